@@ -40,7 +40,7 @@ bool CEnsFileIO::IsReady()
 
 bool CEnsFileIO::IsFull()
 {
-    if (GetFileSize() >= static_cast<std::int64_t>(GetMaxFileSize()) - GetRecordSize())
+    if (CurrentFileSize() >= static_cast<std::int64_t>(GetMaxFileSize()) - GetRecordSize())
         return !OpenNextFile(false);
     return false;
 }

@@ -5,7 +5,7 @@
 CIoLogFile::CIoLogFile(const CDeployFileName& name, UINT maxFileSize, const std::string& header)
     : m_strHeader(header + "\r\n"), m_nLogMaxSize(maxFileSize)
 {
-    m_deployName = name;
+    SetDeployFileName(name);
     m_bRollOver = 1;
 }
 
@@ -25,7 +25,7 @@ bool CIoLogFile::Write(std::string_view message)
     CSingleLock lock(&m_lock, TRUE);
     const LocalClockReading now = ReadLocalClock();
     const FileOpenMode mode{FOM_WRITE | FOM_APPEND, 0, m_nLogMaxSize};
-    if (!OpenSequence(m_deployName, mode, true))
+    if (!OpenSequence(GetDeployFileName(), mode, true))
         return false;
     if (GetFileSize() >= static_cast<std::int64_t>(m_nLogMaxSize) - static_cast<std::int64_t>(message.size()))
         OpenNextFile(false);

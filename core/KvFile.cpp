@@ -184,11 +184,8 @@ bool CKvFile::Write(const void* buffer, int count)
             break;
         }
         done += static_cast<int>(n);
-        if (!m_append)
-            m_pos += n;
+        m_pos += n;
     }
-    if (m_append)
-        m_pos = OpenFileSize();
     return !Fail();
 }
 
@@ -216,8 +213,8 @@ bool CKvFile::Flush()
             return false;
         }
         m_append = true;
+        m_pos = OpenFileSize();
     }
-    m_pos = OpenFileSize();
     m_state = 0;
     return true;
 }
@@ -289,9 +286,14 @@ bool CKvFile::SeekFromEnd(std::int64_t n)
 
 std::int64_t CKvFile::GetFileSize() const
 {
+    return std::max<std::int64_t>(FileSizeOf(GetName()), 0);
+}
+
+std::int64_t CKvFile::FileSizeOf(const std::string& path)
+{
     struct stat st{};
-    if (::stat(GetName().c_str(), &st) != 0)
-        return 0;
+    if (path.empty() || ::stat(path.c_str(), &st) != 0)
+        return -1;
     return st.st_size;
 }
 

@@ -64,6 +64,8 @@ public:
     std::uint64_t GetOpenCount() const { return m_nOpenCount; }
 
     static bool FileExists(const std::string& path);
+    // Size on disk of the file at `path`; -1 when there is none.
+    static std::int64_t FileSizeOf(const std::string& path);
 
 protected:
     UINT m_nOpenFlags = 0;
@@ -71,12 +73,15 @@ protected:
     UINT m_nMaxFileSize = 0;
     std::string m_strPath;
 
+protected:
+    // Size of the open file; 0 when none is open.
+    std::int64_t OpenFileSize() const;
+
 private:
     enum : unsigned { STATE_EOF = 1, STATE_FAIL = 2, STATE_BAD = 4 };
     static constexpr int READ_BUFFER_SIZE = 64 * 1024;
 
     bool OpenPath(const std::string& path, UINT flags);
-    std::int64_t OpenFileSize() const;
     void DropReadBuffer() { m_bufLength = 0; }
 
     int m_fd = -1;

@@ -8,7 +8,19 @@ CSequencingFile::~CSequencingFile() = default;
 
 std::string CSequencingFile::GetName() const
 {
-    return m_bRollOver ? m_deployName.BuildFullPath() : m_strFullPath;
+    return m_strFullPath;
+}
+
+void CSequencingFile::SetDeployFileName(const CDeployFileName& name)
+{
+    m_deployName = name;
+    m_strFullPath = m_deployName.BuildFullPath();
+}
+
+std::int64_t CSequencingFile::CurrentFileSize() const
+{
+    const std::int64_t size = IsOpen() ? OpenFileSize() : FileSizeOf(GetName());
+    return std::max<std::int64_t>(size, 0);
 }
 
 bool CSequencingFile::Open(const char* name, const FileOpenMode& mode)
@@ -20,6 +32,7 @@ bool CSequencingFile::Open(const std::string& name, const FileOpenMode& mode)
 {
     m_strFullPath = name;
     m_bRollOver = 0;
+    m_nKnownSize = 0;
     return CKvFile::Open(name, mode);
 }
 
@@ -30,9 +43,9 @@ int CSequencingFile::GetRecordSize()
 
 bool CSequencingFile::OpenSequence(const CDeployFileName& name, const FileOpenMode& mode, bool rollOver)
 {
-    m_deployName = name;
-    m_strFullPath = m_deployName.BuildFullPath();
+    SetDeployFileName(name);
     m_bRollOver = rollOver ? 1 : 0;
+    m_nKnownSize = 0;
     return CKvFile::Open(m_strFullPath, mode);
 }
 
@@ -75,8 +88,7 @@ bool CSequencingFile::OpenNextFile(bool backward)
     FileOpenMode reopen = mode;
     if (writer)
         reopen.nOpenFlags |= FOM_APPEND;
-    m_deployName = from;
-    m_strFullPath = from.BuildFullPath();
+    SetDeployFileName(from);
     if (backward) {
         if (OpenSequence(from, reopen, true))
             SeekTo(0);
@@ -98,10 +110,14 @@ bool CSequencingFile::IsReady()
         return false;
     for (;;) {
         ClearState();
-        const std::string name = GetName();
-        if (!FileExists(name))
+        if (Tell() < m_nKnownSize)
+            return true;
+        m_nKnownSize = FileSizeOf(GetName());
+        if (m_nKnownSize < 0) {
+            m_nKnownSize = 0;
             return false;
-        if (Tell() < GetFileSize())
+        }
+        if (Tell() < m_nKnownSize)
             return true;
         if (!m_bRollOver)
             return false;

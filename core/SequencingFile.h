@@ -38,13 +38,21 @@ protected:
     // Called at the end of a file whose successor exists, before moving on.
     // True when the reader went back to bytes of this file it had not used.
     virtual bool RewindPartialRecord() { return false; }
+    // Names the current file of the sequence without opening it.
+    void SetDeployFileName(const CDeployFileName& name);
+    // Size of the open file (of the named one when none is open).
+    std::int64_t CurrentFileSize() const;
 
     WORD m_wFirstSeqNumber = 0;
     BYTE m_bRollOver = 1;
-    CDeployFileName m_deployName;
-    std::string m_strFullPath;
 
 private:
     // The name of the file that follows the current one; false when there is none.
     bool NextName(CDeployFileName& next) const;
+
+    CDeployFileName m_deployName;
+    // Always the full path of m_deployName while rolling over.
+    std::string m_strFullPath;
+    // Bytes of the open file known to be on disk: the file only grows.
+    std::int64_t m_nKnownSize = 0;
 };
