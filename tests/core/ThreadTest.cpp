@@ -107,7 +107,7 @@ TEST(CThreadTest, KeptWorkerCanBeDeletedAsSoonAsItsDoneEventIsSet)
 {
     RecordingMessageTarget window;
     CEvent stop(FALSE, TRUE), done;
-    for (int i = 0; i < 50; ++i) {
+    for (int i = 0; i < 200; ++i) {
         std::atomic<int> runs{0};
         auto* worker = new ProbeThread(runs, nullptr, true);
         worker->SetAutoDelete(false);
