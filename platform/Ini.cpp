@@ -164,8 +164,8 @@ FileId IdOf(const struct stat& st)
 }
 
 // A file changed by another program within the file system's timestamp
-// granularity can look unchanged; such a recently changed file is parsed
-// again on every call until its time stamp has settled. File times are real
+// granularity can look unchanged; a recently changed file (ours included) is
+// read again on every call until its time stamps have settled. File times are real
 // time, so this compares against the real clock, not the program's clock.
 bool HasSettled(const struct stat& st)
 {
@@ -380,10 +380,10 @@ std::optional<std::string> Lookup(const std::string& file, std::string_view sect
     const auto data = LoadLocked(file);
     if (!data)
         return std::nullopt;
-    const Section* s = data->Find(section);
+    const Section* s = data->Find(Trim(section));
     if (!s)
         return std::nullopt;
-    const Entry* e = s->Find(key);
+    const Entry* e = s->Find(Trim(key));
     if (!e)
         return std::nullopt;
     return e->value;
@@ -465,7 +465,7 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
     }
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0)
-        Remember(path, st, true, bytes, std::make_shared<const IniData>(Parse(bytes)));
+        Remember(path, st, HasSettled(st), bytes, std::make_shared<const IniData>(Parse(bytes)));
     else
         g_cache.erase(path);
     return TRUE;
@@ -485,7 +485,7 @@ std::vector<std::pair<std::string, std::string>> GetPrivateProfileEntries(const 
     const auto data = LoadLocked(file);
     if (!data)
         return out;
-    const Section* s = data->Find(section);
+    const Section* s = data->Find(Trim(section));
     if (!s)
         return out;
     for (size_t i = 0; i < s->entries.size(); ++i) {

@@ -97,6 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"win.ini", "Communication", "Later", "<default>"},
                       ReadCase{"win.ini", "Display", "AdcpComPort", "COM9"},
                       ReadCase{"win.ini", "display", "MIXED.CASE", "Yes"},
+                      ReadCase{"win.ini", " Display ", " AdcpComPort ", "COM9"},
                       ReadCase{"win.ini", "Navigation", "AdcpComPort", "<default>"},
                       ReadCase{"lf.ini", "Recording", "Path", "/data/survey"},
                       ReadCase{"lf.ini", "Averaging", "Seconds", "300"},
