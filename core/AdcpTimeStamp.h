@@ -20,9 +20,9 @@ public:
     void GetDate(int& year, int& month, int& day) const;
     // Hundredths of a second of the day.
     void SetTime(int hour, int minute, int second, int hundredths);
-    // Brings the offset into (-43200, 43200] seconds by one day and marks
-    // it valid; an offset still outside after that is left as it was
-    // (false).
+    // Moves the offset by one day toward zero when it lies at -43200 s or
+    // below or above 43200 s; stores it and marks it valid when it then
+    // lies strictly between the two, else leaves it as it was (false).
     bool SetClockOffset(double seconds);
 
     LONG m_lEnsembleNumber = 0;
