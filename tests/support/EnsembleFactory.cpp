@@ -11,22 +11,28 @@ namespace {
 
 constexpr int BEAMS = 4;
 
-// Writes into a payload by the field's offset from the data type's ID.
+// Fields are written by their offset from the data type's first byte (its
+// ID), so payload index = offset - 2. A field past the payload throws.
+BYTE* Field(Bytes& payload, int offset, int width)
+{
+    if (offset < 2 || static_cast<size_t>(offset - 2 + width) > payload.size())
+        throw std::out_of_range("field outside the data type");
+    return &payload[offset - 2];
+}
+
 void PutByte(Bytes& payload, int offset, BYTE v)
 {
-    payload.at(offset - 2) = v;
+    *Field(payload, offset, 1) = v;
 }
 
 void PutWord(Bytes& payload, int offset, WORD v)
 {
-    payload.at(offset - 1);
-    put_le16(&payload.at(offset - 2), v);
+    put_le16(Field(payload, offset, 2), v);
 }
 
 void PutLong(Bytes& payload, int offset, DWORD v)
 {
-    payload.at(offset + 1);
-    put_le32(&payload.at(offset - 2), v);
+    put_le32(Field(payload, offset, 4), v);
 }
 
 Bytes FixedLeader(const EnsembleOptions& o, int bins, BYTE mode)
