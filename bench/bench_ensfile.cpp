@@ -7,7 +7,7 @@
 #include "platform/Endian.h"
 #include "platform/Event.h"
 #include "tests/support/EnsembleBuilder.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/TempFiles.h"
 
 #include <benchmark/benchmark.h>
 

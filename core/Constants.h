@@ -62,3 +62,16 @@ constexpr UINT IDS_EXT_N1J = 1496;
 constexpr UINT IDS_EXT_N2J = 1497;
 constexpr UINT IDS_EXT_TXT = 1498;
 constexpr UINT IDS_EXT_N3R = 1499; // raw NMEA, port 3
+
+// String-table ids of the display-unit labels.
+constexpr UINT IDS_UNIT_KM = 3776;
+constexpr UINT IDS_UNIT_M = 3777;
+constexpr UINT IDS_UNIT_FT = 3778;
+constexpr UINT IDS_UNIT_MI = 3779;
+constexpr UINT IDS_UNIT_DEG = 3780;
+constexpr UINT IDS_UNIT_MM_S = 3783;
+constexpr UINT IDS_UNIT_M_S = 3784;
+constexpr UINT IDS_UNIT_KNOTS = 3785;
+constexpr UINT IDS_UNIT_FT_S = 3786;
+constexpr UINT IDS_UNIT_CM = 3787;
+constexpr UINT IDS_UNIT_FATHOM = 3788;

@@ -3,7 +3,7 @@
 #include "platform/Endian.h"
 #include "platform/Event.h"
 #include "tests/support/EnsembleBuilder.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +68,12 @@ void Append(const TempDir& dir, const std::string& name, const Bytes& bytes)
     CKvFile f;
     ASSERT_TRUE(f.Open(dir.File(name), {FOM_WRITE | FOM_APPEND, 0, 0}));
     ASSERT_TRUE(f.Write(bytes.data(), static_cast<int>(bytes.size())));
+}
+
+Bytes FileBytes(const TempDir& dir, const std::string& name)
+{
+    const std::string text = dir.Read(name);
+    return Bytes(text.begin(), text.end());
 }
 
 Bytes Current(CEnsFileIO& reader)
@@ -264,9 +270,9 @@ TEST(EnsFileIOTest, WriterRollsOverAfterTheEnsembleThatReachesTheMaximum)
         ASSERT_TRUE(writer.WriteEnsemble(ens));
     }
     EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{FileOf(0), FileOf(1), FileOf(2)}));
-    EXPECT_EQ(dir.ReadBytes(FileOf(0)), Join({written[0], written[1], written[2]}));
-    EXPECT_EQ(dir.ReadBytes(FileOf(1)), Join({written[3], written[4], written[5]}));
-    EXPECT_EQ(dir.ReadBytes(FileOf(2)), written[6]);
+    EXPECT_EQ(FileBytes(dir, FileOf(0)), Join({written[0], written[1], written[2]}));
+    EXPECT_EQ(FileBytes(dir, FileOf(1)), Join({written[3], written[4], written[5]}));
+    EXPECT_EQ(FileBytes(dir, FileOf(2)), written[6]);
     EXPECT_EQ(writer.GetRecordSize(), 0);
 
     // A next file that cannot be created: the write fails, the writer stays
@@ -278,10 +284,10 @@ TEST(EnsFileIOTest, WriterRollsOverAfterTheEnsembleThatReachesTheMaximum)
     testsupport::LoadEnsemble(ens, written[0]);
     EXPECT_TRUE(stuck.IsFull());
     EXPECT_FALSE(stuck.WriteEnsemble(ens));
-    EXPECT_EQ(dir.ReadBytes(FileOf(2)), written[6]);
+    EXPECT_EQ(FileBytes(dir, FileOf(2)), written[6]);
     std::filesystem::remove(dir.File(FileOf(3)));
     ASSERT_TRUE(stuck.WriteEnsemble(ens));
-    EXPECT_EQ(dir.ReadBytes(FileOf(3)), written[0]);
+    EXPECT_EQ(FileBytes(dir, FileOf(3)), written[0]);
 }
 
 TEST(EnsFileIOTest, WriterAndReaderThreadsPassEveryEnsembleOnceInOrder)

@@ -2,7 +2,7 @@
 
 #include "tests/support/FakeClock.h"
 #include "tests/support/ScopedTimeZone.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +53,7 @@ TEST(IoLogFileTest, LinesCarryTheLocalTimeAndTheHeaderLeadsTheFirstFile)
     clock.Advance(1001);
     ASSERT_TRUE(log.Write("ADCPCOMMTMO no data"));
     EXPECT_FALSE(log.IsOpen());
-    EXPECT_EQ(dir.ReadText("Survey003_000000.LOG"), "Ostrel I/O log\r\n"
+    EXPECT_EQ(dir.Read("Survey003_000000.LOG"), "Ostrel I/O log\r\n"
                                                     "[2024/03/05, 14:02:03.045]: CS\r\n"
                                                     "[2024/03/05, 14:02:04.046]: ADCPCOMMTMO no data\n");
 }
@@ -72,7 +72,7 @@ TEST(IoLogFileTest, RollsOverWithoutRepeatingTheHeader)
     ASSERT_GE(files.size(), 3u);
     std::vector<std::string> read;
     for (size_t f = 0; f < files.size(); ++f) {
-        const std::string text = dir.ReadText(files[f]);
+        const std::string text = dir.Read(files[f]);
         EXPECT_EQ(text.rfind("HEADER\r\n", 0) == 0, f == 0) << files[f];
         EXPECT_LE(text.size(), 200u + 50u) << files[f];
         for (const auto& line : Lines(text))
@@ -94,7 +94,7 @@ TEST(IoLogFileTest, LinesFromManyThreadsStayWhole)
         });
     for (auto& th : threads)
         th.join();
-    const auto lines = Lines(dir.ReadText("Survey003_000000.LOG"));
+    const auto lines = Lines(dir.Read("Survey003_000000.LOG"));
     ASSERT_EQ(lines.size(), 401u);
     const std::regex pattern(R"(\[\d{4}/\d\d/\d\d, \d\d:\d\d:\d\d\.\d{3}\]: thread \d line \d+)");
     std::set<std::string> distinct;

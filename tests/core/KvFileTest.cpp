@@ -1,6 +1,6 @@
 #include "core/KvFile.h"
 
-#include "tests/support/TempDir.h"
+#include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +53,7 @@ TEST(KvFileTest, OpenModesCreateTruncateAppendOrNeedTheFile)
     for (const Case& c : cases) {
         const std::string name = "f" + std::to_string(i++);
         if (c.existing)
-            dir.WriteBytes(name, {'o', 'l', 'd'});
+            dir.Write(name, "old");
         CKvFile file;
         EXPECT_EQ(file.Open(dir.File(name), {c.flags, 0, 0}), c.opens) << c.flags;
         EXPECT_EQ(file.Fail(), !c.opens);
@@ -61,7 +61,7 @@ TEST(KvFileTest, OpenModesCreateTruncateAppendOrNeedTheFile)
             EXPECT_TRUE(WriteText(file, "new"));
         }
         file.Close();
-        EXPECT_EQ(dir.ReadText(name), c.after) << c.flags;
+        EXPECT_EQ(dir.Read(name), c.after) << c.flags;
     }
 }
 
@@ -77,7 +77,7 @@ TEST(KvFileTest, WriteAfterAFailedStateReturnsFalseOnceWithoutWriting)
     EXPECT_FALSE(WriteText(file, "lost"));
     EXPECT_FALSE(file.Fail());
     EXPECT_TRUE(WriteText(file, "kept"));
-    EXPECT_EQ(dir.ReadText("f"), "kept");
+    EXPECT_EQ(dir.Read("f"), "kept");
     EXPECT_FALSE(file.Write("x", -1));
 }
 
@@ -108,7 +108,7 @@ TEST(KvFileTest, ReaderAtTheEndGetsWhatTheWriterAppendsLater)
 TEST(KvFileTest, SeeksStopAtTheEndsOfTheFile)
 {
     TempDir dir;
-    dir.WriteBytes("f", std::vector<unsigned char>(100, 'x'));
+    dir.Write("f", std::string(100, 'x'));
     CKvFile file;
     ASSERT_TRUE(file.Open(dir.File("f"), READ_MODE));
     struct Step {
@@ -149,13 +149,13 @@ TEST(KvFileTest, FlushMakesLaterWritesAppendAndFollowsTheName)
     ASSERT_TRUE(other.Open(dir.File("f"), APPEND_MODE));
     ASSERT_TRUE(WriteText(other, "XYZ"));
     ASSERT_TRUE(WriteText(writer, "def"));
-    EXPECT_EQ(dir.ReadText("f"), "abcXYZdef");
+    EXPECT_EQ(dir.Read("f"), "abcXYZdef");
 
     // A file removed under the writer is created again at the next flush.
     std::filesystem::remove(dir.File("f"));
     ASSERT_TRUE(writer.Flush());
     ASSERT_TRUE(WriteText(writer, "ghi"));
-    EXPECT_EQ(dir.ReadText("f"), "ghi");
+    EXPECT_EQ(dir.Read("f"), "ghi");
     EXPECT_EQ(writer.GetFileSize(), 3);
 
     CKvFile missing;

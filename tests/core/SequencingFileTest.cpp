@@ -1,6 +1,6 @@
 #include "core/SequencingFile.h"
 
-#include "tests/support/TempDir.h"
+#include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -126,7 +126,7 @@ TEST(SequencingFileTest, WriterMovesToTheNextDeploymentAfterTheLastSequenceNumbe
     EXPECT_EQ(writer.GetDeployFileName().GetDeploymentNumber(), 8);
     EXPECT_EQ(writer.GetDeployFileName().GetSequenceNumber(), 0);
     ASSERT_TRUE(WriteText(writer, "x"));
-    EXPECT_EQ(dir.ReadText(FileOf(8, 0)), "x");
+    EXPECT_EQ(dir.Read(FileOf(8, 0)), "x");
 
     CSequencingFile last;
     ASSERT_TRUE(last.OpenSequence(SequenceName(dir, 999, 999999), WRITE_MODE, true));
@@ -134,7 +134,7 @@ TEST(SequencingFileTest, WriterMovesToTheNextDeploymentAfterTheLastSequenceNumbe
     EXPECT_TRUE(last.IsOpen());
     EXPECT_EQ(last.GetName(), dir.File(FileOf(999, 999999)));
     ASSERT_TRUE(WriteText(last, "y"));
-    EXPECT_EQ(dir.ReadText(FileOf(999, 999999)), "y");
+    EXPECT_EQ(dir.Read(FileOf(999, 999999)), "y");
 }
 
 TEST(SequencingFileTest, WriterThatCannotCreateTheNextFileStaysAndRetries)
@@ -149,7 +149,7 @@ TEST(SequencingFileTest, WriterThatCannotCreateTheNextFileStaysAndRetries)
     ASSERT_TRUE(writer.IsOpen());
     EXPECT_EQ(writer.GetDeployFileName().GetSequenceNumber(), 0);
     ASSERT_TRUE(WriteText(writer, "def"));
-    EXPECT_EQ(dir.ReadText(FileOf(7, 0)), "abcdef");
+    EXPECT_EQ(dir.Read(FileOf(7, 0)), "abcdef");
     std::filesystem::remove(dir.File(FileOf(7, 1)));
     ASSERT_TRUE(writer.OpenNextFile(false));
     EXPECT_EQ(writer.GetName(), dir.File(FileOf(7, 1)));

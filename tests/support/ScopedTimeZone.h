@@ -1,6 +1,6 @@
 #pragma once
-// Sets the TZ variable (POSIX form, e.g. "CET-1CEST,M3.5.0,M10.5.0/3") for
-// the lifetime of the object and puts back the previous zone.
+// Sets TZ for its lifetime (setenv + tzset under the global time lock) and
+// restores the zone that was in force before.
 
 #include <optional>
 #include <string>
@@ -9,6 +9,7 @@ namespace testsupport {
 
 class ScopedTimeZone {
 public:
+    // A POSIX TZ value, such as "UTC0" or "EET-2EEST,M3.5.0/3,M10.5.0/4".
     explicit ScopedTimeZone(const std::string& tz);
     ~ScopedTimeZone();
     ScopedTimeZone(const ScopedTimeZone&) = delete;
