@@ -1,28 +1,19 @@
 #include "core/LocalClock.h"
 
-#include "platform/Clock.h"
-
-#include <ctime>
+#include "core/EnsTime.h"
 
 LocalClockReading ReadLocalClock()
 {
-    const std::int64_t ms = GetClock().WallMs();
-    std::int64_t seconds = ms / 1000;
-    int millis = static_cast<int>(ms % 1000);
-    if (millis < 0) {
-        millis += 1000;
-        --seconds;
-    }
-    const std::time_t t = static_cast<std::time_t>(seconds);
-    std::tm tm{};
-    localtime_r(&t, &tm);
+    struct tm local {};
+    int milliseconds = 0;
+    GetLocalTimeMs(local, milliseconds);
     LocalClockReading r;
-    r.year = tm.tm_year + 1900;
-    r.month = tm.tm_mon + 1;
-    r.day = tm.tm_mday;
-    r.hour = tm.tm_hour;
-    r.minute = tm.tm_min;
-    r.second = tm.tm_sec;
-    r.millisecond = millis;
+    r.year = local.tm_year;
+    r.month = local.tm_mon + 1;
+    r.day = local.tm_mday;
+    r.hour = local.tm_hour;
+    r.minute = local.tm_min;
+    r.second = local.tm_sec;
+    r.millisecond = milliseconds;
     return r;
 }

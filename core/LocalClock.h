@@ -1,6 +1,7 @@
 #pragma once
-// One reading of the PC clock as local date and time with milliseconds, for
-// the recording files' date stamps, log lines and ping time records.
+// One reading of the PC clock (under the global time lock) as local date and
+// time with milliseconds, for the recording files' date stamps, log lines and
+// ping time records.
 
 struct LocalClockReading {
     int year = 0;  // four digits
