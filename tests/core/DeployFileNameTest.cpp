@@ -69,6 +69,13 @@ TEST(DeployFileNameTest, BuildsAndParsesBackEveryNamingType)
         EXPECT_EQ(parsed.GetDateStamp(), c.parts.dateStamp) << path;
         EXPECT_EQ(parsed.BuildFullPath(), path);
     }
+
+    // Only collection and reprocessing names carry a stamp.
+    for (int type : {1, 2, 3, 6}) {
+        DeployFileNameParts plain = Parts(type, "ABCDE", 7, 1, "", 0, 'r');
+        DeployFileNameParts stamped = Parts(type, "ABCDE", 7, 1, "", 0, 'r', stamp);
+        EXPECT_EQ(CDeployFileName(stamped).BuildFullPath(), CDeployFileName(plain).BuildFullPath()) << type;
+    }
 }
 
 TEST(DeployFileNameTest, OddPathsMatchNoTypeOrFallBackToThePlainerType)
