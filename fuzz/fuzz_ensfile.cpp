@@ -21,7 +21,9 @@ const std::string& FilePath()
         if (fd < 0)
             std::abort();
         close(fd);
-        return std::string(pattern);
+        static std::string made = pattern;
+        std::atexit([] { unlink(made.c_str()); });
+        return made;
     }();
     return path;
 }
