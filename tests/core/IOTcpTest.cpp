@@ -153,6 +153,26 @@ TEST(IOTcpTest, ClientReconnectsAfterTheServerDropsItWithoutLeakingDescriptors)
     EXPECT_EQ(CountOpenDescriptors(), before);
 }
 
+TEST(IOTcpTest, ClientWriteThatCannotReachTheServerReturnsZero)
+{
+    TcpListener listener;
+    CIOTcp client;
+    ASSERT_TRUE(OpenClient(client, listener.Port(), true));
+    TcpPeer peer = listener.Accept();
+    ASSERT_TRUE(WaitUntil([&] { return client.GetConnectionCount() == 1; }));
+    EXPECT_EQ(client.Write("one", 3), 3);
+    EXPECT_EQ(peer.Receive(3), "one");
+    peer.Abort();
+    std::this_thread::sleep_for(5ms);
+    EXPECT_EQ(client.Write("two", 3), 0);
+    // The client connects again by itself.
+    TcpPeer again = listener.Accept();
+    ASSERT_TRUE(again.IsConnected());
+    ASSERT_TRUE(WaitUntil([&] { return client.GetConnectionCount() == 1; }));
+    EXPECT_EQ(client.Write("three", 5), 5);
+    EXPECT_EQ(again.Receive(5), "three");
+}
+
 TEST(IOTcpTest, RefusedConnectIsRetriedWithoutLeakingAndWritesSendNothing)
 {
     RefusingPort refusing;

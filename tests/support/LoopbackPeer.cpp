@@ -182,6 +182,15 @@ void TcpPeer::Close()
     m_fd = -1;
 }
 
+void TcpPeer::Abort()
+{
+    if (m_fd >= 0) {
+        const linger reset{1, 0};
+        ::setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    }
+    Close();
+}
+
 TcpListener::TcpListener(int backlog) : m_fd(BoundSocket(SOCK_STREAM, "127.0.0.1"))
 {
     ::listen(m_fd, backlog);

@@ -49,6 +49,8 @@ public:
     // True once the other side has closed the connection (within `ms`).
     bool WaitClosedByOtherSide(int ms = 3000);
     void Close();
+    // Closes with a reset instead of an orderly close.
+    void Abort();
 
 private:
     int m_fd = -1;
