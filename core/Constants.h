@@ -41,3 +41,16 @@ constexpr int ENS_FILE_MAX_BYTE_COUNT = 16381;
 
 constexpr WORD BAD_VALUE_16 = 0x8000;
 constexpr SHORT BAD_VELOCITY = -32768;
+
+// String-table ids of the display-unit labels.
+constexpr UINT IDS_UNIT_KM = 3776;
+constexpr UINT IDS_UNIT_M = 3777;
+constexpr UINT IDS_UNIT_FT = 3778;
+constexpr UINT IDS_UNIT_MI = 3779;
+constexpr UINT IDS_UNIT_DEG = 3780;
+constexpr UINT IDS_UNIT_MM_S = 3783;
+constexpr UINT IDS_UNIT_M_S = 3784;
+constexpr UINT IDS_UNIT_KNOTS = 3785;
+constexpr UINT IDS_UNIT_FT_S = 3786;
+constexpr UINT IDS_UNIT_CM = 3787;
+constexpr UINT IDS_UNIT_FATHOM = 3788;

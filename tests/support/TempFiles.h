@@ -1,0 +1,46 @@
+#pragma once
+// Temporary folders and files for tests, and scoped environment variables.
+
+#include <string>
+#include <string_view>
+
+namespace testsupport {
+
+// A fresh folder under the system's temporary folder, removed with its
+// contents when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    // The folder, without a trailing '/'.
+    const std::string& Path() const { return m_path; }
+    // The path of a file in the folder.
+    std::string File(const std::string& name) const;
+    // Writes the bytes exactly as given; returns the file's path.
+    std::string Write(const std::string& name, std::string_view bytes) const;
+    // The whole file; empty when it does not exist.
+    std::string Read(const std::string& name) const;
+
+private:
+    std::string m_path;
+};
+
+// Sets (or, with a null value, removes) an environment variable for the
+// object's lifetime.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string m_name;
+    std::string m_old;
+    bool m_had = false;
+};
+
+} // namespace testsupport
