@@ -1,5 +1,6 @@
 #include "core/IOUdp.h"
 
+#include "core/EnsTime.h"
 #include "platform/Clock.h"
 #include "platform/Endian.h"
 
@@ -15,6 +16,7 @@ namespace {
 // be told.
 void LocalTimeFields(BYTE fields[3])
 {
+    CSingleLock hold(&GetTimeLock(), TRUE);
     const std::time_t now = static_cast<std::time_t>(GetClock().WallMs() / 1000);
     std::tm local{};
     if (!localtime_r(&now, &local)) {

@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/LastError.h"
+#include "platform/Registry.h"
 
 // The termios2 interface (arbitrary baud rates) lives in the kernel's own
 // header, which cannot be mixed with <termios.h>; this file uses only it.
@@ -277,11 +278,14 @@ int ComNumber(std::string_view name)
     return n;
 }
 
-// The registry store's "Serial Ports" section; the store is not part of the
-// build yet, so there are no entries from it.
+// The registry store's "Serial Ports" section.
 std::vector<std::pair<std::string, std::string>> RegistrySerialPortEntries()
 {
-    return {};
+    auto entries = RegGetSectionEntries("Serial Ports");
+    std::erase_if(entries, [](const auto& e) { return Trim(e.first).empty() || Trim(e.second).empty(); });
+    for (auto& e : entries)
+        e.second = Trim(e.second);
+    return entries;
 }
 
 // OSTREL_SERIAL_PORTS="COM7=/dev/ttyUSB0:COM8=/dev/pts/3"
@@ -338,17 +342,26 @@ std::vector<std::pair<std::string, std::string>> SerialPortMapEntries()
     return entries;
 }
 
-std::string SerialDevicePath(const std::string& portName)
+namespace {
+
+std::string DevicePath(const std::vector<std::pair<std::string, std::string>>& entries, const std::string& portName)
 {
     const std::string name = Unprefixed(portName);
     if (name.find('/') != std::string::npos)
         return name;
-    for (const auto& [key, path] : SerialPortMapEntries())
-        if (SameName(key, name))
+    for (const auto& [key, path] : entries)
+        if (SameName(Trim(key), name))
             return path;
     if (const int n = ComNumber(name))
         return "/dev/ttyS" + std::to_string(n - 1);
     return name;
+}
+
+} // namespace
+
+std::string SerialDevicePath(const std::string& portName)
+{
+    return DevicePath(SerialPortMapEntries(), portName);
 }
 
 std::vector<std::string> ListSerialPorts()
@@ -360,15 +373,16 @@ std::vector<std::string> ListSerialPorts()
         if (std::find(names.begin(), names.end(), name) == names.end())
             names.push_back(std::move(name));
     };
-    for (const auto& entry : SerialPortMapEntries())
-        add(entry.first);
+    const auto entries = SerialPortMapEntries();
+    for (const auto& entry : entries)
+        add(Trim(entry.first));
     for (int n = 1; n <= 256; ++n)
         add("COM" + std::to_string(n));
 
     std::vector<std::string> present;
     for (const auto& name : names) {
         struct stat st {};
-        if (::stat(SerialDevicePath(name).c_str(), &st) == 0)
+        if (::stat(DevicePath(entries, name).c_str(), &st) == 0)
             present.push_back(name);
     }
     std::stable_sort(present.begin(), present.end(), [](const std::string& a, const std::string& b) {

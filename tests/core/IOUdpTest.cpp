@@ -3,12 +3,11 @@
 #include "platform/Endian.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/LoopbackPeer.h"
+#include "tests/support/ScopedTimeZone.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <ctime>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -16,6 +15,7 @@ using testsupport::CountOpenDescriptors;
 using testsupport::FakeClock;
 using testsupport::LoopbackSettings;
 using testsupport::ReadFromDevice;
+using testsupport::ScopedTimeZone;
 using testsupport::UdpPeer;
 using testsupport::WaitUntil;
 
@@ -54,8 +54,7 @@ TEST(IOUdpTest, FragmentChecksumXorsLittleEndianWords)
 
 TEST(IOUdpTest, BlocksUpTo1200BytesGoAsOneDatagramAndLongerOnesAsFragments)
 {
-    ::setenv("TZ", "UTC", 1);
-    ::tzset();
+    ScopedTimeZone zone("EET-2"); // the local time, not UTC
     FakeClock clock(1'700'000'000'000); // 22:13:20 UTC
     UdpPeer peer;
     CIOUdp client;
@@ -76,7 +75,7 @@ TEST(IOUdpTest, BlocksUpTo1200BytesGoAsOneDatagramAndLongerOnesAsFragments)
         ASSERT_EQ(datagram->size(), static_cast<std::size_t>(UDP_FRAGMENT_HEADER + payloads[i]));
         const auto* p = reinterpret_cast<const BYTE*>(datagram->data());
         EXPECT_EQ(p[0], '[');
-        EXPECT_EQ(p[1], 22);
+        EXPECT_EQ(p[1], 0);
         EXPECT_EQ(p[2], 13);
         EXPECT_EQ(p[3], 20);
         EXPECT_EQ(p[4], i + 1);

@@ -1,6 +1,7 @@
 #include "platform/SerialPort.h"
 
 #include "platform/LastError.h"
+#include "platform/Registry.h"
 #include "tests/support/PtyPair.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,16 @@ TEST(SerialPortTest, MapsPortNamesToDevices)
     };
     for (const auto& c : cases)
         EXPECT_EQ(SerialDevicePath(c.name), c.path) << c.name;
+}
+
+TEST(SerialPortTest, RegistryEntriesComeBeforeTheEnvironment)
+{
+    ScopedSerialPortMap map("COM7=/dev/ttyUSB0:COM8=/dev/ttyUSB2");
+    ASSERT_TRUE(RegSetString("Serial Ports", "COM7", "/dev/ttyUSB1"));
+    ASSERT_TRUE(RegSetString("Serial Ports", "COM20", " /dev/ttyACM0 "));
+    EXPECT_EQ(SerialDevicePath("COM7"), "/dev/ttyUSB1");
+    EXPECT_EQ(SerialDevicePath("COM8"), "/dev/ttyUSB2");
+    EXPECT_EQ(SerialDevicePath("com20"), "/dev/ttyACM0");
 }
 
 TEST(SerialPortTest, ListsMappedPortsWhoseDeviceExistsInNumberOrder)

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <stdexcept>
 #include <thread>
 
@@ -84,20 +83,8 @@ bool PtyPair::WaitQueuedForProgram(std::size_t count, int ms)
 }
 
 ScopedSerialPortMap::ScopedSerialPortMap(const std::string& map)
+    : m_registry("OSTREL_REGISTRY_FILE", m_dir.File("Registry.ini").c_str()), m_map("OSTREL_SERIAL_PORTS", map.c_str())
 {
-    if (const char* old = std::getenv("OSTREL_SERIAL_PORTS")) {
-        m_hadValue = true;
-        m_oldValue = old;
-    }
-    ::setenv("OSTREL_SERIAL_PORTS", map.c_str(), 1);
-}
-
-ScopedSerialPortMap::~ScopedSerialPortMap()
-{
-    if (m_hadValue)
-        ::setenv("OSTREL_SERIAL_PORTS", m_oldValue.c_str(), 1);
-    else
-        ::unsetenv("OSTREL_SERIAL_PORTS");
 }
 
 } // namespace testsupport

@@ -3,6 +3,8 @@
 // far end (the master side) and keeps the slave open itself, so the line
 // survives the program's own opens and closes of /dev/pts/N.
 
+#include "tests/support/TempFiles.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -34,17 +36,19 @@ private:
     std::string m_slavePath;
 };
 
-// Sets OSTREL_SERIAL_PORTS for its lifetime ("COM9=/dev/pts/4:...").
+// For its lifetime, the serial-port map is OSTREL_SERIAL_PORTS set to `map`
+// ("COM9=/dev/pts/4:...") over a registry store of its own, empty until the
+// test writes to it.
 class ScopedSerialPortMap {
 public:
     explicit ScopedSerialPortMap(const std::string& map);
-    ~ScopedSerialPortMap();
     ScopedSerialPortMap(const ScopedSerialPortMap&) = delete;
     ScopedSerialPortMap& operator=(const ScopedSerialPortMap&) = delete;
 
 private:
-    bool m_hadValue = false;
-    std::string m_oldValue;
+    TempDir m_dir;
+    ScopedEnv m_registry;
+    ScopedEnv m_map;
 };
 
 } // namespace testsupport
