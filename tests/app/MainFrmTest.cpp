@@ -1,0 +1,206 @@
+#include "app/MainFrm.h"
+
+#include "app/OstrelApp.h"
+#include "app/Resource.h"
+#include "platform/ui/Desktop.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/WinApp.h"
+#include "tests/support/TempDataHome.h"
+#include "tests/support/gui/GuiTest.h"
+
+#include <QAction>
+#include <QImage>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <gtest/gtest.h>
+
+using testsupport::ProcessEventsUntil;
+
+namespace {
+
+constexpr COLORREF kFace = RGB(1, 2, 3);
+constexpr COLORREF kYellow = RGB(255, 255, 0);
+constexpr COLORREF kGreen = RGB(0, 255, 0);
+constexpr COLORREF kRed = RGB(255, 0, 0);
+
+COLORREF PaneColour(const CStatusBar& bar, int index)
+{
+    const QImage image = bar.GetPaneWidget(index)->grab().toImage();
+    const QColor c = image.pixelColor(image.width() / 2, image.height() / 2);
+    return RGB(static_cast<BYTE>(c.red()), static_cast<BYTE>(c.green()), static_cast<BYTE>(c.blue()));
+}
+
+QAction* MenuItem(CMainFrame& frame, const QString& menuTitle, UINT id)
+{
+    for (QAction* top : frame.GetMainWindow()->menuBar()->actions()) {
+        if (!top->menu() || top->text() != menuTitle)
+            continue;
+        emit top->menu()->aboutToShow();
+        for (QAction* a : top->menu()->actions()) {
+            if (CommandIdOf(a) == id)
+                return a;
+        }
+    }
+    return nullptr;
+}
+
+class EnableRecorder : public CCmdUI {
+public:
+    int m_enabled = -1;
+
+protected:
+    void OnEnable(BOOL on) override { m_enabled = on; }
+};
+
+class MainFrmTest : public ::testing::Test {
+protected:
+    testsupport::TempDataHome m_home;
+    COstrelApp m_app;
+};
+
+} // namespace
+
+TEST(MainFrmStateTest, AdcpStatesShowTheirColourAndText)
+{
+    struct Case {
+        int state;
+        COLORREF colour;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, kFace, "Ens IO closed"},  {1, kYellow, "Ens disabled"}, {2, kYellow, "Ens Sim Mode"},
+        {3, kGreen, "Ens Good"},      {4, kGreen, "Ens file EOF"},  {5, kRed, "ADCP No resp"},
+        {6, kRed, "Ens IO err"},      {7, kRed, "Adcp Cmd Err"},    {8, kRed, "BUG ALERT!"},
+        {-1, kRed, "BUG ALERT!"},
+    };
+    for (const Case& c : cases) {
+        const StateIndicator ind = AdcpStateIndicator(c.state, kFace);
+        EXPECT_EQ(ind.colour, c.colour) << c.state;
+        EXPECT_EQ(ind.text, c.text) << c.state;
+    }
+}
+
+TEST(MainFrmStateTest, NavStatesShowTheirColourBitmapAndText)
+{
+    struct Case {
+        int state;
+        COLORREF face;
+        COLORREF colour;
+        UINT bitmap;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, kFace, kFace, 138, "NAV IO closed"},   {0, kYellow, kYellow, 137, "NAV IO closed"},
+        {0, kGreen, kGreen, 136, "NAV IO closed"}, {1, kFace, kYellow, 137, "NAV disabled"},
+        {2, kFace, kYellow, 137, "NAV Sim Mode"},  {3, kFace, kGreen, 136, "NAV Good"},
+        {4, kFace, kGreen, 136, "NAV file EOF"},   {5, kFace, kRed, 138, "NAV No resp"},
+        {6, kFace, kRed, 138, "NAV IO err"},       {7, kFace, kRed, 138, "BUG ALERT!"},
+    };
+    for (const Case& c : cases) {
+        const StateIndicator ind = NavStateIndicator(c.state, c.face);
+        EXPECT_EQ(ind.colour, c.colour) << c.state;
+        EXPECT_EQ(ind.bitmapId, c.bitmap) << c.state;
+        EXPECT_EQ(ind.text, c.text) << c.state;
+    }
+}
+
+TEST(MainFrmStateTest, DefaultPlacementCentres800By600InTheWorkArea)
+{
+    struct Case {
+        const char* name;
+        bool haveWork;
+        RECT work;
+        int screenW, screenH;
+        DefaultPlacement expected;
+    };
+    const Case cases[] = {
+        {"first start on 1920 x 1040", true, {0, 0, 1920, 1040}, 1920, 1080, {560, 220, 800, 600}},
+        {"work area beside a panel", true, {64, 32, 1344, 1056}, 1344, 1056, {304, 244, 800, 600}},
+        {"narrower than 800", true, {10, 0, 710, 1000}, 710, 1000, {10, 200, 700, 600}},
+        {"lower than 600", true, {0, 40, 1024, 540}, 1024, 540, {112, 40, 800, 500}},
+        {"no work area", false, {}, 1280, 1024, {240, 198, 800, 600}},
+        {"no work area, small screen", false, {}, 640, 480, {0, 0, 640, 452}},
+    };
+    for (const Case& c : cases) {
+        const DefaultPlacement p = ComputeDefaultPlacement(c.haveWork ? &c.work : nullptr, c.screenW, c.screenH);
+        EXPECT_EQ(p.left, c.expected.left) << c.name;
+        EXPECT_EQ(p.top, c.expected.top) << c.name;
+        EXPECT_EQ(p.width, c.expected.width) << c.name;
+        EXPECT_EQ(p.height, c.expected.height) << c.name;
+    }
+}
+
+TEST_F(MainFrmTest, CreationPlacesTheWindowAtTheDefaultAndRecordsIt)
+{
+    CMainFrame frame;
+    ASSERT_TRUE(frame.LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE));
+    LONG left, top, width, height;
+    frame.GetDefaultPlacement(left, top, width, height);
+    RECT work;
+    ASSERT_TRUE(GetWorkArea(&work));
+    const DefaultPlacement expected = ComputeDefaultPlacement(&work, 0, 0);
+    EXPECT_EQ(left, expected.left);
+    EXPECT_EQ(width, expected.width);
+    EXPECT_EQ(frame.GetMainWindow()->geometry(), QRect(left, top, width, height));
+    EXPECT_EQ(m_app.m_rcMainWnd.left, left);
+    EXPECT_EQ(m_app.m_rcMainWnd.top, top);
+    EXPECT_EQ(m_app.m_rcMainWnd.width, width);
+    EXPECT_EQ(m_app.m_rcMainWnd.height, height);
+    EXPECT_EQ(frame.GetStyle() & FWS_ADDTOTITLE, 0u);
+    EXPECT_EQ(frame.m_nAdcpState, 0);
+    EXPECT_EQ(frame.m_nNavState, 0);
+}
+
+TEST_F(MainFrmTest, StatusBarShowsTheStatesAtTheNextIdlePass)
+{
+    CMainFrame frame;
+    ASSERT_TRUE(frame.LoadFrame(IDR_MAINFRAME));
+    frame.ShowWindow(SW_SHOWNORMAL);
+    CStatusBar& bar = frame.m_wndStatusBar;
+    ASSERT_EQ(bar.GetCount(), 5);
+    EXPECT_EQ(bar.GetDlgCtrlID(), IDC_MAIN_STATUS_BAR);
+    const UINT ids[] = {ID_SEPARATOR, 140, 141, 142, 143};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(bar.GetItemID(i), ids[i]);
+
+    ASSERT_TRUE(ProcessEventsUntil([&] { return bar.GetPaneText(2) == "Ens IO closed"; }));
+    EXPECT_EQ(bar.GetPaneText(4), "NAV IO closed");
+    EXPECT_EQ(bar.GetPaneText(1), "");
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    EXPECT_EQ(PaneColour(bar, 1), face);
+    EXPECT_EQ(PaneColour(bar, 3), face);
+
+    frame.m_nAdcpState = 7;
+    frame.m_nNavState = 2;
+    ASSERT_TRUE(ProcessEventsUntil([&] { return bar.GetPaneText(4) == "NAV Sim Mode"; }));
+    EXPECT_EQ(bar.GetPaneText(2), "Adcp Cmd Err");
+    EXPECT_EQ(PaneColour(bar, 1), kRed);
+    EXPECT_EQ(PaneColour(bar, 3), kYellow);
+
+    frame.m_nAdcpState = 3;
+    frame.m_nNavState = 42;
+    RunIdleUpdates();
+    EXPECT_EQ(bar.GetPaneText(2), "Ens Good");
+    EXPECT_EQ(bar.GetPaneText(4), "BUG ALERT!");
+    EXPECT_EQ(PaneColour(bar, 1), kGreen);
+    EXPECT_EQ(PaneColour(bar, 3), kRed);
+}
+
+TEST_F(MainFrmTest, BarsAndPrintSetupAreGreyedAndUnbuiltCommandsToo)
+{
+    CMainFrame frame;
+    ASSERT_TRUE(frame.LoadFrame(IDR_MAINFRAME));
+    EXPECT_FALSE(MenuItem(frame, "&File", ID_FILE_PRINT_SETUP)->isEnabled());
+    EXPECT_FALSE(MenuItem(frame, "&View", ID_VIEW_TOOLBAR)->isEnabled());
+    EXPECT_FALSE(MenuItem(frame, "&View", ID_VIEW_STATUS_BAR)->isEnabled());
+    EXPECT_TRUE(MenuItem(frame, "&File", ID_APP_EXIT)->isEnabled());
+    EXPECT_FALSE(MenuItem(frame, "&File", ID_FILE_COLLECT)->isEnabled());
+
+    // Not in this menu, greyed all the same while the main frame routes it.
+    EnableRecorder processingBar;
+    processingBar.m_nID = ID_VIEW_PROCESSING_BAR;
+    processingBar.DoUpdate(&frame, TRUE);
+    EXPECT_EQ(processingBar.m_enabled, FALSE);
+}
