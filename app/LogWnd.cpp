@@ -182,8 +182,8 @@ void CLogWnd::UpdateScrollRange()
     View* view = GetView();
     if (!view)
         return;
+    // The top line is set first, so the scroll bar's own signal changes nothing.
     QScrollBar* bar = view->verticalScrollBar();
-    const QSignalBlocker block(bar);
     bar->setRange(0, ScrollMax());
     bar->setPageStep(std::max(1, GetLinesPerPage()));
     bar->setSingleStep(1);

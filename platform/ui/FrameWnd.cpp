@@ -221,7 +221,9 @@ void CFrameWnd::OnDestroy()
     m_bars.clear();
     if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd == this) {
         app->m_pMainWnd = nullptr;
-        QCoreApplication::quit();
+        // Not quit(): it asks every top-level window to close first, and a
+        // window that only hides on close would keep the program running.
+        QCoreApplication::exit(0);
     }
     CWnd::OnDestroy();
 }

@@ -1,10 +1,13 @@
 #include "app/OstrelApp.h"
 
+#include "app/LogWnd.h"
 #include "app/MainFrm.h"
 #include "platform/Paths.h"
 #include "tests/support/TempDataHome.h"
 
+#include <QApplication>
 #include <QMainWindow>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -97,4 +100,20 @@ TEST(OstrelAppTest, StartCreatesTheMainWindowTitledWithTheProductName)
     app.ExitInstance();
     EXPECT_EQ(app.GetMainFrame(), nullptr);
     EXPECT_EQ(AfxGetMainWnd(), nullptr);
+}
+
+TEST(OstrelAppTest, ClosingTheMainWindowEndsTheEventLoopThoughALogWindowOnlyHides)
+{
+    TempDataHome home;
+    COstrelApp app;
+    ASSERT_TRUE(app.InitInstance());
+    CLogWnd log("ADCP Communication", 0, 0);
+    ASSERT_TRUE(log.Create());
+    log.Show(TRUE);
+    QTimer::singleShot(0, [&] { app.GetMainFrame()->GetWidget()->close(); });
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(1); });
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_EQ(AfxGetMainWnd(), nullptr);
+    EXPECT_FALSE(IsWindow(app.GetMainFrame()->GetSafeHwnd()));
+    app.ExitInstance();
 }
