@@ -438,6 +438,7 @@ BOOL CWnd::GetWindowPlacement(WINDOWPLACEMENT* placement) const
     if (!w || !placement)
         return FALSE;
     *placement = WINDOWPLACEMENT();
+    placement->length = sizeof(WINDOWPLACEMENT);
     placement->showCmd = w->isMinimized() ? SW_SHOWMINIMIZED : w->isMaximized() ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
     QRect normal = w->geometry();
     if ((w->isMinimized() || w->isMaximized()) && w->normalGeometry().isValid())

@@ -8,7 +8,6 @@
 
 #include "platform/MessageTarget.h"
 #include "platform/ui/CmdTarget.h"
-#include "platform/ui/WindowPlacement.h"
 
 #include <atomic>
 #include <cstdint>
@@ -24,6 +23,16 @@ using UINT_PTR = std::uintptr_t;
 constexpr UINT WM_CLOSE = 0x0010;
 constexpr UINT WM_COMMAND = 0x0111;
 constexpr UINT WM_TIMER = 0x0113;
+
+constexpr int SW_HIDE = 0;
+constexpr int SW_SHOWNORMAL = 1;
+constexpr int SW_NORMAL = 1;
+constexpr int SW_SHOWMINIMIZED = 2;
+constexpr int SW_SHOWMAXIMIZED = 3;
+constexpr int SW_MAXIMIZE = 3;
+constexpr int SW_SHOW = 5;
+constexpr int SW_MINIMIZE = 6;
+constexpr int SW_RESTORE = 9;
 
 // True on the thread that runs the Qt event loop.
 bool IsGuiThread();

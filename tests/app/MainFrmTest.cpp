@@ -5,7 +5,7 @@
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/WinApp.h"
-#include "tests/support/TempDataHome.h"
+#include "tests/support/TempFiles.h"
 #include "tests/support/gui/GuiTest.h"
 
 #include <QAction>
@@ -56,7 +56,8 @@ protected:
 
 class MainFrmTest : public ::testing::Test {
 protected:
-    testsupport::TempDataHome m_home;
+    testsupport::TempDir m_home;
+    testsupport::ScopedEnv m_xdg{"XDG_DATA_HOME", m_home.Path().c_str()};
     COstrelApp m_app;
 };
 

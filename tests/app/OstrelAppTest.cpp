@@ -3,7 +3,7 @@
 #include "app/LogWnd.h"
 #include "app/MainFrm.h"
 #include "platform/Paths.h"
-#include "tests/support/TempDataHome.h"
+#include "tests/support/TempFiles.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -14,11 +14,22 @@
 #include <filesystem>
 
 using testsupport::ScopedEnv;
-using testsupport::TempDataHome;
+using testsupport::TempDir;
+
+namespace {
+
+// A fresh $XDG_DATA_HOME for one test.
+struct DataHome {
+    TempDir dir;
+    ScopedEnv xdg{"XDG_DATA_HOME", dir.Path().c_str()};
+    std::string DataFolder() const { return dir.Dir() + "Halvorn Kv Instruments/Ostrel/"; }
+};
+
+} // namespace
 
 TEST(OstrelAppTest, UserDataFolderIsCreatedAtConstructionAndCached)
 {
-    TempDataHome home;
+    DataHome home;
     COstrelApp app;
     const std::string folder = home.DataFolder();
     EXPECT_TRUE(std::filesystem::is_directory(folder));
@@ -26,7 +37,7 @@ TEST(OstrelAppTest, UserDataFolderIsCreatedAtConstructionAndCached)
     // Until start-up finds the program folder, it holds the data folder.
     EXPECT_EQ(app.GetProgramFolder(), folder);
 
-    TempDataHome other;
+    DataHome other;
     EXPECT_EQ(app.GetUserDataFolder(), folder);
     EXPECT_FALSE(std::filesystem::exists(other.DataFolder()));
 }
@@ -39,7 +50,7 @@ TEST(OstrelAppTest, AFailedLookUpIsTriedAgainNextTime)
         ScopedEnv noHome("HOME", nullptr);
         COstrelApp app;
         EXPECT_EQ(app.GetUserDataFolder(), "");
-        TempDataHome home;
+        DataHome home;
         folder = app.GetUserDataFolder();
         EXPECT_EQ(folder, home.DataFolder());
     }
@@ -47,7 +58,7 @@ TEST(OstrelAppTest, AFailedLookUpIsTriedAgainNextTime)
 
 TEST(OstrelAppTest, ProgramFolderIsTheExecutablesFolder)
 {
-    TempDataHome home;
+    DataHome home;
     COstrelApp app;
     app.FindProgramFolder();
     const std::string folder = app.GetProgramFolder();
@@ -76,7 +87,7 @@ TEST(OstrelAppTest, VersionTextShowsThreeNumbersOrTwo)
 
 TEST(OstrelAppTest, VersionAndProductNameComeFromTheBuild)
 {
-    TempDataHome home;
+    DataHome home;
     COstrelApp app;
     EXPECT_EQ(app.GetVersion(), "");
     app.ReadVersionInfo();
@@ -87,7 +98,7 @@ TEST(OstrelAppTest, VersionAndProductNameComeFromTheBuild)
 
 TEST(OstrelAppTest, StartCreatesTheMainWindowTitledWithTheProductName)
 {
-    TempDataHome home;
+    DataHome home;
     COstrelApp app;
     ASSERT_EQ(AfxGetApp(), &app);
     ASSERT_TRUE(app.InitInstance());
@@ -104,7 +115,7 @@ TEST(OstrelAppTest, StartCreatesTheMainWindowTitledWithTheProductName)
 
 TEST(OstrelAppTest, ClosingTheMainWindowEndsTheEventLoopThoughALogWindowOnlyHides)
 {
-    TempDataHome home;
+    DataHome home;
     COstrelApp app;
     ASSERT_TRUE(app.InitInstance());
     CLogWnd log("ADCP Communication", 0, 0);

@@ -1,5 +1,7 @@
 #include "platform/Paths.h"
 
+#include "tests/support/TempFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,35 +9,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// Sets an environment variable for the life of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old, m_had = true;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (m_had)
-            setenv(m_name, m_old.c_str(), 1);
-        else
-            unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    std::string m_old;
-    bool m_had = false;
-};
-
-} // namespace
+using testsupport::ScopedEnv;
 
 TEST(PathsTest, PerUserFolderFollowsXdgDataHomeAndIsCreated)
 {

@@ -1,0 +1,51 @@
+#pragma once
+// Temporary folders and files for tests, and scoped environment variables.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace testsupport {
+
+// A fresh folder under the system's temporary folder, removed with its
+// contents when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    // The folder, without a trailing '/'.
+    const std::string& Path() const { return m_path; }
+    // The folder with a trailing '/', as the program joins directories.
+    std::string Dir() const { return m_path + "/"; }
+    // The path of a file in the folder.
+    std::string File(const std::string& name) const;
+    // Writes the bytes exactly as given; returns the file's path.
+    std::string Write(const std::string& name, std::string_view bytes) const;
+    // The whole file; empty when it does not exist.
+    std::string Read(const std::string& name) const;
+    // The names of the files and folders in the folder, sorted.
+    std::vector<std::string> FileNames() const;
+
+private:
+    std::string m_path;
+};
+
+// Sets (or, with a null value, removes) an environment variable for the
+// object's lifetime.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string m_name;
+    std::string m_old;
+    bool m_had = false;
+};
+
+} // namespace testsupport
