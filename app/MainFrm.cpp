@@ -156,10 +156,21 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
         return FALSE;
     LONG left, top, width, height;
     GetDefaultPlacement(left, top, width, height);
-    cs.x = left;
-    cs.y = top;
-    cs.cx = width;
-    cs.cy = height;
+    WINDOW_STATE_FRAME record;
+    record.placement.length = sizeof(WINDOWPLACEMENT);
+    record.placement.showCmd = SW_SHOWNORMAL;
+    record.placement.rcNormalPosition = RECT{left, top, left + width, top + height};
+    m_wndState.SetCached(record);
+    m_wndState.Load(record);
+
+    // A damaged or foreign file must not hide the window or shrink it away.
+    RECT work{};
+    GetWorkArea(&work);
+    const RECT rc = ClampPlacementToWorkArea(record.placement.rcNormalPosition, work);
+    cs.x = rc.left;
+    cs.y = rc.top;
+    cs.cx = rc.right - rc.left;
+    cs.cy = rc.bottom - rc.top;
     if (COstrelApp* app = GetOstrelApp())
         app->m_rcMainWnd = MainWndRect{cs.x, cs.y, cs.cx, cs.cy};
     // The title stays the product name that the application sets.
@@ -200,6 +211,12 @@ int CMainFrame::OnCreate()
 
 void CMainFrame::OnClose()
 {
+    // Stored even when a document then refuses to close.
+    WINDOW_STATE_FRAME record;
+    GetWindowPlacement(&record.placement);
+    record.bMinimized = IsIconic() ? TRUE : FALSE;
+    record.bMaximized = IsZoomed() ? TRUE : FALSE;
+    m_wndState.Save(record);
     CMDIFrameWnd::OnClose();
 }
 

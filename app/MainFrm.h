@@ -1,7 +1,10 @@
 #pragma once
 // The program's MDI main window with the status indicators of a run: the
-// ADCP input (panes 140 and 141) and the navigation input (142 and 143).
+// ADCP input (panes 140 and 141) and the navigation input (142 and 143). It
+// is placed from its stored placement (or the default) when it is created
+// and stores its placement when it closes.
 
+#include "display/frames/WndState.h"
 #include "platform/ui/FrameWnd.h"
 #include "platform/ui/StatusBar.h"
 
@@ -40,6 +43,8 @@ public:
 
     void GetDefaultPlacement(LONG& left, LONG& top, LONG& width, LONG& height) const;
 
+    // The placement store; its file and section are set before LoadFrame.
+    CWndStateFrame m_wndState;
     // Written by the notify window and by Stop; shown at the next idle pass.
     int m_nAdcpState = 0;
     int m_nNavState = 0;

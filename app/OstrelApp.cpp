@@ -3,6 +3,7 @@
 #include "app/MainFrm.h"
 #include "app/Resource.h"
 #include "platform/Paths.h"
+#include "platform/StringTable.h"
 
 #include <QApplication>
 
@@ -69,13 +70,19 @@ BOOL COstrelApp::InitInstance()
     QApplication::setApplicationName(QString::fromStdString(m_strProductName));
 
     m_pMainFrame = std::make_unique<CMainFrame>();
+    BuildWindowStatePath(m_pMainFrame->m_wndState.m_strFileName);
+    m_pMainFrame->m_wndState.m_strSection = LoadStringText(IDS_WND_STATE_MAINFRAME);
     if (!m_pMainFrame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE)) {
         m_pMainFrame.reset();
         return FALSE;
     }
     m_pMainWnd = m_pMainFrame.get();
     m_pMainFrame->SetWindowText(m_strProductName);
-    m_pMainFrame->ShowWindow(SW_SHOWNORMAL);
+
+    // Position and size were applied at creation; the maximised state here.
+    WINDOW_STATE_FRAME stored;
+    m_pMainFrame->m_wndState.Load(stored);
+    m_pMainFrame->ShowWindow(stored.bMaximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
     return TRUE;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/OstrelApp.h"
 #include "app/Resource.h"
+#include "platform/Ini.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/WinApp.h"
@@ -15,6 +16,9 @@
 #include <QMenuBar>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 using testsupport::ProcessEventsUntil;
 
@@ -204,4 +208,151 @@ TEST_F(MainFrmTest, BarsAndPrintSetupAreGreyedAndUnbuiltCommandsToo)
     processingBar.m_nID = ID_VIEW_PROCESSING_BAR;
     processingBar.DoUpdate(&frame, TRUE);
     EXPECT_EQ(processingBar.m_enabled, FALSE);
+}
+
+namespace {
+
+const char* const kSection = "Wnd State MainFrame";
+
+std::string StoredSection(const char* left, const char* top, const char* right, const char* bottom,
+                          const char* valid = "TRUE", const char* maximized = "FALSE")
+{
+    return std::string("[Other]\r\nTop=1\r\n[") + kSection + "]\r\nTop=" + top + "\r\nBottom=" + bottom +
+           "\r\nLeft=" + left + "\r\nRight=" + right + "\r\nWindow_is_maximized=" + maximized +
+           "\r\nWindow_is_minimized=FALSE\r\nStored_data_is_all_valid_for_this_window=" + valid + "\r\n";
+}
+
+class MainFrmPlacementTest : public MainFrmTest {
+protected:
+    std::string StatePath() const
+    {
+        std::string path;
+        EXPECT_TRUE(BuildWindowStatePath(path));
+        return path;
+    }
+    void Store(const std::string& text) const
+    {
+        const std::string path = StatePath();
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    static std::string Key(const std::string& path, const char* key)
+    {
+        return GetPrivateProfileValue(path, kSection, key).value_or("<missing>");
+    }
+    void Bind(CMainFrame& frame) const
+    {
+        frame.m_wndState.m_strFileName = StatePath();
+        frame.m_wndState.m_strSection = kSection;
+    }
+};
+
+} // namespace
+
+TEST_F(MainFrmPlacementTest, CreationRestoresTheStoredNormalRectangle)
+{
+    Store(StoredSection("60", "50", "660", "450"));
+    CMainFrame frame;
+    Bind(frame);
+    ASSERT_TRUE(frame.LoadFrame(IDR_MAINFRAME));
+    EXPECT_EQ(frame.GetMainWindow()->geometry(), QRect(60, 50, 600, 400));
+    EXPECT_EQ(m_app.m_rcMainWnd.left, 60);
+    EXPECT_EQ(m_app.m_rcMainWnd.top, 50);
+    EXPECT_EQ(m_app.m_rcMainWnd.width, 600);
+    EXPECT_EQ(m_app.m_rcMainWnd.height, 400);
+}
+
+TEST_F(MainFrmPlacementTest, ASectionNotMarkedValidGivesTheDefaultPlacement)
+{
+    Store(StoredSection("60", "50", "660", "450", "FALSE"));
+    CMainFrame frame;
+    Bind(frame);
+    ASSERT_TRUE(frame.LoadFrame(IDR_MAINFRAME));
+    LONG left, top, width, height;
+    frame.GetDefaultPlacement(left, top, width, height);
+    EXPECT_EQ(frame.GetMainWindow()->geometry(), QRect(left, top, width, height));
+}
+
+TEST_F(MainFrmPlacementTest, RestoreNeverGivesAnEmptyOrUnreachableWindow)
+{
+    RECT work;
+    ASSERT_TRUE(GetWorkArea(&work));
+    const DefaultPlacement d = ComputeDefaultPlacement(&work, 0, 0);
+    const QRect byDefault(d.left, d.top, d.width, d.height);
+    struct Case {
+        const char* name;
+        const char *left, *top, *right, *bottom;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"zero width", "100", "80", "100", "380", byDefault},
+        {"negative height", "100", "380", "500", "80", byDefault},
+        {"wholly right of and below the work area", "5000", "5000", "5400", "5300",
+         QRect(work.right - 400, work.bottom - 300, 400, 300)},
+        {"wholly left of the work area, written unsigned", "4294966296", "10", "4294966496", "210",
+         QRect(work.left, 10, 200, 200)},
+        {"partly off the work area stays", "4294967286", "20", "390", "320", QRect(-10, 20, 400, 300)},
+    };
+    for (const Case& c : cases) {
+        Store(StoredSection(c.left, c.top, c.right, c.bottom));
+        CMainFrame frame;
+        Bind(frame);
+        ASSERT_TRUE(frame.LoadFrame(IDR_MAINFRAME)) << c.name;
+        EXPECT_EQ(frame.GetMainWindow()->geometry(), c.expected) << c.name;
+    }
+}
+
+TEST_F(MainFrmPlacementTest, ClosingMaximizedStoresItAndTheNextStartShowsItMaximized)
+{
+    const std::string path = StatePath();
+    {
+        Store(StoredSection("60", "50", "660", "450"));
+        CMainFrame frame;
+        Bind(frame);
+        ASSERT_TRUE(frame.LoadFrame(IDR_MAINFRAME));
+        frame.ShowWindow(SW_SHOWMAXIMIZED);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return frame.IsZoomed() == TRUE; }));
+        frame.SendMessage(WM_CLOSE);
+        EXPECT_EQ(frame.GetSafeHwnd(), nullptr);
+    }
+    EXPECT_EQ(Key(path, "Window_is_maximized"), "TRUE");
+    EXPECT_EQ(Key(path, "Window_is_minimized"), "FALSE");
+    EXPECT_EQ(Key(path, "Left"), "60");
+    EXPECT_EQ(Key(path, "Top"), "50");
+    EXPECT_EQ(Key(path, "Right"), "660");
+    EXPECT_EQ(Key(path, "Bottom"), "450");
+    EXPECT_EQ(Key(path, "Stored_data_is_all_valid_for_this_window"), "TRUE");
+    EXPECT_EQ(GetPrivateProfileValue(path, "Other", "Top").value_or(""), "1");
+
+    ASSERT_TRUE(m_app.InitInstance());
+    CMainFrame* next = m_app.GetMainFrame();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return next->IsZoomed() == TRUE; }));
+    WINDOWPLACEMENT wp;
+    ASSERT_TRUE(next->GetWindowPlacement(&wp));
+    EXPECT_EQ(wp.rcNormalPosition, (RECT{60, 50, 660, 450}));
+    m_app.ExitInstance();
+}
+
+TEST_F(MainFrmPlacementTest, FirstCloseWritesTheWholeSection)
+{
+    const std::string path = StatePath();
+    {
+        CMainFrame frame;
+        Bind(frame);
+        ASSERT_TRUE(frame.LoadFrame(IDR_MAINFRAME));
+        frame.ShowWindow(SW_SHOWNORMAL);
+        frame.GetMainWindow()->setGeometry(20, 30, 500, 400);
+        frame.SendMessage(WM_CLOSE);
+    }
+    const auto entries = GetPrivateProfileEntries(path, kSection);
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"Top", "30"},
+        {"Bottom", "430"},
+        {"Left", "20"},
+        {"Right", "520"},
+        {"Window_is_maximized", "FALSE"},
+        {"Window_is_minimized", "FALSE"},
+        {"Stored_data_is_all_valid_for_this_window", "TRUE"},
+    };
+    EXPECT_EQ(entries, expected);
 }
