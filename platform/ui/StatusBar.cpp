@@ -169,18 +169,6 @@ UINT CStatusBar::GetItemID(int index) const
     return m_panes[index].id;
 }
 
-void CStatusBar::GetItemRect(int index, RECT* rect) const
-{
-    if (!rect)
-        return;
-    *rect = RECT{};
-    const QWidget* pane = GetPaneWidget(index);
-    if (!pane)
-        return;
-    const QRect r = pane->geometry();
-    *rect = RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
-}
-
 CStatusBar::Pane* CStatusBar::PaneAt(int index) const
 {
     if (index < 0 || index >= GetCount())

@@ -32,8 +32,6 @@ public:
     int CommandToIndex(UINT id) const;
     UINT GetItemID(int index) const;
     UINT GetDlgCtrlID() const { return m_nID; }
-    // The pane's rectangle in the bar's coordinates.
-    void GetItemRect(int index, RECT* rect) const;
     BOOL SetPaneText(int index, const std::string& text, BOOL update = TRUE);
     std::string GetPaneText(int index) const;
 

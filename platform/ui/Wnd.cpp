@@ -426,12 +426,6 @@ void CWnd::CenterWindow()
     w->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
 }
 
-void CWnd::Invalidate()
-{
-    if (QWidget* w = GetWidget())
-        w->update();
-}
-
 BOOL CWnd::GetWindowPlacement(WINDOWPLACEMENT* placement) const
 {
     const QWidget* w = GetWidget();

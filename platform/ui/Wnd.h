@@ -77,7 +77,6 @@ public:
     std::string GetWindowText() const;
     // Over the owner window, else over the work area.
     void CenterWindow();
-    void Invalidate();
     // The normal rectangle is the window's client area in screen coordinates,
     // as placed by a creation structure.
     BOOL GetWindowPlacement(WINDOWPLACEMENT* placement) const;
