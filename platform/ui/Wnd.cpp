@@ -4,14 +4,13 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QPointer>
-#include <QScreen>
 #include <QThread>
 #include <QTimerEvent>
 #include <QVariant>
 #include <QWidget>
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
