@@ -40,9 +40,7 @@ bool CEnsFileIO::IsReady()
 
 bool CEnsFileIO::IsFull()
 {
-    if (CurrentFileSize() >= static_cast<std::int64_t>(GetMaxFileSize()) - GetRecordSize())
-        return !OpenNextFile(false);
-    return false;
+    return IsFullAfterRollOver();
 }
 
 int CEnsFileIO::GetRecordSize()

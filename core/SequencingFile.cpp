@@ -104,6 +104,13 @@ bool CSequencingFile::OpenNextFile(bool backward)
     return false;
 }
 
+bool CSequencingFile::IsFullAfterRollOver()
+{
+    if (CurrentFileSize() >= static_cast<std::int64_t>(GetMaxFileSize()) - GetRecordSize())
+        return !OpenNextFile(false);
+    return false;
+}
+
 bool CSequencingFile::IsReady()
 {
     if (!IsOpen() && !OpenSequence(m_deployName, GetOpenMode(), true))

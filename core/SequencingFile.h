@@ -27,6 +27,9 @@ public:
     // next file of the sequence once this one is used up and the writer has
     // gone on.
     bool IsReady();
+    // Before every write: once the file has reached the maximum size less one
+    // record, moves to the next file; true only when that move failed.
+    bool IsFullAfterRollOver();
 
     const CDeployFileName& GetDeployFileName() const { return m_deployName; }
     bool IsRollOver() const { return m_bRollOver != 0; }
