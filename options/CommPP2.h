@@ -4,7 +4,7 @@
 // ports present, which every user of a configured COM port consults.
 
 #include "options/OptionIds.h"
-#include "options/OptionPage.h"
+#include "options/OptionPageData.h"
 #include "platform/Types.h"
 
 #include <string>

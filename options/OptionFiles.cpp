@@ -163,8 +163,8 @@ void COptions::SaveDeploymentFile(const std::string& path)
 
 bool COptions::OpenDeploymentForReprocessing(std::string& folder)
 {
-    const std::string settingsFile = GetOptionHost().GetUserDataFolder() + USER_SETTINGS_FILE;
-    m_strFileName = settingsFile;
+    const std::string previousFile = m_strFileName;
+    m_strFileName = GetOptionHost().GetUserDataFolder() + USER_SETTINGS_FILE;
     OptionFileDialog dialog;
     dialog.bOpen = true;
     dialog.defaultExt = "kso";
@@ -172,8 +172,11 @@ bool COptions::OpenDeploymentForReprocessing(std::string& folder)
     dialog.title = "Select deployment to open for reprocessing:";
     dialog.initialFolder = ReadString(kSettingsSection, kReprocessFileLoadDir, OptionFileLoadDir());
     std::string path;
-    if (!GetOptionHost().ChooseFile(dialog, path))
+    if (!GetOptionHost().ChooseFile(dialog, path)) {
+        // Cancelled: later writes must not land in the settings file.
+        m_strFileName = previousFile;
         return false;
+    }
 
     const std::string chosenFolder = ChooseFolderOf(path);
     if (chosenFolder != dialog.initialFolder)

@@ -4,7 +4,7 @@
 // (two of the transformation page) and binds the option table to them. The
 // constructors give the values a page has before any option is loaded.
 
-#include "options/OptionPage.h"
+#include "options/OptionPageData.h"
 #include "platform/Types.h"
 
 #include <string>

@@ -172,8 +172,10 @@ TEST_F(OptionFiles, ReprocessingDialogStartsInTheLastDeploymentFolder)
     const std::string deployment = m_host.Write("runs/A/Leg_001.ksp", "[Version Info]\nOption Table Version=1\n");
     WriteProfileString("Settings", "OptionFileLoadDir", "/srv/options/");
     COptions opts;
+    opts.SetFileName(m_host.m_dir.File("current.ini"));
     std::string folder;
     EXPECT_FALSE(opts.OpenDeploymentForReprocessing(folder)) << "cancelled";
+    EXPECT_EQ(opts.m_strFileName, m_host.m_dir.File("current.ini")) << "the current file stays";
     ASSERT_EQ(m_host.m_dialogs.size(), 1u);
     const OptionFileDialog& d = m_host.m_dialogs[0];
     EXPECT_TRUE(d.bOpen);

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
+#include <cctype>
 #include <set>
 
 using optiontest::TestOptionHost;
@@ -37,6 +37,7 @@ TEST(OptionTable, Holds316OptionsWithIdsOnceEachAndAnEndEntry)
 
     std::set<int> ids;
     std::set<void*> members;
+    std::set<std::pair<std::string, std::string>> names;
     for (size_t i = 0; i + 1 < table.size(); ++i) {
         const OptionEntry& e = table[i];
         EXPECT_TRUE(ids.insert(e.id).second) << "id " << e.id << " twice";
@@ -45,6 +46,11 @@ TEST(OptionTable, Holds316OptionsWithIdsOnceEachAndAnEndEntry)
         EXPECT_NE(e.def, nullptr) << e.id;
         ASSERT_NE(e.member, nullptr) << e.id;
         EXPECT_TRUE(members.insert(e.member).second) << "option " << e.id << " shares its member";
+        std::string section = Section(e), key = Key(e);
+        for (std::string* text : {&section, &key})
+            for (char& c : *text)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_TRUE(names.emplace(section, key).second) << "option " << e.id << " shares its section and key";
         EXPECT_EQ(GetOptionTemplate()[i].id, e.id);
         EXPECT_EQ(GetOptionTemplate()[i].member, nullptr) << "the template stays unbound";
     }
@@ -116,7 +122,10 @@ TEST(OptionTable, KeepsTheExactKeysAndTheirSections)
         {113, "Serial Port for ASCII Ensemble Data Output", "BinaryEnsembleOutput Ascii NetEnable", OptionType::Flag,
          "0"},
         {117, "Serial Port for ASCII Ensemble Data Output", "BinaryEnsembleOutputAscii SvcType", OptionType::Int, "1"},
+        {115, "Serial Port for ASCII Ensemble Data Output", "BinaryEnsOutAscii IP", OptionType::Text, "0.0.0.0"},
         {120, "Serial Port for Speed Log Output", "Speed Log ComPortName", OptionType::Text, "None"},
+        {131, "Serial Port for Speed Log Output", "BinarySpeedLog Ip Addy", OptionType::Text, "0.0.0.0"},
+        {262, "User Exit Options", "UserDurlinUpdateInterval(sec)", OptionType::Int, "10"},
         {158, "Bottom Track Data Screening Options", "BTPctGoodThreshold", OptionType::Byte, "50"},
         {187, "2nd Band Profile Data Screening Options", "PRStdScreenEnable", OptionType::Flag, "1"},
         {228, "2nd Band Transformation Options", "VelocityScaleFactorForProfileVelocities(unitless)",
