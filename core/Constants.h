@@ -42,6 +42,27 @@ constexpr int ENS_FILE_MAX_BYTE_COUNT = 16381;
 constexpr WORD BAD_VALUE_16 = 0x8000;
 constexpr SHORT BAD_VELOCITY = -32768;
 
+// String-table ids of the recording files' extensions.
+constexpr UINT IDS_EXT_ENR = 1480; // raw ensembles
+constexpr UINT IDS_EXT_NMR = 1481;
+constexpr UINT IDS_EXT_N1R = 1482; // raw NMEA, port 1
+constexpr UINT IDS_EXT_N2R = 1483; // raw NMEA, port 2
+constexpr UINT IDS_EXT_ENS = 1485; // screened ensembles
+constexpr UINT IDS_EXT_ENX = 1486; // transformed ensembles
+constexpr UINT IDS_EXT_STA = 1487; // short-term averages
+constexpr UINT IDS_EXT_OLR = 1488;
+constexpr UINT IDS_EXT_LTA = 1489; // long-term averages
+constexpr UINT IDS_EXT_NMS = 1490; // navigation records
+constexpr UINT IDS_EXT_NMJ = 1491;
+constexpr UINT IDS_EXT_KSO = 1492; // deployment options of a collection
+constexpr UINT IDS_EXT_KSP = 1493; // deployment options of a reprocessing run
+constexpr UINT IDS_EXT_LOG = 1494; // I/O logs
+constexpr UINT IDS_EXT_INI = 1495; // option files
+constexpr UINT IDS_EXT_N1J = 1496;
+constexpr UINT IDS_EXT_N2J = 1497;
+constexpr UINT IDS_EXT_TXT = 1498;
+constexpr UINT IDS_EXT_N3R = 1499; // raw NMEA, port 3
+
 // String-table ids of the display-unit labels.
 constexpr UINT IDS_UNIT_KM = 3776;
 constexpr UINT IDS_UNIT_M = 3777;

@@ -84,17 +84,17 @@ void CKvNavBlock::SetNavFlags(WORD validity, WORD mask)
 
 void CKvNavBlock::SetSpeedMadeGood(double metresPerSecond)
 {
-    m_nav.speedMadeGood = RoundToShort(metresPerSecond * 1000.0);
+    m_nav.speedMadeGood = RoundToVelocity(metresPerSecond * 1000.0);
 }
 
 void CKvNavBlock::SetNorthMadeGood(double metresPerSecond)
 {
-    m_nav.northMadeGood = RoundToShort(metresPerSecond * 1000.0);
+    m_nav.northMadeGood = RoundToVelocity(metresPerSecond * 1000.0);
 }
 
 void CKvNavBlock::SetEastMadeGood(double metresPerSecond)
 {
-    m_nav.eastMadeGood = RoundToShort(metresPerSecond * 1000.0);
+    m_nav.eastMadeGood = RoundToVelocity(metresPerSecond * 1000.0);
 }
 
 void CKvNavBlock::SetDirectionMadeGood(double degrees)

@@ -65,3 +65,17 @@ inline bool operator==(const RECT& a, const RECT& b)
 {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
+
+// A window's placement as the window system reports it (the window-state
+// store keeps only its normal rectangle).
+struct WINDOWPLACEMENT {
+    UINT length = 0;
+    UINT flags = 0;
+    UINT showCmd = 0;
+    POINT ptMinPosition;
+    POINT ptMaxPosition;
+    RECT rcNormalPosition;
+
+    friend bool operator==(const WINDOWPLACEMENT&, const WINDOWPLACEMENT&) = default;
+};
+static_assert(sizeof(WINDOWPLACEMENT) == 44);

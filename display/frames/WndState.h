@@ -10,20 +10,6 @@
 #include <memory>
 #include <string>
 
-// A window's placement as the window system reports it; only the normal
-// rectangle passes through the file.
-struct WINDOWPLACEMENT {
-    UINT length = 0;
-    UINT flags = 0;
-    UINT showCmd = 0;
-    POINT ptMinPosition;
-    POINT ptMaxPosition;
-    RECT rcNormalPosition;
-
-    friend bool operator==(const WINDOWPLACEMENT&, const WINDOWPLACEMENT&) = default;
-};
-static_assert(sizeof(WINDOWPLACEMENT) == 44);
-
 // One row's or column's size record of a splitter (pixels).
 struct WINDOW_STATE_SIZE {
     int nMinSize = 0;

@@ -153,6 +153,9 @@ TEST(NavBlockTest, MadeGoodSettersRoundToMillimetres)
     EXPECT_EQ(nav.GetNavBlock().speedMadeGood, 1235);
     EXPECT_EQ(nav.GetNavBlock().northMadeGood, -2);
     EXPECT_EQ(nav.GetNavBlock().eastMadeGood, 32767);
+    // A large negative velocity is limited without becoming the bad value.
+    nav.SetNorthMadeGood(-40.0);
+    EXPECT_EQ(nav.GetNavBlock().northMadeGood, -32767);
 }
 
 TEST(NavBlockTest, SpeedMadeGoodMustBeBelowTwentyMetresPerSecond)

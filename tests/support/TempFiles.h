@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace testsupport {
 
@@ -17,12 +18,16 @@ public:
 
     // The folder, without a trailing '/'.
     const std::string& Path() const { return m_path; }
+    // The folder with a trailing '/', as the program joins directories.
+    std::string Dir() const { return m_path + "/"; }
     // The path of a file in the folder.
     std::string File(const std::string& name) const;
     // Writes the bytes exactly as given; returns the file's path.
     std::string Write(const std::string& name, std::string_view bytes) const;
     // The whole file; empty when it does not exist.
     std::string Read(const std::string& name) const;
+    // The names of the files and folders in the folder, sorted.
+    std::vector<std::string> FileNames() const;
 
 private:
     std::string m_path;

@@ -1,0 +1,99 @@
+#include "app/OstrelApp.h"
+
+#include "app/MainFrm.h"
+#include "app/Resource.h"
+#include "platform/Paths.h"
+#include "platform/StringTable.h"
+
+#include <QApplication>
+
+#include <cstdio>
+
+#ifndef OSTREL_VERSION_MAJOR
+#error "the build passes the project version"
+#endif
+
+std::string FormatVersionText(unsigned major, unsigned minor, unsigned patch, unsigned tweak)
+{
+    char text[64];
+    if (patch != 0 || tweak != 0)
+        std::snprintf(text, sizeof text, "Version %u.%u.%u", major, minor, patch);
+    else
+        std::snprintf(text, sizeof text, "Version %u.%u", major, minor);
+    return text;
+}
+
+COstrelApp::COstrelApp()
+{
+    m_strProgramFolder = GetUserDataFolder();
+}
+
+COstrelApp::~COstrelApp()
+{
+    m_pMainWnd = nullptr;
+}
+
+std::string COstrelApp::GetUserDataFolder()
+{
+    if (m_strUserDataFolder.empty())
+        m_strUserDataFolder = GetPerUserDataFolder();
+    return m_strUserDataFolder;
+}
+
+void COstrelApp::FindProgramFolder()
+{
+    const std::string exe = GetExecutablePath();
+    const std::string folder = GetExecutableFolder();
+    // Without a known executable path the root stands in, as the drive's root did.
+    m_strProgramFolder = folder.empty() ? std::string("/") : folder;
+    if (exe.empty()) {
+        m_strHelpFilePath.clear();
+        return;
+    }
+    const auto slash = exe.rfind('/');
+    const auto dot = exe.rfind('.');
+    const std::string base = dot != std::string::npos && dot > slash + 1 ? exe.substr(0, dot) : exe;
+    m_strHelpFilePath = base + ".chm";
+}
+
+void COstrelApp::ReadVersionInfo()
+{
+    m_strVersion = FormatVersionText(OSTREL_VERSION_MAJOR, OSTREL_VERSION_MINOR, OSTREL_VERSION_PATCH,
+                                     OSTREL_VERSION_TWEAK);
+    SetProductName(OSTREL_PRODUCT_NAME);
+}
+
+BOOL COstrelApp::InitInstance()
+{
+    FindProgramFolder();
+    ReadVersionInfo();
+    QApplication::setApplicationName(QString::fromStdString(m_strProductName));
+
+    m_pMainFrame = std::make_unique<CMainFrame>();
+    BuildWindowStatePath(m_pMainFrame->m_wndState.m_strFileName);
+    m_pMainFrame->m_wndState.m_strSection = LoadStringText(IDS_WND_STATE_MAINFRAME);
+    if (!m_pMainFrame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE)) {
+        m_pMainFrame.reset();
+        return FALSE;
+    }
+    m_pMainWnd = m_pMainFrame.get();
+    m_pMainFrame->SetWindowText(m_strProductName);
+
+    // Position and size were applied at creation; the maximised state here.
+    WINDOW_STATE_FRAME stored;
+    m_pMainFrame->m_wndState.Load(stored);
+    m_pMainFrame->ShowWindow(stored.bMaximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
+    return TRUE;
+}
+
+int COstrelApp::ExitInstance()
+{
+    m_pMainWnd = nullptr;
+    m_pMainFrame.reset();
+    return CWinApp::ExitInstance();
+}
+
+COstrelApp* GetOstrelApp()
+{
+    return dynamic_cast<COstrelApp*>(AfxGetApp());
+}

@@ -1,0 +1,54 @@
+#pragma once
+// Resource, command and string ids of the application and its main frame.
+
+#include "platform/ui/StdIds.h"
+
+constexpr UINT IDR_MAINFRAME = 128;
+
+// Status bitmaps.
+constexpr UINT IDB_STATUS_GREEN = 136;
+constexpr UINT IDB_STATUS_YELLOW = 137;
+constexpr UINT IDB_STATUS_RED = 138;
+constexpr UINT IDB_STATUS_NEUTRAL = 139;
+
+// Status-bar indicators of the main frame, and the bar itself.
+constexpr UINT ID_INDICATOR_ADCP_STATE = 140;
+constexpr UINT ID_INDICATOR_ADCP_TEXT = 141;
+constexpr UINT ID_INDICATOR_NAV_STATE = 142;
+constexpr UINT ID_INDICATOR_NAV_TEXT = 143;
+constexpr UINT IDC_MAIN_STATUS_BAR = 144;
+
+constexpr UINT IDD_PROGRESS = 234;
+constexpr UINT IDC_PROGRESS = 1417;
+
+constexpr UINT IDS_INI_EXTENSION = 1495;
+constexpr UINT IDS_WND_STATE_MAINFRAME = 2027;
+constexpr UINT IDS_STARTUP_CONFIG_NAME = 3833;
+
+// Texts of the ADCP state (0 to 7) and of the NAV state (0 to 6).
+constexpr UINT IDS_ADCP_IO_CLOSED = 3400;
+constexpr UINT IDS_ADCP_DISABLED = 3401;
+constexpr UINT IDS_ADCP_GOOD = 3402;
+constexpr UINT IDS_ADCP_FILE_EOF = 3403;
+constexpr UINT IDS_ADCP_IO_ERR = 3404;
+constexpr UINT IDS_ADCP_NO_RESP = 3405;
+constexpr UINT IDS_ADCP_SIM_MODE = 3406;
+constexpr UINT IDS_ADCP_CMD_ERR = 3407;
+constexpr UINT IDS_NAV_IO_CLOSED = 3420;
+constexpr UINT IDS_NAV_DISABLED = 3421;
+constexpr UINT IDS_NAV_GOOD = 3422;
+constexpr UINT IDS_NAV_FILE_EOF = 3423;
+constexpr UINT IDS_NAV_IO_ERR = 3424;
+constexpr UINT IDS_NAV_NO_RESP = 3425;
+constexpr UINT IDS_NAV_SIM_MODE = 3426;
+
+// Menu commands.
+constexpr UINT ID_FILE_COLLECT = ID_FILE_NEW;
+constexpr UINT ID_FILE_PLAYBACK = ID_FILE_OPEN;
+constexpr UINT ID_VIEW_ADCP_COMM = 32791;
+constexpr UINT ID_FILE_REPROCESS = 32848;
+constexpr UINT ID_VIEW_NMEA_COMM = 32850;
+constexpr UINT ID_HELP_CONTENTS = 32860;
+constexpr UINT ID_VIEW_PROCESSING_BAR = 32889;
+constexpr UINT ID_FILE_AUTOROTATION = 32903;
+constexpr UINT ID_VIEW_ETHERNET_TERMINAL = 32905;

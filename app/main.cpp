@@ -1,0 +1,7 @@
+#include "app/OstrelApp.h"
+
+int main(int argc, char** argv)
+{
+    COstrelApp app;
+    return AfxWinMain(argc, argv);
+}

@@ -1,0 +1,96 @@
+#pragma once
+// A recording file: opened so that other threads may read and write it at the
+// same time, with a maximum size for the writers that roll over. Every write
+// reaches the file (and so any reader) before Write returns.
+
+#include "platform/Types.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// Open flags of FileOpenMode, as the program's option records carry them.
+constexpr UINT FOM_READ = 1;
+constexpr UINT FOM_WRITE = 2;
+constexpr UINT FOM_APPEND = 8;
+constexpr UINT FOM_BINARY = 32;
+
+struct FileOpenMode {
+    UINT nOpenFlags = 0;
+    UINT nSpare = 0; // carried along, not interpreted
+    UINT nMaxFileSize = 0;
+};
+
+class CKvFile {
+public:
+    CKvFile();
+    virtual ~CKvFile();
+    CKvFile(const CKvFile&) = delete;
+    CKvFile& operator=(const CKvFile&) = delete;
+
+    virtual std::string GetName() const;
+    // Write alone truncates, write with append (or append alone) appends,
+    // read alone needs an existing file, read and write update one in place.
+    virtual bool Open(const char* name, const FileOpenMode& mode);
+    virtual bool Open(const std::string& name, const FileOpenMode& mode);
+    virtual void Close();
+    // Clears a failed state first; reads up to `count` bytes and returns how
+    // many came. A short read sets the end-of-file and failed states.
+    virtual int Read(void* buffer, int count);
+    // False for a negative count. In the failed state it clears that state
+    // and returns false without writing; the next call writes normally.
+    virtual bool Write(const void* buffer, int count);
+    virtual bool IsEof() const;
+    // Moves by n bytes (back for n < 0); false, at the end or at 0, when n
+    // reaches past the size on disk or before the start.
+    virtual bool Seek(std::int64_t n);
+
+    // Makes later writes append to the file named by GetName(), reopening it
+    // when that name no longer leads to the open file. True unless failed.
+    bool Flush();
+    bool Fail() const;
+    void ClearState() { m_state = 0; }
+    bool IsOpen() const { return m_fd >= 0; }
+    bool SeekTo(std::int64_t position);
+    bool SeekFromEnd(std::int64_t n);
+    // The read position; -1 when no file is open.
+    std::int64_t Tell() const { return m_fd >= 0 ? m_pos : -1; }
+    // Size on disk of the file at GetName(); 0 when there is none.
+    std::int64_t GetFileSize() const;
+    FileOpenMode GetOpenMode() const { return {m_nOpenFlags, m_nSpare, m_nMaxFileSize}; }
+    UINT GetMaxFileSize() const { return m_nMaxFileSize; }
+    bool IsWritable() const { return (m_nOpenFlags & (FOM_WRITE | FOM_APPEND)) != 0; }
+    // Counts the successful opens, so that readers notice a change of file.
+    std::uint64_t GetOpenCount() const { return m_nOpenCount; }
+
+    static bool FileExists(const std::string& path);
+    // Size on disk of the file at `path`; -1 when there is none.
+    static std::int64_t FileSizeOf(const std::string& path);
+
+protected:
+    UINT m_nOpenFlags = 0;
+    UINT m_nSpare = 0;
+    UINT m_nMaxFileSize = 0;
+    std::string m_strPath;
+
+protected:
+    // Size of the open file; 0 when none is open.
+    std::int64_t OpenFileSize() const;
+
+private:
+    enum : unsigned { STATE_EOF = 1, STATE_FAIL = 2, STATE_BAD = 4 };
+    static constexpr int READ_BUFFER_SIZE = 64 * 1024;
+
+    bool OpenPath(const std::string& path, UINT flags);
+    void DropReadBuffer() { m_bufLength = 0; }
+
+    int m_fd = -1;
+    bool m_append = false;
+    unsigned m_state = 0;
+    std::int64_t m_pos = 0;
+    std::uint64_t m_nOpenCount = 0;
+    // Read-ahead: the bytes of the file from m_bufStart on.
+    std::unique_ptr<BYTE[]> m_buffer;
+    std::int64_t m_bufStart = 0;
+    int m_bufLength = 0;
+};

@@ -1,0 +1,139 @@
+#include "core/SequencingFile.h"
+
+#include <algorithm>
+
+CSequencingFile::CSequencingFile() = default;
+
+CSequencingFile::~CSequencingFile() = default;
+
+std::string CSequencingFile::GetName() const
+{
+    return m_strFullPath;
+}
+
+void CSequencingFile::SetDeployFileName(const CDeployFileName& name)
+{
+    m_deployName = name;
+    m_strFullPath = m_deployName.BuildFullPath();
+}
+
+std::int64_t CSequencingFile::CurrentFileSize() const
+{
+    const std::int64_t size = IsOpen() ? OpenFileSize() : FileSizeOf(GetName());
+    return std::max<std::int64_t>(size, 0);
+}
+
+bool CSequencingFile::Open(const char* name, const FileOpenMode& mode)
+{
+    return Open(std::string(name ? name : ""), mode);
+}
+
+bool CSequencingFile::Open(const std::string& name, const FileOpenMode& mode)
+{
+    m_strFullPath = name;
+    m_bRollOver = 0;
+    m_nKnownSize = 0;
+    return CKvFile::Open(name, mode);
+}
+
+int CSequencingFile::GetRecordSize()
+{
+    return 0;
+}
+
+bool CSequencingFile::OpenSequence(const CDeployFileName& name, const FileOpenMode& mode, bool rollOver)
+{
+    SetDeployFileName(name);
+    m_bRollOver = rollOver ? 1 : 0;
+    m_nKnownSize = 0;
+    return CKvFile::Open(m_strFullPath, mode);
+}
+
+bool CSequencingFile::NextName(CDeployFileName& next) const
+{
+    next = m_deployName;
+    if (next.NextSequenceNumber())
+        return true;
+    next.SetSequenceNumber(0);
+    return next.NextDeploymentNumber();
+}
+
+bool CSequencingFile::OpenNextFile(bool backward)
+{
+    if (!m_bRollOver)
+        return false;
+    const CDeployFileName from = m_deployName;
+    const FileOpenMode mode = GetOpenMode();
+    const std::int64_t fromPos = Tell();
+    CDeployFileName to = m_deployName;
+    bool newDeployment = false;
+    if (!backward) {
+        if (!to.NextSequenceNumber()) {
+            to.SetSequenceNumber(0);
+            if (!to.NextDeploymentNumber())
+                return false;
+            newDeployment = true;
+        }
+    } else if (to.GetSequenceNumber() <= m_wFirstSeqNumber || !to.PrevSequenceNumber()) {
+        return false;
+    }
+
+    Close();
+    if (OpenSequence(to, mode, true))
+        return true;
+
+    // Back to the file it came from. The name is restored in every case, so
+    // that a writer tries the move again at its next write.
+    const bool writer = IsWritable();
+    FileOpenMode reopen = mode;
+    if (writer)
+        reopen.nOpenFlags |= FOM_APPEND;
+    SetDeployFileName(from);
+    if (backward) {
+        if (OpenSequence(from, reopen, true))
+            SeekTo(0);
+    } else if (!writer) {
+        // A reader never skips bytes: it stays where it was.
+        if (OpenSequence(from, reopen, true) && fromPos >= 0)
+            SeekTo(fromPos);
+    } else if (!newDeployment) {
+        if (OpenSequence(from, reopen, true))
+            SeekFromEnd(0);
+    }
+    m_nOpenFlags = mode.nOpenFlags;
+    return false;
+}
+
+bool CSequencingFile::IsReady()
+{
+    if (!IsOpen() && !OpenSequence(m_deployName, GetOpenMode(), true))
+        return false;
+    for (;;) {
+        ClearState();
+        if (Tell() < m_nKnownSize)
+            return true;
+        m_nKnownSize = FileSizeOf(GetName());
+        if (m_nKnownSize < 0) {
+            m_nKnownSize = 0;
+            return false;
+        }
+        if (Tell() < m_nKnownSize)
+            return true;
+        if (!m_bRollOver)
+            return false;
+
+        CDeployFileName next;
+        const bool nextExists = NextName(next) && FileExists(next.BuildFullPath());
+        // The writer finishes a file before it starts the next one: bytes
+        // that came meanwhile are still this file's.
+        if (nextExists && Tell() < GetFileSize())
+            return true;
+        const bool nearMax = Tell() >= static_cast<std::int64_t>(GetMaxFileSize()) - GetRecordSize();
+        if (!nextExists && !(nearMax && IsWritable()))
+            return false;
+        if (nextExists && RewindPartialRecord())
+            continue;
+        if (!OpenNextFile(false))
+            return false;
+    }
+}

@@ -1,0 +1,58 @@
+#pragma once
+// A recording file addressed by its deployment file name. A writer rolls over
+// to the next file of the sequence at the maximum size; a reader follows the
+// writer from file to file and, for playback, steps back.
+
+#include "core/DeployFileName.h"
+#include "core/KvFile.h"
+
+class CSequencingFile : public CKvFile {
+public:
+    CSequencingFile();
+    ~CSequencingFile() override;
+
+    // With roll-over, the full path of the current deployment file name.
+    std::string GetName() const override;
+    // A plain file outside any sequence: roll-over is switched off.
+    bool Open(const char* name, const FileOpenMode& mode) override;
+    bool Open(const std::string& name, const FileOpenMode& mode) override;
+    // The length of one record, so that a reader moves on near the maximum size.
+    virtual int GetRecordSize();
+
+    bool OpenSequence(const CDeployFileName& name, const FileOpenMode& mode, bool rollOver);
+    // Moves to the next (or previous) file of the sequence; false, on the
+    // file it was on, when that file cannot be opened.
+    bool OpenNextFile(bool backward);
+    // Before every read: true when bytes are there to read, moving on to the
+    // next file of the sequence once this one is used up and the writer has
+    // gone on.
+    bool IsReady();
+
+    const CDeployFileName& GetDeployFileName() const { return m_deployName; }
+    bool IsRollOver() const { return m_bRollOver != 0; }
+    WORD GetFirstSequenceNumber() const { return m_wFirstSeqNumber; }
+    // Readers never step back below it.
+    void SetFirstSequenceNumber(WORD first) { m_wFirstSeqNumber = first; }
+
+protected:
+    // Called at the end of a file whose successor exists, before moving on.
+    // True when the reader went back to bytes of this file it had not used.
+    virtual bool RewindPartialRecord() { return false; }
+    // Names the current file of the sequence without opening it.
+    void SetDeployFileName(const CDeployFileName& name);
+    // Size of the open file (of the named one when none is open).
+    std::int64_t CurrentFileSize() const;
+
+    WORD m_wFirstSeqNumber = 0;
+    BYTE m_bRollOver = 1;
+
+private:
+    // The name of the file that follows the current one; false when there is none.
+    bool NextName(CDeployFileName& next) const;
+
+    CDeployFileName m_deployName;
+    // Always the full path of m_deployName while rolling over.
+    std::string m_strFullPath;
+    // Bytes of the open file known to be on disk: the file only grows.
+    std::int64_t m_nKnownSize = 0;
+};

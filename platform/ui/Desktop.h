@@ -1,0 +1,25 @@
+#pragma once
+// What the program asks of the desktop: the work area (the screen without
+// panels and task bars), the screen size, the screen's logical resolution
+// and the system colours.
+
+#include "platform/Types.h"
+
+// The work area of the primary screen; FALSE when there is no screen.
+BOOL GetWorkArea(RECT* rect);
+
+constexpr int SM_CXSCREEN = 0;
+constexpr int SM_CYSCREEN = 1;
+// Screen width or height in pixels; 0 when there is no screen.
+int GetSystemMetrics(int index);
+
+constexpr int LOGPIXELSX = 88;
+constexpr int LOGPIXELSY = 90;
+// Pixels per logical inch of the primary screen; 96 when there is no screen.
+int GetScreenDeviceCaps(int index);
+
+constexpr int COLOR_WINDOW = 5;
+constexpr int COLOR_WINDOWTEXT = 8;
+constexpr int COLOR_BTNFACE = 15;
+// The colours of the application's palette under their system-colour names.
+COLORREF GetSysColor(int index);

@@ -1,0 +1,241 @@
+#include "platform/ui/FrameWnd.h"
+
+#include "platform/ui/Menu.h"
+#include "platform/ui/WinApp.h"
+#include "platform/ui/WndWidget.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <algorithm>
+
+namespace {
+
+std::vector<CFrameWnd*> g_frames;
+
+class CMenuCmdUI final : public CCmdUI {
+public:
+    explicit CMenuCmdUI(QAction* action) : m_action(action) {}
+
+protected:
+    void OnEnable(BOOL on) override { m_action->setEnabled(on != FALSE); }
+    void OnSetCheck(int check) override
+    {
+        m_action->setCheckable(true);
+        m_action->setChecked(check != 0);
+    }
+    void OnSetText(const std::string& text) override { m_action->setText(QString::fromStdString(text)); }
+
+private:
+    QAction* m_action;
+};
+
+// Asks the route whether a command may run now.
+class CTestCmdUI final : public CCmdUI {
+public:
+    bool m_bEnabled = true;
+
+protected:
+    void OnEnable(BOOL on) override { m_bEnabled = on != FALSE; }
+};
+
+} // namespace
+
+CControlBar::~CControlBar()
+{
+    DetachFromFrame();
+}
+
+void CControlBar::AttachToFrame(CFrameWnd* frame)
+{
+    DetachFromFrame();
+    if (!frame)
+        return;
+    m_hFrame = frame->GetSafeHwnd();
+    frame->AddControlBar(this);
+}
+
+void CControlBar::DetachFromFrame()
+{
+    if (auto* frame = dynamic_cast<CFrameWnd*>(CWnd::FromHandle(m_hFrame)))
+        frame->RemoveControlBar(this);
+    m_hFrame = nullptr;
+}
+
+void CControlBar::OnDestroy()
+{
+    DetachFromFrame();
+    CWnd::OnDestroy();
+}
+
+CFrameWnd::CFrameWnd() = default;
+
+CFrameWnd::~CFrameWnd()
+{
+    g_frames.erase(std::remove(g_frames.begin(), g_frames.end(), this), g_frames.end());
+    if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd == this)
+        app->m_pMainWnd = nullptr;
+}
+
+BOOL CFrameWnd::PreCreateWindow(CREATESTRUCT&)
+{
+    return TRUE;
+}
+
+BOOL CFrameWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent)
+{
+    if (GetSafeHwnd() || !IsGuiThread())
+        return FALSE;
+    CREATESTRUCT cs;
+    cs.style = style;
+    if (!PreCreateWindow(cs))
+        return FALSE;
+    m_dwStyle = cs.style;
+
+    QWidget* owner = parent ? parent->GetWidget() : nullptr;
+    auto* window = new CWndWidget<QMainWindow>(owner, owner ? Qt::Window : Qt::WindowFlags());
+    AttachWidget(window);
+    if (!GetSafeHwnd()) {
+        delete window;
+        return FALSE;
+    }
+    if (cs.cx != CW_USEDEFAULT && cs.cy != CW_USEDEFAULT) {
+        const int x = cs.x == CW_USEDEFAULT ? 0 : cs.x;
+        const int y = cs.y == CW_USEDEFAULT ? 0 : cs.y;
+        window->setGeometry(x, y, cs.cx, cs.cy);
+    }
+    if (!cs.lpszName.empty())
+        window->setWindowTitle(QString::fromStdString(cs.lpszName));
+
+    const HWND self = GetSafeHwnd();
+    const bool menuLoaded = LoadMenuResource(
+        resourceId, window->menuBar(),
+        [self](UINT id) { ::SendMessage(self, WM_COMMAND, id, 0); },
+        [self](QMenu* menu) {
+            if (auto* frame = dynamic_cast<CFrameWnd*>(CWnd::FromHandle(self)))
+                frame->UpdateMenuItems(menu);
+        });
+    if (!menuLoaded || !OnCreateClient() || OnCreate() == -1) {
+        DestroyWindow();
+        return FALSE;
+    }
+    g_frames.push_back(this);
+    return TRUE;
+}
+
+BOOL CFrameWnd::OnCreateClient()
+{
+    return TRUE;
+}
+
+int CFrameWnd::OnCreate()
+{
+    return 0;
+}
+
+void CFrameWnd::ActivateFrame(int cmdShow)
+{
+    ShowWindow(cmdShow == -1 ? SW_SHOW : cmdShow);
+    if (QWidget* w = GetWidget()) {
+        w->raise();
+        w->activateWindow();
+    }
+}
+
+QMainWindow* CFrameWnd::GetMainWindow() const
+{
+    return static_cast<QMainWindow*>(GetWidget());
+}
+
+BOOL CFrameWnd::OnCmdMsg(UINT id, CmdCode code, CCmdUI* ui)
+{
+    if (CCmdTarget::OnCmdMsg(id, code, ui))
+        return TRUE;
+    if (CWinApp* app = AfxGetApp())
+        return app->OnCmdMsg(id, code, ui);
+    return FALSE;
+}
+
+BOOL CFrameWnd::OnCommand(WPARAM wParam, LPARAM)
+{
+    const UINT id = LOWORD(static_cast<DWORD>(wParam));
+    CTestCmdUI state;
+    state.m_nID = id;
+    state.DoUpdate(this, TRUE);
+    if (!state.m_bEnabled)
+        return TRUE;
+    return OnCmdMsg(id, CmdCode::Command, nullptr);
+}
+
+void CFrameWnd::UpdateMenuItems(QMenu* menu)
+{
+    if (!menu)
+        return;
+    for (QAction* action : menu->actions()) {
+        const UINT id = CommandIdOf(action);
+        if (id == 0)
+            continue;
+        CMenuCmdUI ui(action);
+        ui.m_nID = id;
+        ui.DoUpdate(this, TRUE);
+    }
+}
+
+void CFrameWnd::OnIdleUpdateCmdUI()
+{
+    // A copy: an update handler may add or remove bars.
+    const std::vector<CControlBar*> bars = m_bars;
+    for (CControlBar* bar : bars) {
+        if (std::find(m_bars.begin(), m_bars.end(), bar) != m_bars.end())
+            bar->OnUpdateCmdUI(this, TRUE);
+    }
+}
+
+void CFrameWnd::IdleUpdateAllFrames()
+{
+    const std::vector<CFrameWnd*> frames = g_frames;
+    for (CFrameWnd* frame : frames) {
+        if (std::find(g_frames.begin(), g_frames.end(), frame) != g_frames.end())
+            frame->OnIdleUpdateCmdUI();
+    }
+}
+
+void CFrameWnd::AddControlBar(CControlBar* bar)
+{
+    if (bar && std::find(m_bars.begin(), m_bars.end(), bar) == m_bars.end())
+        m_bars.push_back(bar);
+}
+
+void CFrameWnd::RemoveControlBar(CControlBar* bar)
+{
+    m_bars.erase(std::remove(m_bars.begin(), m_bars.end(), bar), m_bars.end());
+}
+
+void CFrameWnd::OnDestroy()
+{
+    g_frames.erase(std::remove(g_frames.begin(), g_frames.end(), this), g_frames.end());
+    m_bars.clear();
+    if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd == this) {
+        app->m_pMainWnd = nullptr;
+        // Not quit(): it asks every top-level window to close first, and a
+        // window that only hides on close would keep the program running.
+        QCoreApplication::exit(0);
+    }
+    CWnd::OnDestroy();
+}
+
+QMdiArea* CMDIFrameWnd::MDIGetArea() const
+{
+    return m_pMdiArea.data();
+}
+
+BOOL CMDIFrameWnd::OnCreateClient()
+{
+    m_pMdiArea = new QMdiArea(GetMainWindow());
+    GetMainWindow()->setCentralWidget(m_pMdiArea);
+    return TRUE;
+}

@@ -1,0 +1,105 @@
+#pragma once
+// Frame windows: a QMainWindow with the menu bar of a menu resource and the
+// control bars (the status bar) whose panes are updated at idle time. The
+// MDI frame holds its child frames in a QMdiArea.
+
+#include "platform/ui/Wnd.h"
+
+#include <QPointer>
+
+#include <string>
+#include <vector>
+
+class QMainWindow;
+class QMdiArea;
+class QMenu;
+class CFrameWnd;
+
+constexpr DWORD WS_VISIBLE = 0x10000000;
+constexpr DWORD WS_CHILD = 0x40000000;
+constexpr DWORD WS_OVERLAPPEDWINDOW = 0x00CF0000;
+// The frame's title shows the active document's name after its own.
+constexpr DWORD FWS_ADDTOTITLE = 0x00008000;
+constexpr DWORD CBRS_BOTTOM = 0x00002000;
+constexpr LONG CW_USEDEFAULT = static_cast<LONG>(0x80000000);
+
+// What PreCreateWindow may change before a frame's window is made.
+struct CREATESTRUCT {
+    LONG x = CW_USEDEFAULT;
+    LONG y = CW_USEDEFAULT;
+    LONG cx = CW_USEDEFAULT;
+    LONG cy = CW_USEDEFAULT;
+    DWORD style = 0;
+    std::string lpszName;
+};
+
+// A bar docked in a frame whose items are updated at idle time.
+class CControlBar : public CWnd {
+public:
+    ~CControlBar() override;
+    virtual void OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler) = 0;
+
+protected:
+    // Joins the frame's idle updates.
+    void AttachToFrame(CFrameWnd* frame);
+    void OnDestroy() override;
+
+private:
+    void DetachFromFrame();
+    HWND m_hFrame = nullptr;
+};
+
+class CFrameWnd : public CWnd {
+public:
+    CFrameWnd();
+    ~CFrameWnd() override;
+
+    // Makes the window: PreCreateWindow, the QMainWindow at the rectangle it
+    // chose (CW_USEDEFAULT leaves the size to Qt), the menu bar of menu
+    // resource `resourceId`, OnCreateClient and OnCreate. Hidden until shown.
+    // FALSE when the menu is missing or OnCreate returns -1.
+    BOOL LoadFrame(UINT resourceId, DWORD style = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, CWnd* parent = nullptr);
+
+    virtual BOOL PreCreateWindow(CREATESTRUCT& cs);
+    virtual void ActivateFrame(int cmdShow = -1);
+
+    // This frame's own handlers first, then the application's.
+    BOOL OnCmdMsg(UINT id, CmdCode code, CCmdUI* ui) override;
+
+    // The update handlers of the frame's bars.
+    virtual void OnIdleUpdateCmdUI();
+    static void IdleUpdateAllFrames();
+    // The update handlers of a menu's items; runs when the menu opens.
+    void UpdateMenuItems(QMenu* menu);
+
+    QMainWindow* GetMainWindow() const;
+    DWORD GetStyle() const { return m_dwStyle; }
+
+    void AddControlBar(CControlBar* bar);
+    void RemoveControlBar(CControlBar* bar);
+
+protected:
+    // -1 fails the creation.
+    virtual int OnCreate();
+    virtual BOOL OnCreateClient();
+    // A command whose item is disabled is not run.
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // The main window's destruction ends the event loop.
+    void OnDestroy() override;
+
+    DWORD m_dwStyle = 0;
+
+private:
+    std::vector<CControlBar*> m_bars;
+};
+
+class CMDIFrameWnd : public CFrameWnd {
+public:
+    QMdiArea* MDIGetArea() const;
+
+protected:
+    BOOL OnCreateClient() override;
+
+private:
+    QPointer<QMdiArea> m_pMdiArea;
+};

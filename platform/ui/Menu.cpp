@@ -1,0 +1,94 @@
+#include "platform/ui/Menu.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QVariant>
+
+#include <vector>
+
+namespace {
+
+enum class MenuEntryKind { Popup, EndPopup, Item, Separator };
+
+struct MenuEntry {
+    UINT menuId;
+    MenuEntryKind kind;
+    UINT commandId;
+    const char* text;
+};
+
+#define MENU_POPUP(menu, text) {menu, MenuEntryKind::Popup, 0, text},
+#define MENU_END_POPUP(menu) {menu, MenuEntryKind::EndPopup, 0, ""},
+#define MENU_ITEM(menu, id, text) {menu, MenuEntryKind::Item, id, text},
+#define MENU_SEPARATOR(menu) {menu, MenuEntryKind::Separator, 0, ""},
+const MenuEntry kMenus[] = {
+#include "res/menus/app.inc"
+};
+#undef MENU_POPUP
+#undef MENU_END_POPUP
+#undef MENU_ITEM
+#undef MENU_SEPARATOR
+
+const char* const kCommandProperty = "ostrelCommandId";
+
+} // namespace
+
+BOOL LoadMenuResource(UINT id, QMenuBar* bar, const std::function<void(UINT)>& onCommand,
+                      const std::function<void(QMenu*)>& onAboutToShow)
+{
+    if (!bar)
+        return FALSE;
+    std::vector<const MenuEntry*> entries;
+    for (const MenuEntry& e : kMenus) {
+        if (e.menuId == id)
+            entries.push_back(&e);
+    }
+    if (entries.empty())
+        return FALSE;
+
+    std::vector<QMenu*> open;
+    for (const MenuEntry* e : entries) {
+        QMenu* current = open.empty() ? nullptr : open.back();
+        switch (e->kind) {
+        case MenuEntryKind::Popup: {
+            const QString text = QString::fromUtf8(e->text);
+            QMenu* menu = current ? current->addMenu(text) : bar->addMenu(text);
+            QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, onAboutToShow] {
+                if (onAboutToShow)
+                    onAboutToShow(menu);
+            });
+            open.push_back(menu);
+            break;
+        }
+        case MenuEntryKind::EndPopup:
+            if (!open.empty())
+                open.pop_back();
+            break;
+        case MenuEntryKind::Item: {
+            QAction* action = current ? current->addAction(QString::fromUtf8(e->text))
+                                      : bar->addAction(QString::fromUtf8(e->text));
+            action->setProperty(kCommandProperty, e->commandId);
+            const UINT commandId = e->commandId;
+            QObject::connect(action, &QAction::triggered, action, [commandId, onCommand] {
+                if (onCommand)
+                    onCommand(commandId);
+            });
+            break;
+        }
+        case MenuEntryKind::Separator:
+            if (current)
+                current->addSeparator();
+            break;
+        }
+    }
+    return TRUE;
+}
+
+UINT CommandIdOf(const QAction* action)
+{
+    if (!action)
+        return 0;
+    const QVariant v = action->property(kCommandProperty);
+    return v.isValid() ? v.toUInt() : 0;
+}

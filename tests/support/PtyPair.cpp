@@ -1,0 +1,90 @@
+#include "tests/support/PtyPair.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+namespace testsupport {
+
+PtyPair::PtyPair()
+{
+    char name[256] = {};
+    if (::openpty(&m_master, &m_slave, name, nullptr, nullptr) != 0)
+        throw std::runtime_error("openpty failed");
+    m_slavePath = name;
+    // Raw from the start, so nothing sent before the program configures the
+    // line is echoed or altered.
+    termios t{};
+    ::tcgetattr(m_slave, &t);
+    ::cfmakeraw(&t);
+    ::tcsetattr(m_slave, TCSANOW, &t);
+    ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
+}
+
+PtyPair::~PtyPair()
+{
+    ::close(m_slave);
+    ::close(m_master);
+}
+
+bool PtyPair::Send(std::string_view bytes)
+{
+    std::size_t sent = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (sent < bytes.size()) {
+        const ssize_t n = ::write(m_master, bytes.data() + sent, bytes.size() - sent);
+        if (n > 0) {
+            sent += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        pollfd p{m_master, POLLOUT, 0};
+        ::poll(&p, 1, 10);
+    }
+    return true;
+}
+
+std::string PtyPair::Receive(std::size_t count, int ms)
+{
+    std::string got;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    char buffer[4096];
+    while (got.size() < count && std::chrono::steady_clock::now() < deadline) {
+        const ssize_t n = ::read(m_master, buffer, sizeof buffer);
+        if (n > 0) {
+            got.append(buffer, static_cast<std::size_t>(n));
+            continue;
+        }
+        pollfd p{m_master, POLLIN, 0};
+        ::poll(&p, 1, 10);
+    }
+    return got;
+}
+
+bool PtyPair::WaitQueuedForProgram(std::size_t count, int ms)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        int queued = 0;
+        if (::ioctl(m_slave, TIOCINQ, &queued) == 0 && static_cast<std::size_t>(queued) >= count)
+            return true;
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+ScopedSerialPortMap::ScopedSerialPortMap(const std::string& map)
+    : m_registry("OSTREL_REGISTRY_FILE", m_dir.File("Registry.ini").c_str()), m_map("OSTREL_SERIAL_PORTS", map.c_str())
+{
+}
+
+} // namespace testsupport

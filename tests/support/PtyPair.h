@@ -1,0 +1,54 @@
+#pragma once
+// A pseudo-terminal pair standing in for a serial line. The helper is the
+// far end (the master side) and keeps the slave open itself, so the line
+// survives the program's own opens and closes of /dev/pts/N.
+
+#include "tests/support/TempFiles.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace testsupport {
+
+class PtyPair {
+public:
+    PtyPair();
+    ~PtyPair();
+    PtyPair(const PtyPair&) = delete;
+    PtyPair& operator=(const PtyPair&) = delete;
+
+    // The device the program opens.
+    const std::string& SlavePath() const { return m_slavePath; }
+    // The helper's own descriptor of the slave, for reading its settings.
+    int SlaveFd() const { return m_slave; }
+
+    // Sends bytes down the line as the far end would.
+    bool Send(std::string_view bytes);
+    // What the program wrote: waits up to `ms` until `count` bytes came.
+    std::string Receive(std::size_t count, int ms = 2000);
+    // Waits until `count` bytes sent by Send wait at the program's end.
+    bool WaitQueuedForProgram(std::size_t count, int ms = 2000);
+
+private:
+    int m_master = -1;
+    int m_slave = -1;
+    std::string m_slavePath;
+};
+
+// For its lifetime, the serial-port map is OSTREL_SERIAL_PORTS set to `map`
+// ("COM9=/dev/pts/4:...") over a registry store of its own, empty until the
+// test writes to it.
+class ScopedSerialPortMap {
+public:
+    explicit ScopedSerialPortMap(const std::string& map);
+    ScopedSerialPortMap(const ScopedSerialPortMap&) = delete;
+    ScopedSerialPortMap& operator=(const ScopedSerialPortMap&) = delete;
+
+private:
+    TempDir m_dir;
+    ScopedEnv m_registry;
+    ScopedEnv m_map;
+};
+
+} // namespace testsupport

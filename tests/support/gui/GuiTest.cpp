@@ -1,0 +1,48 @@
+#include "tests/support/gui/GuiTest.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+namespace testsupport {
+
+namespace {
+
+// Turns of the event loop of at most 10 ms each, idle passes included.
+class LoopTurns {
+public:
+    LoopTurns()
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_loop, &QEventLoop::quit);
+        m_timer.start();
+    }
+    void Turn() { m_loop.exec(); }
+
+private:
+    QEventLoop m_loop;
+    QTimer m_timer;
+};
+
+} // namespace
+
+bool ProcessEventsUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    LoopTurns loop;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        loop.Turn();
+    }
+    return true;
+}
+
+void ProcessEventsFor(std::chrono::milliseconds duration)
+{
+    const auto end = std::chrono::steady_clock::now() + duration;
+    LoopTurns loop;
+    while (std::chrono::steady_clock::now() < end)
+        loop.Turn();
+}
+
+} // namespace testsupport

@@ -1,0 +1,18 @@
+#pragma once
+// Helpers of the GUI test binaries, whose main starts Qt once (offscreen)
+// through the program's own CGuiApplication.
+
+#include <chrono>
+#include <functional>
+
+namespace testsupport {
+
+// Runs the GUI thread's event loop until `done` holds or the time is up;
+// returns whether it held.
+bool ProcessEventsUntil(const std::function<bool()>& done,
+                        std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
+// Runs the event loop for about `duration` of real time.
+void ProcessEventsFor(std::chrono::milliseconds duration);
+
+} // namespace testsupport
