@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-// The names of the ports whose device exists ("COM1"...).
+// The names of the ports whose device exists ("COM1"...), as the serial
+// layer maps names to devices.
 std::vector<std::string> ListPresentSerialPorts();
 
 // Replaces the source of that list (tests); an empty function restores the
