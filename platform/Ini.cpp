@@ -436,19 +436,45 @@ UINT GetPrivateProfileInt(const char* section, const char* key, INT def, const c
     return negative ? 0u - result : result;
 }
 
+namespace {
+
+// Names and values that would break the file's lines are refused.
+bool IsAcceptableWrite(std::string_view section, const char* key, const char* value)
+{
+    const std::string_view s = Trim(section);
+    if (s.find(']') != std::string_view::npos || HasLineEnd(s))
+        return false;
+    if (key) {
+        const std::string_view k = Trim(key);
+        if (k.find('=') != std::string_view::npos || HasLineEnd(k) || k.starts_with('[') || k.starts_with(';'))
+            return false;
+    }
+    return !(value && HasLineEnd(value));
+}
+
+// Writes the changed lines and caches their parse. The caller holds g_mutex.
+bool StoreLocked(const std::string& path, const std::vector<Line>& lines)
+{
+    const std::string bytes = Serialize(lines);
+    if (!ReplaceFile(path, bytes)) {
+        g_cache.erase(path);
+        return false;
+    }
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0)
+        Remember(path, st, HasSettled(st), bytes, std::make_shared<const IniData>(Parse(bytes)));
+    else
+        g_cache.erase(path);
+    return true;
+}
+
+} // namespace
+
 BOOL WritePrivateProfileString(const char* section, const char* key, const char* value, const char* file)
 {
     if (!section || !file || !*file)
         return FALSE;
-    const std::string_view s = Trim(section);
-    if (s.find(']') != std::string_view::npos || HasLineEnd(s))
-        return FALSE;
-    if (key) {
-        const std::string_view k = Trim(key);
-        if (k.find('=') != std::string_view::npos || HasLineEnd(k) || k.starts_with('[') || k.starts_with(';'))
-            return FALSE;
-    }
-    if (value && HasLineEnd(value))
+    if (!IsAcceptableWrite(section, key, value))
         return FALSE;
 
     const std::string path = file;
@@ -456,19 +482,37 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
     const auto data = LoadLocked(path);
     const IniData& current = data ? *data : EmptyData();
     std::vector<Line> lines = current.lines;
-    if (!Apply(current, lines, s, key, value))
+    if (!Apply(current, lines, Trim(section), key, value))
         return TRUE;
-    const std::string bytes = Serialize(lines);
-    if (!ReplaceFile(path, bytes)) {
-        g_cache.erase(path);
+    return StoreLocked(path, lines) ? TRUE : FALSE;
+}
+
+BOOL WritePrivateProfileStrings(const std::vector<PrivateProfileWrite>& writes, const char* file)
+{
+    if (!file || !*file)
         return FALSE;
+    const std::string path = file;
+    std::lock_guard<std::mutex> lock(g_mutex);
+    const auto data = LoadLocked(path);
+    IniData current = data ? *data : EmptyData();
+    std::vector<Line> lines = current.lines;
+    bool accepted = true;
+    bool changed = false;
+    for (const PrivateProfileWrite& w : writes) {
+        const char* value = w.value ? w.value->c_str() : nullptr;
+        if (!IsAcceptableWrite(w.section, w.key.c_str(), value)) {
+            accepted = false;
+            continue;
+        }
+        if (Apply(current, lines, Trim(w.section), w.key.c_str(), value)) {
+            changed = true;
+            // Line positions move with every inserted or deleted line.
+            current = Parse(Serialize(lines));
+        }
     }
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0)
-        Remember(path, st, HasSettled(st), bytes, std::make_shared<const IniData>(Parse(bytes)));
-    else
-        g_cache.erase(path);
-    return TRUE;
+    if (changed && !StoreLocked(path, lines))
+        return FALSE;
+    return accepted ? TRUE : FALSE;
 }
 
 std::optional<std::string> GetPrivateProfileValue(const std::string& file, const std::string& section,

@@ -50,6 +50,20 @@ UINT GetPrivateProfileInt(const char* section, const char* key, INT def, const c
 // and when the file cannot be written.
 BOOL WritePrivateProfileString(const char* section, const char* key, const char* value, const char* file);
 
+// One write of WritePrivateProfileStrings; no value deletes the key.
+struct PrivateProfileWrite {
+    std::string section;
+    std::string key;
+    std::optional<std::string> value;
+};
+
+// Applies the writes in order, each as WritePrivateProfileString would, with
+// one rewrite of the file, so that a whole option set costs one replacement
+// instead of one per key. A write the single call would refuse is skipped
+// and makes the result FALSE; the others still apply. FALSE also when the
+// file cannot be written.
+BOOL WritePrivateProfileStrings(const std::vector<PrivateProfileWrite>& writes, const char* file);
+
 // The whole value of a key (no length limit), or nothing when the file,
 // section or key is missing.
 std::optional<std::string> GetPrivateProfileValue(const std::string& file, const std::string& section,
