@@ -1,9 +1,9 @@
 #include "app/processing/AsciiOutput.h"
 
 #include "core/BottomTrack.h"
+#include "core/EnsTime.h"
 #include "core/FixedLeader.h"
 #include "core/KvNavBlock.h"
-#include "core/EnsTime.h"
 #include "core/Profile.h"
 #include "core/Rounding.h"
 #include "core/VariableLeader.h"

@@ -40,13 +40,12 @@ inline constexpr const char* ASCII_BAD_ENSEMBLE_LINE = "<BAD ENSEMBLE DATA>\r\n"
 constexpr DWORD ASCII_SERIAL_IN_QUEUE = 128;
 constexpr DWORD ASCII_SERIAL_OUT_QUEUE = 32768;
 constexpr int ASCII_NET_TIMEOUT_MS = 1000;
-// Serial device first, network device (the inner device of the stage's
-// CIOEthernet), then the terminating null.
-constexpr int ASCII_MAX_DEVICES = 2;
 
 // What FormatAsciiEnsemble takes; the stage holds one for the whole run.
 struct AsciiOutputRequest {
-    // Null-terminated; devices that are not open are skipped.
+    // Null-terminated: the serial device first, then the network device (the
+    // inner device of the stage's CIOEthernet, whose own Write sends
+    // nothing). Devices that are not open are skipped.
     CIODevice* const* m_ppDevices = nullptr;
     CEns* m_pEns = nullptr;
     // 1-based, inclusive. Clamped to the ensemble's bins and written back,

@@ -8,6 +8,7 @@
 #include "options/Options.h"
 #include "platform/Endian.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdarg>
