@@ -84,12 +84,13 @@ public:
 
     HWND GetTimerWnd() const { return m_timerWnd.GetSafeHwnd(); }
 
+    // Before the options, which ask for it.
+    BOOL m_bReprocess = FALSE;
     // Every thread of the document reads its options through it.
     const std::unique_ptr<COptions> m_pOptions;
     CTimerWnd m_timerWnd;
     std::string m_strDeploymentText = "No Deployment Selected";
     std::string m_strDeploymentTitle;
-    BOOL m_bReprocess = FALSE;
     BOOL m_bPlayback = FALSE;
     // Set by the playback document once its file is open.
     int m_bPlaybackFileOpen = 0;
