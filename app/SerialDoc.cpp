@@ -29,7 +29,7 @@ bool IsNavPortTiltSource(int id)
 
 const char* const kNavItemText[NAV_ITEMS] = {"GGA data ", "VTG data ", "NMEA Heading data ", "NMEA Tilt data "};
 
-// The start-up of Options > Edit Data Options, across all documents.
+// Set while Options > Edit Data Options runs, in whichever document.
 bool g_editingOptions = false;
 
 std::string UserExitFailureReason(int err)

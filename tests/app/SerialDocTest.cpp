@@ -141,10 +141,14 @@ TEST_F(SerialDocTest, ReprocessDocumentWorksInTheChosenDeploymentsFolder)
     EXPECT_EQ(doc->m_pNmeaLogWnd, nullptr);
 }
 
-TEST_F(SerialDocTest, CancelledDeploymentChoiceMakesNoDocument)
+TEST_F(SerialDocTest, NoDocumentWithoutADeploymentChoiceOrFromAFile)
 {
     EXPECT_EQ(NewReprocess(""), nullptr);
     EXPECT_TRUE(m_reprocess->GetDocuments().empty());
+    EXPECT_EQ(m_collect->OpenDocumentFile("/data/Leg_001.ENR"), nullptr);
+    EXPECT_TRUE(m_collect->GetDocuments().empty());
+    // Neither got far enough to save start-up options.
+    EXPECT_EQ(m_host.Read("user/OstrelAutoConfig.INI"), "");
     EXPECT_TRUE(ProcessEventsUntil([&] { return m_main.MDIGetArea()->subWindowList().empty(); }));
 }
 
