@@ -8,7 +8,6 @@
 #include "app/Resource.h"
 #include "core/KvNav.h"
 #include "core/Unit.h"
-#include "platform/Process.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -32,25 +31,9 @@ const char* const kNavItemText[NAV_ITEMS] = {"GGA data ", "VTG data ", "NMEA Hea
 // Set while Options > Edit Data Options runs, in whichever document.
 bool g_editingOptions = false;
 
-std::string UserExitFailureReason(int err)
-{
-    switch (SpawnErrorCode(err)) {
-    case SPAWN_OUT_OF_RESOURCES:
-        return "The system is out of memory or resources.";
-    case SPAWN_FILE_NOT_FOUND:
-        return "The file was not found.";
-    case SPAWN_PATH_NOT_FOUND:
-        return "The path is invalid.";
-    case SPAWN_BAD_FORMAT:
-        return "The .exe file is invalid.";
-    default:
-        return "Unknown error.";
-    }
-}
-
 } // namespace
 
-CSerialDoc::CSerialDoc() : m_pStopEvent(std::make_unique<CEvent>(FALSE, TRUE))
+CSerialDoc::CSerialDoc()
 {
     m_bOptionsViewEnabled = TRUE;
 
@@ -186,70 +169,6 @@ bool CSerialDoc::ConsumeEndOfData()
     return true;
 }
 
-void CSerialDoc::SetPingTime(double seconds)
-{
-    CSingleLock lock(&m_csTiming, TRUE);
-    m_dPingTime = seconds;
-}
-
-void CSerialDoc::SetMinWait(double seconds)
-{
-    CSingleLock lock(&m_csTiming, TRUE);
-    m_dMinWait = seconds;
-}
-
-void CSerialDoc::SetReceiveTime(double seconds)
-{
-    CSingleLock lock(&m_csTiming, TRUE);
-    m_dReceiveTime = seconds;
-    m_dResponseDelay = seconds - m_dPingTime;
-}
-
-double CSerialDoc::GetPingTime() const
-{
-    CSingleLock lock(&m_csTiming, TRUE);
-    return m_dPingTime;
-}
-
-double CSerialDoc::GetReceiveTime() const
-{
-    CSingleLock lock(&m_csTiming, TRUE);
-    return m_dReceiveTime;
-}
-
-double CSerialDoc::GetMinWait() const
-{
-    CSingleLock lock(&m_csTiming, TRUE);
-    return m_dMinWait;
-}
-
-double CSerialDoc::GetResponseDelay() const
-{
-    CSingleLock lock(&m_csTiming, TRUE);
-    return m_dResponseDelay;
-}
-
-void CSerialDoc::SetInstrumentMatrix(const double matrix[16])
-{
-    CSingleLock lock(&m_csMatrix, TRUE);
-    std::copy(matrix, matrix + 16, m_instrumentMatrix);
-    m_bHaveInstrumentMatrix = true;
-}
-
-bool CSerialDoc::GetInstrumentMatrix(double matrix[16]) const
-{
-    CSingleLock lock(&m_csMatrix, TRUE);
-    std::copy(std::begin(m_instrumentMatrix), std::end(m_instrumentMatrix), matrix);
-    return m_bHaveInstrumentMatrix.load();
-}
-
-void CSerialDoc::ClearInstrumentMatrix()
-{
-    CSingleLock lock(&m_csMatrix, TRUE);
-    std::fill(std::begin(m_instrumentMatrix), std::end(m_instrumentMatrix), 0.0);
-    m_bHaveInstrumentMatrix = false;
-}
-
 bool CSerialDoc::IsNavigationNeeded() const
 {
     const COptions& o = *m_pOptions;
@@ -267,47 +186,16 @@ void CSerialDoc::WriteIoLog(std::string_view message)
                  m_pOptions->EnableDualRecordDir == 1, message);
 }
 
-void CSerialDoc::PrepareUserExit(const std::string& viewerPath, const std::string& fileName, int updateInterval)
+void CSerialDoc::AddAdcpLogText(std::string_view text)
 {
-    char interval[32];
-    std::snprintf(interval, sizeof interval, "-M%04d", updateInterval);
-    CSingleLock lock(&m_csUserExit, TRUE);
-    m_bUserExitLaunched = false;
-    m_strUserExitCommand = viewerPath + " " + fileName + " " + interval;
-    m_userExitArgv = {viewerPath, fileName, interval};
+    if (m_pAdcpLogWnd)
+        m_pAdcpLogWnd->AddText(text);
 }
 
-bool CSerialDoc::IsUserExitLaunched() const
+void CSerialDoc::AddNmeaLogText(std::string_view text)
 {
-    CSingleLock lock(&m_csUserExit, TRUE);
-    return m_bUserExitLaunched;
-}
-
-std::string CSerialDoc::GetUserExitCommand() const
-{
-    CSingleLock lock(&m_csUserExit, TRUE);
-    return m_strUserExitCommand;
-}
-
-void CSerialDoc::SetProcessLauncher(ProcessLauncher launcher)
-{
-    CSingleLock lock(&m_csUserExit, TRUE);
-    m_launcher = std::move(launcher);
-}
-
-void CSerialDoc::LaunchUserExit()
-{
-    // Held throughout, so that two feeds reaching their first ensemble at
-    // once start one viewer.
-    CSingleLock lock(&m_csUserExit, TRUE);
-    if (m_bUserExitLaunched || m_strUserExitCommand.empty() || m_userExitArgv.empty())
-        return;
-    const int err = m_launcher ? m_launcher(m_userExitArgv) : SpawnProcess(m_userExitArgv);
-    if (err == 0) {
-        m_bUserExitLaunched = true;
-        return;
-    }
-    WriteIoLog("Can't open the Durlin application! <" + m_strUserExitCommand + "> " + UserExitFailureReason(err));
+    if (m_pNmeaLogWnd)
+        m_pNmeaLogWnd->AddText(text);
 }
 
 void CSerialDoc::ShowAdcpLog(BOOL show)
@@ -320,18 +208,6 @@ void CSerialDoc::ShowNmeaLog(BOOL show)
 {
     if (m_pNmeaLogWnd)
         m_pNmeaLogWnd->Show(show);
-}
-
-void CSerialDoc::LogNmeaSourceSwitch(int item, LONG source, LONG expired, void* doc)
-{
-    if (doc)
-        static_cast<CSerialDoc*>(doc)->LogNmeaSourceSwitch(item, source, expired);
-}
-
-void CSerialDoc::LogNavFieldSource(int item, LONG chosen, LONG ensembleNumber, void* doc)
-{
-    if (doc)
-        static_cast<CSerialDoc*>(doc)->LogNavFieldSource(item, chosen, ensembleNumber);
 }
 
 void CSerialDoc::LogNmeaSourceSwitch(int item, LONG source, LONG expired)

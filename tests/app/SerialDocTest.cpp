@@ -399,7 +399,7 @@ TEST_F(SerialDocTest, NavigationSourceChangesGoToTheNmeaLogAndTheIoLogs)
     auto* doc = NewCollect();
     ASSERT_NE(doc, nullptr);
     // Without an I/O log (recording disabled) nothing is shown.
-    CSerialDoc::LogNmeaSourceSwitch(NAV_ITEM_POSITION, NAV_SOURCE_PRIMARY, 1, doc);
+    CSerialDoc::LogNmeaSourceSwitch(NAV_ITEM_POSITION, NAV_SOURCE_PRIMARY, 1, static_cast<CRunDocument*>(doc));
     EXPECT_FALSE(doc->m_pNmeaLogWnd->IsShown());
 
     TempDir primary;
@@ -427,9 +427,10 @@ TEST_F(SerialDocTest, NavigationSourceChangesGoToTheNmeaLogAndTheIoLogs)
     // Called on the screening stage's thread.
     const NavMonitorCallback sourceSwitch = &CSerialDoc::LogNmeaSourceSwitch;
     const NavMonitorCallback fieldSource = &CSerialDoc::LogNavFieldSource;
+    void* context = static_cast<CRunDocument*>(doc);
     std::thread worker([&] {
         for (const Case& c : cases)
-            (c.switchCallback ? sourceSwitch : fieldSource)(c.item, c.first, c.second, doc);
+            (c.switchCallback ? sourceSwitch : fieldSource)(c.item, c.first, c.second, context);
     });
     worker.join();
     EXPECT_TRUE(doc->m_pNmeaLogWnd->IsShown());
