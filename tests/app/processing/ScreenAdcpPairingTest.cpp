@@ -81,6 +81,9 @@ TEST(ScreenAdcpPairingTest, PairsEnsemblesWithRecordsByNumber)
         {"a record missing in the middle", {1, 2, 3, 4, 5}, {1, 2, 4, 5, 6}, {{1}, {2}, {4}, {}, {5}}},
         {"records far ahead", {1, 2}, {5, 6, 7}, {{5}, {}}},
         {"ensembles far ahead: records merge until one matches", {20}, {16, 17, 18, 19, 20}, {{16, 17, 18, 19, 20}}},
+        // A difference that stays level counts as converging.
+        {"a repeated record goes on merging", {10}, {12, 12, 10}, {{12, 12, 10}}},
+        {"a repeated ensemble number goes on finishing", {5, 5, 6}, {7, 8}, {{7}, {}, {}}},
     };
     for (const PairingCase& c : cases)
         EXPECT_EQ(PairAll(c.ensembles, c.records), c.expected) << c.name;
