@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <string>
 
 using namespace avgtest;
@@ -35,6 +36,7 @@ void PrintTo(const Output& o, std::ostream* os)
 
 struct IntervalCase {
     std::string name;
+    friend void PrintTo(const IntervalCase& c, std::ostream* os) { *os << c.name; }
     double interval;
     std::vector<double> times; // seconds after 10:00:00
     std::vector<Output> outputs;
@@ -95,6 +97,7 @@ TEST_F(AverageIntervalTest, NotANumberIntervalNeverDividesAndAveragesEachEnsembl
 
 struct IgnoredCase {
     std::string name;
+    friend void PrintTo(const IgnoredCase& c, std::ostream* os) { *os << c.name; }
     std::function<void(EnsembleFactory&)> edit;
     bool corruptChecksum = false;
 };
@@ -136,6 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct AcceptedCase {
     std::string name;
+    friend void PrintTo(const AcceptedCase& c, std::ostream* os) { *os << c.name; }
     std::function<void(EnsembleFactory&)> edit;
 };
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 
 using namespace avgtest;
@@ -54,6 +55,7 @@ TEST_F(AverageProfileTest, MeansRoundHalfAwayFromZeroAndBytesRoundUpFromHalf)
 
 struct PercentGoodCase {
     std::string name;
+    friend void PrintTo(const PercentGoodCase& c, std::ostream* os) { *os << c.name; }
     std::array<Cell, 4> cells; // the cell in each of four ensembles
     bool screen;
     std::array<BYTE, 4> percentGood;
@@ -189,6 +191,7 @@ TEST_F(AverageRefLayerTest, UnusableLayerLeavesTheEnsemblesVelocitiesOutButNotIt
 
 struct RefBinsCase {
     std::string name;
+    friend void PrintTo(const RefBinsCase& c, std::ostream* os) { *os << c.name; }
     int startBin;
     int endBin;
     bool usable;
@@ -220,6 +223,7 @@ INSTANTIATE_TEST_SUITE_P(Bins, AverageRefBinsTest,
 
 struct DeviationCase {
     std::string name;
+    friend void PrintTo(const DeviationCase& c, std::ostream* os) { *os << c.name; }
     bool enabled;
     int factor; // SecondBandPRErrorStdThreshold
     std::vector<SHORT> errors; // error velocity of the cell per ensemble; BAD: a bad cell
@@ -271,6 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct BelowBottomCase {
     std::string name;
+    friend void PrintTo(const BelowBottomCase& c, std::ostream* os) { *os << c.name; }
     bool enabled;
     int beamAngleSource;
     double manualBeamAngle;
