@@ -184,7 +184,6 @@ bool CAverage::AddEnsemble(CEns& ens, BOOL flush)
     if (flush)
         return FlushAverage(ens);
     const double interval = GetInterval();
-    ReadOptions();
     double t = 0.0;
     if (!GetUsableTime(ens, t))
         return false;
