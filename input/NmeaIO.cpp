@@ -24,13 +24,13 @@ NmeaFrame LineAt(std::span<const BYTE> bytes)
     for (int j = 1; j < n; ++j) {
         const BYTE b = bytes[j];
         if (b == '\n')
-            return {NmeaFrame::COMPLETE, 0, j + 1};
+            return {NmeaFrame::COMPLETE, 0, j + 1, j};
         if (b == '\r')
-            return {NmeaFrame::COMPLETE, 0, j + 1 < n && bytes[j + 1] == '\n' ? j + 2 : j + 1};
+            return {NmeaFrame::COMPLETE, 0, j + 1 < n && bytes[j + 1] == '\n' ? j + 2 : j + 1, j};
         if (b == 0 || b == '$' || b >= 0x90)
             return {};
     }
-    return {NmeaFrame::PARTIAL, 0, 0};
+    return {NmeaFrame::PARTIAL, 0, 0, 0};
 }
 
 NmeaFrame At(NmeaFrame frame, int offset)
@@ -120,11 +120,12 @@ NmeaFrame CNmeaIO::FindRecord(std::span<const BYTE> bytes, int from)
     for (int i = std::max(from, 0); i < n; ++i) {
         if (bytes[i] != '$' && !SimradAttitudeRecord::IsStatus(bytes[i]))
             continue;
-        const int length = CheckRecord(bytes.data() + i, n - i);
+        const std::span<const BYTE> candidate = bytes.subspan(i);
+        const int length = CheckRecord(candidate.data(), n - i);
         if (length > 0)
-            return {NmeaFrame::COMPLETE, i, length};
+            return bytes[i] == '$' ? At(LineAt(candidate), i) : NmeaFrame{NmeaFrame::COMPLETE, i, length, 0};
         if (length == 0)
-            return {NmeaFrame::PARTIAL, i, 0};
+            return {NmeaFrame::PARTIAL, i, 0, 0};
     }
     return {};
 }
@@ -173,7 +174,7 @@ bool CNmeaIO::TakeRecord()
         const BYTE* record = m_buffer + frame.start;
         bool counts = false;
         if (record[0] == '$') {
-            m_nmea.SetText(std::string_view(reinterpret_cast<const char*>(record), static_cast<size_t>(frame.length - 1)));
+            m_nmea.SetText(std::string_view(reinterpret_cast<const char*>(record), static_cast<size_t>(frame.textLength)));
             counts = m_nmea.IsValid() && (m_nDataType != NMEA_DATA_UNKNOWN || m_nmea.GetType() == NMEA_PADCP);
             if (counts) {
                 m_attitude.m_bPitchValid = 0;

@@ -39,6 +39,7 @@ struct NmeaFrame {
     Status status = NONE;
     int start = -1; // its first byte ("$" or the status byte)
     int length = 0; // bytes through its end, when complete
+    int textLength = 0; // a line's bytes before its end characters
 };
 
 class CNmeaIO : public CIo {
@@ -63,8 +64,9 @@ public:
     static int CheckRecord(const BYTE* bytes, int count);
     // The first line from `from` on: "$" up to LF, or CR with the LF after
     // it when that is in the buffer. NUL, a second "$" or a byte of 0x90 or
-    // above rule a candidate out. The line's text is its bytes without the
-    // last one.
+    // above rule a candidate out. The line's text stops before its CR or LF,
+    // so that it reads the same however the reads cut the stream (an LF
+    // that comes after its CR in a later read is passed over as no line).
     static NmeaFrame FindLine(std::span<const BYTE> bytes, int from = 0);
     // The first Simrad record or "$PADCP," line from `from` on.
     static NmeaFrame FindRecord(std::span<const BYTE> bytes, int from = 0);

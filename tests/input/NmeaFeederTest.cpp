@@ -50,10 +50,7 @@ std::string Describe(const CNmeaIO& io)
     if (a.m_bPitchValid)
         return "R " + std::to_string(std::lround(a.m_dRoll * 100)) + " " + std::to_string(std::lround(a.m_dPitch * 100))
                + " " + std::to_string(std::lround(a.m_dHeading * 100));
-    std::string text = io.GetNmea().GetText();
-    if (!text.empty() && text.back() == '\r')
-        text.pop_back();
-    return text;
+    return io.GetNmea().GetText();
 }
 
 // Frames records until `count` came or `ms` passed.

@@ -34,7 +34,7 @@ int Detect(std::string_view s)
     return CNmeaIO::DetectDataType(reinterpret_cast<const BYTE*>(s.data()), static_cast<int>(s.size()));
 }
 
-// What ReadSentence delivers, as text: a line without its final CR, or a
+// What ReadSentence delivers, as text: a line (without its end), or a
 // Simrad record as "R roll pitch heading" in hundredths.
 std::string Describe(const CNmeaIO& io)
 {
@@ -45,10 +45,7 @@ std::string Describe(const CNmeaIO& io)
                + " " + std::to_string(std::lround(a.m_dHeading * 100));
     }
     EXPECT_FALSE(a.m_bRollValid || a.m_bHeadingValid);
-    std::string text = io.GetNmea().GetText();
-    if (!text.empty() && text.back() == '\r')
-        text.pop_back();
-    return text;
+    return io.GetNmea().GetText();
 }
 
 // Reads until the source is used up and nothing more is framed.
