@@ -78,6 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (got != expected)
         std::abort();
 
-    CNmeaIO::DetectDataType(data, static_cast<int>(size));
+    const int detected = CNmeaIO::DetectDataType(data, static_cast<int>(size));
+    if (detected != NMEA_DATA_UNKNOWN && detected != NMEA_DATA_TEXT && detected != NMEA_DATA_SIMRAD)
+        std::abort();
     return 0;
 }
