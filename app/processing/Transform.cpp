@@ -198,6 +198,8 @@ void CTransform::SetupTransform(CEns& ens, const XformAngles& angles, const doub
     default:
         break;
     }
+    // The corrections work on the sines of the angles as chosen, those of
+    // the last ensemble that had them for a missing angle.
     const double sP = m_chosenPitch.s, cP = m_chosenPitch.c, sR = m_chosenRoll.s, cR = m_chosenRoll.c;
     if (m_nSensorConfig == SENSOR_CONFIG_HEADING_CORRECTED) {
         double dh;
@@ -297,6 +299,8 @@ void CTransform::SetupTransform(CEns& ens, const XformAngles& angles, const doub
     m_M.GetValues(m_m);
 }
 
+// The earth vector is taken from the unrounded instrument vector; only the
+// values that end up in the ensemble must fit its 16-bit fields.
 bool CTransform::Solve(const SHORT v[4], bool threeBeam, SHORT out[4]) const
 {
     double beam[4];

@@ -42,7 +42,8 @@ constexpr BYTE PROFILING_MODE_8 = 8;
 constexpr BYTE PROFILING_MODE_11 = 11;
 
 // The angles the stage chose for one ensemble, in degrees, as the
-// transformation uses them (already rotated into the instrument's frame).
+// transformation uses them: tilts in the instrument's frame, the rotation
+// heading (with the alignment for a vessel-referenced source).
 struct XformAngles {
     double pitch = 0.0;
     double roll = 0.0;
