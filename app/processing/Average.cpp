@@ -1,5 +1,7 @@
 #include "app/processing/Average.h"
 
+#include "app/processing/Transform.h"
+
 #include "core/BottomTrack.h"
 #include "core/EnsTime.h"
 #include "core/FixedLeader.h"
@@ -35,12 +37,6 @@ constexpr int BT_REF_CORRELATION = 58;
 constexpr int BT_REF_ECHO = 62;
 constexpr int BT_REF_PERCENT_GOOD = 66;
 constexpr int BT_SIGNAL = 72; // long form only
-
-// Profiling modes whose first good cell ignores the transmit lag.
-bool IgnoresTransmitLag(BYTE mode)
-{
-    return mode == 5 || mode == 8 || mode == 11;
-}
 
 bool IsEarth(const CFixedLeader& leader)
 {
@@ -86,21 +82,6 @@ SHORT AveragedVelocity(const CRunningStats& stats, int element, DWORD ensembles,
     if (n == 0 || (screen && Percent(n, ensembles) < threshold))
         return BAD_VELOCITY;
     return RoundToVelocity(stats.Mean(element) + offset);
-}
-
-// The data types of a band: the first set when its fixed leader's mode
-// matches (narrow band is mode 10), else the second set when its does.
-bool SelectBand(CEns& ens, BOOL broadBand, BOOL& firstSet)
-{
-    for (BOOL set : {TRUE, FALSE}) {
-        CFixedLeader leader(set);
-        ens >> leader;
-        if (leader.IsPresent() && leader.IsNarrowBand() != static_cast<bool>(broadBand)) {
-            firstSet = set;
-            return true;
-        }
-    }
-    return false;
 }
 
 // The broad-band variable leader, else the narrow-band one.
@@ -645,17 +626,14 @@ void CAverage::BuildBottomTrack(CEns& ens)
 
 void CAverage::BuildProfile(CEns& ens, BOOL broadBand)
 {
-    BOOL firstSet = TRUE;
-    if (!SelectBand(ens, broadBand, firstSet))
+    CFixedLeader leader;
+    CProfile profile;
+    if (!SelectProfileSet(ens, broadBand, leader, profile))
         return;
-    CProfile profile(firstSet);
-    ens >> profile;
     const int bins = profile.GetBinCount();
     if (bins == 0)
         return;
-    CFixedLeader leader(firstSet);
-    ens >> leader;
-    const ProfileStats& stats = m_profile[firstSet ? 0 : 1];
+    const ProfileStats& stats = m_profile[profile.IsFirstSet() ? 0 : 1];
     const DWORD n = m_nEnsembles;
 
     const bool screen = (broadBand ? m_options.PRPctGoodScreenEnable : m_options.SecondBandPRPctGoodScreenEnable) != FALSE;
@@ -708,40 +686,17 @@ void CAverage::BuildProfile(CEns& ens, BOOL broadBand)
     }
 
     if (m_options.PRMarkBadBelowBottom && ens.valid_flag())
-        MarkBadBelowBottom(ens, firstSet);
+        MarkBadBelowBottom(ens, broadBand);
 }
 
-void CAverage::MarkBadBelowBottom(CEns& ens, BOOL firstSet)
+void CAverage::MarkBadBelowBottom(CEns& ens, BOOL broadBand)
 {
-    CBottomTrack bt;
-    CFixedLeader leader(firstSet);
-    CProfile profile(firstSet);
-    ens >> bt >> leader >> profile;
-    if (!bt.IsPresent() || !profile.m_velocity.IsPresent())
-        return;
-    const int beams = std::min<int>(leader.GetBeamCount(), PROFILE_BEAMS);
-    DWORD shortest = BT_RANGE_NEVER_SHORTEST;
-    for (int k = 0; k < beams; ++k) {
-        const DWORD r = bt.GetRange(k);
-        if (r != 0 && r < shortest)
-            shortest = r;
-    }
-    const WORD binLength = leader.GetBinLength();
-    if (shortest == BT_RANGE_NEVER_SHORTEST || binLength == 0)
+    CFixedLeader leader;
+    CProfile profile;
+    if (!SelectProfileSet(ens, broadBand, leader, profile))
         return;
     const double beamAngle = m_options.BeamAngleSrc != 0 ? m_options.ManualBeamAngle : leader.GetBeamAngle();
-    double reach = std::cos(beamAngle * DEG_TO_RAD) * shortest - leader.GetBlankDistance() - leader.GetPulseLength();
-    if (!IgnoresTransmitLag(leader.GetProfilingMode()))
-        reach -= leader.GetTransmitLag();
-    const int bins = profile.GetBinCount();
-    const double firstBad = std::trunc(reach / binLength);
-    if (!(firstBad < bins))
-        return;
-    for (int bin = std::max(0, static_cast<int>(firstBad)); bin < bins; ++bin) {
-        profile.m_percentGood.ClearBin(bin);
-        for (int k = 0; k < beams; ++k)
-            profile.m_velocity.SetVelocity(bin, k, BAD_VELOCITY);
-    }
+    MarkCellsBelowBottom(ens, broadBand, beamAngle);
 }
 
 void CAverage::BuildVerticalBeam(CEns& ens)

@@ -62,15 +62,16 @@ protected:
     const COptions& GetOptions() const { return m_options; }
 
     // The per-part steps. A set flag names the data types: TRUE the first
-    // IDs, FALSE the second; BuildProfile's flag is the band instead (TRUE
-    // broad, FALSE narrow), mapped to the IDs by each set's profiling mode.
+    // IDs, FALSE the second. The band flag of BuildProfile and
+    // MarkBadBelowBottom (TRUE broad, FALSE narrow) is mapped to the IDs by
+    // each set's profiling mode, as the transformation does.
     void ComputeRefLayer(CEns& ens, BOOL firstSet);
     void AccumulateProfile(CEns& ens, BOOL firstSet);
     void AccumulateVerticalBeam(CEns& ens);
     void BuildLeaders(CEns& ens, BOOL firstSet);
     void BuildProfile(CEns& ens, BOOL broadBand);
     void BuildVerticalBeam(CEns& ens);
-    void MarkBadBelowBottom(CEns& ens, BOOL firstSet);
+    void MarkBadBelowBottom(CEns& ens, BOOL broadBand);
 
 private:
     // Velocity (mm/s, relative to the reference layer when that is on),
