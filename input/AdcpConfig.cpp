@@ -103,14 +103,15 @@ std::string Upper(std::string_view text)
     return upper;
 }
 
+// Values such as 0.57 s or 1.255 m are stored a hair below their decimal
+// value; the allowance keeps a truncation from losing the last hundredth and
+// a half from rounding down.
+constexpr double kTruncationAllowance = 1e-6;
+
 int RoundToInt(double x)
 {
-    return static_cast<int>(RoundClamped(x, INT_MIN, INT_MAX));
+    return static_cast<int>(RoundClamped(x + (x < 0 ? -kTruncationAllowance : kTruncationAllowance), INT_MIN, INT_MAX));
 }
-
-// Values such as 0.57 s are stored a hair below their decimal value; the
-// allowance keeps a truncation from losing the last hundredth.
-constexpr double kTruncationAllowance = 1e-6;
 
 int TruncateToInt(double x)
 {
@@ -631,17 +632,17 @@ void CEnsComIO::ReadTransformationMatrix(std::string_view response, int modelCod
         std::size_t start = lineEnd + 1;
         if (HasMatrixInRows(modelCode)) {
             whole = true;
+            // Each row is read from its own line, so that a short row cannot
+            // borrow values from the next.
             for (int row = 0; row < 4 && whole; ++row) {
-                if (start > text.size() || !ReadNumbers(text.c_str() + start, matrix.data() + row * 4, 4)) {
+                const std::size_t next = text.find('\n', start);
+                if (next == std::string::npos && row < 3) {
                     whole = false;
                     break;
                 }
-                if (row < 3) {
-                    const std::size_t next = text.find('\n', start);
-                    if (next == std::string::npos)
-                        whole = false;
-                    start = next + 1;
-                }
+                const std::string line = text.substr(start, next == std::string::npos ? next : next - start);
+                whole = ReadNumbers(line.c_str(), matrix.data() + row * 4, 4);
+                start = next + 1;
             }
         } else if (HasMatrixInOneList(modelCode)) {
             whole = ReadNumbers(text.c_str() + start, matrix.data(), 16);

@@ -280,6 +280,7 @@ struct FakeInstrument::State {
     std::size_t garbled = 0;
 
     std::deque<Item> out;
+    int sending = 0; // items taken from `out` and not yet sent
 
     // --- Output ---
     void Queue(const std::string& bytes, int delayMs, int gapMs, std::function<void()> after = {})
@@ -621,6 +622,7 @@ void FakeInstrument::Run()
                 due.push_back(std::move(s.out.front()));
                 s.out.pop_front();
             }
+            s.sending = static_cast<int>(due.size());
             code = s.cbCode;
         }
         for (State::Item& item : due) {
@@ -628,8 +630,9 @@ void FakeInstrument::Run()
             if (!m_transport->LineMatches(code))
                 bytes.assign(bytes.size(), '\xFF');
             m_transport->Send(bytes);
+            std::lock_guard hold(s.lock);
+            --s.sending;
             if (item.after) {
-                std::lock_guard hold(s.lock);
                 item.after();
                 code = s.cbCode;
             }
@@ -856,7 +859,7 @@ bool FakeInstrument::WaitIdle(int ms) const
     return WaitUntil(
         [&] {
             std::lock_guard hold(m_state->lock);
-            return m_state->out.empty();
+            return m_state->out.empty() && m_state->sending == 0;
         },
         ms);
 }

@@ -68,6 +68,27 @@ struct ReplyFault {
         Overlong, // exactly `length` characters ("x"), then ">"
         Custom,   // `text` as it stands
     };
+    ReplyFault() = default;
+    ReplyFault(Kind k) : kind(k) {} // NOLINT: a kind alone is a fault
+    static ReplyFault Delayed(int ms)
+    {
+        ReplyFault f;
+        f.delayMs = ms;
+        return f;
+    }
+    static ReplyFault OverlongReply(std::size_t characters)
+    {
+        ReplyFault f(Overlong);
+        f.length = characters;
+        return f;
+    }
+    static ReplyFault CustomReply(std::string reply)
+    {
+        ReplyFault f(Custom);
+        f.text = std::move(reply);
+        return f;
+    }
+
     Kind kind = None;
     int delayMs = 0;        // before the first character
     int charGapMs = 0;      // between characters
@@ -83,6 +104,9 @@ struct EnsembleFault {
         Truncate, // only the first `keep` bytes (0: half)
         Garbage,  // `garbage` sent just before the ensemble
     };
+    EnsembleFault() = default;
+    EnsembleFault(Kind k) : kind(k) {} // NOLINT: a kind alone is a fault
+
     Kind kind = Split;
     int pieces = 2;
     int gapMs = 50;
