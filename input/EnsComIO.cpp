@@ -78,10 +78,19 @@ bool CEnsComIO::IsUdp() const
     return IsNetwork() && m_pNetDevice && m_netSettings.m_nConnectionType == CONNECTION_UDP;
 }
 
+void CEnsComIO::ForgetInput()
+{
+    ResetParser();
+    m_nUnread = 0;
+    m_nReadPos = 0;
+    m_nDatagramPos = m_nDatagramCount = 0;
+}
+
 bool CEnsComIO::OpenSerial(const SerialPortSettings* settings)
 {
     if (!settings)
         return false;
+    ForgetInput();
     return m_serial.Open(settings->m_strPortName, settings->m_dwBaudRate, settings->m_nParity, settings->m_nStopBits,
                          settings->m_nDataBits, settings->m_dwInQueue, settings->m_dwOutQueue) != 0;
 }
@@ -92,7 +101,7 @@ bool CEnsComIO::OpenNetwork(const CIOSocketSettings* settings)
         return false;
     m_netSettings = *settings;
     m_pNetDevice.reset();
-    m_nDatagramPos = m_nDatagramCount = 0;
+    ForgetInput();
     if (m_netSettings.m_nConnectionType == CONNECTION_TCP)
         m_pNetDevice.reset(new (std::nothrow) CIOTcp);
     else if (m_netSettings.m_nConnectionType == CONNECTION_UDP)
@@ -210,8 +219,6 @@ void CEnsComIO::PurgeNetworkInput()
     while (m_pNetDevice && m_pNetDevice->Read(scratch, static_cast<int>(sizeof scratch)) > 0) {
     }
     m_nDatagramPos = m_nDatagramCount = 0;
-    m_nUnread = 0;
-    m_nReadPos = 0;
 }
 
 bool CEnsComIO::WaitForNetworkConnection()

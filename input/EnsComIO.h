@@ -161,7 +161,11 @@ private:
     // One byte straight from the device (over UDP, from whole datagrams).
     bool ReadDirectByte(BYTE& byte);
     bool IsUdp() const;
-    // Discards what the device and the link's buffers hold, before a wake.
+    // A new connection starts its framing afresh: bytes and a partly framed
+    // ensemble of the last one would only spoil its first ensemble.
+    void ForgetInput();
+    // Discards what the network device holds (and the rest of a datagram)
+    // before a wake, as the serial break purges its input.
     void PurgeNetworkInput();
     // Gives a connecting TCP client up to its connect wait to connect.
     bool WaitForNetworkConnection();

@@ -185,6 +185,22 @@ TEST(EnsComFramingDetailTest, ResetParserForgetsAPartlyFramedEnsemble)
     EXPECT_EQ(Collect(*rig.link, 1), (std::vector<Framed>{{ENS_COM_READY, second}}));
 }
 
+TEST(EnsComFramingDetailTest, ANewConnectionStartsTheFramingAfresh)
+{
+    BytePeerRig rig(Wire::FakeLine);
+    ASSERT_TRUE(rig.opened);
+    const Bytes first = SmallEnsemble();
+    const Bytes second = Ensemble(100);
+    rig.Send(Text(Bytes(first.begin(), first.begin() + 20)));
+    ASSERT_EQ(rig.link->GetNextEnsemble(), ENS_COM_INCOMPLETE);
+    ASSERT_EQ(rig.link->GetWriteIndex(), 20);
+    rig.link->Close();
+    const SerialPortSettings s = enscomtest::LinkSerialSettings("COM3");
+    ASSERT_TRUE(rig.link->OpenSerial(&s));
+    rig.Send(Text(second));
+    EXPECT_EQ(Collect(*rig.link, 1), (std::vector<Framed>{{ENS_COM_READY, second}}));
+}
+
 TEST(EnsComFramingDetailTest, TakePendingBytesGivesExactlyTheUnreadBytes)
 {
     BytePeerRig rig(Wire::FakeLine);
