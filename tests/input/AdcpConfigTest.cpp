@@ -177,6 +177,9 @@ TEST(AdcpDetectTest, ModelElevenIsStoppedUnlessIdleAndThenAnswersSlowly)
         FastRig f("Cragen");
         ASSERT_TRUE(f.rig.opened);
         f.rig.fake->SetReportsPingState(true);
+        // Pinging, but with its first ensemble far off, so that no
+        // ensemble races the banner.
+        f.rig.fake->SetPingDelayMs(10'000'000);
         if (pinging)
             f.rig.fake->StartPinging();
         ASSERT_TRUE(f.rig.Wake());
