@@ -298,7 +298,8 @@ bool CEnsComIO::DetectAdcpType(bool softBreak)
     const ModelRule* rule = FindModel(banner);
     std::string logged = "Unknown\r\n";
     if (rule)
-        logged = rule->logged ? rule->logged : (Contains(banner, "Kelvane") ? "Ocean Kelvane\r\n" : "Ocean Brisant\r\n");
+        logged = rule->logged ? rule->logged
+                              : (Contains(banner, "Kelvane") ? "Ocean Kelvane\r\n" : "Ocean Brisant\r\n");
     ToWindow("Detected ADCP type:  " + logged);
     if (!rule)
         return false;
@@ -417,7 +418,8 @@ bool CEnsComIO::InitializeAdcp(const std::string& commandFilePath)
         const bool tolmarFamily = m == ADCP_MODEL_TOLMAR || m == ADCP_MODEL_PELLIN || m == ADCP_MODEL_TOLMAR2 ||
                                   m == ADCP_MODEL_CORVANEV || (m == ADCP_MODEL_DELMIN && high);
         if (m == ADCP_MODEL_KELVANE) {
-            Log(high ? "-->Setting Kelvane high resolution mode...\r\n" : "-->Setting Kelvane low resolution mode...\r\n");
+            Log(high ? "-->Setting Kelvane high resolution mode...\r\n"
+                     : "-->Setting Kelvane low resolution mode...\r\n");
             if (!Send(high ? "WP1" : "WP0") || !Send(high ? "NP0" : "NP1"))
                 return FailRegionA();
         } else if (m == ADCP_MODEL_CASPEN) {
@@ -675,9 +677,8 @@ bool CEnsComIO::IsBaudRateCommand(std::string_view line, WORD& value)
     unsigned code = 0;
     std::size_t digits = 0;
     for (; i < line.size() && std::isxdigit(static_cast<unsigned char>(line[i])); ++i, ++digits) {
-        const char d = line[i];
-        const unsigned v = std::isdigit(static_cast<unsigned char>(d)) ? static_cast<unsigned>(d - '0')
-                                                                       : static_cast<unsigned>(std::toupper(d) - 'A' + 10);
+        const int d = std::toupper(static_cast<unsigned char>(line[i]));
+        const unsigned v = static_cast<unsigned>(std::isdigit(d) ? d - '0' : d - 'A' + 10);
         code = ((code << 4) | v) & 0xFFFFu;
     }
     if (digits == 0)

@@ -72,7 +72,8 @@ TEST(AdcpDetectTest, BannersGiveModelFirmwareAndResult)
         bool ok;
     };
     const Case cases[] = {
-        {"\r\nFjordvik Kelvane ADCP\r\nFirmware Version 51.40\r\n>", ADCP_MODEL_KELVANE, "51.40", "Ocean Kelvane\r\n", true},
+        {"\r\nFjordvik Kelvane ADCP\r\nFirmware Version 51.40\r\n>", ADCP_MODEL_KELVANE, "51.40",
+         "Ocean Kelvane\r\n", true},
         {"\r\nBrisant profiler Ver:23.17\r\n>", ADCP_MODEL_KELVANE, "23.17", "Ocean Brisant\r\n", true},
         {"\r\nQTX-900 Ver 3.1\r\n>", ADCP_MODEL_QTX900, "3.1", "QTX-900\r\n", true},
         {"\r\nPellin Ver 9.02\r\n>", ADCP_MODEL_PELLIN, "9.02", "Pellin\r\n", true},
@@ -183,7 +184,8 @@ TEST(AdcpDetectTest, ModelElevenIsStoppedUnlessIdleAndThenAnswersSlowly)
         if (pinging)
             f.rig.fake->StartPinging();
         ASSERT_TRUE(f.rig.Wake());
-        EXPECT_EQ(f.rig.fake->Commands(), pinging ? (Commands{FakeInstrument::WAKE, "CSTOP"}) : Commands{FakeInstrument::WAKE});
+        const Commands expected = pinging ? Commands{FakeInstrument::WAKE, "CSTOP"} : Commands{FakeInstrument::WAKE};
+        EXPECT_EQ(f.rig.fake->Commands(), expected);
         EXPECT_EQ(f.rig.link->GetCommandTimeouts().noResponseMs, 60000);
         EXPECT_EQ(f.rig.link->GetCommandTimeouts().betweenCharsMs, 60000);
     }
@@ -260,7 +262,8 @@ void RunGolden(const Golden& g, Wire wire = Wire::Pty)
 const Commands kModel1Low = Commands{FakeInstrument::WAKE, "TS", "", "CR1", "TE00000000"} + kBottomTrack +
                             Commands{"WP0", "NP1", "WP?", "NP?", "NN100", "NS800", "NF800", "ED0", "CF 01110"} +
                             kSensors + Commands{"EB0", "EX00000"};
-const Commands kModel2 = Commands{FakeInstrument::WAKE, "&A", "CR1", "TE00000000"} + kBottomTrack + Commands{"CF 01110"};
+const Commands kModel2 =
+    Commands{FakeInstrument::WAKE, "&A", "CR1", "TE00000000"} + kBottomTrack + Commands{"CF 01110"};
 const Commands kModel4High = Commands{FakeInstrument::WAKE, "CR1", "TE00000000", "PS3"} + kBottomTrack +
                              Commands{"WP1", "WM1", "WB0", "WV650", "CF 01110"} + kSensors + Commands{"EB0", "EX00000"};
 const Commands kModel7Low =
@@ -387,7 +390,8 @@ TEST(AdcpConfigTest, SensorSourceDigitsFollowTheOptions)
         ASSERT_TRUE(f.rig.Wake());
         EXPECT_TRUE(f.rig.link->InitializeAdcp(""));
         const Commands log = f.rig.fake->Commands();
-        const auto ez = std::find_if(log.begin(), log.end(), [](const std::string& s) { return s.rfind("EZ", 0) == 0 && s != "EZ?"; });
+        const auto ez = std::find_if(log.begin(), log.end(),
+                                     [](const std::string& s) { return s.rfind("EZ", 0) == 0 && s != "EZ?"; });
         if (c.sent) {
             ASSERT_NE(ez, log.end());
             EXPECT_EQ(*ez, c.sent);

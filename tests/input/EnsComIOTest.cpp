@@ -45,7 +45,8 @@ TEST_P(EnsComResponseTest, ResponsesPassOrFailAsTheTableSays)
         {"8099 characters with the prompt", ReplyFault::OverlongReply(8098), 0, true, 8099, nullptr},
         {"8100 characters with the prompt", ReplyFault::OverlongReply(8099), 0, false, 8100, "ADCP response too long"},
         {"err in lower case", ReplyFault::CustomReply("Q1\r\nerr 012: no such command\r\n>"), 0, false, 31, nullptr},
-        {"no prompt within the time-out", {ReplyFault::NoPrompt}, 300, false, 4, "Timeout waiting for response from ADCP!"},
+        {"no prompt within the time-out", {ReplyFault::NoPrompt}, 300, false, 4,
+         "Timeout waiting for response from ADCP!"},
         {"silence", {ReplyFault::Silence}, 300, false, 0, "Timeout waiting for response from ADCP!"},
     };
     for (const Case& c : cases) {
