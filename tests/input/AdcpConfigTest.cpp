@@ -706,7 +706,8 @@ TEST(AdcpConfigTest, AManualModeInstrumentPingsOneEnsemblePerPing)
         for (DWORD n = 1; n <= 3; ++n) {
             ASSERT_TRUE(f.rig.link->StartPinging());
             ASSERT_TRUE(testsupport::WaitUntil([&] { return f.rig.link->GetNextEnsemble() == ENS_COM_READY; }));
-            EXPECT_EQ(f.rig.fake->EnsemblesSent(), static_cast<int>(n));
+            EXPECT_TRUE(f.rig.fake->WaitForEnsembles(static_cast<int>(n)));
+            EXPECT_EQ(f.rig.fake->LastEnsembleNumber(), n);
         }
         // The break at the end stops it and finds it again; the port's own
         // soft-break flag makes a pty carry it.

@@ -65,6 +65,7 @@ TEST(EnsComIOInstrumentTest, AFreeRunningInstrumentPingsUntilItIsWoken)
     }
     rig.fake->Break();
     EXPECT_FALSE(rig.fake->IsPinging());
+    ASSERT_TRUE(rig.fake->WaitIdle());
     const int sent = rig.fake->EnsemblesSent();
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     EXPECT_EQ(rig.fake->EnsemblesSent(), sent);
@@ -97,6 +98,7 @@ TEST(EnsComIOInstrumentTest, DamagedEnsemblesReachTheFramingAsSent)
         EXPECT_EQ(rig.link->GetNextEnsemble(), ENS_COM_INCOMPLETE);
         return rig.link->GetWriteIndex() > 0;
     }));
+    EXPECT_TRUE(rig.fake->WaitForEnsembles(2));
     EXPECT_EQ(rig.fake->EnsemblesSent(), 2);
     ASSERT_EQ(NextResult(*rig.link), ENS_COM_READY);
     EXPECT_EQ(Framed(*rig.link), Expected(3));
