@@ -575,9 +575,9 @@ void CAdcp::CheckData()
     if (!WaitForStop(ADCP_POLL_MS))
         return;
     if (!IsMonitor()) {
-        std::string pending = m_pLink->TakePendingBytes();
-        pending.resize(pending.find('\0') == std::string::npos ? pending.size() : pending.find('\0'));
-        Show(pending);
+        // As text: up to the first zero byte.
+        const std::string pending = m_pLink->TakePendingBytes();
+        Show(pending.substr(0, pending.find('\0')));
     }
     Show("ADCP timeout; check communication and power cables!\r\n");
     Log(FormatCommStatus("ADCPCOMMTMO", m_dLastPingTime));

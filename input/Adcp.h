@@ -163,7 +163,6 @@ private:
     bool IsNetwork() const;
     bool IsRecording() const;
 
-    WORD m_wTag = OBJECT_TAG;
     int m_nState = ADCP_STATE_SETUP;
     int m_nNextState = ADCP_STATE_SETUP;
     bool m_bDataKindsSent = false;

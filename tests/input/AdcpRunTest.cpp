@@ -15,6 +15,8 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <thread>
 
 using adcptest::AdcpRig;
@@ -264,6 +266,7 @@ TEST(AdcpRunTest, WithRecordingDisabledNothingIsWrittenYetTheChainGoesOn)
 TEST(AdcpRunTest, AFailedRawWriteIsLoggedAndShownAsAnError)
 {
     AdcpRig rig(Wire::Pty);
+    rig.doc.GetOptions().ADCPTimeBetweenEnsembles = 5.0; // time to fill the disk between two
     rig.Silence({}, 2);
     ASSERT_TRUE(rig.Start());
     ASSERT_TRUE(rig.WaitRecorded(1));
@@ -311,6 +314,33 @@ TEST(AdcpRunTest, TheSetupWaitsForTheLogWindowUntilShownOrStopped)
         ASSERT_TRUE(rig.Stop());
         EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
         EXPECT_TRUE(rig.fake->Commands().empty());
+    }
+}
+
+TEST(AdcpRunTest, ModelElevenHasTwentySecondsMoreForItsFirstEnsemble)
+{
+    // Before any ensemble: 0.5 s between pings and 4096 bytes at 9600 baud
+    // make a time-out of 13.5 s.
+    struct Case {
+        const char* model;
+        double atLeast;
+        double below;
+    };
+    for (const Case c : {Case{"Caspen", 13.5, 20.0}, Case{"Cragen", 33.5, 60.0}}) {
+        SCOPED_TRACE(c.model);
+        AdcpRig rig(Wire::Pty, c.model);
+        rig.Silence({1});
+        ASSERT_TRUE(rig.Start());
+        ASSERT_TRUE(WaitUntil([&] { return !rig.IoLinesStartingWith("ADCPCOMMTMO").empty(); }));
+        const double now = GetNowSeconds();
+        int h = 0, m = 0, sec = 0, ms = 0;
+        ASSERT_EQ(std::sscanf(rig.IoLinesStartingWith("ADCPCOMMTMO")[0].c_str(),
+                              "ADCPCOMMTMO:  PrevPingTime=[%d:%d:%d.%d]", &h, &m, &sec, &ms),
+                  4);
+        // The clock runs in UTC and stays within one day.
+        const double elapsed = std::fmod(now, 86400.0) - (h * 3600 + m * 60 + sec + ms / 1000.0);
+        EXPECT_GE(elapsed, c.atLeast);
+        EXPECT_LT(elapsed, c.below);
     }
 }
 
