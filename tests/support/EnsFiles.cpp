@@ -27,6 +27,11 @@ bool EnsFileWriter::Write(const Bytes& ensemble)
     return m_file.WriteEnsemble(ens);
 }
 
+bool EnsFileWriter::WriteBytes(const Bytes& bytes)
+{
+    return m_file.Write(bytes.data(), static_cast<int>(bytes.size())) && m_file.Flush();
+}
+
 std::vector<Bytes> ReadEnsembles(const CDeployFileName& name, const std::string& extension)
 {
     CDeployFileName file = name;

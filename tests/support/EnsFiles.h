@@ -26,6 +26,8 @@ public:
     // Loads the bytes as a reader would and appends the ensemble.
     bool Write(const Bytes& ensemble);
     bool Write(const CEns& ens) { return m_file.WriteEnsemble(ens); }
+    // The bytes as they stand, damaged ones included.
+    bool WriteBytes(const Bytes& bytes);
 
 private:
     CEnsFileIO m_file;
