@@ -1,5 +1,7 @@
 #include "tests/support/EnsFiles.h"
 
+#include "tests/support/RunFiles.h"
+
 namespace testsupport {
 
 CDeployFileName StageDeployName(const TempDir& dir, const std::string& name)
@@ -36,20 +38,7 @@ std::vector<Bytes> ReadEnsembles(const CDeployFileName& name, const std::string&
 {
     CDeployFileName file = name;
     file.SetExtension(extension);
-    std::vector<Bytes> ensembles;
-    CEnsFileIO reader;
-    if (!reader.OpenSequence(file, {FOM_READ | FOM_BINARY, 0, 0}, true))
-        return ensembles;
-    for (;;) {
-        const int result = reader.GetNextEnsemble();
-        if (result == ENS_IO_CHECKSUM_ERROR)
-            continue;
-        if (result != ENS_IO_READY)
-            break;
-        const CEns& ens = *reader.GetEns();
-        ensembles.emplace_back(ens.buffer(), ens.buffer() + ens.length());
-    }
-    return ensembles;
+    return ReadEnsembles(file);
 }
 
 } // namespace testsupport
