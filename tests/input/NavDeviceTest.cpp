@@ -68,6 +68,11 @@ const std::string kValidGga = "GPGGA,120000.00,4807.038,N,01131.000,E,1,08,0.9,5
 
 enum class Link { Pty, Tcp, Udp };
 
+void PrintTo(Link link, std::ostream* os)
+{
+    *os << (link == Link::Pty ? "pty" : link == Link::Tcp ? "tcp" : "udp");
+}
+
 std::string LinkName(const testing::TestParamInfo<Link>& info)
 {
     switch (info.param) {
@@ -88,7 +93,10 @@ protected:
         clock.reset();
     }
 
-    void UseClock(std::int64_t startWallMs, double speedUp) { clock = std::make_unique<FakeClock>(startWallMs, speedUp); }
+    void UseClock(std::int64_t startWallMs, double speedUp)
+    {
+        clock = std::make_unique<FakeClock>(startWallMs, speedUp);
+    }
 
     COptions& Options() { return doc.GetOptions(); }
 
@@ -428,6 +436,11 @@ struct StatusCase {
     std::vector<std::string> texts;
 };
 
+void PrintTo(const StatusCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 std::string StatusCaseName(const testing::TestParamInfo<StatusCase>& info)
 {
     return info.param.name;
@@ -485,6 +498,11 @@ struct SilenceCase {
     Link link;
     const char* reopened;
 };
+
+void PrintTo(const SilenceCase& c, std::ostream* os)
+{
+    *os << c.reopened;
+}
 
 class NavDeviceSilenceTest : public NavDeviceTest, public ::testing::WithParamInterface<SilenceCase> {};
 
@@ -561,6 +579,11 @@ struct CreateFailureCase {
     const char* problem; // "raw", "backup", "serial" or "network"
     std::string text;    // without the path
 };
+
+void PrintTo(const CreateFailureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class NavDeviceCreateTest : public NavDeviceTest, public ::testing::WithParamInterface<CreateFailureCase> {};
 
