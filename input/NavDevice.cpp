@@ -237,6 +237,7 @@ void CNavDevice::OpenPortSlot(Port& port, const NavDeviceCreateArgs& args)
 {
     const int i = port.number - 1;
     const char* kind = kPortKind[i];
+    // A port given both kinds of settings reads its serial line.
     if (args.serial[i]) {
         port.kind = KIND_SERIAL;
         port.serialSettings = *args.serial[i];

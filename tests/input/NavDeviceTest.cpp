@@ -631,3 +631,20 @@ INSTANTIATE_TEST_SUITE_P(
                       CreateFailureCase{"NavSerial", 1, "serial", "Can't open Nav serial port!"},
                       CreateFailureCase{"Port3Network", 3, "network", "Can't initialize 3 ethernet!"}),
     [](const testing::TestParamInfo<CreateFailureCase>& info) { return std::string(info.param.name); });
+
+TEST_F(NavDeviceTest, ASimulatedPortReplaysItsFileOverAndOver)
+{
+    UseClock(WallMs(12, 0, 0), 1.0);
+    PositionOnPort1();
+    const std::string replay = NmeaSentence("HEHDT,1.0,T") + NmeaSentence(kValidGga);
+    Options().NMEAFakeDataEnable = TRUE;
+    Options().NMEAFakeDataFilename = dir.Write("SimNav.nmr", replay);
+    NavDeviceCreateArgs args = Args();
+    args.serial[0] = SerialPortSettings{};
+    args.serial[0]->m_strPortName = "COM1";
+    ASSERT_TRUE(Start(args)) << LogDump();
+
+    ASSERT_TRUE(WaitUntil([&] { return Raw().size() >= 3 * replay.size(); })) << LogDump();
+    EXPECT_EQ(Raw().substr(0, 3 * replay.size()), replay + replay + replay);
+    EXPECT_EQ(LastNavState(), NAV_STATE_SIMULATED);
+}
