@@ -17,7 +17,8 @@ namespace {
 
 constexpr UINT kRawExtensions[CScreenNav::PORT_COUNT] = {IDS_EXT_N1R, IDS_EXT_N2R, IDS_EXT_N3R};
 
-constexpr const char* kOpenFailedText = "Error while opening file \"%1\"!";
+// "Error while opening file "%1"!"
+constexpr UINT IDS_OPEN_FAILED = 3902;
 
 constexpr int ROLE_PRIMARY = NAV_SOURCE_PRIMARY;
 constexpr int ROLE_BACKUP = NAV_SOURCE_BACKUP;
@@ -126,7 +127,8 @@ BOOL CScreenNav::Create(const std::string& name, HWND ownerWnd, CEvent* stopEven
     const bool backupHeadingOnPort =
         options.EnableBackupHeadingSource && CNavDevice::IsNavPortHeadingSource(m_nBackupHeadingSource);
     m_nBackupHeadingPort = backupHeadingOnPort ? options.NMEAPortForBackupHeadingSource : -1;
-    const bool backupTiltOnPort = options.EnableBackupTiltSource && CNavDevice::IsNavPortTiltSource(m_nBackupTiltSource);
+    const bool backupTiltOnPort =
+        options.EnableBackupTiltSource && CNavDevice::IsNavPortTiltSource(m_nBackupTiltSource);
     m_nBackupTiltPort = backupTiltOnPort ? options.NMEAPortForBackupTiltSource : -1;
     m_bClockOffsetValid[0] = m_bClockOffsetValid[1] = false;
 
@@ -197,7 +199,8 @@ void CScreenNav::Run()
                 }
                 allOpen = false;
                 if (m_bReprocessing) {
-                    doc->WriteIoLog(ReplaceFirstArgument(kOpenFailedText, m_readerNames[n].BuildFullPath()));
+                    const std::string path = m_readerNames[n].BuildFullPath();
+                    doc->WriteIoLog(ReplaceFirstArgument(LoadStringText(IDS_OPEN_FAILED), path));
                     PostNavState(NAV_STATE_FAILED, true);
                 } else {
                     reader.ClearError();
