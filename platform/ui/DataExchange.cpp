@@ -97,6 +97,7 @@ CDataExchange::CDataExchange(CDialog* dialog, BOOL saveAndValidate)
 QWidget* CDataExchange::PrepareCtrl(int id)
 {
     QWidget* control = m_pDlgWnd ? m_pDlgWnd->GetDlgItem(id) : nullptr;
+    m_undoLastText = nullptr;
     if (control) {
         m_idLastControl = id;
         m_bEditLastControl = FALSE;
@@ -126,6 +127,13 @@ void CDataExchange::Fail()
     throw CUserException{};
 }
 
+void CDataExchange::FailRange(UINT messageId, const std::string& arg1, const std::string& arg2)
+{
+    if (m_undoLastText)
+        m_undoLastText();
+    FailWithMessage(messageId, arg1, arg2);
+}
+
 void CDataExchange::FailWithMessage(UINT messageId, const std::string& arg1, const std::string& arg2)
 {
     AfxMessageBox(FormatMessageText(LoadStringText(messageId), arg1, arg2), MB_OK | MB_ICONEXCLAMATION);
@@ -146,6 +154,7 @@ void DDX_Text(CDataExchange* pDX, int id, int& value)
     long long v = 0;
     if (!ParseInteger(ControlText(control), v) || v < INT_MIN || v > INT_MAX)
         pDX->FailWithMessage(AFX_IDP_PARSE_INT);
+    pDX->RememberText(value);
     value = static_cast<int>(v);
 }
 
@@ -161,6 +170,7 @@ void DDX_Text(CDataExchange* pDX, int id, UINT& value)
     long long v = 0;
     if (!ParseInteger(ControlText(control), v) || v < 0 || v > static_cast<long long>(UINT_MAX))
         pDX->FailWithMessage(AFX_IDP_PARSE_UINT);
+    pDX->RememberText(value);
     value = static_cast<UINT>(v);
 }
 
@@ -176,6 +186,7 @@ void DDX_Text(CDataExchange* pDX, int id, BYTE& value)
     long long v = 0;
     if (!ParseInteger(ControlText(control), v) || v < 0 || v > 255)
         pDX->FailWithMessage(AFX_IDP_PARSE_BYTE);
+    pDX->RememberText(value);
     value = static_cast<BYTE>(v);
 }
 
@@ -191,6 +202,7 @@ void DDX_Text(CDataExchange* pDX, int id, double& value)
     double v = 0.0;
     if (!ParseReal(ControlText(control), v))
         pDX->FailWithMessage(AFX_IDP_PARSE_REAL);
+    pDX->RememberText(value);
     value = v;
 }
 
@@ -199,10 +211,12 @@ void DDX_Text(CDataExchange* pDX, int id, std::string& value)
     QWidget* control = pDX->PrepareEditCtrl(id);
     if (!control)
         return;
-    if (pDX->m_bSaveAndValidate)
+    if (pDX->m_bSaveAndValidate) {
+        pDX->RememberText(value);
         value = ControlText(control);
-    else
+    } else {
         SetControlText(control, value);
+    }
 }
 
 void DDX_Check(CDataExchange* pDX, int id, int& value)
@@ -280,13 +294,13 @@ void DDX_Control(CDataExchange* pDX, int id, CControlWnd& control)
 void DDV_MinMaxInt(CDataExchange* pDX, int value, int minVal, int maxVal)
 {
     if (pDX->m_bSaveAndValidate && (value < minVal || value > maxVal))
-        pDX->FailWithMessage(AFX_IDP_PARSE_INT_RANGE, std::to_string(minVal), std::to_string(maxVal));
+        pDX->FailRange(AFX_IDP_PARSE_INT_RANGE, std::to_string(minVal), std::to_string(maxVal));
 }
 
 void DDV_MinMaxUInt(CDataExchange* pDX, UINT value, UINT minVal, UINT maxVal)
 {
     if (pDX->m_bSaveAndValidate && (value < minVal || value > maxVal))
-        pDX->FailWithMessage(AFX_IDP_PARSE_UINT_RANGE, std::to_string(minVal), std::to_string(maxVal));
+        pDX->FailRange(AFX_IDP_PARSE_UINT_RANGE, std::to_string(minVal), std::to_string(maxVal));
 }
 
 void DDV_MinMaxByte(CDataExchange* pDX, BYTE value, BYTE minVal, BYTE maxVal)
@@ -297,7 +311,7 @@ void DDV_MinMaxByte(CDataExchange* pDX, BYTE value, BYTE minVal, BYTE maxVal)
 void DDV_MinMaxDouble(CDataExchange* pDX, double value, double minVal, double maxVal)
 {
     if (pDX->m_bSaveAndValidate && (value < minVal || value > maxVal))
-        pDX->FailWithMessage(AFX_IDP_PARSE_REAL_RANGE, FormatReal(minVal), FormatReal(maxVal));
+        pDX->FailRange(AFX_IDP_PARSE_REAL_RANGE, FormatReal(minVal), FormatReal(maxVal));
 }
 
 void DDV_MaxChars(CDataExchange* pDX, const std::string& value, int maxChars)
@@ -305,7 +319,7 @@ void DDV_MaxChars(CDataExchange* pDX, const std::string& value, int maxChars)
     if (pDX->m_bSaveAndValidate) {
         // Counted as the edit counts what is typed, not in bytes.
         if (QString::fromStdString(value).size() > maxChars)
-            pDX->FailWithMessage(AFX_IDP_PARSE_STRING_SIZE, std::to_string(maxChars));
+            pDX->FailRange(AFX_IDP_PARSE_STRING_SIZE, std::to_string(maxChars));
         return;
     }
     QWidget* control = pDX->m_pDlgWnd ? pDX->m_pDlgWnd->GetDlgItem(pDX->m_idLastControl) : nullptr;

@@ -5,11 +5,12 @@
 // (UpdateData(TRUE)) reads them back, and the first text that is not a
 // number of the member's type, or a value out of its range, shows the
 // library's message, puts the focus on the control and ends the exchange
-// with UpdateData returning FALSE. Members read before the failure keep
-// their new values.
+// with UpdateData returning FALSE. The refused member keeps its value;
+// members read before it keep their new values.
 
 #include "platform/Types.h"
 
+#include <functional>
 #include <string>
 
 class CControlWnd;
@@ -42,6 +43,18 @@ public:
     [[noreturn]] void Fail();
     // Shows a library message with %1 and %2 filled in, then Fail.
     [[noreturn]] void FailWithMessage(UINT messageId, const std::string& arg1 = {}, const std::string& arg2 = {});
+    // A range check refused the value just read: the member gets its value
+    // back, then FailWithMessage.
+    [[noreturn]] void FailRange(UINT messageId, const std::string& arg1 = {}, const std::string& arg2 = {});
+    // Remembers a member before DDX_Text overwrites it.
+    template <class T>
+    void RememberText(T& member)
+    {
+        m_undoLastText = [&member, old = member] { member = old; };
+    }
+
+    // Puts back the member of the last DDX_Text when its range check fails.
+    std::function<void()> m_undoLastText;
 
     BOOL m_bSaveAndValidate;
     CDialog* m_pDlgWnd;

@@ -142,7 +142,7 @@ TEST(DataExchange, SavingRefusesTextsThatAreNotInRangeWithTheLibraryMessages)
     }
 }
 
-TEST(DataExchange, FailureStopsTheExchangeWithEarlierMembersSaved)
+TEST(DataExchange, FailureStopsTheExchangeAndKeepsTheRefusedMember)
 {
     MessageBoxRecorder boxes(IDOK);
     ExchangeDialog dlg;
@@ -152,7 +152,7 @@ TEST(DataExchange, FailureStopsTheExchangeWithEarlierMembersSaved)
     dlg.SetDlgItemText(IDC_RATE, "3");
     EXPECT_FALSE(dlg.UpdateData(TRUE));
     EXPECT_EQ(dlg.m_name, "Leg7");
-    EXPECT_EQ(dlg.m_count, 5000) << "read, then refused by its range";
+    EXPECT_EQ(dlg.m_count, 5) << "a value refused by its range is not kept";
     EXPECT_EQ(dlg.m_rate, 1.5) << "not reached";
     EXPECT_EQ(boxes.Messages().size(), 1u);
 }
