@@ -1,5 +1,6 @@
 #include "options/CommChannels.h"
 
+#include "core/IOSocket.h"
 #include "platform/MessageBox.h"
 #include "platform/StringTable.h"
 
@@ -161,7 +162,7 @@ bool CCommPP2::ValidateChannels() const
 std::string CheckChannelAddress(const std::string& address, int connectionType)
 {
     const bool udp = connectionType == 2;
-    if (address == "255.255.255.255" || address == "Local Address")
+    if (address == BROADCAST_HOST || address == LOCAL_ADDRESS_HOST)
         return udp ? address : INVALID_ADDRESS;
     if (IsDottedAddress(address))
         return address;

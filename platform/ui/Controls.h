@@ -8,13 +8,13 @@
 #include "platform/ui/DialogTemplate.h"
 
 #include <QPointer>
+#include <QWidget>
 
 #include <cstdint>
 #include <string>
 
 class QComboBox;
 class QLineEdit;
-class QWidget;
 
 using DWORD_PTR = std::uintptr_t;
 
