@@ -9,6 +9,12 @@
 // A read-only page loads its controls as usual, disables what edits a value
 // (DisableControls) and never writes back: its saving data exchange and its
 // Apply do nothing, whatever the sheet asks.
+//
+// A page has its layout in res/dialogs/options.inc and its ids in
+// options/pages/PageIds.h; it binds its handlers with MapNotify in its
+// constructor, exchanges its object's members in DoDataExchange (a range
+// refused there keeps the user on the page), calls the base OnInitDialog
+// first and lists its editing controls in DisableControls.
 
 #include "options/OptionPageData.h"
 #include "platform/ui/Controls.h"
