@@ -4,6 +4,7 @@
 #include "app/Resource.h"
 #include "platform/Paths.h"
 #include "platform/StringTable.h"
+#include "platform/ui/DocTemplate.h"
 
 #include <QApplication>
 
@@ -88,6 +89,8 @@ BOOL COstrelApp::InitInstance()
 
 int COstrelApp::ExitInstance()
 {
+    // The documents close while the main frame they report to still exists.
+    CloseAllDocuments(FALSE);
     m_pMainWnd = nullptr;
     m_pMainFrame.reset();
     return CWinApp::ExitInstance();

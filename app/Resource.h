@@ -1,9 +1,12 @@
 #pragma once
 // Resource, command and string ids of the application and its main frame.
 
+#include "options/OptionIds.h"
 #include "platform/ui/StdIds.h"
 
 constexpr UINT IDR_MAINFRAME = 128;
+// Menu, icon and document strings of the document templates.
+constexpr UINT IDR_DOCUMENT = 129;
 
 // Status bitmaps.
 constexpr UINT IDB_STATUS_GREEN = 136;
@@ -23,7 +26,7 @@ constexpr UINT IDC_PROGRESS = 1417;
 
 constexpr UINT IDS_INI_EXTENSION = 1495;
 constexpr UINT IDS_WND_STATE_MAINFRAME = 2027;
-constexpr UINT IDS_STARTUP_CONFIG_NAME = 3833;
+// IDS_STARTUP_CONFIG_NAME (3833) comes with the option ids.
 
 // Texts of the ADCP state (0 to 7) and of the NAV state (0 to 6).
 constexpr UINT IDS_ADCP_IO_CLOSED = 3400;
@@ -43,6 +46,13 @@ constexpr UINT IDS_NAV_NO_RESP = 3425;
 constexpr UINT IDS_NAV_SIM_MODE = 3426;
 
 // Menu commands.
+constexpr UINT ID_CONTROL_STOP = 32786;
+constexpr UINT ID_CONTROL_GO = 32793;
+constexpr UINT ID_OPTIONS_SAVE_AS = 32796;
+constexpr UINT ID_OPTIONS_LOAD = 32797;
+constexpr UINT ID_OPTIONS_EDIT = 32851;
+constexpr UINT ID_OPTIONS_VIEW = 32852;
+constexpr UINT ID_OPTIONS_EDIT_DISPLAY = 32853;
 constexpr UINT ID_FILE_COLLECT = ID_FILE_NEW;
 constexpr UINT ID_FILE_PLAYBACK = ID_FILE_OPEN;
 constexpr UINT ID_VIEW_ADCP_COMM = 32791;
@@ -52,3 +62,10 @@ constexpr UINT ID_HELP_CONTENTS = 32860;
 constexpr UINT ID_VIEW_PROCESSING_BAR = 32889;
 constexpr UINT ID_FILE_AUTOROTATION = 32903;
 constexpr UINT ID_VIEW_ETHERNET_TERMINAL = 32905;
+
+// Buttons of the processing bars, routed as document commands.
+constexpr UINT IDC_PROCESSING_SETTINGS = 188;
+constexpr UINT IDC_REPROCESS_STOP = 1129;
+constexpr UINT IDC_REPROCESS_GO = 1130;
+constexpr UINT IDC_COLLECT_GO = 1305;
+constexpr UINT IDC_COLLECT_STOP = 1306;

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-class CSerialDoc;
+class CRunDocument;
 
 class CThread {
 public:
@@ -38,8 +38,8 @@ public:
 
     const std::string& GetName() const { return m_strName; }
     HWND GetOwnerWnd() const { return m_hOwnerWnd; }
-    CSerialDoc* GetOwnerDoc() const { return m_pOwnerDoc; }
-    void SetOwnerDoc(CSerialDoc* doc) { m_pOwnerDoc = doc; }
+    CRunDocument* GetOwnerDoc() const { return m_pOwnerDoc; }
+    void SetOwnerDoc(CRunDocument* doc) { m_pOwnerDoc = doc; }
     bool IsAutoDelete() const { return m_bAutoDelete; }
     // Cleared by owners that keep the object beyond the end of its thread.
     void SetAutoDelete(bool autoDelete) { m_bAutoDelete = autoDelete; }
@@ -51,7 +51,7 @@ protected:
     CEvent* m_pStopEvent;
     CEvent* m_pDoneEvent;
     HWND m_hOwnerWnd;
-    CSerialDoc* m_pOwnerDoc;
+    CRunDocument* m_pOwnerDoc;
     std::uint64_t m_hThread;
     bool m_bAutoDelete;
 };

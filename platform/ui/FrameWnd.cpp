@@ -1,6 +1,9 @@
 #include "platform/ui/FrameWnd.h"
 
+#include "platform/ui/DocTemplate.h"
+#include "platform/ui/MDIChildWnd.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/StdIds.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/WndWidget.h"
 
@@ -8,6 +11,7 @@
 #include <QCoreApplication>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -111,20 +115,42 @@ BOOL CFrameWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent)
     if (!cs.lpszName.empty())
         window->setWindowTitle(QString::fromStdString(cs.lpszName));
 
+    m_nIDResource = resourceId;
+    if (!LoadMenuBar(resourceId) || !OnCreateClient() || OnCreate() == -1) {
+        DestroyWindow();
+        return FALSE;
+    }
+    JoinIdleUpdates();
+    return TRUE;
+}
+
+BOOL CFrameWnd::LoadMenuBar(UINT id)
+{
+    QMainWindow* window = GetMainWindow();
+    if (!window)
+        return FALSE;
     const HWND self = GetSafeHwnd();
-    const bool menuLoaded = LoadMenuResource(
-        resourceId, window->menuBar(),
-        [self](UINT id) { ::SendMessage(self, WM_COMMAND, id, 0); },
+    QMenuBar* bar = window->menuBar();
+    // A missing resource leaves the current menu as it is.
+    if (QMenuBar probe; !LoadMenuResource(id, &probe, {}, {}))
+        return FALSE;
+    // Later: a command of the old menu may be running.
+    const QList<QMenu*> old = bar->findChildren<QMenu*>(Qt::FindDirectChildrenOnly);
+    bar->clear();
+    for (QMenu* menu : old)
+        menu->deleteLater();
+    return LoadMenuResource(
+        id, bar, [self](UINT command) { ::SendMessage(self, WM_COMMAND, command, 0); },
         [self](QMenu* menu) {
             if (auto* frame = dynamic_cast<CFrameWnd*>(CWnd::FromHandle(self)))
                 frame->UpdateMenuItems(menu);
         });
-    if (!menuLoaded || !OnCreateClient() || OnCreate() == -1) {
-        DestroyWindow();
-        return FALSE;
-    }
-    g_frames.push_back(this);
-    return TRUE;
+}
+
+void CFrameWnd::JoinIdleUpdates()
+{
+    if (std::find(g_frames.begin(), g_frames.end(), this) == g_frames.end())
+        g_frames.push_back(this);
 }
 
 BOOL CFrameWnd::OnCreateClient()
@@ -153,11 +179,16 @@ QMainWindow* CFrameWnd::GetMainWindow() const
 
 BOOL CFrameWnd::OnCmdMsg(UINT id, CmdCode code, CCmdUI* ui)
 {
-    if (CCmdTarget::OnCmdMsg(id, code, ui))
+    if (RouteCmdMsg(id, code, ui))
         return TRUE;
     if (CWinApp* app = AfxGetApp())
         return app->OnCmdMsg(id, code, ui);
     return FALSE;
+}
+
+BOOL CFrameWnd::RouteCmdMsg(UINT id, CmdCode code, CCmdUI* ui)
+{
+    return CCmdTarget::OnCmdMsg(id, code, ui);
 }
 
 BOOL CFrameWnd::OnCommand(WPARAM wParam, LPARAM)
@@ -228,14 +259,74 @@ void CFrameWnd::OnDestroy()
     CWnd::OnDestroy();
 }
 
+CMDIFrameWnd::CMDIFrameWnd()
+{
+    MapCommand(ID_WINDOW_CASCADE, [this] {
+        if (QMdiArea* area = MDIGetArea())
+            area->cascadeSubWindows();
+    });
+    MapCommand(ID_WINDOW_TILE_HORZ, [this] {
+        if (QMdiArea* area = MDIGetArea())
+            area->tileSubWindows();
+    });
+}
+
 QMdiArea* CMDIFrameWnd::MDIGetArea() const
 {
     return m_pMdiArea.data();
 }
 
+CMDIChildWnd* CMDIFrameWnd::MDIGetActive() const
+{
+    QMdiArea* area = m_pMdiArea.data();
+    if (!area)
+        return nullptr;
+    // Not activeSubWindow(): it is null while another window has the focus.
+    QMdiSubWindow* sub = area->currentSubWindow();
+    return sub ? dynamic_cast<CMDIChildWnd*>(CWnd::FromWidget(sub->widget())) : nullptr;
+}
+
+BOOL CMDIFrameWnd::RouteCmdMsg(UINT id, CmdCode code, CCmdUI* ui)
+{
+    if (CMDIChildWnd* child = MDIGetActive(); child && child->RouteCmdMsg(id, code, ui))
+        return TRUE;
+    return CFrameWnd::RouteCmdMsg(id, code, ui);
+}
+
+void CMDIFrameWnd::OnUpdateFrameMenu()
+{
+    CMDIChildWnd* child = MDIGetActive();
+    const UINT menu = child && child->GetMenuResource() ? child->GetMenuResource() : m_nIDResource;
+    if (menu == m_nShownMenu)
+        return;
+    // A child whose menu resource is missing shows the frame's own.
+    if (LoadMenuBar(menu) || (menu != m_nIDResource && LoadMenuBar(m_nIDResource)))
+        m_nShownMenu = menu;
+}
+
 BOOL CMDIFrameWnd::OnCreateClient()
 {
+    m_nShownMenu = m_nIDResource;
     m_pMdiArea = new QMdiArea(GetMainWindow());
     GetMainWindow()->setCentralWidget(m_pMdiArea);
+    const HWND self = GetSafeHwnd();
+    QObject::connect(m_pMdiArea, &QMdiArea::subWindowActivated, m_pMdiArea, [self](QMdiSubWindow*) {
+        if (auto* frame = dynamic_cast<CMDIFrameWnd*>(CWnd::FromHandle(self)))
+            frame->OnUpdateFrameMenu();
+    });
     return TRUE;
+}
+
+void CMDIFrameWnd::OnClose()
+{
+    if (!SaveAllModified())
+        return;
+    CloseAllDocuments(FALSE);
+    CFrameWnd::OnClose();
+}
+
+void CMDIFrameWnd::OnDestroy()
+{
+    CloseAllDocuments(FALSE);
+    CFrameWnd::OnDestroy();
 }

@@ -63,8 +63,11 @@ public:
     virtual BOOL PreCreateWindow(CREATESTRUCT& cs);
     virtual void ActivateFrame(int cmdShow = -1);
 
-    // This frame's own handlers first, then the application's.
+    // The frame's part of the route (RouteCmdMsg), then the application's.
     BOOL OnCmdMsg(UINT id, CmdCode code, CCmdUI* ui) override;
+    // The route up to the frame itself, without the application: the base
+    // has only its own handlers; MDI frames put their children first.
+    virtual BOOL RouteCmdMsg(UINT id, CmdCode code, CCmdUI* ui);
 
     // The update handlers of the frame's bars.
     virtual void OnIdleUpdateCmdUI();
@@ -74,6 +77,8 @@ public:
 
     QMainWindow* GetMainWindow() const;
     DWORD GetStyle() const { return m_dwStyle; }
+    // The menu resource the frame was loaded with.
+    UINT GetMenuResource() const { return m_nIDResource; }
 
     void AddControlBar(CControlBar* bar);
     void RemoveControlBar(CControlBar* bar);
@@ -87,19 +92,43 @@ protected:
     // The main window's destruction ends the event loop.
     void OnDestroy() override;
 
+    // Replaces the items of the window's menu bar with menu resource `id`;
+    // chosen items come back to this frame as WM_COMMAND.
+    BOOL LoadMenuBar(UINT id);
+    // Joins the frames whose bars are updated at idle time.
+    void JoinIdleUpdates();
+
     DWORD m_dwStyle = 0;
+    UINT m_nIDResource = 0;
 
 private:
     std::vector<CControlBar*> m_bars;
 };
 
+class CMDIChildWnd;
+
 class CMDIFrameWnd : public CFrameWnd {
 public:
+    // Window > Cascade and Window > Tile arrange the child frames.
+    CMDIFrameWnd();
+
     QMdiArea* MDIGetArea() const;
+    // The child frame that is active (or was last, while another program has
+    // the focus); null when there is none.
+    CMDIChildWnd* MDIGetActive() const;
+
+    // The active child's route, then this frame's own handlers.
+    BOOL RouteCmdMsg(UINT id, CmdCode code, CCmdUI* ui) override;
+    // Shows the menu of the active child, or the frame's own without one.
+    void OnUpdateFrameMenu();
 
 protected:
     BOOL OnCreateClient() override;
+    // The documents close before the windows that show them.
+    void OnClose() override;
+    void OnDestroy() override;
 
 private:
     QPointer<QMdiArea> m_pMdiArea;
+    UINT m_nShownMenu = 0;
 };

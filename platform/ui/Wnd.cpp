@@ -244,6 +244,9 @@ void CWnd::Retire(bool fromDestructor)
             }
         }
     }
+    // Last: it may delete this window.
+    if (hwnd && !fromDestructor)
+        PostNcDestroy();
 }
 
 BOOL CWnd::DestroyWindow()
@@ -350,6 +353,8 @@ void CWnd::OnClose()
 void CWnd::OnTimer(UINT_PTR) {}
 
 void CWnd::OnDestroy() {}
+
+void CWnd::PostNcDestroy() {}
 
 BOOL CWnd::ShowWindow(int cmdShow)
 {

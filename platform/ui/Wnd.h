@@ -99,6 +99,10 @@ protected:
     // The handle is retired already; the widget may be gone when Qt
     // destroyed it with its parent.
     virtual void OnDestroy();
+    // The last step of a window's destruction, after its widget is gone:
+    // windows that own themselves delete themselves here. Never called from
+    // the destructor.
+    virtual void PostNcDestroy();
 
 private:
     class Receiver;

@@ -2,6 +2,7 @@
 
 #include "platform/Thread.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/FakeRunDocument.h"
 #include "tests/support/RecordingMessageTarget.h"
 
 #include <gtest/gtest.h>
@@ -140,4 +141,18 @@ TEST(CThreadTest, StopWaitsAndStopTest)
     ProbeThread noEvents(runs, nullptr, true);
     EXPECT_TRUE(noEvents.WaitForStop(1000));
     EXPECT_TRUE(noEvents.IsStopRequested());
+}
+
+// The owner document a worker sees is the run state, whatever document
+// derives from it.
+TEST(ThreadOwnerDocTest, WorkerSeesTheRunDocumentsEventsAndLogs)
+{
+    testsupport::FakeRunDocument doc;
+    CThread thread;
+    thread.SetOwnerDoc(&doc);
+    ASSERT_EQ(thread.GetOwnerDoc(), &doc);
+    thread.GetOwnerDoc()->WriteIoLog("line");
+    thread.GetOwnerDoc()->m_evEnsReady.SetEvent();
+    EXPECT_TRUE(doc.m_evEnsReady.Lock(0));
+    EXPECT_EQ(doc.IoLogLines(), std::vector<std::string>{"line"});
 }

@@ -1,0 +1,104 @@
+#include "platform/Process.h"
+
+#include "platform/Thread.h"
+
+#include <cerrno>
+#include <csignal>
+#include <spawn.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+int SpawnErrorCode(int err)
+{
+    switch (err) {
+    case ENOMEM:
+    case EAGAIN:
+    case EMFILE:
+    case ENFILE:
+    case E2BIG:
+        return SPAWN_OUT_OF_RESOURCES;
+    case ENOENT:
+        return SPAWN_FILE_NOT_FOUND;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+        return SPAWN_PATH_NOT_FOUND;
+    case ENOEXEC:
+    case EACCES:
+    case EISDIR:
+        return SPAWN_BAD_FORMAT;
+    default:
+        return SPAWN_OTHER_ERROR;
+    }
+}
+
+namespace {
+
+struct SpawnAttributes {
+    posix_spawnattr_t attr;
+    posix_spawn_file_actions_t actions;
+    bool ok = false;
+
+    SpawnAttributes()
+    {
+        if (posix_spawnattr_init(&attr) != 0)
+            return;
+        if (posix_spawn_file_actions_init(&actions) != 0) {
+            posix_spawnattr_destroy(&attr);
+            return;
+        }
+        ok = true;
+        // A worker may block signals, and a program we ignore SIGPIPE for
+        // must not inherit that: the child starts with the defaults.
+        sigset_t none;
+        sigemptyset(&none);
+        posix_spawnattr_setsigmask(&attr, &none);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGPIPE);
+        posix_spawnattr_setsigdefault(&attr, &defaults);
+        short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+        posix_spawnattr_setflags(&attr, flags);
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+        // Serial ports and sockets of a run must not stay open in the viewer.
+        posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+#endif
+    }
+    ~SpawnAttributes()
+    {
+        if (!ok)
+            return;
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attr);
+    }
+};
+
+} // namespace
+
+int SpawnProcess(const std::vector<std::string>& argv)
+{
+    if (argv.empty() || argv.front().empty())
+        return ENOENT;
+    std::vector<char*> args;
+    args.reserve(argv.size() + 1);
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+
+    SpawnAttributes spawn;
+    if (!spawn.ok)
+        return ENOMEM;
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, args[0], &spawn.actions, &spawn.attr, args.data(), environ);
+    if (rc != 0)
+        return rc;
+    // No zombie is left when the program ends before we do.
+    StartDetachedThread("REAPER", [pid] {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    });
+    return 0;
+}

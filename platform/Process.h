@@ -1,0 +1,23 @@
+#pragma once
+// Starting other programs: always with an argument vector (posix_spawn),
+// never through a shell, so that no text in a path or option can become a
+// command. A started program runs on by itself; it is reaped in the
+// background when it ends.
+
+#include <string>
+#include <vector>
+
+// Why a start failed, in the numbers the program's messages know.
+constexpr int SPAWN_OUT_OF_RESOURCES = 0;
+constexpr int SPAWN_FILE_NOT_FOUND = 2;
+constexpr int SPAWN_PATH_NOT_FOUND = 3;
+constexpr int SPAWN_BAD_FORMAT = 11;
+constexpr int SPAWN_OTHER_ERROR = 31;
+
+// The failure number of an errno value from a start.
+int SpawnErrorCode(int err);
+
+// Starts argv[0] (looked up in PATH when it holds no '/') with the whole
+// vector as its arguments. The program gets no descriptor of ours beyond
+// standard input, output and error. 0 on success, else the errno value.
+int SpawnProcess(const std::vector<std::string>& argv);
