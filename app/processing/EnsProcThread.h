@@ -85,9 +85,6 @@ public:
 
     // Ensembles read from the input so far.
     std::uint64_t GetEnsemblesRead() const { return m_nEnsemblesRead.load(); }
-    const CDeployFileName& GetInputName() const { return m_inName; }
-    const CDeployFileName& GetOutputName() const { return m_outName; }
-    CSpeedLog& GetSpeedLog() { return m_speedLog; }
 
 protected:
     // Options given directly, for a stage used without a document.

@@ -172,8 +172,7 @@ TEST_F(AvgOutputStageTest, AnOutputThatCannotOpenIsRetriedWhileRecordingGoesOn)
     EnxWriter writer(m_doc, m_dir);
     // The 13th ensemble closes the first long-term average.
     writer.Write(EnxSequence(13));
-    ASSERT_TRUE(WaitRead(13));
-    EXPECT_EQ(ReadRecords(m_dir, "LTA").size(), 1u);
+    ASSERT_TRUE(WaitUntil([&] { return ReadRecords(m_dir, "LTA").size() == 1; }));
     EXPECT_TRUE(HasLogLine(m_doc, "LTAVG: Can't open binary ensemble output"));
 
     holder.Close(0);
