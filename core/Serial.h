@@ -48,6 +48,8 @@ public:
     // A supported rate, or 9600 for any other.
     static DWORD SupportedBaudRate(DWORD requested);
 
+    // Stores a rate (a supported one, else 9600); Configure applies it.
+    void SetBaudRate(DWORD baudRate) { m_dwBaudRate = SupportedBaudRate(baudRate); }
     void SetSoftBreak(BOOL soft) { m_bSoftBreak = soft; }
     BOOL GetSoftBreak() const { return m_bSoftBreak; }
     DWORD GetBaudRate() const { return m_dwBaudRate; }

@@ -40,11 +40,15 @@ bool WaitFor(int fd, short events, int ms)
     return ::poll(&p, 1, ms) > 0;
 }
 
-int BoundSocket(int type, const char* host)
+int BoundSocket(int type, const char* host, bool shareable = false)
 {
     const int fd = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
     if (fd < 0)
         throw std::runtime_error("socket failed");
+    if (shareable) {
+        const int on = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    }
     const sockaddr_in a = Address(host, 0);
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
         ::close(fd);
@@ -220,7 +224,7 @@ RefusingPort::~RefusingPort()
     ::close(m_fd);
 }
 
-UdpPeer::UdpPeer(const char* address) : m_fd(BoundSocket(SOCK_DGRAM, address))
+UdpPeer::UdpPeer(const char* address, bool shareable) : m_fd(BoundSocket(SOCK_DGRAM, address, shareable))
 {
     m_port = BoundPort(m_fd);
 }

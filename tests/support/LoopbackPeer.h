@@ -89,8 +89,10 @@ private:
 
 class UdpPeer {
 public:
-    // Bound to a port the system chooses on `address`.
-    explicit UdpPeer(const char* address = "127.0.0.1");
+    // Bound to a port the system chooses on `address`. A shareable peer lets
+    // a socket of the program bind the any-address on the same port (both
+    // reuse the address), as a device and its instrument on one computer.
+    explicit UdpPeer(const char* address = "127.0.0.1", bool shareable = false);
     ~UdpPeer();
     UdpPeer(const UdpPeer&) = delete;
     UdpPeer& operator=(const UdpPeer&) = delete;

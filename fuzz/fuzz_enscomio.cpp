@@ -1,0 +1,165 @@
+// Arbitrary bytes as the ADCP link's incoming stream, delivered through a
+// fake serial line in chunks whose sizes follow from the first byte: the
+// framing never reads outside its buffers, always returns once the bytes at
+// hand are used up, hands over only ensembles with a valid byte count and
+// checksum, and finds exactly what it finds when the whole stream is there
+// at once.
+
+#include "core/DataQueue.h"
+#include "input/EnsComHost.h"
+#include "input/EnsComIO.h"
+#include "options/Options.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+struct Line {
+    std::vector<BYTE> input;
+    bool open = false;
+};
+
+// A serial port whose input is what the harness queued.
+class FuzzPort final : public ISerialPort {
+public:
+    explicit FuzzPort(Line& line) : m_line(line) {}
+    bool Open(const std::string&) override { return m_line.open = true; }
+    bool Close() override
+    {
+        m_line.open = false;
+        return true;
+    }
+    bool IsOpen() const override { return m_line.open; }
+    bool Configure(const SerialLineSettings&) override { return true; }
+    bool InputWaiting(DWORD& count) override
+    {
+        count = static_cast<DWORD>(m_line.input.size());
+        return true;
+    }
+    bool OutputQueued(DWORD& count) override
+    {
+        count = 0;
+        return true;
+    }
+    int Read(BYTE* buffer, int length) override
+    {
+        const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(std::max(length, 0)), m_line.input.size());
+        std::copy_n(m_line.input.begin(), n, buffer);
+        m_line.input.erase(m_line.input.begin(), m_line.input.begin() + static_cast<long>(n));
+        return static_cast<int>(n);
+    }
+    int Write(const BYTE*, int length) override { return length; }
+    bool PurgeInput() override
+    {
+        m_line.input.clear();
+        return true;
+    }
+    bool SetBreak(bool) override { return true; }
+
+private:
+    Line& m_line;
+};
+
+class QuietHost final : public IEnsComHost {
+public:
+    const COptions& GetOptions() const override { return m_options; }
+    bool IsStopRequested() const override { return false; }
+    void AddAdcpLogText(std::string_view) override {}
+    void WriteIoLog(std::string_view) override {}
+    void SetReceiveTime(double) override {}
+    bool IsNmeaRunning() const override { return false; }
+    CDataQueue& GetTimeStampQueue() override { return m_queue; }
+    void SetInstrumentMatrix(std::span<const double, 16>) override {}
+    void SetHaveInstrumentMatrix(bool) override {}
+
+private:
+    COptions m_options;
+    CDataQueue m_queue;
+};
+
+QuietHost& Host()
+{
+    static QuietHost host;
+    return host;
+}
+
+struct Result {
+    int code;
+    std::vector<BYTE> bytes;
+    bool operator==(const Result&) const = default;
+};
+
+struct Framer {
+    Line line;
+    CEnsComIO link{&Host(), std::make_unique<FuzzPort>(line)};
+
+    Framer()
+    {
+        SerialPortSettings s;
+        s.m_strPortName = "/dev/fuzz";
+        if (!link.OpenSerial(&s))
+            std::abort();
+    }
+
+    // Frames until the bytes at hand are used up.
+    void Drain(std::vector<Result>& results)
+    {
+        for (;;) {
+            const int code = link.GetNextEnsemble();
+            if (code == ENS_COM_INCOMPLETE)
+                break;
+            if (code != ENS_COM_READY && code != ENS_COM_CHECKSUM_ERROR)
+                std::abort();
+            Result r{code, {}};
+            if (code == ENS_COM_READY) {
+                const CEns& ens = *link.GetEns();
+                const int n = ens.byte_count();
+                if (n < ENS_MIN_BYTE_COUNT || n > ENS_MAX_BYTE_COUNT || ens.length() != n + 2 || !ens.valid_flag() ||
+                    ens.byte_sum() != ens.stored_checksum())
+                    std::abort();
+                r.bytes.assign(ens.buffer(), ens.buffer() + ens.length());
+            }
+            results.push_back(std::move(r));
+        }
+        if (!line.input.empty())
+            std::abort();
+    }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+    unsigned seed = data[0];
+    ++data;
+    --size;
+
+    Framer chunked;
+    std::vector<Result> inChunks;
+    for (std::size_t at = 0; at < size;) {
+        seed = seed * 1103515245u + 12345u;
+        const std::size_t chunk = std::min<std::size_t>(1 + (seed >> 16) % 700, size - at);
+        chunked.line.input.insert(chunked.line.input.end(), data + at, data + at + chunk);
+        at += chunk;
+        chunked.Drain(inChunks);
+    }
+
+    Framer whole;
+    std::vector<Result> atOnce;
+    whole.line.input.assign(data, data + size);
+    whole.Drain(atOnce);
+
+    if (inChunks != atOnce || chunked.link.GetHuntState() != whole.link.GetHuntState() ||
+        chunked.link.GetWriteIndex() != whole.link.GetWriteIndex())
+        std::abort();
+    return 0;
+}
