@@ -5,9 +5,9 @@
 // stages record.
 
 #include "app/processing/AvgThreads.h"
-#include "core/EnsFileIO.h"
 #include "platform/Clock.h"
 #include "tests/app/processing/AverageTestSupport.h"
+#include "tests/support/EnsFiles.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/FakeRunDocument.h"
 #include "tests/support/LoopbackPeer.h"
@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <numeric>
 #include <string>
 #include <thread>
@@ -50,17 +51,6 @@ inline std::vector<Bytes> EnxSequence(int count, double step = 50.0, int first =
     return out;
 }
 
-inline CDeployFileName RunName(const TempDir& dir, const std::string& extension = "ENR")
-{
-    DeployFileNameParts parts;
-    parts.directory = dir.Dir();
-    parts.name = "Survey";
-    parts.extension = extension;
-    parts.namingType = DEPLOY_NAME_COLLECT;
-    parts.deploymentNumber = 1;
-    return CDeployFileName(parts);
-}
-
 // Polls in real time.
 inline bool IsSignalled(CEvent& event, int ms = 20000)
 {
@@ -72,7 +62,7 @@ inline bool IsSignalled(CEvent& event, int ms = 20000)
 // `pauseMs` of the clock apart.
 class EnxWriter {
 public:
-    EnxWriter(CRunDocument& doc, const TempDir& dir) : m_doc(doc), m_name(RunName(dir, "ENX")) {}
+    EnxWriter(CRunDocument& doc, const TempDir& dir) : m_doc(doc), m_name(testsupport::StageDeployName(dir)) {}
     ~EnxWriter() { Join(); }
 
     void Write(std::vector<Bytes> ensembles, bool signal = true, DWORD pauseMs = 0)
@@ -80,12 +70,10 @@ public:
         Join();
         m_done = false;
         m_thread = std::thread([this, ensembles = std::move(ensembles), signal, pauseMs] {
-            if (!m_writer.IsOpen())
-                m_writer.OpenSequence(m_name, {FOM_WRITE | FOM_BINARY, 0, 1u << 24}, true);
+            if (!m_writer)
+                m_writer = std::make_unique<testsupport::EnsFileWriter>(m_name, "ENX");
             for (const Bytes& bytes : ensembles) {
-                CEns ens;
-                LoadEnsemble(ens, bytes);
-                m_writer.WriteEnsemble(ens);
+                m_writer->Write(bytes);
                 if (signal) {
                     m_doc.m_evEnxReadyShort.SetEvent();
                     m_doc.m_evEnxReadyLong.SetEvent();
@@ -106,24 +94,18 @@ public:
 private:
     CRunDocument& m_doc;
     CDeployFileName m_name;
-    CEnsFileIO m_writer;
+    std::unique_ptr<testsupport::EnsFileWriter> m_writer;
     std::thread m_thread;
     std::atomic<bool> m_done{false};
 };
 
-// Every ensemble of a recorded sequence, in order.
+// Every ensemble of a sequence the stages recorded, in order.
 inline std::vector<CEns> ReadRecords(const TempDir& dir, const std::string& extension)
 {
     std::vector<CEns> out;
-    CEnsFileIO reader;
-    if (!reader.OpenSequence(RunName(dir, extension), {FOM_READ | FOM_BINARY, 0, 1u << 24}, true))
-        return out;
-    for (int guard = 0; guard < 10000; ++guard) {
-        const int code = reader.GetNextEnsemble();
-        if (code == ENS_IO_READY)
-            out.push_back(*reader.GetEns());
-        else if (code != ENS_IO_CHECKSUM_ERROR)
-            break;
+    for (const Bytes& bytes : testsupport::ReadEnsembles(testsupport::StageDeployName(dir), extension)) {
+        out.emplace_back();
+        LoadEnsemble(out.back(), bytes);
     }
     return out;
 }
@@ -153,7 +135,7 @@ protected:
         PlainOptions(Opt());
         Opt().FirstAvgTime = 120.0;
         Opt().SecondAvgTime = 600.0;
-        m_doc.m_deployFileName = RunName(m_dir);
+        m_doc.m_deployFileName = testsupport::StageDeployName(m_dir);
         m_doc.m_nMaxFileSize = 1u << 24;
     }
     ~AvgStageTest() override { Stop(); }
