@@ -27,7 +27,7 @@ std::string TrimmedUpper(const std::string& text)
 bool IsSpeedLogSource(const COptions& o, std::string_view stage)
 {
     const bool serial =
-        o.SpeedLogComEnable && CCommPP2::IsValidPortIndex(o.m_CommPP.PortIndexFromName(o.SpeedLogComPortName));
+        o.SpeedLogComEnable && o.m_CommPP.IsValidPortIndex(o.m_CommPP.PortIndexFromName(o.SpeedLogComPortName));
     if (!serial && !o.BinarySpeedLogNetEnable)
         return false;
     return TrimmedUpper(o.SpeedLogDataSource) == stage;

@@ -5,7 +5,7 @@
 bool IsBinarySerialOutputWanted(const COptions& o)
 {
     return o.BinaryEnsembleOutputComEnable &&
-           CCommPP2::IsValidPortIndex(o.m_CommPP.PortIndexFromName(o.BinaryEnsembleOutputComPortName));
+           o.m_CommPP.IsValidPortIndex(o.m_CommPP.PortIndexFromName(o.BinaryEnsembleOutputComPortName));
 }
 
 SerialPortSettings BinarySerialSettings(const COptions& o)
