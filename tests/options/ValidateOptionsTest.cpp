@@ -253,15 +253,17 @@ TEST_F(Validation, OpensTheSimulationFileAsAFile)
     EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"Sim data options: ADCP simulation data file not found."});
 }
 
-TEST_F(Validation, SimulatedNmeaNeedsThePortOnlySwitchedOn)
+TEST_F(Validation, SimulatedNmeaSkipsThePortChecks)
 {
-    m_opts->NmeaNavComPortName = "COM9";
+    m_opts->HeadingSource = 1;
+    m_opts->NMEAPortForHeadingSource = 3; // port 3 is off
+    m_opts->EnableVTGSource = TRUE;
+    m_opts->NmeaPortForVTGSource = 2; // so is port 2
     EXPECT_FALSE(m_opts->Validate());
+    EXPECT_EQ(m_boxes.Texts(), Boxes("GGA or VTG data is being read from an invalid port."));
     m_boxes.Clear();
 
     m_opts->NMEAFakeDataEnable = TRUE;
-    m_opts->HeadingSource = 1;
-    m_opts->NMEAPortForHeadingSource = 3; // port 3 is off, but the port checks are not made
     EXPECT_TRUE(m_opts->Validate());
     EXPECT_TRUE(m_boxes.Texts().empty());
 }
