@@ -33,17 +33,6 @@ bool IsTiltFromPort(int source)
     return source == 1 || (source >= 3 && source <= 5) || (source >= 7 && source <= 10);
 }
 
-// The communication page's own checks of its channels, which show their own
-// messages; a page without them has nothing more to check.
-template <class Page>
-bool ValidateChannelsOf(const Page& page)
-{
-    if constexpr (requires { page.ValidateChannels(); })
-        return page.ValidateChannels();
-    else
-        return true;
-}
-
 bool NamesAFileNotAFolder(const std::string& path)
 {
     std::error_code error;
@@ -82,7 +71,7 @@ bool COptions::Validate(OptionSheetPage* failedPage)
             return refuse(OptionSheetPage::SimInputs, IDS_VALIDATE_SIM_FILE_NOT_FOUND);
     }
 
-    if (collecting && !ValidateChannelsOf(m_CommPP))
+    if (collecting && !m_CommPP.ValidateChannels())
         return refuse(OptionSheetPage::Communication, 0);
 
     if (collecting && !simulatedNmea &&
