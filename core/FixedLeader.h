@@ -61,6 +61,8 @@ public:
     void SetHeadingAlignment(SHORT hundredths) { SetWord(26, static_cast<WORD>(hundredths)); }
     SHORT GetHeadingBias() const { return static_cast<SHORT>(Word(28)); }
     void SetHeadingBias(SHORT hundredths) { SetWord(28, static_cast<WORD>(hundredths)); }
+    // Bit 3 pitch, bit 2 roll: the instrument's own tilt sensors.
+    BYTE GetSensorsAvailable() const { return Byte(31); }
     WORD GetBin1Distance() const { return Word(32); }
     WORD GetPulseLength() const { return Word(34); }
     BYTE GetFalseTargetThreshold() const { return Byte(38); }

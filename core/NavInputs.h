@@ -12,6 +12,10 @@ public:
     double m_dLongitude = 0.0; // degrees, east positive
     double m_dTime = 0.0;      // UTC time of day of the fix, seconds
     BYTE m_bValid = 0;
+    // The fix time on the PC clock (seconds since 1970), known once the
+    // source's PC-minus-GPS clock offset is.
+    double m_dPcTime = 0.0;
+    BYTE m_bPcTimeValid = 0;
 };
 
 // Speed over ground with a first (true) and a second (magnetic) course (VTG).

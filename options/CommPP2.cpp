@@ -45,9 +45,9 @@ int CCommPP2::PortIndexFromName(const std::string& name) const
     return -1;
 }
 
-bool CCommPP2::IsValidPortIndex(int position)
+bool CCommPP2::IsValidPortIndex(int position) const
 {
-    return position >= 1 && position <= PORT_NAME_COUNT - 1;
+    return position >= 1 && position < static_cast<int>(m_AvailablePorts.size());
 }
 
 std::string CCommPP2::GetPortName(int position) const

@@ -60,8 +60,9 @@ public:
     // The position of a port name in the available port list (exact,
     // case-sensitive), -1 when absent. Position 0 is "None".
     int PortIndexFromName(const std::string& name) const;
-    // True for a present port that is not "None".
-    static bool IsValidPortIndex(int position);
+    // True for a position of the available port list other than "None":
+    // a port that is present.
+    bool IsValidPortIndex(int position) const;
     // The name at a position of the available port list; "None" for -1 or
     // a position outside the list.
     std::string GetPortName(int position) const;
@@ -69,6 +70,11 @@ public:
     void EnumerateSerialPorts();
     // The available port list as COM numbers (0 first, for "None").
     const std::vector<int>& GetAvailablePorts() const { return m_AvailablePorts; }
+
+    // The channels are consistent with the ports present and the
+    // simulation options; else the first problem is shown and false
+    // returned (options/CommChannels.h).
+    bool ValidateChannels() const;
 
     std::string GetBinaryEnsOutAsciiIp() const { return m_Channel[COMM_ASCII_OUT].m_strIpAddress; }
 

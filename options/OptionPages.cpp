@@ -1,5 +1,13 @@
 #include "options/OptionPages.h"
 
+#include "options/OptionIds.h"
+#include "options/OptionValidation.h"
+#include "platform/MessageBox.h"
+#include "platform/StringTable.h"
+
+#include <filesystem>
+#include <system_error>
+
 namespace {
 
 void EndInSeparator(std::string& path)
@@ -26,6 +34,70 @@ void CRecSetup::SetFileRecordPath(const std::string& path)
 {
     FileRecordPath = path;
     EndInSeparator(FileRecordPath);
+}
+
+namespace {
+
+// An empty folder is refused as it stands: with its separator it would name
+// the root folder, where nobody records.
+bool IsRecordingFolder(std::string& path)
+{
+    if (path.empty())
+        return false;
+    EndInSeparator(path);
+    std::error_code error;
+    return std::filesystem::is_directory(path, error);
+}
+
+bool RefuseFolder(const std::string& path)
+{
+    AfxMessageBox(FormatOptionMessage(IDS_VALIDATE_INVALID_RECORDING_PATH, path), MB_OK | MB_ICONEXCLAMATION);
+    return false;
+}
+
+} // namespace
+
+bool CRecSetup::IsSafeDeploymentName(std::string_view name)
+{
+    if (name.find("..") != std::string_view::npos)
+        return false;
+    for (const char c : name) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (c == '/' || c == '\\' || u < 0x20 || u == 0x7F)
+            return false;
+    }
+    return true;
+}
+
+bool CRecSetup::ValidatePage()
+{
+    if (!IsSafeDeploymentName(DeploymentName)) {
+        AfxMessageBox(FormatOptionMessage(IDS_VALIDATE_DEPLOYMENT_NAME, DeploymentName), MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    if (!IsRecordingFolder(FileRecordPath))
+        return RefuseFolder(FileRecordPath);
+    if (EnableDualRecordDir != TRUE)
+        return true;
+    if (!IsRecordingFolder(FileRecordBackupPath))
+        return RefuseFolder(FileRecordBackupPath);
+    // The same folder may be reached under two names (a link, "a/../a").
+    std::error_code error;
+    if (std::filesystem::equivalent(FileRecordPath, FileRecordBackupPath, error)) {
+        AfxMessageBox(LoadStringText(IDS_VALIDATE_SAME_RECORDING_PATH), MB_OK);
+        return false;
+    }
+    return true;
+}
+
+void CRecSetup::FixDeploymentName()
+{
+    const size_t n = DeploymentName.size();
+    if (n <= 3)
+        return;
+    auto digit = [&](size_t i) { return DeploymentName[i] >= '0' && DeploymentName[i] <= '9'; };
+    if (DeploymentName[n - 1] == '_' && digit(n - 2) && digit(n - 3) && digit(n - 4))
+        DeploymentName += '_';
 }
 
 const char* CVelRefPP::GetRefVelSelectText() const

@@ -8,6 +8,7 @@
 #include "platform/Types.h"
 
 #include <string>
+#include <string_view>
 
 class COptions;
 
@@ -62,6 +63,19 @@ public:
     std::string GetFileRecordBackupPath();
     void SetFileRecordPath(const std::string& path);
     void SetDeploymentName(const std::string& name) { DeploymentName = name; }
+
+    // The check when the sheet is closed with OK or a run starts: a
+    // deployment name that makes safe file names, an existing primary
+    // folder and, when recording into both, an existing backup folder that
+    // is not the primary one. The folders get their trailing '/'; the first
+    // problem is shown in a message box.
+    bool ValidatePage();
+    // A name ending in three digits and '_' gets a second '_', so that it
+    // cannot be mistaken for the number part of a recording file name.
+    void FixDeploymentName();
+    // False for a name holding '/', '\\', ".." or a control character: the
+    // name becomes part of every recording file's path.
+    static bool IsSafeDeploymentName(std::string_view name);
 };
 
 // "Data Screening": thresholds of the bottom track, the water-mass
@@ -169,6 +183,10 @@ public:
     int NMEAPortForBackupTiltSource = -1;
     double BackupManualPitch = 0.0;
     double BackupManualRoll = 0.0;
+
+    // The page's own check when the sheet is closed with OK: nothing on
+    // this page can contradict itself.
+    bool ValidatePage() const { return true; }
 
     // Links set by COptions.
     BOOL m_bReprocess = FALSE;

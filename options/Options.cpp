@@ -378,22 +378,22 @@ bool COptions::IsOptionChanged(const OptionEntry& entry)
 
 bool COptions::IsAdcpComPortValid() const
 {
-    return AdcpComEnable && CCommPP2::IsValidPortIndex(m_CommPP.PortIndexFromName(AdcpComPortName));
+    return AdcpComEnable && m_CommPP.IsValidPortIndex(m_CommPP.PortIndexFromName(AdcpComPortName));
 }
 
 bool COptions::IsNmeaNavComPortValid() const
 {
-    return NmeaNavComEnable && CCommPP2::IsValidPortIndex(m_CommPP.PortIndexFromName(NmeaNavComPortName));
+    return NmeaNavComEnable && m_CommPP.IsValidPortIndex(m_CommPP.PortIndexFromName(NmeaNavComPortName));
 }
 
 bool COptions::IsNmeaRphComPortValid() const
 {
-    return NmeaRPHComEnable && CCommPP2::IsValidPortIndex(m_CommPP.PortIndexFromName(NmeaRPHComPortName));
+    return NmeaRPHComEnable && m_CommPP.IsValidPortIndex(m_CommPP.PortIndexFromName(NmeaRPHComPortName));
 }
 
 bool COptions::IsNmea3ComPortValid() const
 {
-    return Nmea3ComEnable && CCommPP2::IsValidPortIndex(m_CommPP.PortIndexFromName(Nmea3ComPortName));
+    return Nmea3ComEnable && m_CommPP.IsValidPortIndex(m_CommPP.PortIndexFromName(Nmea3ComPortName));
 }
 
 namespace {

@@ -13,8 +13,10 @@
 #include "options/OptionIds.h"
 #include "options/OptionPages.h"
 #include "options/OptionTable.h"
+#include "options/OptionValidation.h"
 #include "platform/Types.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -35,6 +37,14 @@ struct CustomNmea {
     int m_nHeadingField = 0;
     int m_nPitchField = 0;
     int m_nRollField = 0;
+};
+
+// One option's value saved before an edit: flags, integers, codes and 8-bit
+// values in the number, a real in the real, a text in the text.
+struct OptionSnapshotValue {
+    std::int64_t n = 0;
+    double d = 0.0;
+    std::string s;
 };
 
 // What the "Program Options" sheet keeps between showings; the GUI builds
@@ -129,6 +139,31 @@ public:
     void ReadCustomNmeaFile(std::FILE* file);
     void ParseCustomNmea(std::string_view line);
 
+    // --- Validation (the "Program Options" sheet's OK and the start of a run) ---
+    // True when the options are consistent. Else the first problem found is
+    // shown in a message box, the page holding it is stored in failedPage
+    // (when given) and the result is false. In a collection the deployment
+    // name may be corrected (FixDeploymentName).
+    bool Validate(OptionSheetPage* failedPage = nullptr);
+    // The source is off (enable clear) or NMEA port 1, 2 or 3 can deliver
+    // its data.
+    bool CheckNmeaComPorts(BOOL enable, int port) const;
+    // No command file is used, or it can be read and has no line too long
+    // for the ADCP set-up to send.
+    bool CheckCommandFile() const;
+    // The checks of the transformation and the recording page, both asked.
+    bool ValidatePages(OptionSheetPage* failedPage = nullptr);
+    // Both averaging intervals are longer than 0 seconds.
+    bool CheckAveragingIntervals() const;
+
+    // --- Snapshot (every option of the table, around an edit) ---
+    void TakeSnapshot();
+    // Puts every saved value back and empties the snapshot.
+    void RestoreSnapshot();
+    // Empties the snapshot and keeps the current values.
+    void FreeSnapshot();
+    bool HasSnapshot() const { return !m_SnapshotList.empty(); }
+
     // The per-user settings file (the last reprocessing folder).
     static constexpr const char* USER_SETTINGS_FILE = "Ostrel.ini";
     static constexpr const char* DEFAULT_INI_FILE = "Default.ini";
@@ -158,6 +193,8 @@ public:
     CXformPP m_XformPP2; // only its two second-band options are bound
 
     std::vector<CustomNmea> m_CustomNmeaList;
+    // One value per option of the table, in table order, while an edit runs.
+    std::vector<OptionSnapshotValue> m_SnapshotList;
 
     // Set when the loaded set was converted from an early version; not an
     // option, never saved.

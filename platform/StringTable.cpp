@@ -17,6 +17,7 @@ const StringEntry kStrings[] = {
 #include "res/strings/input.inc"
 #include "res/strings/app.inc"
 #include "res/strings/display.inc"
+#include "res/strings/ui.inc"
 };
 #undef STRING_ENTRY
 

@@ -325,7 +325,7 @@ void LoadAsciiOutputSettings(AsciiOutputRequest& r, const COptions& o)
 bool IsAsciiSerialOutputWanted(const COptions& o)
 {
     return o.AsciiEnsembleOutputComEnable &&
-           CCommPP2::IsValidPortIndex(o.m_CommPP.PortIndexFromName(o.AsciiEnsembleOutputComPortName));
+           o.m_CommPP.IsValidPortIndex(o.m_CommPP.PortIndexFromName(o.AsciiEnsembleOutputComPortName));
 }
 
 bool IsAsciiOutputStage(const COptions& o, int stage)

@@ -121,7 +121,9 @@ void CAverage::ProfileStats::Reset()
     error.Reset();
 }
 
-CAverage::CAverage(const COptions& options) : m_options(options)
+CAverage::CAverage() = default;
+
+CAverage::CAverage(const COptions& options) : CEnsProcThread(&options)
 {
 }
 
@@ -134,9 +136,9 @@ double CAverage::GetInterval() const
 
 void CAverage::ReadOptions()
 {
-    m_bRefLayerEnabled = m_options.EnableRefLayerAvg != FALSE;
-    m_nRefLayerStartBin = m_options.RefLayerStartBin;
-    m_nRefLayerEndBin = m_options.RefLayerEndBin;
+    m_bRefLayerEnabled = Options().EnableRefLayerAvg != FALSE;
+    m_nRefLayerStartBin = Options().RefLayerStartBin;
+    m_nRefLayerEndBin = Options().RefLayerEndBin;
 }
 
 bool CAverage::GetUsableTime(CEns& ens, double& seconds)
@@ -599,12 +601,12 @@ void CAverage::BuildBottomTrack(CEns& ens)
     const int size = bt.GetSize();
     const bool longForm = !bt.IsShortForm() && size >= BT_SIGNAL + BT_BEAMS;
     const bool hasRefPercentGood = size >= BT_REF_PERCENT_GOOD + BT_BEAMS;
-    const bool btScreen = m_options.BTPctGoodScreenEnable != FALSE;
-    const bool wtScreen = m_options.WTPctGoodScreenEnable != FALSE;
+    const bool btScreen = Options().BTPctGoodScreenEnable != FALSE;
+    const bool wtScreen = Options().WTPctGoodScreenEnable != FALSE;
 
     bt.SetPings(ClampToWord(m_nEnsembles));
     for (int k = 0; k < BT_BEAMS; ++k) {
-        bt.SetVelocity(k, AveragedVelocity(m_btVelocity, k, m_nEnsembles, btScreen, m_options.BTPctGoodThreshold, 0.0));
+        bt.SetVelocity(k, AveragedVelocity(m_btVelocity, k, m_nEnsembles, btScreen, Options().BTPctGoodThreshold, 0.0));
         const DWORD range = m_btRange.GetCount(k) == 0
                                 ? 0
                                 : static_cast<DWORD>(RoundClamped(m_btRange.Mean(k), 0, 0xFFFFFF));
@@ -616,7 +618,7 @@ void CAverage::BuildBottomTrack(CEns& ens)
             p[BT_SIGNAL + k] = ByteMean(m_btSignal, k);
 
         bt.SetRefVelocity(
-            k, AveragedVelocity(m_btRefVelocity, k, m_nEnsembles, wtScreen, m_options.WTPctGoodThreshold, 0.0));
+            k, AveragedVelocity(m_btRefVelocity, k, m_nEnsembles, wtScreen, Options().WTPctGoodThreshold, 0.0));
         p[BT_REF_CORRELATION + k] = ByteMean(m_btRefCorrelation, k);
         p[BT_REF_ECHO + k] = ByteMean(m_btRefEcho, k);
         if (hasRefPercentGood)
@@ -636,8 +638,8 @@ void CAverage::BuildProfile(CEns& ens, BOOL broadBand)
     const ProfileStats& stats = m_profile[profile.IsFirstSet() ? 0 : 1];
     const DWORD n = m_nEnsembles;
 
-    const bool screen = (broadBand ? m_options.PRPctGoodScreenEnable : m_options.SecondBandPRPctGoodScreenEnable) != FALSE;
-    const BYTE threshold = broadBand ? m_options.PRPctGoodThreshold : m_options.SecondBandPRPctGoodThreshold;
+    const bool screen = (broadBand ? Options().PRPctGoodScreenEnable : Options().SecondBandPRPctGoodScreenEnable) != FALSE;
+    const BYTE threshold = broadBand ? Options().PRPctGoodThreshold : Options().SecondBandPRPctGoodThreshold;
     if (screen)
         leader.SetPercentGoodMin(threshold);
 
@@ -674,9 +676,9 @@ void CAverage::BuildProfile(CEns& ens, BOOL broadBand)
     // The expected single-ping deviation of a narrow-band cell, in cm/s,
     // times the option's factor in percent: a limit in m/s.
     const WORD binLength = leader.GetBinLength();
-    if (leader.IsNarrowBand() && m_options.SecondBandPRStdScreenEnable && binLength > 0) {
+    if (leader.IsNarrowBand() && Options().SecondBandPRStdScreenEnable && binLength > 0) {
         const double limit =
-            (552.345 / (binLength / 100.0) + 4.873) * m_options.SecondBandPRErrorStdThreshold / 100.0;
+            (552.345 / (binLength / 100.0) + 4.873) * Options().SecondBandPRErrorStdThreshold / 100.0;
         for (int bin = 0; bin < bins; ++bin) {
             if (stats.error.GetCount(bin) < 2 || !(stats.error.StdDev(bin) / 1000.0 > limit))
                 continue;
@@ -685,7 +687,7 @@ void CAverage::BuildProfile(CEns& ens, BOOL broadBand)
         }
     }
 
-    if (m_options.PRMarkBadBelowBottom && ens.valid_flag())
+    if (Options().PRMarkBadBelowBottom && ens.valid_flag())
         MarkBadBelowBottom(ens, broadBand);
 }
 
@@ -695,7 +697,7 @@ void CAverage::MarkBadBelowBottom(CEns& ens, BOOL broadBand)
     CProfile profile;
     if (!SelectProfileSet(ens, broadBand, leader, profile))
         return;
-    const double beamAngle = m_options.BeamAngleSrc != 0 ? m_options.ManualBeamAngle : leader.GetBeamAngle();
+    const double beamAngle = Options().BeamAngleSrc != 0 ? Options().ManualBeamAngle : leader.GetBeamAngle();
     MarkCellsBelowBottom(ens, broadBand, beamAngle);
 }
 

@@ -6,27 +6,29 @@
 // the open interval, the average is written into that ensemble's buffer and
 // the ensemble starts the next average. The statistics hold values in their
 // stored units (mm/s, cm, hundredths of a degree, counts), so that the mean
-// of stored integers rounds exactly. Used by one thread; the options are
-// read at every ensemble, without a lock.
+// of stored integers rounds exactly. The averaging stages run it on the
+// processing loop of CEnsProcThread; the options are read at every
+// ensemble, without a lock.
 
+#include "app/processing/EnsProcThread.h"
 #include "core/Ens.h"
 #include "core/Stats.h"
 #include "platform/Types.h"
 
 class COptions;
 
-class CAverage {
+class CAverage : public CEnsProcThread {
 public:
+    // A stage takes the options of its document when it starts.
+    CAverage();
     explicit CAverage(const COptions& options);
-    virtual ~CAverage();
-    CAverage(const CAverage&) = delete;
-    CAverage& operator=(const CAverage&) = delete;
+    ~CAverage() override;
 
     // Takes the next ensemble of the input. True when `ens` now holds the
     // average of the interval it closed, ready for output. Invalid ensembles,
     // those without a variable leader and those with an impossible clock are
     // ignored. With `flush` set it is FlushAverage.
-    virtual bool AddEnsemble(CEns& ens, BOOL flush);
+    bool AddEnsemble(CEns& ens, BOOL flush) override;
     // Closes the open average at the end of a run and writes it into `ens`:
     // into `ens` itself when it is usable (the last ensemble read belongs to
     // the open interval), else into a copy of the average's first ensemble,
@@ -59,8 +61,6 @@ public:
     static bool GetUsableTime(CEns& ens, double& seconds);
 
 protected:
-    const COptions& GetOptions() const { return m_options; }
-
     // The per-part steps. A set flag names the data types: TRUE the first
     // IDs, FALSE the second. The band flag of BuildProfile and
     // MarkBadBelowBottom (TRUE broad, FALSE narrow) is mapped to the IDs by
@@ -93,8 +93,6 @@ private:
     void BuildNav(CEns& ens);
     void BuildVerticalRange(CEns& ens);
     double NextIntervalStart(double t, double interval) const;
-
-    const COptions& m_options;
 
     double m_dIntervalStart = 0.0;
     bool m_bNoAverageYet = true;

@@ -216,7 +216,7 @@ CSpeedLog::~CSpeedLog()
 bool CSpeedLog::IsSerialWanted() const
 {
     const COptions* o = m_setup.m_pOptions;
-    return o && o->SpeedLogComEnable && CCommPP2::IsValidPortIndex(o->m_CommPP.PortIndexFromName(o->SpeedLogComPortName));
+    return o && o->SpeedLogComEnable && o->m_CommPP.IsValidPortIndex(o->m_CommPP.PortIndexFromName(o->SpeedLogComPortName));
 }
 
 bool CSpeedLog::IsNetWanted() const

@@ -1,33 +1,63 @@
 #include "platform/ui/DialogTemplate.h"
 
+#include "platform/MessageBox.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/DialogLayout.h"
 #include "platform/ui/WndWidget.h"
 
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QVariant>
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
-enum class DialogItemKind { Dialog, Progress };
-
-struct DialogItem {
-    UINT templateId;
-    DialogItemKind kind;
-    int id;
-    const char* text;
-    int x, y, cx, cy;
-};
-
-#define DIALOG(tmpl, caption, cx, cy) {tmpl, DialogItemKind::Dialog, 0, caption, 0, 0, cx, cy},
-#define DIALOG_PROGRESS(tmpl, id, x, y, cx, cy) {tmpl, DialogItemKind::Progress, id, "", x, y, cx, cy},
-const DialogItem kDialogItems[] = {
+const DialogItem kProgramLayouts[] = {
 #include "res/dialogs/app.inc"
+#include "res/dialogs/options.inc"
 };
-#undef DIALOG
-#undef DIALOG_PROGRESS
 
 const char* const kControlIdProperty = "ostrelControlId";
+const char* const kControlKindProperty = "ostrelControlKind";
+const char* const kRadioGroupProperty = "ostrelRadioGroup";
+
+struct LayoutTable {
+    const DialogItem* items;
+    std::size_t count;
+};
+
+std::vector<LayoutTable>& Tables()
+{
+    static std::vector<LayoutTable> tables{{kProgramLayouts, std::size(kProgramLayouts)}};
+    return tables;
+}
+
+// The table holding template `templateId` and its head item.
+bool FindTemplate(UINT templateId, LayoutTable& table, const DialogItem*& head)
+{
+    for (const LayoutTable& t : Tables()) {
+        for (std::size_t i = 0; i < t.count; ++i) {
+            if (t.items[i].templateId == templateId && t.items[i].kind == DialogItemKind::Dialog) {
+                table = t;
+                head = &t.items[i];
+                return true;
+            }
+        }
+    }
+    return false;
+}
 
 // Dialog units: a quarter of the font's average character width across, an
 // eighth of its height down.
@@ -43,57 +73,286 @@ struct DialogUnits {
     int baseY;
 };
 
-} // namespace
+// A dialog window: Escape (QDialog's reject) becomes the IDCANCEL command of
+// the owning window, which decides whether and how the dialog ends.
+class DialogWindow final : public CWndWidget<QDialog> {
+public:
+    using CWndWidget<QDialog>::CWndWidget;
 
-QDialog* BuildDialogFromTemplate(UINT templateId, QWidget* parent)
-{
-    const DialogItem* head = nullptr;
-    for (const DialogItem& item : kDialogItems) {
-        if (item.templateId == templateId && item.kind == DialogItemKind::Dialog) {
-            head = &item;
-            break;
+    void reject() override
+    {
+        if (CWnd* wnd = CWnd::FromWidget(this)) {
+            wnd->SendMessage(WM_COMMAND, MAKELONG(static_cast<WORD>(IDCANCEL), static_cast<WORD>(BN_CLICKED)), 0);
+            return;
         }
+        QDialog::reject();
     }
-    if (!head)
-        return nullptr;
+};
 
-    auto* dialog = new CWndWidget<QDialog>(parent);
-    dialog->setWindowTitle(QString::fromUtf8(head->text));
-    const DialogUnits du(dialog->fontMetrics());
-    dialog->setFixedSize(du.X(head->cx), du.Y(head->cy));
+void Notify(const QPointer<QWidget>& owner, int id, UINT code)
+{
+    if (CWnd* wnd = CWnd::FromWidget(owner.data()))
+        wnd->SendMessage(WM_COMMAND, MAKELONG(static_cast<WORD>(id), static_cast<WORD>(code)), 0);
+}
 
-    for (const DialogItem& item : kDialogItems) {
+// A label shows a mnemonic only when it has a buddy; without one the marks
+// are dropped from what is shown.
+QString WithoutMnemonics(const QString& text)
+{
+    QString shown;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && i + 1 < text.size())
+            ++i;
+        shown += text[i];
+    }
+    return shown;
+}
+
+QWidget* MakeControl(const DialogItem& item, QWidget* owner)
+{
+    const QString text = QString::fromUtf8(item.text);
+    const QPointer<QWidget> notifyTo(owner);
+    const int id = item.id;
+    switch (item.kind) {
+    case DialogItemKind::Progress: {
+        auto* bar = new QProgressBar(owner);
+        bar->setRange(0, 100);
+        bar->setValue(0);
+        bar->setTextVisible(false);
+        return bar;
+    }
+    case DialogItemKind::Static: {
+        auto* label = new QLabel(text, owner);
+        Qt::Alignment align = (item.style & CTL_CENTER) ? Qt::AlignHCenter
+                              : (item.style & CTL_RIGHT) ? Qt::AlignRight
+                                                         : Qt::AlignLeft;
+        align |= (item.style & CTL_VCENTER) ? Qt::AlignVCenter : Qt::AlignTop;
+        label->setAlignment(align);
+        label->setWordWrap(!(item.style & CTL_VCENTER));
+        if (item.style & CTL_SUNKEN)
+            label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        return label;
+    }
+    case DialogItemKind::GroupBox: {
+        auto* box = new QGroupBox(text, owner);
+        box->setAttribute(Qt::WA_TransparentForMouseEvents);
+        box->setFocusPolicy(Qt::NoFocus);
+        return box;
+    }
+    case DialogItemKind::Button: {
+        auto* button = new QPushButton(text, owner);
+        button->setAutoDefault(false);
+        if (item.style & CTL_DEFAULT)
+            button->setDefault(true);
+        QObject::connect(button, &QAbstractButton::clicked, owner, [notifyTo, id] { Notify(notifyTo, id, BN_CLICKED); });
+        return button;
+    }
+    case DialogItemKind::CheckBox: {
+        auto* box = new QCheckBox(text, owner);
+        QObject::connect(box, &QAbstractButton::clicked, owner, [notifyTo, id] { Notify(notifyTo, id, BN_CLICKED); });
+        return box;
+    }
+    case DialogItemKind::Radio: {
+        auto* radio = new QRadioButton(text, owner);
+        // A click checks the button and clears the others of its layout
+        // group, before the owner hears of it; code sets each one alone.
+        radio->setAutoExclusive(false);
+        QObject::connect(radio, &QAbstractButton::clicked, owner, [radio] {
+            for (QAbstractButton* b : GetRadioGroup(radio))
+                b->setChecked(b == radio);
+        });
+        QObject::connect(radio, &QAbstractButton::clicked, owner, [notifyTo, id] { Notify(notifyTo, id, BN_CLICKED); });
+        return radio;
+    }
+    case DialogItemKind::Edit: {
+        auto* edit = new QLineEdit(owner);
+        InstallEditTypingRules(edit, (item.style & CTL_NUMBER) != 0);
+        edit->setReadOnly((item.style & CTL_READONLY) != 0);
+        QObject::connect(edit, &QLineEdit::textChanged, owner, [notifyTo, id] { Notify(notifyTo, id, EN_CHANGE); });
+        return edit;
+    }
+    case DialogItemKind::Combo: {
+        auto* combo = new QComboBox(owner);
+        if (item.style & CTL_EDITABLE) {
+            combo->setEditable(true);
+            combo->setInsertPolicy(QComboBox::NoInsert);
+            combo->setCompleter(nullptr);
+            QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, owner,
+                             [notifyTo, id] { Notify(notifyTo, id, CBN_EDITCHANGE); });
+        }
+        SetComboSorted(combo, (item.style & CTL_SORT) != 0);
+        QObject::connect(combo, qOverload<int>(&QComboBox::activated), owner,
+                         [notifyTo, id] { Notify(notifyTo, id, CBN_SELCHANGE); });
+        return combo;
+    }
+    case DialogItemKind::Dialog:
+        break;
+    }
+    return nullptr;
+}
+
+void BuildControls(const LayoutTable& table, UINT templateId, QWidget* owner)
+{
+    const DialogUnits du(owner->fontMetrics());
+    QButtonGroup* group = nullptr;
+    std::vector<QWidget*> built;
+    std::vector<const DialogItem*> items;
+    for (std::size_t i = 0; i < table.count; ++i) {
+        const DialogItem& item = table.items[i];
         if (item.templateId != templateId || item.kind == DialogItemKind::Dialog)
             continue;
-        QWidget* control = nullptr;
-        switch (item.kind) {
-        case DialogItemKind::Progress: {
-            auto* bar = new QProgressBar(dialog);
-            bar->setRange(0, 100);
-            bar->setValue(0);
-            bar->setTextVisible(false);
-            control = bar;
-            break;
-        }
-        case DialogItemKind::Dialog:
-            break;
-        }
+        QWidget* control = MakeControl(item, owner);
         if (!control)
             continue;
         control->setProperty(kControlIdProperty, item.id);
-        control->setGeometry(du.X(item.x), du.Y(item.y), du.X(item.cx), du.Y(item.cy));
+        control->setProperty(kControlKindProperty, static_cast<int>(item.kind));
+        int height = du.Y(item.cy);
+        if (item.kind == DialogItemKind::Combo)
+            height = std::max(height, control->minimumSizeHint().height());
+        control->setGeometry(du.X(item.x), du.Y(item.y), du.X(item.cx), height);
+        if (item.style & CTL_DISABLED)
+            control->setEnabled(false);
+        if (item.style & CTL_HIDDEN)
+            control->setVisible(false);
+
+        if (item.kind == DialogItemKind::Radio) {
+            if (!group || (item.style & CTL_GROUP)) {
+                group = new QButtonGroup(owner);
+                group->setExclusive(false);
+            }
+            auto* radio = static_cast<QAbstractButton*>(control);
+            group->addButton(radio, static_cast<int>(group->buttons().size()));
+            radio->setProperty(kRadioGroupProperty, QVariant::fromValue(static_cast<QObject*>(group)));
+        } else {
+            group = nullptr;
+        }
+        built.push_back(control);
+        items.push_back(&item);
     }
+
+    for (std::size_t i = 0; i < built.size(); ++i) {
+        auto* label = qobject_cast<QLabel*>(built[i]);
+        if (!label || !label->text().contains(QLatin1Char('&')))
+            continue;
+        QWidget* next = i + 1 < built.size() ? built[i + 1] : nullptr;
+        const DialogItemKind nextKind = next ? items[i + 1]->kind : DialogItemKind::Dialog;
+        if (nextKind == DialogItemKind::Edit || nextKind == DialogItemKind::Combo)
+            label->setBuddy(next);
+        else
+            label->setText(WithoutMnemonics(label->text()));
+    }
+    // Frames lie behind what they surround, whatever their place in the tab order.
+    for (QWidget* control : built)
+        if (qobject_cast<QGroupBox*>(control))
+            control->lower();
+}
+
+} // namespace
+
+void RegisterDialogTemplates(const DialogItem* items, std::size_t count)
+{
+    if (items && count)
+        Tables().push_back({items, count});
+}
+
+bool DialogTemplateExists(UINT templateId)
+{
+    LayoutTable table{};
+    const DialogItem* head = nullptr;
+    return FindTemplate(templateId, table, head);
+}
+
+std::string GetDialogTemplateCaption(UINT templateId)
+{
+    LayoutTable table{};
+    const DialogItem* head = nullptr;
+    return FindTemplate(templateId, table, head) ? std::string(head->text) : std::string();
+}
+
+bool GetDialogTemplateSize(UINT templateId, const QWidget* reference, int& width, int& height)
+{
+    LayoutTable table{};
+    const DialogItem* head = nullptr;
+    if (!reference || !FindTemplate(templateId, table, head))
+        return false;
+    const DialogUnits du(reference->fontMetrics());
+    width = du.X(head->cx);
+    height = du.Y(head->cy);
+    return true;
+}
+
+QDialog* CreateDialogWindow(QWidget* parent)
+{
+    return new DialogWindow(parent);
+}
+
+QDialog* BuildDialogFromTemplate(UINT templateId, QWidget* parent)
+{
+    LayoutTable table{};
+    const DialogItem* head = nullptr;
+    if (!FindTemplate(templateId, table, head))
+        return nullptr;
+    QDialog* dialog = CreateDialogWindow(parent);
+    dialog->setWindowTitle(QString::fromUtf8(head->text));
+    const DialogUnits du(dialog->fontMetrics());
+    dialog->setFixedSize(du.X(head->cx), du.Y(head->cy));
+    BuildControls(table, templateId, dialog);
     return dialog;
+}
+
+QWidget* BuildPageFromTemplate(UINT templateId, QWidget* parent)
+{
+    LayoutTable table{};
+    const DialogItem* head = nullptr;
+    if (!FindTemplate(templateId, table, head))
+        return nullptr;
+    auto* page = new QWidget(parent);
+    page->setWindowTitle(QString::fromUtf8(head->text));
+    const DialogUnits du(page->fontMetrics());
+    page->resize(du.X(head->cx), du.Y(head->cy));
+    BuildControls(table, templateId, page);
+    return page;
 }
 
 QWidget* FindDialogControl(const QWidget* dialog, int id)
 {
     if (!dialog)
         return nullptr;
-    for (QWidget* child : dialog->findChildren<QWidget*>()) {
+    for (QWidget* child : dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         const QVariant v = child->property(kControlIdProperty);
         if (v.isValid() && v.toInt() == id)
             return child;
     }
     return nullptr;
+}
+
+int GetDialogControlId(const QWidget* control)
+{
+    const QVariant v = control ? control->property(kControlIdProperty) : QVariant();
+    return v.isValid() ? v.toInt() : IDC_STATIC;
+}
+
+void SetDialogControlId(QWidget* control, int id)
+{
+    if (control)
+        control->setProperty(kControlIdProperty, id);
+}
+
+DialogItemKind GetDialogControlKind(const QWidget* control)
+{
+    const QVariant v = control ? control->property(kControlKindProperty) : QVariant();
+    return v.isValid() ? static_cast<DialogItemKind>(v.toInt()) : DialogItemKind::Dialog;
+}
+
+std::vector<QAbstractButton*> GetRadioGroup(const QWidget* button)
+{
+    std::vector<QAbstractButton*> buttons;
+    const QVariant v = button ? button->property(kRadioGroupProperty) : QVariant();
+    auto* group = v.isValid() ? qobject_cast<QButtonGroup*>(v.value<QObject*>()) : nullptr;
+    if (!group)
+        return buttons;
+    for (int i = 0; i < static_cast<int>(group->buttons().size()); ++i)
+        if (QAbstractButton* b = group->button(i))
+            buttons.push_back(b);
+    return buttons;
 }

@@ -1,14 +1,99 @@
 #pragma once
-// The dialog templates of res/dialogs/ and the widgets built from them.
+// Dialog layouts and the widgets built from them. A layout is a table of
+// items in dialog units: one head item (caption and size) and the controls in
+// tab order, each with the program's control id. The program's layouts live
+// in res/dialogs/; a library registers its own. Every built control reports
+// its notifications to the window that owns the dialog as WM_COMMAND with the
+// control id in the low word and the notification code in the high word.
 
 #include "platform/Types.h"
 
+#include <cstddef>
+#include <string>
+#include <vector>
+
+class QAbstractButton;
 class QDialog;
 class QWidget;
 
-// A dialog with the caption, size and controls of template `templateId`, each
-// control tagged with its id; null when the template does not exist.
-QDialog* BuildDialogFromTemplate(UINT templateId, QWidget* parent);
+enum class DialogItemKind {
+    Dialog,   // the head: caption, width, height
+    Progress, // progress bar
+    Static,   // text
+    GroupBox, // frame with a title, drawn behind the controls it surrounds
+    Button,   // push button
+    CheckBox, // check box that checks itself
+    Radio,    // radio button that checks itself and clears the others of its group
+    Edit,     // one-line edit
+    Combo,    // combo box: drop-down list, or drop-down with edit
+};
 
-// The control of a built dialog with id `id`, or null.
+// Styles of a layout's items.
+constexpr DWORD CTL_GROUP = 0x0001;    // starts a new radio group
+constexpr DWORD CTL_DISABLED = 0x0002; // created disabled
+constexpr DWORD CTL_HIDDEN = 0x0004;   // created hidden
+constexpr DWORD CTL_DEFAULT = 0x0008;  // button: the dialog's default button
+constexpr DWORD CTL_CENTER = 0x0010;   // static: centred across
+constexpr DWORD CTL_RIGHT = 0x0020;    // static: aligned right
+constexpr DWORD CTL_VCENTER = 0x0040;  // static: one line, centred down
+constexpr DWORD CTL_SUNKEN = 0x0080;   // static: sunken frame
+constexpr DWORD CTL_NUMBER = 0x0100;   // edit: only digits can be typed
+constexpr DWORD CTL_READONLY = 0x0200; // edit: shows text, cannot be typed in
+constexpr DWORD CTL_EDITABLE = 0x0400; // combo: drop-down with edit (else a drop-down list)
+constexpr DWORD CTL_SORT = 0x0800;     // combo: entries kept in alphabetical order
+
+// Control notification codes (high word of WM_COMMAND's wParam).
+constexpr UINT BN_CLICKED = 0;        // a button was clicked by the user
+constexpr UINT CBN_SELCHANGE = 1;     // the user chose another entry
+constexpr UINT CBN_EDITCHANGE = 5;    // the user changed the text of a combo's edit
+constexpr UINT EN_CHANGE = 0x0300;    // an edit's text changed, by the user or by code
+
+// A control id that names no control (labels, frames).
+constexpr int IDC_STATIC = -1;
+
+struct DialogItem {
+    UINT templateId;
+    DialogItemKind kind;
+    int id;
+    const char* text;
+    int x, y, cx, cy; // dialog units
+    DWORD style;
+};
+
+// Adds the layouts of `items` (a static table that outlives its use). A
+// template id already known keeps its first layout.
+void RegisterDialogTemplates(const DialogItem* items, std::size_t count);
+template <std::size_t N>
+void RegisterDialogTemplates(const DialogItem (&items)[N])
+{
+    RegisterDialogTemplates(items, N);
+}
+
+bool DialogTemplateExists(UINT templateId);
+// The caption of a layout; empty when it does not exist.
+std::string GetDialogTemplateCaption(UINT templateId);
+// The size of a layout in pixels for `reference`'s font; false when the
+// layout does not exist.
+bool GetDialogTemplateSize(UINT templateId, const QWidget* reference, int& width, int& height);
+
+// A dialog window with the caption, size and controls of template
+// `templateId`; null when the template does not exist. Escape and the
+// close box reach the owning window as IDCANCEL and WM_CLOSE.
+QDialog* BuildDialogFromTemplate(UINT templateId, QWidget* parent);
+// A dialog window without controls, for windows that lay out their own.
+QDialog* CreateDialogWindow(QWidget* parent);
+// A child page with the size and controls of template `templateId`.
+QWidget* BuildPageFromTemplate(UINT templateId, QWidget* parent);
+
+// The control of a built dialog or page with id `id`, or null. Only the
+// dialog's own controls are searched, not those of pages inside it.
 QWidget* FindDialogControl(const QWidget* dialog, int id);
+// The control id of a built control; IDC_STATIC when it has none.
+int GetDialogControlId(const QWidget* control);
+// Tags a widget that a window made itself with a control id.
+void SetDialogControlId(QWidget* control, int id);
+// The kind of a built control (Dialog for anything else).
+DialogItemKind GetDialogControlKind(const QWidget* control);
+// The buttons of the radio group holding `button`, in layout order (hidden
+// buttons included); empty when it is not a radio button of a layout.
+std::vector<QAbstractButton*> GetRadioGroup(const QWidget* button);

@@ -21,8 +21,12 @@ TEST(SerialPortList, ListsPresentComPortsInNumberOrderAfterNone)
                           Case{"COM12", 3, true}, Case{"COM2", -1, false}, Case{"com3", -1, false},
                           Case{"", -1, false}}) {
         EXPECT_EQ(comm.PortIndexFromName(c.name), c.position) << c.name;
-        EXPECT_EQ(CCommPP2::IsValidPortIndex(comm.PortIndexFromName(c.name)), c.valid) << c.name;
+        EXPECT_EQ(comm.IsValidPortIndex(comm.PortIndexFromName(c.name)), c.valid) << c.name;
     }
+    // Only positions of the list name a port.
+    for (int position : {-1, 0, 4, 12, 257})
+        EXPECT_FALSE(comm.IsValidPortIndex(position)) << position;
+    EXPECT_TRUE(comm.IsValidPortIndex(3));
     EXPECT_EQ(comm.GetPortName(2), "COM3");
     EXPECT_EQ(comm.GetPortName(-1), "None");
     EXPECT_EQ(comm.GetPortName(9), "None");

@@ -1,5 +1,7 @@
 #include "tests/support/gui/GuiTest.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -43,6 +45,15 @@ void ProcessEventsFor(std::chrono::milliseconds duration)
     LoopTurns loop;
     while (std::chrono::steady_clock::now() < end)
         loop.Turn();
+}
+
+void RunInModalLoop(std::function<void()> action)
+{
+    QTimer::singleShot(0, [action = std::move(action)] {
+        action();
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->done(QDialog::Rejected);
+    });
 }
 
 } // namespace testsupport

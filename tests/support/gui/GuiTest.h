@@ -15,4 +15,10 @@ bool ProcessEventsUntil(const std::function<bool()>& done,
 // Runs the event loop for about `duration` of real time.
 void ProcessEventsFor(std::chrono::milliseconds duration);
 
+// Runs `action` as soon as the event loop turns again: inside the modal
+// loop of a dialog opened right after this call. A modal dialog still open
+// after the action is then closed, so that a failed expectation inside the
+// action ends the dialog instead of hanging the test.
+void RunInModalLoop(std::function<void()> action);
+
 } // namespace testsupport

@@ -1,0 +1,35 @@
+#pragma once
+// The raw NMEA files (N1R, N2R, N3R) over a file sequence: the NMEA input
+// thread appends every line it receives and its time-stamp lines, rolling
+// over at the maximum size; the navigation screening stage reads them back
+// through the stream framing, following the writer from file to file.
+
+#include "core/SequencingFile.h"
+#include "input/NmeaIO.h"
+
+class CNmeaFileIO : public CNmeaIO, public CSequencingFile {
+public:
+    // The size left free below the maximum before the writer moves on.
+    static constexpr int RECORD_SIZE = 100;
+
+    CNmeaFileIO();
+    ~CNmeaFileIO() override;
+
+    // The stream operations on the current file (each one the file's and the
+    // stream's at once).
+    bool Fail() override;
+    void ClearError() override;
+    // Non-zero unless the file is good: 1 at its end, 2 failed.
+    int NotGood() override;
+    int Read(void* buffer, int count) override;
+    bool Write(const void* buffer, int count) override;
+    // Makes what was written visible to a reader that opens the file anew.
+    bool Flush() override;
+    // True while unread bytes remain, moving on to the next file once this
+    // one is finished.
+    bool IsReady() override;
+    // Moves to the next file once this one cannot take another line; true
+    // only when that move failed. A plain file (no sequence) is never full.
+    bool IsFull() override;
+    int GetRecordSize() override;
+};

@@ -1,0 +1,57 @@
+#include "tests/ui/TestLayouts.h"
+
+#include "platform/MessageBox.h"
+#include "platform/ui/DialogLayout.h"
+
+namespace uitest {
+
+namespace {
+
+const DialogItem kLayouts[] = {
+    // clang-format off
+    DIALOG(IDD_CONTROLS, "Controls", 260, 160)
+    DIALOG_GROUPBOX(IDD_CONTROLS, IDC_FRAME, "Frame", 4, 2, 252, 60, 0)
+    DIALOG_STATIC(IDD_CONTROLS, IDC_NAME_LABEL, "&Name:", 8, 12, 30, 8, 0)
+    DIALOG_EDIT(IDD_CONTROLS, IDC_NAME, 40, 10, 80, 12, 0)
+    DIALOG_EDIT(IDD_CONTROLS, IDC_COUNT, 124, 10, 40, 12, CTL_NUMBER)
+    DIALOG_EDIT(IDD_CONTROLS, IDC_RATE, 168, 10, 40, 12, 0)
+    DIALOG_EDIT(IDD_CONTROLS, IDC_SMALL, 212, 10, 40, 12, 0)
+    DIALOG_CHECKBOX(IDD_CONTROLS, IDC_ENABLED, "&Enabled", 8, 28, 60, 10, 0)
+    DIALOG_RADIO(IDD_CONTROLS, IDC_RADIO_A, "A", 8, 44, 20, 10, CTL_GROUP)
+    DIALOG_RADIO(IDD_CONTROLS, IDC_RADIO_B, "B", 30, 44, 20, 10, CTL_HIDDEN)
+    DIALOG_RADIO(IDD_CONTROLS, IDC_RADIO_C, "C", 52, 44, 20, 10, 0)
+    DIALOG_RADIO(IDD_CONTROLS, IDC_RADIO_X, "X", 80, 44, 20, 10, CTL_GROUP)
+    DIALOG_RADIO(IDD_CONTROLS, IDC_RADIO_Y, "Y", 102, 44, 20, 10, 0)
+    DIALOG_COMBO(IDD_CONTROLS, IDC_LIST, 8, 70, 60, 12, 0)
+    DIALOG_COMBO(IDD_CONTROLS, IDC_EDITABLE, 72, 70, 60, 12, CTL_EDITABLE)
+    DIALOG_COMBO(IDD_CONTROLS, IDC_SORTED, 136, 70, 60, 12, CTL_SORT)
+    DIALOG_BUTTON(IDD_CONTROLS, IDC_SET, "&Set", 8, 90, 40, 14, 0)
+    DIALOG_STATIC(IDD_CONTROLS, IDC_PLAIN, "Plain", 52, 92, 40, 8, CTL_DISABLED)
+    DIALOG_CHECKBOX(IDD_CONTROLS, IDC_SECRET, "Secret", 96, 92, 40, 10, CTL_HIDDEN)
+    DIALOG_BUTTON(IDD_CONTROLS, IDOK, "OK", 150, 140, 50, 14, CTL_DEFAULT)
+    DIALOG_BUTTON(IDD_CONTROLS, IDCANCEL, "Cancel", 204, 140, 50, 14, 0)
+
+    DIALOG(IDD_PAGE_ONE, "One", 200, 100)
+    DIALOG_EDIT(IDD_PAGE_ONE, IDC_PAGE_VALUE, 8, 8, 60, 12, 0)
+    DIALOG_CHECKBOX(IDD_PAGE_ONE, IDC_PAGE_CHECK, "Check", 8, 24, 60, 10, 0)
+    DIALOG(IDD_PAGE_TWO, "Two", 220, 120)
+    DIALOG_EDIT(IDD_PAGE_TWO, IDC_PAGE_VALUE, 8, 8, 60, 12, 0)
+    DIALOG_CHECKBOX(IDD_PAGE_TWO, IDC_PAGE_CHECK, "Check", 8, 24, 60, 10, 0)
+    DIALOG(IDD_PAGE_THREE, "Three", 180, 90)
+    DIALOG_EDIT(IDD_PAGE_THREE, IDC_PAGE_VALUE, 8, 8, 60, 12, 0)
+    DIALOG_CHECKBOX(IDD_PAGE_THREE, IDC_PAGE_CHECK, "Check", 8, 24, 60, 10, 0)
+    // clang-format on
+};
+
+} // namespace
+
+void RegisterTestLayouts()
+{
+    static const bool registered = [] {
+        RegisterDialogTemplates(kLayouts);
+        return true;
+    }();
+    (void)registered;
+}
+
+} // namespace uitest

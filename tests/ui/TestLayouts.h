@@ -1,0 +1,37 @@
+#pragma once
+// Layouts of the framework's own tests, registered once.
+
+#include "platform/Types.h"
+
+namespace uitest {
+
+constexpr UINT IDD_CONTROLS = 9001;
+constexpr int IDC_NAME_LABEL = 9101;
+constexpr int IDC_NAME = 9102;
+constexpr int IDC_COUNT = 9103;
+constexpr int IDC_RATE = 9104;
+constexpr int IDC_ENABLED = 9105;
+constexpr int IDC_SMALL = 9106;
+constexpr int IDC_RADIO_A = 9110;
+constexpr int IDC_RADIO_B = 9111; // hidden
+constexpr int IDC_RADIO_C = 9112;
+constexpr int IDC_RADIO_X = 9113;
+constexpr int IDC_RADIO_Y = 9114;
+constexpr int IDC_LIST = 9120;
+constexpr int IDC_EDITABLE = 9121;
+constexpr int IDC_SORTED = 9122;
+constexpr int IDC_FRAME = 9130;
+constexpr int IDC_SET = 9140;
+constexpr int IDC_PLAIN = 9150;  // disabled
+constexpr int IDC_SECRET = 9151; // hidden
+
+// Three pages, each with an edit and a check box of the same ids.
+constexpr UINT IDD_PAGE_ONE = 9201;
+constexpr UINT IDD_PAGE_TWO = 9202;
+constexpr UINT IDD_PAGE_THREE = 9203;
+constexpr int IDC_PAGE_VALUE = 9301;
+constexpr int IDC_PAGE_CHECK = 9302;
+
+void RegisterTestLayouts();
+
+} // namespace uitest
