@@ -80,15 +80,20 @@ bool MatchesPattern(const char* pattern, const char* name)
     return *pattern == '\0';
 }
 
-// Some file of the pattern's folder matches the file part of the pattern.
-bool AnyFileMatches(const std::string& pattern)
+// Some file of the folder is named `name` (as it stands, in either letter
+// case) followed by something that matches `pattern`.
+bool AnyFileMatches(const std::string& folder, const std::string& name, const std::string& pattern)
 {
-    const std::size_t slash = pattern.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : pattern.substr(0, slash + 1);
-    const std::string filePattern = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
     std::error_code error;
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        if (MatchesPattern(filePattern.c_str(), it->path().filename().string().c_str()))
+    for (std::filesystem::directory_iterator it(folder.empty() ? "." : folder, error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string file = it->path().filename().string();
+        if (file.size() < name.size())
+            continue;
+        const bool sameName = std::equal(name.begin(), name.end(), file.begin(), [](char a, char b) {
+            return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+        });
+        if (sameName && MatchesPattern(pattern.c_str(), file.c_str() + name.size()))
             return true;
     }
     return false;
@@ -362,25 +367,26 @@ void CSerialDoc::OnConnect()
 BOOL CSerialDoc::FindUnusedDeploymentNumber(CDeployFileName& name)
 {
     const bool reprocess = IsReprocessing();
-    auto stem = [&name] {
-        return name.GetDirectory() + name.GetName() + name.GetDateWildcard() + name.GetDeploymentText();
+    // The folder and the deployment name are taken as they stand; only the
+    // stamp and the numbers are patterns.
+    auto anyFile = [&name](const std::string& tail) {
+        return AnyFileMatches(name.GetDirectory(), name.GetName(),
+                              name.GetDateWildcard() + name.GetDeploymentText() + tail);
     };
     const std::string rawData = "_??????." + LoadStringText(IDS_EXT_ENR);
-    if (reprocess && !AnyFileMatches(stem() + rawData)) {
+    if (reprocess && !anyFile(rawData)) {
         // The collection may have been recorded without date stamps.
         if (!name.GetUseDate())
             return FALSE;
         name.SetUseDate(false);
-        if (!AnyFileMatches(stem() + rawData))
+        if (!anyFile(rawData))
             return FALSE;
     }
 
     bool advanced = false;
     BOOL found = FALSE;
     for (;;) {
-        const std::string pattern =
-            reprocess ? stem() + "_" + name.GetReprocessText() + "_??????.*" : stem() + "_??????.*";
-        if (!AnyFileMatches(pattern)) {
+        if (!anyFile(reprocess ? "_" + name.GetReprocessText() + "_??????.*" : std::string("_??????.*"))) {
             found = TRUE;
             break;
         }
@@ -750,15 +756,14 @@ void CSerialDoc::OnConnectClose()
                 frame->ResetViews(kind);
         }
     };
-    if (m_bConnected && !reprocess) {
-        feed(VIEW_KIND_RAW, m_evRawViewDone, m_bRawViewAlive);
-        feed(VIEW_KIND_SHORT, m_evShortViewDone, m_bShortViewAlive);
-        feed(VIEW_KIND_LONG, m_evLongViewDone, m_bLongViewAlive);
-        if (frame)
-            frame->SetScalesFromData(FALSE);
-    } else if (m_bConnected) {
-        feed(VIEW_KIND_SHORT, m_evShortViewDone, m_bShortViewAlive);
-    }
+    // Only the feeds that started can end; a reprocessing run has the
+    // short-term one alone.
+    feed(VIEW_KIND_RAW, m_evRawViewDone, m_bRawViewAlive);
+    feed(VIEW_KIND_SHORT, m_evShortViewDone, m_bShortViewAlive);
+    feed(VIEW_KIND_LONG, m_evLongViewDone, m_bLongViewAlive);
+    // The next collection derives its chart scales afresh.
+    if (m_bConnected && !reprocess && frame)
+        frame->SetScalesFromData(FALSE);
 
     if (m_bNmeaRunning) {
         if (WaitForSingleObject(&m_evNmeaDone, STOP_WAIT_NMEA_MS) == WAIT_OBJECT_0) {

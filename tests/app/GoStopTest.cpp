@@ -124,6 +124,7 @@ TEST_F(GoStopTest, DeploymentNumberSearchSkipsEveryNumberAFileUses)
         int number;       // the name's deployment number afterwards
         int optionNumber; // DeploymentNumber afterwards
         const char* message;
+        const char* name = "Survey";
     };
     const std::string full = "All deployment numbers are used for '" + m_data.Dir() +
                              "Survey'. \nTry changing the deployment name or path.";
@@ -135,7 +136,9 @@ TEST_F(GoStopTest, DeploymentNumberSearchSkipsEveryNumberAFileUses)
         {"any date stamp", {"Survey_20240101T000000_001_000000.STA"}, 1, true, TRUE, 2, 2, nullptr},
         {"a dated file is not an undated one", {"Survey_20240101T000000_001_000000.STA"}, 1, false, TRUE, 1, 1,
          nullptr},
-        {"reprocessed files use it too", {"Survey003_000_000000.ENS"}, 3, false, TRUE, 3, 3, nullptr},
+        {"reprocessed files alone do not count", {"Survey003_000_000000.ENS"}, 3, false, TRUE, 3, 3, nullptr},
+        {"a name is no pattern", {"Leg*002_000000.ENR", "Leg2003_000000.ENR"}, 2, false, TRUE, 3, 3, nullptr,
+         "Leg*"},
         {"all used", {"Survey998_000000.ENR", "Survey999_000000.ENR"}, 998, false, FALSE, 999, 999, full.c_str()},
     };
     auto* doc = NewCollect();
@@ -148,7 +151,7 @@ TEST_F(GoStopTest, DeploymentNumberSearchSkipsEveryNumberAFileUses)
         doc->m_pOptions->DeploymentNumber = c.start;
         DeployFileNameParts parts;
         parts.directory = folder.Dir();
-        parts.name = "Survey";
+        parts.name = c.name;
         parts.extension = "ENR";
         parts.namingType = DEPLOY_NAME_COLLECT;
         parts.deploymentNumber = c.start;
@@ -325,11 +328,68 @@ TEST_F(GoStopTest, GoIsRefusedWhileTheEarlierRunStillRuns)
     EXPECT_EQ(FrameOf(doc)->m_starts.size(), 1u);
 
     ASSERT_TRUE(RunOver(doc));
+    // A display that cannot start is reported; the run goes on without it.
+    FrameOf(doc)->m_bStartResult = FALSE;
     m_boxes.Clear();
     doc->OnConnect();
-    EXPECT_TRUE(m_boxes.Texts().empty());
+    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"Could not start the short average profile display"});
     EXPECT_TRUE(Exists(Reprocessed("KSP", 1).BuildFullPath()));
     ASSERT_TRUE(RunOver(doc));
+    EXPECT_EQ(testsupport::ReadEnsembles(Reprocessed("ENS", 1)).size(), 30u);
+}
+
+TEST_F(GoStopTest, GoWarnsOfSimulationAndOfDisabledRecording)
+{
+    const std::string simulation = "================================\r\n====== SIMULATION MODE IS ACTIVE======\r\n"
+                                   "================================\r\n\r\n NO REAL DATA WILL BE COLLECTED";
+    const std::string noRecording = "================================\r\n======= RECORDING DISABLED =======\r\n"
+                                    "================================\r\n\r\n DATA WILL NOT BE RECORDED";
+    struct Case {
+        int adcpSimulation;
+        BOOL nmeaSimulation;
+        BOOL recordingDisabled;
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {0, FALSE, FALSE, {}},
+        {1, FALSE, FALSE, {simulation}},
+        {0, TRUE, FALSE, {simulation}},
+        {0, FALSE, TRUE, {noRecording}},
+        {1, FALSE, TRUE, {simulation, noRecording}},
+    };
+    const std::string kso = RecordCollection(3);
+    auto* doc = NewReprocess(kso);
+    ASSERT_NE(doc, nullptr);
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(run);
+        doc->m_pOptions->AdcpSimCollectionType = c.adcpSimulation;
+        doc->m_pOptions->NMEAFakeDataEnable = c.nmeaSimulation;
+        doc->m_pOptions->m_RecSetup.RecordingDisabled = c.recordingDisabled;
+        m_boxes.Clear();
+        doc->OnConnect();
+        EXPECT_EQ(m_boxes.Texts(), c.shown);
+        EXPECT_TRUE(doc->m_bConnected);
+        // Nothing of the run is written without recording.
+        EXPECT_EQ(doc->m_pIoLog == nullptr, c.recordingDisabled != FALSE);
+        ASSERT_TRUE(RunOver(doc));
+        EXPECT_EQ(Exists(Reprocessed("KSP", run).BuildFullPath()), !c.recordingDisabled);
+        EXPECT_EQ(Exists(Reprocessed("LOG", run).BuildFullPath()), !c.recordingDisabled);
+        // A run without files leaves its number free.
+        if (!c.recordingDisabled)
+            ++run;
+    }
+}
+
+TEST_F(GoStopTest, StopNotesThatAnInstrumentSetUpFromTheCommandLineKeepsPinging)
+{
+    auto* doc = NewCollect();
+    ASSERT_NE(doc, nullptr);
+    doc->m_pOptions->ADCPSetupMethod = 2;
+    doc->OnConnectClose();
+    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"Note: data collection halted, ADCP remains actively pinging"});
+    EXPECT_EQ(m_main.m_nAdcpState, INPUT_STATE_IDLE);
+    EXPECT_EQ(m_main.m_nNavState, INPUT_STATE_IDLE);
 }
 
 // A thread that outlives its wait keeps the stop event set and the logs open

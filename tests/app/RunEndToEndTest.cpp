@@ -311,6 +311,8 @@ TEST_F(RunEndToEndTest, CollectionRecordsEveryStageAndReprocessingRedoesIt)
     }));
     doc->OnConnectClose();
     ExpectIdleAfterStop(doc);
+    EXPECT_EQ(FrameOf(doc)->m_resets, (std::vector<int>{VIEW_KIND_RAW, VIEW_KIND_SHORT, VIEW_KIND_LONG}));
+    EXPECT_FALSE(FrameOf(doc)->m_bScalesFromData);
 
     const std::string dir = m_data.Dir();
     std::vector<DWORD> expectedNumbers;
