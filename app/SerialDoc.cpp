@@ -204,6 +204,11 @@ void CSerialDoc::ShowAdcpLog(BOOL show)
         m_pAdcpLogWnd->Show(show);
 }
 
+bool CSerialDoc::IsAdcpLogShown() const
+{
+    return !m_pAdcpLogWnd || m_pAdcpLogWnd->IsShown();
+}
+
 void CSerialDoc::ShowNmeaLog(BOOL show)
 {
     if (m_pNmeaLogWnd)

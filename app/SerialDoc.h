@@ -74,6 +74,7 @@ public:
     void AddNmeaLogText(std::string_view text) override;
     void ShowAdcpLog(BOOL show) override;
     void ShowNmeaLog(BOOL show) override;
+    bool IsAdcpLogShown() const override;
     void LogNmeaSourceSwitch(int item, LONG source, LONG expired) override;
     void LogNavFieldSource(int item, LONG chosen, LONG ensembleNumber) override;
     using CRunDocument::LogNavFieldSource;

@@ -52,6 +52,10 @@ public:
     virtual void AddNmeaLogText(std::string_view text) = 0;
     virtual void ShowAdcpLog(BOOL show) = 0;
     virtual void ShowNmeaLog(BOOL show) = 0;
+    // Whether the ADCP log window is shown (any thread). A document without
+    // one (a headless run) answers true: nothing waits for a window that
+    // never comes.
+    virtual bool IsAdcpLogShown() const { return true; }
     // The navigation screening stage's monitor callbacks (its thread): an
     // item's source expired (flag 1) or came back, and the source an item of
     // the NAV field is taken from from an ensemble on.

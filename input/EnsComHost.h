@@ -40,3 +40,27 @@ public:
     virtual void SetInstrumentMatrix(std::span<const double, 16> matrix) = 0;
     virtual void SetHaveInstrumentMatrix(bool have) = 0;
 };
+
+class CRunDocument;
+
+// The link's view of a collection run document: every call goes straight
+// to the document, which keeps all the state.
+class CRunDocEnsComHost final : public IEnsComHost {
+public:
+    explicit CRunDocEnsComHost(CRunDocument& doc) : m_doc(doc) {}
+
+    const COptions& GetOptions() const override;
+    bool IsStopRequested() const override;
+    void AddAdcpLogText(std::string_view text) override;
+    void WriteIoLog(std::string_view message) override;
+    void SetReceiveTime(double seconds) override;
+    bool IsNmeaRunning() const override;
+    CDataQueue& GetTimeStampQueue() override;
+    void SetInstrumentMatrix(std::span<const double, 16> matrix) override;
+    // A matrix read whole is marked present by SetInstrumentMatrix, which
+    // follows; a failed read clears the one of an earlier wake-up.
+    void SetHaveInstrumentMatrix(bool have) override;
+
+private:
+    CRunDocument& m_doc;
+};

@@ -3,6 +3,7 @@
 #include "platform/Endian.h"
 #include "platform/Event.h"
 #include "tests/support/EnsembleBuilder.h"
+#include "tests/support/RunFiles.h"
 #include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,25 @@ using testsupport::TempDir;
 
 namespace {
 
+using testsupport::FileBytes;
+using testsupport::Join;
+using testsupport::Slice;
+
+CDeployFileName SequenceName(const TempDir& dir, int sequence = 0)
+{
+    return testsupport::SequenceName(dir, "ENR", sequence);
+}
+
+std::string FileOf(int sequence)
+{
+    return testsupport::SequenceFileName("ENR", sequence);
+}
+
+void Append(const TempDir& dir, const std::string& name, const Bytes& bytes)
+{
+    testsupport::AppendBytes(dir, name, bytes);
+}
+
 constexpr FileOpenMode READ_MODE{FOM_READ | FOM_BINARY, 0, 0};
 
 // An ensemble whose variable leader carries its index, padded to the byte count.
@@ -29,51 +49,6 @@ Bytes Ensemble(int index, int byteCount = 600)
     put_le32(leader.data(), static_cast<DWORD>(index));
     put_le32(leader.data() + 4, static_cast<DWORD>(index * 2654435761u));
     return EnsembleBuilder().Add(DT_VARIABLE_LEADER, leader).PadToByteCount(byteCount).Build();
-}
-
-Bytes Join(std::initializer_list<Bytes> parts)
-{
-    Bytes out;
-    for (const Bytes& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
-Bytes Slice(const Bytes& b, size_t from, size_t to)
-{
-    return Bytes(b.begin() + from, b.begin() + std::min(to, b.size()));
-}
-
-CDeployFileName SequenceName(const TempDir& dir, int sequence = 0)
-{
-    DeployFileNameParts parts;
-    parts.directory = dir.Dir();
-    parts.name = "Survey";
-    parts.extension = "ENR";
-    parts.namingType = DEPLOY_NAME_COLLECT;
-    parts.deploymentNumber = 1;
-    parts.sequenceNumber = sequence;
-    return CDeployFileName(parts);
-}
-
-std::string FileOf(int sequence)
-{
-    char name[64];
-    std::snprintf(name, sizeof name, "Survey001_%06d.ENR", sequence);
-    return name;
-}
-
-void Append(const TempDir& dir, const std::string& name, const Bytes& bytes)
-{
-    CKvFile f;
-    ASSERT_TRUE(f.Open(dir.File(name), {FOM_WRITE | FOM_APPEND, 0, 0}));
-    ASSERT_TRUE(f.Write(bytes.data(), static_cast<int>(bytes.size())));
-}
-
-Bytes FileBytes(const TempDir& dir, const std::string& name)
-{
-    const std::string text = dir.Read(name);
-    return Bytes(text.begin(), text.end());
 }
 
 Bytes Current(CEnsFileIO& reader)

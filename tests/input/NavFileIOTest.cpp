@@ -2,6 +2,7 @@
 
 #include "platform/Event.h"
 #include "tests/support/NavRecords.h"
+#include "tests/support/RunFiles.h"
 #include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,25 @@ using testsupport::TempDir;
 
 namespace {
 
+using testsupport::FileBytes;
+using testsupport::Join;
+using testsupport::Slice;
+
+CDeployFileName SequenceName(const TempDir& dir, int sequence = 0)
+{
+    return testsupport::SequenceName(dir, "NMS", sequence);
+}
+
+std::string FileOf(int sequence)
+{
+    return testsupport::SequenceFileName("NMS", sequence);
+}
+
+void Append(const TempDir& dir, const std::string& name, const Bytes& bytes)
+{
+    testsupport::AppendBytes(dir, name, bytes);
+}
+
 // The modes of the navigation screening stage's writer and the ADCP
 // screening stage's reader.
 constexpr UINT WRITE_FLAGS = FOM_WRITE | FOM_BINARY;
@@ -32,51 +52,6 @@ constexpr UINT MAX_SIZE = 400;
 Bytes Record(int n)
 {
     return NavRecordBytes(SampleNavBlock(n));
-}
-
-Bytes Join(std::initializer_list<Bytes> parts)
-{
-    Bytes out;
-    for (const Bytes& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
-Bytes Slice(const Bytes& b, size_t from, size_t to)
-{
-    return Bytes(b.begin() + from, b.begin() + std::min(to, b.size()));
-}
-
-CDeployFileName SequenceName(const TempDir& dir, int sequence = 0)
-{
-    DeployFileNameParts parts;
-    parts.directory = dir.Dir();
-    parts.name = "Survey";
-    parts.extension = "NMS";
-    parts.namingType = DEPLOY_NAME_COLLECT;
-    parts.deploymentNumber = 1;
-    parts.sequenceNumber = sequence;
-    return CDeployFileName(parts);
-}
-
-std::string FileOf(int sequence)
-{
-    char name[64];
-    std::snprintf(name, sizeof name, "Survey001_%06d.NMS", sequence);
-    return name;
-}
-
-void Append(const TempDir& dir, const std::string& name, const Bytes& bytes)
-{
-    CKvFile f;
-    ASSERT_TRUE(f.Open(dir.File(name), {FOM_WRITE | FOM_APPEND, 0, 0}));
-    ASSERT_TRUE(f.Write(bytes.data(), static_cast<int>(bytes.size())));
-}
-
-Bytes FileBytes(const TempDir& dir, const std::string& name)
-{
-    const std::string text = dir.Read(name);
-    return Bytes(text.begin(), text.end());
 }
 
 bool WriteBlock(CNavFileIO& writer, int n)

@@ -4,6 +4,7 @@
 #include "tests/support/EnsembleBuilder.h"
 #include "tests/support/MemoryStream.h"
 #include "tests/support/NavRecords.h"
+#include "tests/support/RunFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@ using testsupport::Bytes;
 using testsupport::NavBlockBytes;
 using testsupport::NavRecordBytes;
 using testsupport::SampleNavBlock;
+using testsupport::Join;
+using testsupport::Slice;
 
 namespace {
 
@@ -22,19 +25,6 @@ using MemoryNavIO = testsupport::MemoryStream<CNavIO>;
 Bytes Record(int n)
 {
     return NavRecordBytes(SampleNavBlock(n));
-}
-
-Bytes Join(std::initializer_list<Bytes> parts)
-{
-    Bytes out;
-    for (const Bytes& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
-Bytes Slice(const Bytes& b, size_t from, size_t to)
-{
-    return Bytes(b.begin() + from, b.begin() + std::min(to, b.size()));
 }
 
 Bytes Corrupt(Bytes b, size_t index)

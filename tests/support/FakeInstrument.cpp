@@ -139,6 +139,7 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(ms));
             return {};
         }
+        m_peer.AcknowledgeAtOnce();
         return m_peer.Receive(1 << 16, ms);
     }
 

@@ -26,7 +26,14 @@ void FakeRunDocument::AddNmeaLogText(std::string_view text)
 
 void FakeRunDocument::ShowAdcpLog(BOOL show)
 {
+    std::lock_guard lock(m_lock);
     m_bAdcpLogShown = show;
+}
+
+bool FakeRunDocument::IsAdcpLogShown() const
+{
+    std::lock_guard lock(m_lock);
+    return !m_bHasAdcpLogWindow || m_bAdcpLogShown;
 }
 
 void FakeRunDocument::ShowNmeaLog(BOOL show)

@@ -27,6 +27,8 @@ public:
     void AddNmeaLogText(std::string_view text) override;
     void ShowAdcpLog(BOOL show) override;
     void ShowNmeaLog(BOOL show) override;
+    // Without an ADCP log window (the default) the log counts as shown.
+    bool IsAdcpLogShown() const override;
     void LogNmeaSourceSwitch(int item, LONG source, LONG expired) override;
     void LogNavFieldSource(int item, LONG chosen, LONG ensembleNumber) override;
 
@@ -40,6 +42,9 @@ public:
     bool m_bReprocess = false;
     bool m_bNavigationNeeded = false;
     BOOL m_bAdcpLogShown = FALSE;
+    // Set before the run: the document has an ADCP log window, shown only
+    // by ShowAdcpLog (as the notify window would on WM_SHOW_ADCP_LOG).
+    bool m_bHasAdcpLogWindow = false;
     BOOL m_bNmeaLogShown = FALSE;
     struct MonitorCall {
         bool sourceSwitch;

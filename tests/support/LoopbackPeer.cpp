@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -146,6 +147,13 @@ bool TcpPeer::Send(std::string_view bytes)
         sent += static_cast<std::size_t>(n);
     }
     return true;
+}
+
+void TcpPeer::AcknowledgeAtOnce()
+{
+    const int on = 1;
+    if (m_fd >= 0)
+        ::setsockopt(m_fd, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
 }
 
 std::string TcpPeer::Receive(std::size_t count, int ms)

@@ -43,6 +43,10 @@ public:
     TcpPeer& operator=(const TcpPeer&) = delete;
 
     bool IsConnected() const { return m_fd >= 0; }
+    // Acknowledges what arrives at once for a while, as an instrument's own
+    // stack does: a delayed acknowledgement would hold back the program's
+    // next small write (its carriage return after a command) by some 40 ms.
+    void AcknowledgeAtOnce();
     bool Send(std::string_view bytes);
     // Waits up to `ms` until `count` bytes came, or the peer closed.
     std::string Receive(std::size_t count, int ms = 3000);

@@ -1,6 +1,13 @@
 #include "tests/support/RunFiles.h"
 
 #include "core/EnsFileIO.h"
+#include "core/KvFile.h"
+#include "tests/support/TempFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
 
 namespace testsupport {
 
@@ -32,6 +39,51 @@ std::vector<Bytes> ReadEnsembles(const CDeployFileName& name)
         ensembles.emplace_back(ens.buffer(), ens.buffer() + ens.length());
     }
     return ensembles;
+}
+
+Bytes Join(std::initializer_list<Bytes> parts)
+{
+    Bytes out;
+    for (const Bytes& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+Bytes Slice(const Bytes& bytes, size_t from, size_t to)
+{
+    return Bytes(bytes.begin() + from, bytes.begin() + std::min(to, bytes.size()));
+}
+
+CDeployFileName SequenceName(const TempDir& dir, const std::string& extension, int sequence)
+{
+    DeployFileNameParts parts;
+    parts.directory = dir.Dir();
+    parts.name = "Survey";
+    parts.extension = extension;
+    parts.namingType = DEPLOY_NAME_COLLECT;
+    parts.deploymentNumber = 1;
+    parts.sequenceNumber = sequence;
+    return CDeployFileName(parts);
+}
+
+std::string SequenceFileName(const std::string& extension, int sequence)
+{
+    char name[64];
+    std::snprintf(name, sizeof name, "Survey001_%06d.", sequence);
+    return name + extension;
+}
+
+void AppendBytes(const TempDir& dir, const std::string& name, const Bytes& bytes)
+{
+    CKvFile f;
+    ASSERT_TRUE(f.Open(dir.File(name), {FOM_WRITE | FOM_APPEND, 0, 0}));
+    ASSERT_TRUE(f.Write(bytes.data(), static_cast<int>(bytes.size())));
+}
+
+Bytes FileBytes(const TempDir& dir, const std::string& name)
+{
+    const std::string text = dir.Read(name);
+    return Bytes(text.begin(), text.end());
 }
 
 } // namespace testsupport

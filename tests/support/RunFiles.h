@@ -7,6 +7,7 @@
 #include "core/Ens.h"
 #include "tests/support/EnsembleBuilder.h"
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -19,5 +20,21 @@ CDeployFileName RunFileName(const std::string& directory, const std::string& ext
 // Every ensemble of the sequence that begins with `name`, as bytes; empty
 // when its first file does not exist.
 std::vector<Bytes> ReadEnsembles(const CDeployFileName& name);
+
+class TempDir;
+
+// Byte-level helpers for reader tests: pieces joined, a piece cut out.
+Bytes Join(std::initializer_list<Bytes> parts);
+Bytes Slice(const Bytes& bytes, size_t from, size_t to);
+
+// Sequence file `sequence` of deployment "Survey" #1 in the folder, and its
+// file name ("Survey001_000003.ENR").
+CDeployFileName SequenceName(const TempDir& dir, const std::string& extension, int sequence = 0);
+std::string SequenceFileName(const std::string& extension, int sequence);
+
+// Appends raw bytes to a file of the folder, as a writer on another thread
+// would; the whole file as bytes.
+void AppendBytes(const TempDir& dir, const std::string& name, const Bytes& bytes);
+Bytes FileBytes(const TempDir& dir, const std::string& name);
 
 } // namespace testsupport
