@@ -1,9 +1,9 @@
 #pragma once
 // The option property sheets as the documents open them: "Program Options"
 // for editing (modal) and read-only (modeless), and "Display Options". The
-// sheets are Qt windows built on the option pages; whoever builds them
-// installs them here. Without them the documents' option commands that need
-// a sheet do nothing. GUI thread only.
+// sheets are Qt windows built on the option pages; the application installs
+// them at its start (InstallOptionSheets). Without them the documents'
+// option commands that need a sheet do nothing. GUI thread only.
 
 #include "platform/Types.h"
 
@@ -25,3 +25,7 @@ public:
 IOptionSheets* GetOptionSheets();
 // Installs sheets (null removes them) and returns the ones replaced.
 IOptionSheets* SetOptionSheets(IOptionSheets* sheets);
+
+// Installs the option store's sheets (COptions::Edit and its neighbours)
+// with the option pages' windows; once is enough.
+void InstallOptionSheets();

@@ -1,6 +1,7 @@
 #include "app/OstrelApp.h"
 
 #include "app/MainFrm.h"
+#include "app/OptionSheets.h"
 #include "app/Resource.h"
 #include "platform/Paths.h"
 #include "platform/StringTable.h"
@@ -69,6 +70,7 @@ BOOL COstrelApp::InitInstance()
     FindProgramFolder();
     ReadVersionInfo();
     QApplication::setApplicationName(QString::fromStdString(m_strProductName));
+    InstallOptionSheets();
 
     m_pMainFrame = std::make_unique<CMainFrame>();
     BuildWindowStatePath(m_pMainFrame->m_wndState.m_strFileName);

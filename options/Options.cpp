@@ -92,7 +92,11 @@ COptions::COptions(IOptionOwner* owner)
     LoadDefaults();
 }
 
-COptions::~COptions() = default;
+COptions::~COptions()
+{
+    // The view's pages edit this object's values.
+    CloseOptionsView();
+}
 
 void COptions::BindOptionTable()
 {

@@ -50,6 +50,7 @@ struct OptionSnapshotValue {
 // What the "Program Options" sheet keeps between showings; the GUI builds
 // the sheet on it.
 struct COptionsSheetState {
+    // An OptionSheetPage: the page the sheet opens on.
     int m_nStartPage = 0;
     BOOL m_bHelp = FALSE;
     void SetActivePage(int index) { m_nStartPage = index; }
@@ -163,6 +164,20 @@ public:
     // Empties the snapshot and keeps the current values.
     void FreeSnapshot();
     bool HasSnapshot() const { return !m_SnapshotList.empty(); }
+
+    // --- The sheets (shown through the installed IOptionSheetWindows) ---
+    // "Program Options", modal, until the options pass validation (true,
+    // the start-up file saved) or the user cancels (false, every option
+    // back to its value before the edit). In reprocessing the
+    // communication, ADCP setup and simulation inputs pages are read-only.
+    bool Edit();
+    // "Program Options" as a modeless view with every page read-only; a
+    // view already open is replaced.
+    void ShowOptionsView();
+    void CloseOptionsView();
+    bool IsOptionsViewOpen() const;
+    // "Display Options", modal; its pages store their values themselves.
+    void EditDisplayOptions(int dataKindCode);
 
     // The per-user settings file (the last reprocessing folder).
     static constexpr const char* USER_SETTINGS_FILE = "Ostrel.ini";

@@ -4,6 +4,8 @@
 
 #include <arpa/inet.h>
 #include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -152,9 +154,20 @@ bool SocketHandle::Close()
     return ::close(s) == 0 || Fail();
 }
 
+// Commands, replies and sentences are short lines whose timing matters:
+// never hold one back to fill a segment.
+static void SendAtOnce(SOCKET s)
+{
+    const int on = 1;
+    ::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+}
+
 SocketHandle OpenStreamSocket()
 {
-    return OpenSocket(SOCK_STREAM);
+    SocketHandle socket = OpenSocket(SOCK_STREAM);
+    if (socket.Get() != INVALID_SOCKET)
+        SendAtOnce(socket.Get());
+    return socket;
 }
 
 SocketHandle OpenDatagramSocket()
@@ -235,6 +248,7 @@ SocketHandle AcceptSocket(SOCKET listener, sockaddr_in* peer)
     for (;;) {
         const SOCKET s = ::accept4(listener, reinterpret_cast<sockaddr*>(&address), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (s >= 0) {
+            SendAtOnce(s);
             if (peer)
                 *peer = address;
             return SocketHandle(s);

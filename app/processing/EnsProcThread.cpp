@@ -13,9 +13,6 @@ namespace {
 // The user exit's file type that names the transformed ensembles.
 constexpr int USER_EXIT_FILE_ENX = 2;
 
-// An error code that means a write is still under way, not a failure.
-constexpr DWORD IO_PENDING = 997;
-
 void ShowStartFailure(const std::string& name)
 {
     char text[200];
@@ -109,13 +106,9 @@ std::uint64_t CEnsProcThread::Start(const std::string& name, HWND notifyWnd, CEv
     m_bSpeedLog = UsesSpeedLog();
 
     const COptions& o = Options();
-    m_bAscii = IsAsciiOutputStage(o, GetDataType());
-    if (m_bAscii) {
-        LoadAsciiOutputSettings(m_asciiRequest, o);
-        m_bAsciiSerialWanted = IsAsciiSerialOutputWanted(o);
-        m_bAsciiNetWanted = o.BinaryEnsembleOutputAsciiNetEnable != FALSE;
-        if (m_bAsciiSerialWanted)
-            m_pAsciiSerial = std::make_unique<CIOSerial>();
+    if (IsAsciiOutputStage(o, GetDataType())) {
+        m_pAscii = std::make_unique<CAsciiStageOutput>(*doc);
+        m_pAscii->Configure();
         // What does not open now is tried again by the thread.
         OpenAsciiOutputs();
     }
@@ -281,27 +274,8 @@ bool CEnsProcThread::OutputEnsemble(CEns& ens)
 
 void CEnsProcThread::SendAscii(CEns& ens)
 {
-    CIOSocket* net = m_asciiNet.IsOpen() ? m_asciiNet.GetDevice() : nullptr;
-    if (!m_pAsciiSerial && !net)
-        return;
-    int n = 0;
-    if (m_pAsciiSerial) {
-        m_pAsciiSerial->GetAndClearError();
-        m_asciiDevices[n++] = m_pAsciiSerial.get();
-    }
-    if (net) {
-        net->GetAndClearError();
-        m_asciiDevices[n++] = net;
-    }
-    m_asciiDevices[n] = nullptr;
-    m_asciiRequest.m_ppDevices = m_asciiDevices;
-    m_asciiRequest.m_pEns = &ens;
-    FormatAsciiEnsemble(m_asciiRequest);
-    for (int i = 0; i < n; ++i) {
-        const DWORD error = m_asciiDevices[i]->GetError();
-        if (error != 0 && error != IO_PENDING && Doc())
-            Doc()->WriteIoLog("Error in ensemble ASCII output: " + m_asciiDevices[i]->GetErrorText());
-    }
+    if (m_pAscii)
+        m_pAscii->Output(ens);
 }
 
 bool CEnsProcThread::WaitForInputEvent(CEvent& event, DWORD ms)
@@ -337,8 +311,7 @@ void CEnsProcThread::Pause(DWORD ms)
 bool CEnsProcThread::OutputsPending() const
 {
     return (m_bSpeedLog && !m_bSpeedLogOpen) || (m_bOwnOutputs && !m_bOwnOutputsOpen) ||
-           (m_bAsciiSerialWanted && !(m_pAsciiSerial && m_pAsciiSerial->IsOpen())) ||
-           (m_bAsciiNetWanted && !m_asciiNet.IsOpen());
+           (m_pAscii && m_pAscii->IsPending());
 }
 
 DWORD CEnsProcThread::WaitSlice(std::int64_t now, std::int64_t deadline) const
@@ -383,24 +356,20 @@ void CEnsProcThread::OpenOwnOutputs()
 
 void CEnsProcThread::OpenAsciiOutputs()
 {
-    if (!m_bAscii)
+    if (!m_pAscii)
         return;
-    const COptions& o = Options();
-    if (m_pAsciiSerial && !m_pAsciiSerial->IsOpen()) {
-        const SerialPortSettings s = AsciiSerialSettings(o);
-        if (m_pAsciiSerial->Open(&s))
-            LogRecovered(m_bAsciiSerialFailLogged, "Ascii serial port");
-        else
-            LogOnce(m_bAsciiSerialFailLogged, "Can't open ascii serial port! " + m_pAsciiSerial->GetErrorText());
+    std::string error;
+    if (m_pAscii->OpenSerial(error)) {
+        LogRecovered(m_bAsciiSerialFailLogged, "Ascii serial port");
+    } else {
+        const CIOSerial* serial = m_pAscii->GetSerialDevice();
+        LogOnce(m_bAsciiSerialFailLogged, error + " " + (serial ? serial->GetErrorText() : std::string()));
     }
-    if (m_bAsciiNetWanted && !m_asciiNet.IsOpen()) {
-        const CIOSocketSettings s = AsciiNetSettings(o, Doc()->m_pStopEvent.get(), &Doc()->m_evAsciiNetDone);
-        if (m_asciiNet.Open(&s)) {
-            Doc()->m_bAsciiNetRunning = true;
-            LogRecovered(m_bAsciiNetFailLogged, "Ascii Ethernet device");
-        } else {
-            LogOnce(m_bAsciiNetFailLogged, "Can't open Ascii Ethernet device! " + m_asciiNet.GetErrorText());
-        }
+    error.clear();
+    if (m_pAscii->OpenNetwork(error)) {
+        LogRecovered(m_bAsciiNetFailLogged, "Ascii Ethernet device");
+    } else {
+        LogOnce(m_bAsciiNetFailLogged, error + " " + m_pAscii->GetNetworkDevice().GetErrorText());
     }
 }
 
@@ -427,11 +396,8 @@ void CEnsProcThread::CloseAll()
         m_reader.Close();
     if (m_writer.IsOpen())
         m_writer.Close();
-    if (m_pAsciiSerial) {
-        if (m_pAsciiSerial->IsOpen())
-            m_pAsciiSerial->Close(0);
-        m_pAsciiSerial.reset();
+    if (m_pAscii) {
+        m_pAscii->Close();
+        m_pAscii.reset();
     }
-    if (m_asciiNet.IsOpen())
-        m_asciiNet.Close();
 }

@@ -11,7 +11,7 @@
 // ensembles already in the input are still taken before the final flush, so
 // that none written by the stage before is lost.
 
-#include "app/processing/AsciiOutput.h"
+#include "app/processing/AsciiStageOutput.h"
 #include "app/processing/SpeedLog.h"
 #include "core/DeployFileName.h"
 #include "core/EnsFileIO.h"
@@ -147,13 +147,7 @@ private:
     CSpeedLog m_speedLog;
 
     // ASCII output.
-    bool m_bAscii = false;
-    bool m_bAsciiSerialWanted = false;
-    bool m_bAsciiNetWanted = false;
-    std::unique_ptr<CIOSerial> m_pAsciiSerial;
-    CIOEthernet m_asciiNet;
-    AsciiOutputRequest m_asciiRequest;
-    CIODevice* m_asciiDevices[3] = {};
+    std::unique_ptr<CAsciiStageOutput> m_pAscii;
 
     bool m_bOwnOutputsOpen = false;
     std::int64_t m_nNextRetryMs = 0;

@@ -20,8 +20,6 @@ namespace {
 constexpr DWORD INPUT_RETRY_MS = 1000;
 constexpr DWORD ENS_READY_WAIT_MS = 2000;
 constexpr DWORD READ_ERROR_WAIT_MS = 300;
-// An overlapped write still under way: not an error of the output.
-constexpr DWORD IO_PENDING = 997;
 
 enum RunState { STATE_OPEN_INPUT = 0, STATE_READ = 1, STATE_TRANSFORM = 2, STATE_WRITE = 3 };
 
@@ -102,34 +100,18 @@ std::uint64_t CXformThread::Create(const std::string& name, HWND notifyWnd, CEve
 
 void CXformThread::OpenAsciiOutputs()
 {
-    const COptions& o = Options();
-    if (!IsAsciiOutputStage(o, ASCII_STAGE_XFORM))
+    if (!IsAsciiOutputStage(Options(), ASCII_STAGE_XFORM))
         return;
-    LoadAsciiOutputSettings(m_ascii, o);
-    if (IsAsciiSerialOutputWanted(o)) {
-        m_pAsciiSerial.reset(new (std::nothrow) CIOSerial());
-        if (!m_pAsciiSerial)
-            throw std::runtime_error("Memory allocation error (ascii communication object)");
-        const SerialPortSettings settings = AsciiSerialSettings(o);
-        if (!m_pAsciiSerial->Open(&settings))
-            throw std::runtime_error("Can't open ascii serial port!");
-    }
-    if (o.BinaryEnsembleOutputAsciiNetEnable) {
-        CRunDocument* doc = GetOwnerDoc();
-        const CIOSocketSettings settings = AsciiNetSettings(o, doc->m_pStopEvent.get(), &doc->m_evAsciiNetDone);
-        m_asciiNet.SetSettings(settings);
-        if (!m_asciiNet.Open(&settings))
-            throw std::runtime_error("Can't open Ascii Ethernet device!");
-        doc->m_bAsciiNetRunning = true;
-    }
+    m_pAscii = std::make_unique<CAsciiStageOutput>(*GetOwnerDoc());
+    std::string error;
+    if (!m_pAscii->Open(error))
+        throw std::runtime_error(error);
 }
 
 void CXformThread::CloseAsciiOutputs()
 {
-    if (m_pAsciiSerial && m_pAsciiSerial->IsOpen())
-        m_pAsciiSerial->Close(0);
-    if (m_asciiNet.IsOpen())
-        m_asciiNet.Close();
+    if (m_pAscii)
+        m_pAscii->Close();
 }
 
 void CXformThread::CloseAll()
@@ -139,7 +121,7 @@ void CXformThread::CloseAll()
     if (m_output.IsOpen())
         m_output.Close();
     CloseAsciiOutputs();
-    m_pAsciiSerial.reset();
+    m_pAscii.reset();
 }
 
 void CXformThread::Run()
@@ -197,26 +179,8 @@ bool CXformThread::WriteTransformedEnsemble(CEns& ens)
         return false;
     const bool written = m_output.WriteEnsemble(ens);
 
-    if (m_pAsciiSerial || m_asciiNet.IsOpen()) {
-        CIODevice* devices[3] = {};
-        int n = 0;
-        if (m_pAsciiSerial)
-            devices[n++] = m_pAsciiSerial.get();
-        if (m_asciiNet.IsOpen() && m_asciiNet.GetDevice())
-            devices[n++] = m_asciiNet.GetDevice();
-        for (int i = 0; i < n; ++i)
-            devices[i]->GetAndClearError();
-        m_ascii.m_ppDevices = devices;
-        m_ascii.m_pEns = &ens;
-        FormatAsciiEnsemble(m_ascii);
-        m_ascii.m_ppDevices = nullptr;
-        m_ascii.m_pEns = nullptr;
-        for (int i = 0; i < n; ++i) {
-            const DWORD error = devices[i]->GetError();
-            if (error != 0 && error != IO_PENDING && GetOwnerDoc())
-                GetOwnerDoc()->WriteIoLog("Error in ensemble ASCII output: " + devices[i]->GetErrorText());
-        }
-    }
+    if (m_pAscii)
+        m_pAscii->Output(ens);
     return written;
 }
 

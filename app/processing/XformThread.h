@@ -7,7 +7,7 @@
 // the source of the ASCII ensemble output it also sends every ensemble it
 // writes to the ASCII serial and network outputs.
 
-#include "app/processing/AsciiOutput.h"
+#include "app/processing/AsciiStageOutput.h"
 #include "app/processing/Transform.h"
 #include "core/DeployFileName.h"
 #include "core/EnsFileIO.h"
@@ -146,9 +146,7 @@ private:
     // Keeps the angles of the last ensemble that had them.
     std::unique_ptr<CTransform> m_pTransform;
 
-    std::unique_ptr<CIOSerial> m_pAsciiSerial;
-    CIOEthernet m_asciiNet;
-    AsciiOutputRequest m_ascii;
+    std::unique_ptr<CAsciiStageOutput> m_pAscii;
 
     int m_nState = 0;
     // Set by Create once it has read the identifier: the body waits for it,

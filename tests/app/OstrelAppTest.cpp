@@ -2,6 +2,10 @@
 
 #include "app/LogWnd.h"
 #include "app/MainFrm.h"
+#include "app/OptionSheets.h"
+#include "options/OptionSheetWindows.h"
+#include "options/Options.h"
+#include "tests/options/OptionTestHost.h"
 #include "platform/Paths.h"
 #include "tests/support/TempFiles.h"
 
@@ -111,6 +115,31 @@ TEST(OstrelAppTest, StartCreatesTheMainWindowTitledWithTheProductName)
     app.ExitInstance();
     EXPECT_EQ(app.GetMainFrame(), nullptr);
     EXPECT_EQ(AfxGetMainWnd(), nullptr);
+}
+
+TEST(OstrelAppTest, StartInstallsTheOptionSheetsOfTheOptionStore)
+{
+    DataHome home;
+    optiontest::TestOptionHost host;
+    IOptionSheets* previousSheets = SetOptionSheets(nullptr);
+    IOptionSheetWindows* previousWindows = SetOptionSheetWindows(nullptr);
+    {
+        COstrelApp app;
+        ASSERT_TRUE(app.InitInstance());
+        IOptionSheets* sheets = GetOptionSheets();
+        ASSERT_NE(sheets, nullptr);
+        ASSERT_NE(GetOptionSheetWindows(), nullptr);
+        COptions opts;
+        sheets->ShowOptionsView(opts);
+        EXPECT_TRUE(opts.IsOptionsViewOpen());
+        EXPECT_TRUE(sheets->IsOptionsViewOpen(opts));
+        EXPECT_TRUE(opts.m_CommPP.m_bReadOnly);
+        sheets->CloseOptionsView(opts);
+        EXPECT_FALSE(opts.IsOptionsViewOpen());
+        app.ExitInstance();
+    }
+    SetOptionSheetWindows(previousWindows);
+    SetOptionSheets(previousSheets);
 }
 
 TEST(OstrelAppTest, ClosingTheMainWindowEndsTheEventLoopThoughALogWindowOnlyHides)

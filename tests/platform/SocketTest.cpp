@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -81,4 +85,16 @@ TEST(SocketTest, ResolvesDottedAddressesAndRefusesUnknownNames)
     EXPECT_FALSE(ResolveIPv4("no-such-host.invalid", 9, a));
     EXPECT_GE(WSAGetLastError(), WSAHOST_NOT_FOUND);
     EXPECT_LE(WSAGetLastError(), WSANO_DATA);
+}
+
+// Short command lines go out at once instead of waiting for the peer's
+// acknowledgement of the previous segment.
+TEST(SocketTest, StreamSocketsSendWithoutDelay)
+{
+    SocketHandle s = OpenStreamSocket();
+    ASSERT_TRUE(s.IsValid());
+    int on = 0;
+    socklen_t len = sizeof on;
+    ASSERT_EQ(::getsockopt(s.Get(), IPPROTO_TCP, TCP_NODELAY, &on, &len), 0);
+    EXPECT_NE(on, 0);
 }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
+#include <QPointer>
 #include <QTimer>
 
 namespace testsupport {
@@ -54,6 +55,31 @@ void RunInModalLoop(std::function<void()> action)
         if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
             dialog->done(QDialog::Rejected);
     });
+}
+
+void RunInNextModalLoop(std::function<void()> action, std::chrono::milliseconds timeout)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    // The next dialog may take the place of a deleted one at the same
+    // address: the guard tells them apart.
+    const QPointer<QWidget> previous = QApplication::activeModalWidget();
+    QObject::connect(timer, &QTimer::timeout, [timer, end, previous, action = std::move(action)] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal == previous.data())
+            modal = nullptr;
+        if (!modal && std::chrono::steady_clock::now() < end)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (!modal)
+            return;
+        action();
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->done(QDialog::Rejected);
+    });
+    timer->start();
 }
 
 } // namespace testsupport

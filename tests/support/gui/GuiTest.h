@@ -21,4 +21,10 @@ void ProcessEventsFor(std::chrono::milliseconds duration);
 // action ends the dialog instead of hanging the test.
 void RunInModalLoop(std::function<void()> action);
 
+// Runs `action` inside the modal loop of the next modal dialog shown (one
+// open at the call counts only once it has closed), then closes that dialog
+// if it is still open. Gives up after `timeout`. For code that shows one
+// modal dialog after another.
+void RunInNextModalLoop(std::function<void()> action, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
 } // namespace testsupport

@@ -1,7 +1,7 @@
 // The ASCII output that the ADCP thread feeds when the raw stage is the
 // output's source, on a TCP peer on loopback.
 
-#include "app/processing/AdcpAsciiOutput.h"
+#include "app/processing/AsciiStageOutput.h"
 
 #include "core/IOTcp.h"
 #include "options/Options.h"
@@ -38,24 +38,24 @@ std::size_t Connections(CIOEthernet& net)
 
 } // namespace
 
-TEST(AdcpAsciiOutputTest, IsMadeOnlyWhenTheRawStageFeedsAnEnabledOutput)
+TEST(AsciiStageOutputTest, IsMadeOnlyWhenTheRawStageFeedsAnEnabledOutput)
 {
     FakeRunDocument doc;
     COptions& o = doc.GetOptions();
     o.AsciiEnsembleOutputDataType = ASCII_STAGE_ADCP;
-    EXPECT_EQ(CAdcpAsciiOutput::MakeIfWanted(doc), nullptr); // nothing enabled
+    EXPECT_EQ(CAsciiStageOutput::MakeIfWanted(doc), nullptr); // nothing enabled
     EnableNetworkOutput(o);
-    EXPECT_NE(CAdcpAsciiOutput::MakeIfWanted(doc), nullptr);
+    EXPECT_NE(CAsciiStageOutput::MakeIfWanted(doc), nullptr);
     o.AsciiEnsembleOutputDataType = ASCII_STAGE_XFORM;
-    EXPECT_EQ(CAdcpAsciiOutput::MakeIfWanted(doc), nullptr);
+    EXPECT_EQ(CAsciiStageOutput::MakeIfWanted(doc), nullptr);
 }
 
-TEST(AdcpAsciiOutputTest, SendsEachEnsembleAndLogsALostPeer)
+TEST(AsciiStageOutputTest, SendsEachEnsembleAndLogsALostPeer)
 {
     FakeRunDocument doc;
     EnableNetworkOutput(doc.GetOptions());
     doc.GetOptions().AsciiEnsembleOutputEndBin = 5;
-    CAdcpAsciiOutput output(doc);
+    CAsciiStageOutput output(doc);
     std::string error;
     ASSERT_TRUE(output.Open(error)) << error;
     EXPECT_TRUE(doc.m_bAsciiNetRunning);
@@ -87,12 +87,12 @@ TEST(AdcpAsciiOutputTest, SendsEachEnsembleAndLogsALostPeer)
     EXPECT_TRUE(doc.m_evAsciiNetDone.Lock(3000));
 }
 
-TEST(AdcpAsciiOutputTest, ANetworkOutputThatCannotOpenFailsTheOpen)
+TEST(AsciiStageOutputTest, ANetworkOutputThatCannotOpenFailsTheOpen)
 {
     TcpListener taken;
     FakeRunDocument doc;
     EnableNetworkOutput(doc.GetOptions(), taken.Port());
-    CAdcpAsciiOutput output(doc);
+    CAsciiStageOutput output(doc);
     std::string error;
     EXPECT_FALSE(output.Open(error));
     EXPECT_EQ(error, "Can't open Ascii Ethernet device!");

@@ -1,0 +1,111 @@
+#include "app/processing/AsciiStageOutput.h"
+
+#include "core/RunDocument.h"
+#include "options/Options.h"
+
+#include <new>
+
+namespace {
+
+// A write still under way; not a failure.
+constexpr DWORD IO_PENDING = 997;
+
+} // namespace
+
+CAsciiStageOutput::CAsciiStageOutput(CRunDocument& doc) : m_doc(doc) {}
+
+CAsciiStageOutput::~CAsciiStageOutput()
+{
+    Close();
+}
+
+std::unique_ptr<IAdcpEnsembleOutput> CAsciiStageOutput::MakeIfWanted(CRunDocument& doc)
+{
+    if (!IsAsciiOutputStage(doc.GetOptions(), ASCII_STAGE_ADCP))
+        return nullptr;
+    return std::make_unique<CAsciiStageOutput>(doc);
+}
+
+void CAsciiStageOutput::Configure()
+{
+    const COptions& opts = m_doc.GetOptions();
+    LoadAsciiOutputSettings(m_request, opts);
+    m_bSerialWanted = IsAsciiSerialOutputWanted(opts);
+    m_bNetWanted = opts.BinaryEnsembleOutputAsciiNetEnable != FALSE;
+}
+
+bool CAsciiStageOutput::OpenSerial(std::string& error)
+{
+    if (!m_bSerialWanted || (m_pSerial && m_pSerial->IsOpen()))
+        return true;
+    if (!m_pSerial)
+        m_pSerial.reset(new (std::nothrow) CIOSerial);
+    if (!m_pSerial) {
+        error = "Memory allocation error (ascii communication object)";
+        return false;
+    }
+    const SerialPortSettings settings = AsciiSerialSettings(m_doc.GetOptions());
+    if (!m_pSerial->Open(&settings)) {
+        error = "Can't open ascii serial port!";
+        return false;
+    }
+    return true;
+}
+
+bool CAsciiStageOutput::OpenNetwork(std::string& error)
+{
+    if (!m_bNetWanted || m_net.IsOpen())
+        return true;
+    const CIOSocketSettings settings =
+        AsciiNetSettings(m_doc.GetOptions(), m_doc.m_pStopEvent.get(), &m_doc.m_evAsciiNetDone);
+    m_net.SetSettings(settings);
+    if (!m_net.Open(&settings)) {
+        error = "Can't open Ascii Ethernet device!";
+        return false;
+    }
+    m_doc.m_bAsciiNetRunning = true;
+    return true;
+}
+
+bool CAsciiStageOutput::IsPending() const
+{
+    return (m_bSerialWanted && !(m_pSerial && m_pSerial->IsOpen())) || (m_bNetWanted && !m_net.IsOpen());
+}
+
+bool CAsciiStageOutput::Open(std::string& error)
+{
+    Configure();
+    return OpenSerial(error) && OpenNetwork(error);
+}
+
+void CAsciiStageOutput::Output(CEns& ens)
+{
+    CIODevice* devices[3] = {};
+    int n = 0;
+    if (m_pSerial && m_pSerial->IsOpen())
+        devices[n++] = m_pSerial.get();
+    if (m_net.IsOpen() && m_net.GetDevice())
+        devices[n++] = m_net.GetDevice();
+    if (n == 0)
+        return;
+    for (int i = 0; i < n; ++i)
+        devices[i]->GetAndClearError();
+    m_request.m_ppDevices = devices;
+    m_request.m_pEns = &ens;
+    FormatAsciiEnsemble(m_request);
+    m_request.m_ppDevices = nullptr;
+    m_request.m_pEns = nullptr;
+    for (int i = 0; i < n; ++i) {
+        const DWORD code = devices[i]->GetError();
+        if (code != 0 && code != IO_PENDING)
+            m_doc.WriteIoLog("Error in ensemble ASCII output: " + devices[i]->GetErrorText());
+    }
+}
+
+void CAsciiStageOutput::Close()
+{
+    if (m_pSerial && m_pSerial->IsOpen())
+        m_pSerial->Close(0);
+    if (m_net.IsOpen())
+        m_net.Close();
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The ASCII ensemble output of whichever stage the options make its source
+// (the ADCP thread, the transformation or an averaging stage): its serial
+// port and network peer, opened, fed and closed by that stage. The ADCP
+// thread reaches it through its output hook.
+
+#include "app/processing/AsciiOutput.h"
+#include "core/IOEthernet.h"
+#include "core/IOSerial.h"
+#include "input/AdcpOutput.h"
+
+#include <memory>
+#include <string>
+
+class CRunDocument;
+
+class CAsciiStageOutput final : public IAdcpEnsembleOutput {
+public:
+    explicit CAsciiStageOutput(CRunDocument& doc);
+    ~CAsciiStageOutput() override;
+
+    // The output for a run whose options make the raw stage its source;
+    // none otherwise.
+    static std::unique_ptr<IAdcpEnsembleOutput> MakeIfWanted(CRunDocument& doc);
+
+    // Takes the record switches, bins and wanted devices from the options.
+    void Configure();
+    // Opens the serial port (when enabled on a present port) or the network
+    // peer (when enabled; its threads end on the document's stop event and
+    // signal m_evAsciiNetDone, and m_bAsciiNetRunning is set once it opened)
+    // unless it is open already; false with the reason.
+    bool OpenSerial(std::string& error);
+    bool OpenNetwork(std::string& error);
+    // A wanted device is not open.
+    bool IsPending() const;
+
+    // Configure, then both devices.
+    bool Open(std::string& error) override;
+    // Sends the block to the open devices; a device error other than a
+    // pending write goes to the I/O logs.
+    void Output(CEns& ens) override;
+    void Close() override;
+
+    CIOSerial* GetSerialDevice() const { return m_pSerial.get(); }
+    CIOEthernet& GetNetworkDevice() { return m_net; }
+
+private:
+    CRunDocument& m_doc;
+    AsciiOutputRequest m_request;
+    bool m_bSerialWanted = false;
+    bool m_bNetWanted = false;
+    std::unique_ptr<CIOSerial> m_pSerial;
+    CIOEthernet m_net;
+};

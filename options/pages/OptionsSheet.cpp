@@ -1,0 +1,108 @@
+#include "options/pages/OptionsSheet.h"
+
+#include "options/Options.h"
+#include "options/pages/CommPage.h"
+#include "platform/ui/PropertyPage.h"
+
+#include <QWidget>
+
+namespace {
+
+constexpr const char* kProgramOptions = "Program Options";
+constexpr const char* kDisplayOptions = "Display Options";
+
+} // namespace
+
+COptionsPropertySheet::COptionsPropertySheet(const std::string& caption, CWnd* parent)
+    : CPropertySheet(caption, parent)
+{
+    m_psh.dwFlags &= ~PSH_HASHELP;
+}
+
+COptionsPropertySheet::~COptionsPropertySheet()
+{
+    // The window goes before the pages it shows.
+    DestroyWindow();
+}
+
+int COptionsPropertySheet::IndexOfPage(OptionSheetPage kind) const
+{
+    if (kind == OptionSheetPage::None)
+        return -1;
+    for (const auto& [pageKind, page] : m_ownedPages)
+        if (pageKind == kind)
+            return GetPageIndex(page.get());
+    return -1;
+}
+
+BOOL COptionsPropertySheet::OnInitDialog()
+{
+    CPropertySheet::OnInitDialog();
+    for (int id : {IDHELP, ID_APPLY_NOW})
+        if (QWidget* button = GetDlgItem(id))
+            button->hide();
+    return TRUE;
+}
+
+void AddProgramOptionPages(COptionsPropertySheet& sheet, COptions& options)
+{
+    sheet.AddOwnedPage<CCommPage>(OptionSheetPage::Communication, options.m_CommPP);
+}
+
+void AddDisplayOptionPages(COptionsPropertySheet&, COptions&, int)
+{
+    // The reference velocity page and the ship-track page (given the data
+    // kind and the owning document) go here, in this order.
+}
+
+COptionSheetWindows::~COptionSheetWindows() = default;
+
+bool COptionSheetWindows::ShowProgramOptions(COptions& options)
+{
+    COptionsPropertySheet sheet(kProgramOptions);
+    AddProgramOptionPages(sheet, options);
+    const int start = sheet.IndexOfPage(static_cast<OptionSheetPage>(options.m_OptionsSheet.m_nStartPage));
+    sheet.SetActivePage(start < 0 ? 0 : start);
+    return sheet.DoModal() == IDOK;
+}
+
+bool COptionSheetWindows::ShowOptionsView(COptions& options)
+{
+    CloseOptionsView(options);
+    auto view = std::make_unique<COptionsPropertySheet>(kProgramOptions);
+    AddProgramOptionPages(*view, options);
+    if (!view->Create(nullptr))
+        return false;
+    m_views[&options] = std::move(view);
+    return true;
+}
+
+void COptionSheetWindows::CloseOptionsView(const COptions& options)
+{
+    m_views.erase(&options);
+    ForgetClosedViews();
+}
+
+bool COptionSheetWindows::IsOptionsViewOpen(const COptions& options) const
+{
+    return GetOptionsView(options) != nullptr;
+}
+
+COptionsPropertySheet* COptionSheetWindows::GetOptionsView(const COptions& options) const
+{
+    auto it = m_views.find(&options);
+    return it != m_views.end() && it->second->GetSafeHwnd() ? it->second.get() : nullptr;
+}
+
+void COptionSheetWindows::ShowDisplayOptions(COptions& options, int dataKindCode)
+{
+    COptionsPropertySheet sheet(kDisplayOptions);
+    AddDisplayOptionPages(sheet, options, dataKindCode);
+    if (sheet.GetPageCount() > 0)
+        sheet.DoModal();
+}
+
+void COptionSheetWindows::ForgetClosedViews()
+{
+    std::erase_if(m_views, [](const auto& entry) { return !entry.second->GetSafeHwnd(); });
+}
