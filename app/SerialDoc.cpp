@@ -7,7 +7,7 @@
 #include "app/OptionSheets.h"
 #include "app/OstrelApp.h"
 #include "app/Resource.h"
-#include "app/processing/AdcpAsciiOutput.h"
+#include "app/processing/AsciiStageOutput.h"
 #include "app/processing/AvgThreads.h"
 #include "app/processing/ScreenAdcp.h"
 #include "app/processing/ScreenNav.h"
@@ -674,7 +674,7 @@ bool CSerialDoc::CreateAdcpThread()
     args.deployFileName = m_deployFileName;
     args.doc = this;
     // The raw stage feeds the ASCII output when the options make it its source.
-    args.asciiOutput = CAdcpAsciiOutput::MakeIfWanted(*this);
+    args.asciiOutput = CAsciiStageOutput::MakeIfWanted(*this);
     auto* adcp = new CAdcp;
     if (adcp->Create(std::move(args)))
         return true; // deletes itself at the end of the run
