@@ -25,6 +25,9 @@ constexpr UINT IDD_PROGRESS = 234;
 constexpr UINT IDC_PROGRESS = 1417;
 
 constexpr UINT IDS_INI_EXTENSION = 1495;
+// Why Go cannot name the run's files.
+constexpr UINT IDS_NO_RAW_DATA_FILES = 3900;
+constexpr UINT IDS_NO_UNUSED_DEPLOYMENT_NUMBER = 3901;
 constexpr UINT IDS_WND_STATE_MAINFRAME = 2027;
 // IDS_STARTUP_CONFIG_NAME (3833) comes with the option ids.
 

@@ -25,6 +25,24 @@ class CScreenNav;
 class CXformThread;
 class CSTAvgThread;
 class CLTAvgThread;
+class IChildFrame;
+
+// The values Go and Stop give the main frame's ADCP and NAV indicators.
+enum RunInputState : int {
+    INPUT_STATE_IDLE = 0,
+    INPUT_STATE_NOT_CONFIGURED = 1,
+    INPUT_STATE_SIMULATED = 2,
+    INPUT_STATE_RUNNING = 3,
+    INPUT_STATE_FAILED = 6,
+};
+
+// How long Stop waits for each thread to end, ms.
+constexpr DWORD STOP_WAIT_VIEW_FEED_MS = 2000;
+constexpr DWORD STOP_WAIT_NMEA_MS = 10000;
+constexpr DWORD STOP_WAIT_STAGE_MS = 3000;
+constexpr DWORD STOP_WAIT_AVERAGE_MS = 30000;
+constexpr DWORD STOP_WAIT_NETWORK_MS = 3000;
+constexpr DWORD STOP_WAIT_ADCP_MS = 20000;
 
 // The run state comes first, so that a CSerialDoc* handed on as a plain
 // callback context is also the CRunDocument* the callbacks expect.
@@ -50,9 +68,31 @@ public:
     // Whether ADCP input and NMEA port 1 can run, and the deployment text.
     void RefreshDeploymentInfo();
     // Go and Stop of a run; Stop also ends a reprocessing run at the end of
-    // its data and runs when the document closes during a run.
+    // its data and runs when the document closes during a run. Go is refused
+    // while a thread of an earlier run is still alive; Stop keeps the stop
+    // event set and the I/O logs open until every thread it waited for ended.
     virtual void OnConnect();
     virtual void OnConnectClose();
+
+    // --- The steps of Go ---
+    // Advances the name to a deployment number (collecting) or reprocess
+    // number (reprocessing) that no file of the folder uses yet; reprocessing
+    // first makes sure the recorded raw data exist. FALSE, after a message
+    // where the numbers ran out, when there is none.
+    BOOL FindUnusedDeploymentNumber(CDeployFileName& name);
+    // Each creates one thread and starts it; false (the object deleted) when
+    // it did not start. The thread deletes itself at the end of the run.
+    bool CreateNmeaInputThread();
+    bool CreateAdcpThread();
+    bool CreateScreenAdcpThread();
+    bool CreateScreenNavThread();
+
+    // The threads of earlier runs that have not ended yet; those that ended
+    // since are collected first. Once none is left the earlier run is over:
+    // its flags are cleared and its I/O logs closed.
+    std::vector<std::string> CollectEndedThreads();
+    // A thread started by a run has not been seen to end.
+    bool HasLiveThreads() const;
 
     // --- The end of reprocessed data (notify window, GUI thread) ---
     // SCREEN_ADCP met the end of the recorded data.
@@ -105,8 +145,43 @@ protected:
     void OnProcessingSettings();
 
 private:
+    // A thread of the run, its done event and how long Stop waits for it.
+    struct ThreadSlot {
+        const char* name;
+        std::atomic<bool>* alive;
+        CEvent* done;
+        DWORD stopWaitMs;
+    };
+    // The stages and network outputs that Stop waits for after NMEA_IN, in
+    // that order.
+    std::vector<ThreadSlot> StageSlots();
+    // Every thread a run may start.
+    std::vector<ThreadSlot> AllSlots();
+    // True when the thread ended within the limit.
+    static bool WaitForThread(const ThreadSlot& slot, DWORD ms);
+    // Blocks until every live thread ended; the stop event stays set.
+    void WaitForLiveThreads();
+    // The pointers of the self-deleting threads, once they ended.
+    void ForgetEndedThreads();
+
     BOOL CreateLogWindows();
     void AddNmeaLogLine(const std::string& text);
 
+    // The parts of Go.
+    bool OpenIoLogs();
+    void SaveDeploymentOptions();
+    void StartThreads();
+    void StartDisplays(IChildFrame* frame);
+    void SetAdcpState(int state);
+    void SetNavState(int state);
+    bool AnyNmeaInputEnabled() const;
+
     bool m_bEndOfDataArmed = false;
+    // The ADCP thread has not been seen to end (its running flag is cleared
+    // by Stop whatever the outcome of the wait).
+    std::atomic<bool> m_bAdcpAlive{false};
+    // Display feeds of kinds 1, 4 and 5 that started and have not ended yet.
+    std::atomic<bool> m_bRawViewAlive{false};
+    std::atomic<bool> m_bShortViewAlive{false};
+    std::atomic<bool> m_bLongViewAlive{false};
 };

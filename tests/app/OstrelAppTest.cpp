@@ -151,7 +151,12 @@ TEST(OstrelAppTest, ClosingTheMainWindowEndsTheEventLoopThoughALogWindowOnlyHide
     ASSERT_TRUE(log.Create());
     log.Show(TRUE);
     QTimer::singleShot(0, [&] { app.GetMainFrame()->GetWidget()->close(); });
-    QTimer::singleShot(5000, [] { QCoreApplication::exit(1); });
+    // A guard that ends with the test: a quit reaching a later test's event
+    // loop would make every loop after it return at once.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    guard.start(5000);
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_EQ(AfxGetMainWnd(), nullptr);
     EXPECT_FALSE(IsWindow(app.GetMainFrame()->GetSafeHwnd()));

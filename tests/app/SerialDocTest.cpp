@@ -476,6 +476,8 @@ TEST_F(SerialDocTest, CommandsAreEnabledByTheRunState)
     }
     route->SendMessage(WM_COMMAND, ID_CONTROL_STOP, 0);
     EXPECT_EQ(doc->m_nStop, 1);
+    // No thread stands behind the flag: closing must not wait for one.
+    doc->m_bScreenAdcpRunning = false;
 
     for (BOOL connected : {FALSE, TRUE}) {
         doc->m_bConnected = connected;
@@ -574,6 +576,7 @@ TEST_F(SerialDocTest, EditingOptionsRefreshesTheDeploymentAndCannotNest)
     frame->SendMessage(WM_COMMAND, IDC_PROCESSING_SETTINGS, 0);
     EXPECT_FALSE(sheets.m_viewOpen);
     EXPECT_EQ(sheets.m_edits, 3);
+    doc->m_bScreenAdcpRunning = false;
 }
 
 TEST_F(SerialDocTest, OptionsViewAndDisplayOptionsUseTheSheets)

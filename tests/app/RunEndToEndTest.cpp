@@ -1,0 +1,422 @@
+// Whole runs of the collect and reprocess documents: the fake instrument on
+// COM1 and a navigation sensor on COM2, both pseudo-terminals, through every
+// stage to the recording files, then a reprocessing run over the recording.
+
+#include "tests/app/RunTestSupport.h"
+
+#include "app/LogWnd.h"
+#include "core/EnsTime.h"
+#include "core/VariableLeader.h"
+#include "input/NavFileRecord.h"
+#include "platform/StringTable.h"
+#include "tests/support/EnsembleFactory.h"
+#include "tests/support/FakeInstrument.h"
+#include "tests/support/NmeaFeeder.h"
+#include "tests/support/PtyPair.h"
+#include "tests/support/RunFiles.h"
+#include "tests/support/gui/GuiTest.h"
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <tuple>
+
+using runtest::RunFixture;
+using testsupport::Bytes;
+using testsupport::FakeInstrument;
+using testsupport::NmeaFeeder;
+using testsupport::ProcessEventsUntil;
+using testsupport::PtyPair;
+using testsupport::ReplyFault;
+using testsupport::ScopedSerialPortMap;
+
+namespace {
+
+constexpr double SHORT_INTERVAL_S = 4.0;
+constexpr double LONG_INTERVAL_S = 10.0;
+
+// A name of deployment "Survey": collected, or reprocessed with a number.
+CDeployFileName RunName(const std::string& folder, const std::string& extension, int deployment = 1,
+                        int reprocess = -1)
+{
+    DeployFileNameParts parts;
+    parts.directory = folder;
+    parts.name = "Survey";
+    parts.extension = extension;
+    parts.namingType = reprocess < 0 ? DEPLOY_NAME_COLLECT : DEPLOY_NAME_REPROCESS;
+    parts.deploymentNumber = deployment;
+    parts.reprocessNumber = reprocess < 0 ? 0 : reprocess;
+    return CDeployFileName(parts);
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::string text;
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+            text.append(buffer, n);
+        std::fclose(file);
+    }
+    return text;
+}
+
+std::size_t CountOf(const CDeployFileName& name)
+{
+    return testsupport::ReadEnsembles(name).size();
+}
+
+std::size_t NavRecords(const CDeployFileName& name)
+{
+    std::error_code error;
+    const auto size = std::filesystem::file_size(name.BuildFullPath(), error);
+    return error ? 0 : static_cast<std::size_t>(size / NavFileRecord::SIZE);
+}
+
+// A raw NMEA file split into what the sensor sent and the number of the
+// program's own time-stamp lines.
+std::pair<std::string, std::size_t> SplitRawNmea(const std::string& raw)
+{
+    std::string sensor;
+    std::size_t stamps = 0;
+    std::size_t at = 0;
+    while (at < raw.size()) {
+        std::size_t end = raw.find('\n', at);
+        end = end == std::string::npos ? raw.size() : end + 1;
+        if (raw.compare(at, 6, "$PADCP") == 0)
+            ++stamps;
+        else
+            sensor.append(raw, at, end - at);
+        at = end;
+    }
+    return {sensor, stamps};
+}
+
+std::vector<DWORD> EnsembleNumbers(const CDeployFileName& name)
+{
+    std::vector<DWORD> numbers;
+    for (const Bytes& bytes : testsupport::ReadEnsembles(name)) {
+        CEns ens;
+        testsupport::LoadEnsemble(ens, bytes);
+        CVariableLeader leader(TRUE);
+        ens >> leader;
+        numbers.push_back(leader.GetEnsembleNumber());
+    }
+    return numbers;
+}
+
+std::vector<double> EnsembleTimes(const CDeployFileName& name)
+{
+    std::vector<double> times;
+    for (const Bytes& bytes : testsupport::ReadEnsembles(name)) {
+        CEns ens;
+        testsupport::LoadEnsemble(ens, bytes);
+        CVariableLeader leader(TRUE);
+        ens >> leader;
+        const EnsembleClock c = leader.GetClock();
+        times.push_back(EnsembleTimeToSeconds(c.year, c.month, c.day, c.hour, c.minute, c.second, c.hundredths));
+    }
+    return times;
+}
+
+// The averages of a stage over these ensemble times: intervals start at the
+// first ensemble, an ensemble at or past the end of its interval closes it,
+// and the end of the run closes the open one.
+std::size_t ExpectedAverages(const std::vector<double>& times, double interval)
+{
+    if (times.empty())
+        return 0;
+    double start = times.front();
+    std::size_t closed = 0;
+    for (double t : times) {
+        if (t >= start + interval) {
+            ++closed;
+            start += std::floor((t - start) / interval) * interval;
+        }
+    }
+    return closed + 1;
+}
+
+class RunEndToEndTest : public RunFixture {
+protected:
+    ~RunEndToEndTest() override
+    {
+        if (m_feeder)
+            m_feeder->Stop();
+    }
+
+    // A fresh instrument on COM1 that answers its first `ensembles` pings;
+    // `adcpDevice` replaces its line with a device that does not exist.
+    void Connect(int ensembles, bool adcpMissing = false)
+    {
+        m_instrument.reset();
+        m_portMap.reset();
+        m_adcpLine = std::make_unique<PtyPair>();
+        if (!m_nmeaLine)
+            m_nmeaLine = std::make_unique<PtyPair>();
+        const std::string adcpDevice = adcpMissing ? m_data.File("no-such-device") : m_adcpLine->SlavePath();
+        m_portMap = std::make_unique<ScopedSerialPortMap>("COM1=" + adcpDevice + ":COM2=" + m_nmeaLine->SlavePath());
+        m_instrument = std::make_unique<FakeInstrument>(*m_adcpLine);
+        m_instrument->SetIdentity("Caspen");
+        m_answered = 0;
+        m_instrument->SetEnsembleSource([this, ensembles](DWORD number) {
+            if (number > static_cast<DWORD>(ensembles))
+                return Bytes();
+            ++m_answered;
+            testsupport::EnsembleOptions o;
+            o.bins = 6;
+            testsupport::EnsembleFactory f(o);
+            f.EnsembleNumber(number);
+            return f.Build();
+        });
+    }
+
+    // A sensor on COM2 giving position, velocity and heading.
+    void StartSensor()
+    {
+        m_feeder = std::make_unique<NmeaFeeder>(NmeaFeeder::ToPty(*m_nmeaLine));
+        m_feeder->Sentence("GPGGA,120000.00,6000.0000,N,00500.0000,E,1,08,1.0,10.0,M,40.0,M,,")
+            .Sentence("GPVTG,45.0,T,,M,5.0,N,9.3,K")
+            .Sentence("HEHDT,45.0,T");
+        m_feeder->SetInterval(5);
+        m_feeder->Start(0, 120000);
+    }
+
+    void CollectOptions(COptions& o) const
+    {
+        UseRecordingFolder(o);
+        o.AdcpComEnable = TRUE;
+        o.AdcpComPortName = "COM1";
+        o.AdcpComBaudRate = 9600;
+        o.ADCPSetupMethod = 0;
+        o.ADCPTimeBetweenEnsembles = 0.5;
+        o.ADCPSoftBreak = TRUE;
+        o.TimeoutNoRespCmd = o.TimeoutHaveCharCmd = 20000;
+        o.TimeoutNoRespSlowCmd = o.TimeoutHaveCharSlowCmd = 20000;
+        o.TimeoutNoRespBreak = o.TimeoutHaveCharBreak = 20000;
+        o.NmeaNavComEnable = TRUE;
+        o.NmeaNavComPortName = "COM2";
+        o.NmeaNavComBaudRate = 9600;
+        o.EnableGGASource = TRUE;
+        o.NmeaPortForGGASource = 1;
+        o.EnableVTGSource = TRUE;
+        o.NmeaPortForVTGSource = 1;
+    }
+
+    bool NmeaPortOpen(CSerialDoc* doc) const
+    {
+        return ProcessEventsUntil(
+            [doc] {
+                for (const std::string& line : doc->m_pNmeaLogWnd->GetLines())
+                    if (line.find("Opening serial port... Successful") != std::string::npos)
+                        return true;
+                return false;
+            },
+            std::chrono::seconds(20));
+    }
+
+    // What the recording holds, as far as the run must settle before Stop.
+    auto Recorded(int deployment = 1) const
+    {
+        const auto [sensor, stamps] = SplitRawNmea(ReadFile(RunName(m_data.Dir(), "N1R", deployment).BuildFullPath()));
+        return std::make_tuple(CountOf(RunName(m_data.Dir(), "ENR", deployment)),
+                               CountOf(RunName(m_data.Dir(), "ENS", deployment)),
+                               CountOf(RunName(m_data.Dir(), "ENX", deployment)), sensor, stamps,
+                               NavRecords(RunName(m_data.Dir(), "NMS", deployment)));
+    }
+
+    // Waits until the recording satisfies `done` and stays unchanged for a
+    // while (many ping periods of the program clock).
+    template <class Done>
+    bool Settles(Done done)
+    {
+        auto last = Recorded();
+        auto since = std::chrono::steady_clock::now();
+        return ProcessEventsUntil(
+            [&] {
+                const auto now = Recorded();
+                if (now != last) {
+                    last = now;
+                    since = std::chrono::steady_clock::now();
+                    return false;
+                }
+                return done(now) && std::chrono::steady_clock::now() - since > std::chrono::milliseconds(500);
+            },
+            std::chrono::seconds(60));
+    }
+
+    static bool RunOver(CSerialDoc* doc)
+    {
+        return ProcessEventsUntil([doc] { return !doc->m_bConnected && !doc->HasLiveThreads(); },
+                                  std::chrono::seconds(60));
+    }
+
+    void ExpectIdleAfterStop(CSerialDoc* doc)
+    {
+        // Every thread ended within its wait.
+        EXPECT_EQ(m_main.m_nAdcpState, INPUT_STATE_IDLE);
+        EXPECT_EQ(m_main.m_nNavState, INPUT_STATE_IDLE);
+        EXPECT_FALSE(doc->HasLiveThreads());
+        EXPECT_FALSE(doc->m_bConnected);
+        EXPECT_FALSE(doc->m_bStopRequested);
+        EXPECT_EQ(WaitForSingleObject(doc->m_pStopEvent.get(), 0), WAIT_TIMEOUT);
+        EXPECT_EQ(doc->m_pIoLog, nullptr);
+    }
+
+    std::unique_ptr<PtyPair> m_adcpLine;
+    std::unique_ptr<PtyPair> m_nmeaLine;
+    std::unique_ptr<ScopedSerialPortMap> m_portMap;
+    std::unique_ptr<FakeInstrument> m_instrument;
+    std::unique_ptr<NmeaFeeder> m_feeder;
+    std::atomic<int> m_answered{0};
+};
+
+TEST_F(RunEndToEndTest, CollectionRecordsEveryStageAndReprocessingRedoesIt)
+{
+    constexpr int kPings = 20;
+    Connect(kPings);
+    auto* doc = NewCollect();
+    ASSERT_NE(doc, nullptr);
+    CollectOptions(*doc->m_pOptions);
+
+    doc->OnConnect();
+    ASSERT_TRUE(m_boxes.Texts().empty()) << m_boxes.Texts().front();
+    ASSERT_TRUE(doc->m_bConnected);
+    EXPECT_TRUE(doc->m_bAdcpRunning && doc->m_bNmeaRunning && doc->m_bScreenAdcpRunning &&
+                doc->m_bScreenNavRunning && doc->m_bXformRunning && doc->m_bShortAvgRunning &&
+                doc->m_bLongAvgRunning);
+    EXPECT_EQ(doc->GetDeploymentTitle(), "Survey 001");
+    ASSERT_EQ(FrameOf(doc)->m_starts.size(), 3u);
+    EXPECT_EQ(FrameOf(doc)->m_starts[0].path, RunName(m_data.Dir(), "ENR").BuildFullPath());
+    EXPECT_EQ(FrameOf(doc)->m_starts[1].path, RunName(m_data.Dir(), "STA").BuildFullPath());
+    EXPECT_EQ(FrameOf(doc)->m_starts[2].path, RunName(m_data.Dir(), "LTA").BuildFullPath());
+    EXPECT_EQ(doc->GetFirstView() ? dynamic_cast<doctest::RecordingView*>(doc->GetFirstView())->m_hints.back() : 0,
+              HINT_DISPLAYS_STARTED);
+
+    ASSERT_TRUE(NmeaPortOpen(doc));
+    StartSensor();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_answered == kPings; }, std::chrono::seconds(60)));
+    // The instrument falls silent: its next ping goes unanswered and the
+    // thread, unable to wake it, pings no more.
+    ReplyFault silent(ReplyFault::Silence);
+    silent.times = -1;
+    m_instrument->FailCommand(FakeInstrument::WAKE, silent);
+    m_feeder->Stop();
+    const std::string sent = m_feeder->Sent();
+    ASSERT_TRUE(Settles([&](const auto& r) {
+        const auto& [enr, ens, enx, sensor, stamps, nms] = r;
+        return enr == kPings && ens == kPings && enx == kPings && sensor == sent && nms == stamps;
+    }));
+    doc->OnConnectClose();
+    ExpectIdleAfterStop(doc);
+    EXPECT_EQ(FrameOf(doc)->m_resets, (std::vector<int>{VIEW_KIND_RAW, VIEW_KIND_SHORT, VIEW_KIND_LONG}));
+    EXPECT_FALSE(FrameOf(doc)->m_bScalesFromData);
+
+    const std::string dir = m_data.Dir();
+    std::vector<DWORD> expectedNumbers;
+    for (DWORD n = 1; n <= kPings; ++n)
+        expectedNumbers.push_back(n);
+    EXPECT_EQ(EnsembleNumbers(RunName(dir, "ENR")), expectedNumbers);
+    const auto [sensor, stamps] = SplitRawNmea(ReadFile(RunName(dir, "N1R").BuildFullPath()));
+    EXPECT_EQ(sensor, sent);
+    EXPECT_GE(stamps, static_cast<std::size_t>(kPings));
+    EXPECT_EQ(NavRecords(RunName(dir, "NMS")), stamps);
+    EXPECT_EQ(EnsembleNumbers(RunName(dir, "ENS")), expectedNumbers);
+    const std::vector<double> times = EnsembleTimes(RunName(dir, "ENX"));
+    EXPECT_EQ(times.size(), static_cast<std::size_t>(kPings));
+    EXPECT_EQ(CountOf(RunName(dir, "STA")), ExpectedAverages(times, SHORT_INTERVAL_S));
+    EXPECT_EQ(CountOf(RunName(dir, "LTA")), ExpectedAverages(times, LONG_INTERVAL_S));
+
+    const std::string log = ReadFile(RunName(dir, "LOG").BuildFullPath());
+    EXPECT_EQ(log.rfind("I/O log for Ostrel Version 7.8.9\r\n[", 0), 0u) << log;
+    EXPECT_NE(log.find("]: CS\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("]: ADCPCOMMTMO:"), std::string::npos) << log;
+
+    // The deployment option file holds every option of the run.
+    const std::string kso = RunName(dir, "KSO").BuildFullPath();
+    ASSERT_TRUE(std::filesystem::exists(kso));
+    {
+        COptions recorded;
+        recorded.SetFileName(kso);
+        recorded.ReadAll(true);
+        for (const OptionEntry& entry : doc->m_pOptions->GetOptionTable()) {
+            if (!entry.member || entry.type == OptionType::TableVer || entry.type == OptionType::ProgVer)
+                continue;
+            std::string mine;
+            std::string theirs;
+            const bool mineWritten = doc->m_pOptions->GetOptionText(entry, mine);
+            const OptionEntry* other = recorded.FindOption(entry.id);
+            ASSERT_NE(other, nullptr);
+            const bool theirsWritten = recorded.GetOptionText(*other, theirs);
+            EXPECT_EQ(mineWritten, theirsWritten) << LoadStringText(entry.key);
+            EXPECT_EQ(mine, theirs) << LoadStringText(entry.key);
+        }
+    }
+
+    // A second run after Stop takes the next deployment number.
+    Connect(5);
+    doc->OnConnect();
+    ASSERT_TRUE(m_boxes.Texts().empty()) << m_boxes.Texts().front();
+    EXPECT_EQ(doc->m_pOptions->DeploymentNumber, 2);
+    EXPECT_EQ(doc->GetDeploymentTitle(), "Survey 002");
+    ASSERT_TRUE(ProcessEventsUntil([&] { return CountOf(RunName(dir, "ENR", 2)) >= 3; }, std::chrono::seconds(60)));
+    doc->OnConnectClose();
+    ExpectIdleAfterStop(doc);
+    EXPECT_TRUE(std::filesystem::exists(RunName(dir, "KSO", 2).BuildFullPath()));
+    EXPECT_EQ(CountOf(RunName(dir, "ENR")), static_cast<std::size_t>(kPings)); // the first run's files stay
+    m_feeder->Stop();
+
+    // Reprocessing the first deployment ends by itself with its own files.
+    auto* reprocess = NewReprocess(kso);
+    ASSERT_NE(reprocess, nullptr);
+    m_boxes.Clear();
+    reprocess->OnConnect();
+    ASSERT_TRUE(m_boxes.Texts().empty()) << m_boxes.Texts().front();
+    ASSERT_TRUE(RunOver(reprocess));
+    ExpectIdleAfterStop(reprocess);
+    EXPECT_EQ(FrameOf(reprocess)->m_processingTexts.back(), "Done!");
+    EXPECT_EQ(NavRecords(RunName(dir, "NMS", 1, 0)), stamps);
+    EXPECT_EQ(EnsembleNumbers(RunName(dir, "ENS", 1, 0)), expectedNumbers);
+    const std::vector<double> again = EnsembleTimes(RunName(dir, "ENX", 1, 0));
+    EXPECT_EQ(again, times);
+    EXPECT_EQ(CountOf(RunName(dir, "STA", 1, 0)), ExpectedAverages(again, SHORT_INTERVAL_S));
+    EXPECT_EQ(CountOf(RunName(dir, "LTA", 1, 0)), ExpectedAverages(again, LONG_INTERVAL_S));
+    EXPECT_TRUE(std::filesystem::exists(RunName(dir, "KSP", 1, 0).BuildFullPath()));
+    EXPECT_TRUE(std::filesystem::exists(RunName(dir, "LOG", 1, 0).BuildFullPath()));
+}
+
+TEST_F(RunEndToEndTest, GoAfterAFailedGoRunsNormally)
+{
+    // The ADCP port cannot be opened: the NMEA thread that had started is
+    // stopped again and the failure shown.
+    Connect(100, true);
+    auto* doc = NewCollect();
+    ASSERT_NE(doc, nullptr);
+    CollectOptions(*doc->m_pOptions);
+    doc->OnConnect();
+    const std::vector<std::string> shown = m_boxes.Texts();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].rfind("CAdcp::Create: ", 0), 0u) << shown[0];
+    EXPECT_EQ(shown[1], "Initialization failure: [Adcp Input]!");
+    EXPECT_EQ(m_main.m_nAdcpState, INPUT_STATE_FAILED);
+    EXPECT_FALSE(doc->m_bConnected);
+    EXPECT_FALSE(doc->HasLiveThreads());
+    EXPECT_EQ(WaitForSingleObject(doc->m_pStopEvent.get(), 0), WAIT_OBJECT_0);
+    EXPECT_TRUE(FrameOf(doc)->m_starts.empty());
+
+    // With the instrument there, the next Go runs and keeps running.
+    Connect(100);
+    m_boxes.Clear();
+    doc->OnConnect();
+    ASSERT_TRUE(m_boxes.Texts().empty()) << m_boxes.Texts().front();
+    EXPECT_EQ(WaitForSingleObject(doc->m_pStopEvent.get(), 0), WAIT_TIMEOUT);
+    const CDeployFileName raw = RunName(m_data.Dir(), "ENR", doc->m_pOptions->DeploymentNumber);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return CountOf(raw) >= 5; }, std::chrono::seconds(60)));
+    EXPECT_TRUE(doc->m_bAdcpRunning && doc->m_bNmeaRunning && doc->m_bScreenAdcpRunning);
+    doc->OnConnectClose();
+    ExpectIdleAfterStop(doc);
+}
+
+} // namespace

@@ -1,0 +1,134 @@
+#pragma once
+// The world of a run test: a fast program clock, the application with its
+// main frame, an option host listing COM1 and COM2, real collect and
+// reprocess documents whose frames run display feeds that end on the stop
+// event, recorded message boxes and an empty recording folder.
+
+#include "tests/app/DocTestSupport.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/MessageBoxRecorder.h"
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace runtest {
+
+// How much faster than real time the program clock runs in run tests.
+constexpr double RUN_CLOCK_SPEED_UP = 20.0;
+
+// Display feeds that read nothing: each ends on the stop event and sets its
+// done event, as the frame's feeds do.
+class FeedFrame : public doctest::FakeChildFrame {
+public:
+    ~FeedFrame() override
+    {
+        m_bQuit = true;
+        for (std::thread& feed : m_feeds)
+            feed.join();
+    }
+
+    BOOL StartViewThread(int kind, CEvent* stop, CEvent* done, const CDeployFileName& name, const FileOpenMode& mode,
+                         COstrelDoc* doc) override
+    {
+        if (!FakeChildFrame::StartViewThread(kind, stop, done, name, mode, doc))
+            return FALSE;
+        m_feeds.emplace_back([this, stop, done] {
+            while (WaitForSingleObject(stop, 20) == WAIT_TIMEOUT)
+                if (m_bQuit)
+                    return;
+            done->SetEvent();
+        });
+        return TRUE;
+    }
+
+private:
+    std::atomic<bool> m_bQuit{false};
+    std::vector<std::thread> m_feeds;
+};
+
+class RunFixture : public testing::Test {
+protected:
+    RunFixture()
+    {
+        EXPECT_TRUE(m_main.LoadFrame(IDR_MAINFRAME));
+        m_app.m_pMainWnd = &m_main;
+        m_app.m_rcMainWnd = MainWndRect{40, 30, 900, 600};
+        m_app.m_strVersion = "Version 7.8.9";
+        m_app.SetProductName("Ostrel");
+    }
+    ~RunFixture() override
+    {
+        CloseAllDocuments(FALSE);
+        m_app.m_pMainWnd = nullptr;
+    }
+
+    CSerialDoc* NewCollect() { return dynamic_cast<CSerialDoc*>(m_collect->OpenDocumentFile(nullptr)); }
+    // Answers the deployment dialog with `deploymentFile`.
+    CReprocessDoc* NewReprocess(const std::string& deploymentFile)
+    {
+        m_host.AnswerDialog(deploymentFile);
+        return dynamic_cast<CReprocessDoc*>(m_reprocess->OpenDocumentFile(nullptr));
+    }
+    static FeedFrame* FrameOf(CDocument* doc)
+    {
+        return dynamic_cast<FeedFrame*>(doc->GetFirstView()->GetParentFrame());
+    }
+
+    // Records deployment "Survey" #1 in the recording folder, without date
+    // stamps, with short averaging intervals.
+    void UseRecordingFolder(COptions& o) const
+    {
+        o.FileRecordPath = m_data.Dir();
+        o.FileRecordBackupPath = m_backup.Dir();
+        o.DeploymentName = "Survey";
+        o.DeploymentNumber = 1;
+        o.UseDateInFilenames = FALSE;
+        o.EnableDualRecordDir = FALSE;
+        o.FirstAvgTime = 4.0;
+        o.SecondAvgTime = 10.0;
+    }
+
+    bool Shown(const std::string& text) const
+    {
+        const std::vector<std::string> texts = m_boxes.Texts();
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    }
+
+    // The name of a recording file of deployment "Survey" #1: the collect
+    // type, or the reprocess type with `reprocess` 0 and up.
+    std::string RecordedFile(const std::string& extension, int reprocess = -1, int deployment = 1,
+                             int sequence = 0) const
+    {
+        DeployFileNameParts parts;
+        parts.directory = m_data.Dir();
+        parts.name = "Survey";
+        parts.extension = extension;
+        parts.namingType = reprocess < 0 ? DEPLOY_NAME_COLLECT : DEPLOY_NAME_REPROCESS;
+        parts.deploymentNumber = deployment;
+        parts.reprocessNumber = reprocess < 0 ? 0 : reprocess;
+        parts.sequenceNumber = sequence;
+        return CDeployFileName(parts).BuildFullPath();
+    }
+
+    // Constructed first and destroyed last: every thread reads it.
+    testsupport::FakeClock m_clock{1'709'640'000'000, RUN_CLOCK_SPEED_UP};
+    testsupport::TempDir m_home;
+    testsupport::ScopedEnv m_xdg{"XDG_DATA_HOME", m_home.Path().c_str()};
+    optiontest::TestOptionHost m_host{{"COM1", "COM2"}};
+    testsupport::MessageBoxRecorder m_boxes{IDOK};
+    testsupport::TempDir m_data;
+    testsupport::TempDir m_backup;
+    COstrelApp m_app;
+    CMainFrame m_main;
+    std::unique_ptr<CMultiDocTemplate> m_collect =
+        CMultiDocTemplate::Make<CSerialDoc, FeedFrame, doctest::RecordingView>(IDR_DOCUMENT);
+    std::unique_ptr<CMultiDocTemplate> m_reprocess =
+        CMultiDocTemplate::Make<CReprocessDoc, FeedFrame, doctest::RecordingView>(IDR_DOCUMENT);
+};
+
+} // namespace runtest
