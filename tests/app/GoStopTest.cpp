@@ -1,18 +1,18 @@
 #include "tests/app/RunTestSupport.h"
 
-#include "core/EnsTime.h"
 #include "platform/StringTable.h"
-#include "core/VariableLeader.h"
 #include "tests/support/EnsFiles.h"
 #include "tests/support/EnsembleFactory.h"
 #include "tests/support/RunFiles.h"
 #include "tests/support/gui/GuiTest.h"
 
-#include <cmath>
 #include <filesystem>
 #include <functional>
 
+using runtest::ExpectedAverages;
+using runtest::EnsembleTimes;
 using runtest::RunFixture;
+using runtest::RunOver;
 using testsupport::EnsembleFactory;
 using testsupport::EnsembleOptions;
 using testsupport::ProcessEventsUntil;
@@ -24,39 +24,6 @@ bool Exists(const std::string& path)
     return std::filesystem::exists(path);
 }
 
-// Ensemble times of a sequence, in seconds.
-std::vector<double> EnsembleTimes(const CDeployFileName& name)
-{
-    std::vector<double> times;
-    for (const testsupport::Bytes& bytes : testsupport::ReadEnsembles(name)) {
-        CEns ens;
-        testsupport::LoadEnsemble(ens, bytes);
-        CVariableLeader leader(TRUE);
-        ens >> leader;
-        const EnsembleClock c = leader.GetClock();
-        times.push_back(EnsembleTimeToSeconds(c.year, c.month, c.day, c.hour, c.minute, c.second, c.hundredths));
-    }
-    return times;
-}
-
-// The averages a stage writes for these ensemble times: intervals start at
-// the first ensemble, an ensemble at or past the end of its interval closes
-// it, and the stop closes the open one.
-int ExpectedAverages(const std::vector<double>& times, double interval)
-{
-    if (times.empty())
-        return 0;
-    double start = times.front();
-    int closed = 0;
-    for (double t : times) {
-        if (t >= start + interval) {
-            ++closed;
-            start += std::floor((t - start) / interval) * interval;
-        }
-    }
-    return closed + 1;
-}
-
 class GoStopTest : public RunFixture {
 protected:
     // A recorded collection of deployment "Survey" #1: `count` raw
@@ -64,15 +31,7 @@ protected:
     // reprocessing opens; its path.
     std::string RecordCollection(int count, const std::string& stamp = "")
     {
-        DeployFileNameParts parts;
-        parts.directory = m_data.Dir();
-        parts.name = "Survey";
-        parts.extension = "ENR";
-        parts.namingType = DEPLOY_NAME_COLLECT;
-        parts.deploymentNumber = 1;
-        parts.dateStamp = stamp;
-        parts.useDate = stamp.empty() ? 0 : 1;
-        const CDeployFileName raw(parts);
+        const CDeployFileName raw = runtest::SurveyName(m_data.Dir(), "ENR", 1, -1, stamp);
         testsupport::EnsFileWriter writer(raw, "ENR");
         for (int i = 0; i < count; ++i) {
             EnsembleOptions options;
@@ -94,22 +53,7 @@ protected:
     // A reprocessed file of deployment "Survey" #1.
     CDeployFileName Reprocessed(const std::string& extension, int reprocess, const std::string& stamp = "") const
     {
-        DeployFileNameParts parts;
-        parts.directory = m_data.Dir();
-        parts.name = "Survey";
-        parts.extension = extension;
-        parts.namingType = DEPLOY_NAME_REPROCESS;
-        parts.deploymentNumber = 1;
-        parts.reprocessNumber = reprocess;
-        parts.dateStamp = stamp;
-        parts.useDate = stamp.empty() ? 0 : 1;
-        return CDeployFileName(parts);
-    }
-
-    static bool RunOver(CSerialDoc* doc)
-    {
-        return ProcessEventsUntil([doc] { return !doc->m_bConnected && !doc->HasLiveThreads(); },
-                                  std::chrono::seconds(30));
+        return runtest::SurveyName(m_data.Dir(), extension, 1, reprocess, stamp);
     }
 };
 
@@ -295,9 +239,9 @@ TEST_F(GoStopTest, ReprocessingRunNumbersItsFilesAndEndsByItself)
                       static_cast<size_t>(kEnsembles));
             EXPECT_EQ(times.size(), static_cast<size_t>(kEnsembles));
             EXPECT_EQ(testsupport::ReadEnsembles(Reprocessed("STA", run, c.stamp)).size(),
-                      static_cast<size_t>(ExpectedAverages(times, 4.0)));
+                      ExpectedAverages(times, 4.0));
             EXPECT_EQ(testsupport::ReadEnsembles(Reprocessed("LTA", run, c.stamp)).size(),
-                      static_cast<size_t>(ExpectedAverages(times, 10.0)));
+                      ExpectedAverages(times, 10.0));
             const std::string ksp = Reprocessed("KSP", run, c.stamp).BuildFullPath();
             ASSERT_TRUE(Exists(ksp));
             EXPECT_NE(m_data.Read(std::filesystem::path(ksp).filename()).find("DeploymentName=Survey"),

@@ -5,7 +5,6 @@
 #include "tests/app/RunTestSupport.h"
 
 #include "app/LogWnd.h"
-#include "core/EnsTime.h"
 #include "core/VariableLeader.h"
 #include "input/NavFileRecord.h"
 #include "platform/StringTable.h"
@@ -18,11 +17,13 @@
 
 #include <atomic>
 #include <chrono>
-#include <cmath>
 #include <filesystem>
 #include <tuple>
 
+using runtest::EnsembleTimes;
+using runtest::ExpectedAverages;
 using runtest::RunFixture;
+using runtest::RunOver;
 using testsupport::Bytes;
 using testsupport::FakeInstrument;
 using testsupport::NmeaFeeder;
@@ -40,14 +41,7 @@ constexpr double LONG_INTERVAL_S = 10.0;
 CDeployFileName RunName(const std::string& folder, const std::string& extension, int deployment = 1,
                         int reprocess = -1)
 {
-    DeployFileNameParts parts;
-    parts.directory = folder;
-    parts.name = "Survey";
-    parts.extension = extension;
-    parts.namingType = reprocess < 0 ? DEPLOY_NAME_COLLECT : DEPLOY_NAME_REPROCESS;
-    parts.deploymentNumber = deployment;
-    parts.reprocessNumber = reprocess < 0 ? 0 : reprocess;
-    return CDeployFileName(parts);
+    return runtest::SurveyName(folder, extension, deployment, reprocess);
 }
 
 std::string ReadFile(const std::string& path)
@@ -105,38 +99,6 @@ std::vector<DWORD> EnsembleNumbers(const CDeployFileName& name)
         numbers.push_back(leader.GetEnsembleNumber());
     }
     return numbers;
-}
-
-std::vector<double> EnsembleTimes(const CDeployFileName& name)
-{
-    std::vector<double> times;
-    for (const Bytes& bytes : testsupport::ReadEnsembles(name)) {
-        CEns ens;
-        testsupport::LoadEnsemble(ens, bytes);
-        CVariableLeader leader(TRUE);
-        ens >> leader;
-        const EnsembleClock c = leader.GetClock();
-        times.push_back(EnsembleTimeToSeconds(c.year, c.month, c.day, c.hour, c.minute, c.second, c.hundredths));
-    }
-    return times;
-}
-
-// The averages of a stage over these ensemble times: intervals start at the
-// first ensemble, an ensemble at or past the end of its interval closes it,
-// and the end of the run closes the open one.
-std::size_t ExpectedAverages(const std::vector<double>& times, double interval)
-{
-    if (times.empty())
-        return 0;
-    double start = times.front();
-    std::size_t closed = 0;
-    for (double t : times) {
-        if (t >= start + interval) {
-            ++closed;
-            start += std::floor((t - start) / interval) * interval;
-        }
-    }
-    return closed + 1;
 }
 
 class RunEndToEndTest : public RunFixture {
@@ -245,12 +207,6 @@ protected:
                 return done(now) && std::chrono::steady_clock::now() - since > std::chrono::milliseconds(500);
             },
             std::chrono::seconds(60));
-    }
-
-    static bool RunOver(CSerialDoc* doc)
-    {
-        return ProcessEventsUntil([doc] { return !doc->m_bConnected && !doc->HasLiveThreads(); },
-                                  std::chrono::seconds(60));
     }
 
     void ExpectIdleAfterStop(CSerialDoc* doc)

@@ -5,11 +5,18 @@
 // event, recorded message boxes and an empty recording folder.
 
 #include "tests/app/DocTestSupport.h"
+#include "core/EnsTime.h"
+#include "core/VariableLeader.h"
+#include "tests/support/EnsembleBuilder.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/MessageBoxRecorder.h"
+#include "tests/support/RunFiles.h"
+#include "tests/support/gui/GuiTest.h"
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cmath>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -20,6 +27,64 @@ namespace runtest {
 
 // How much faster than real time the program clock runs in run tests.
 constexpr double RUN_CLOCK_SPEED_UP = 20.0;
+
+// A recording file of deployment "Survey": the collect type, or the
+// reprocess type with `reprocess` 0 and up; `stamp` a date stamp or none.
+inline CDeployFileName SurveyName(const std::string& folder, const std::string& extension, int deployment = 1,
+                                  int reprocess = -1, const std::string& stamp = "", int sequence = 0)
+{
+    DeployFileNameParts parts;
+    parts.directory = folder;
+    parts.name = "Survey";
+    parts.extension = extension;
+    parts.namingType = reprocess < 0 ? DEPLOY_NAME_COLLECT : DEPLOY_NAME_REPROCESS;
+    parts.deploymentNumber = deployment;
+    parts.reprocessNumber = reprocess < 0 ? 0 : reprocess;
+    parts.sequenceNumber = sequence;
+    parts.dateStamp = stamp;
+    parts.useDate = stamp.empty() ? 0 : 1;
+    return CDeployFileName(parts);
+}
+
+// The ensemble times of a sequence, in seconds.
+inline std::vector<double> EnsembleTimes(const CDeployFileName& name)
+{
+    std::vector<double> times;
+    for (const testsupport::Bytes& bytes : testsupport::ReadEnsembles(name)) {
+        CEns ens;
+        testsupport::LoadEnsemble(ens, bytes);
+        CVariableLeader leader(TRUE);
+        ens >> leader;
+        const EnsembleClock c = leader.GetClock();
+        times.push_back(EnsembleTimeToSeconds(c.year, c.month, c.day, c.hour, c.minute, c.second, c.hundredths));
+    }
+    return times;
+}
+
+// The averages a stage writes for these ensemble times: intervals start at
+// the first ensemble, an ensemble at or past the end of its interval closes
+// it, and the end of the run closes the open one.
+inline std::size_t ExpectedAverages(const std::vector<double>& times, double interval)
+{
+    if (times.empty())
+        return 0;
+    double start = times.front();
+    std::size_t closed = 0;
+    for (double t : times) {
+        if (t >= start + interval) {
+            ++closed;
+            start += std::floor((t - start) / interval) * interval;
+        }
+    }
+    return closed + 1;
+}
+
+// Runs the event loop until the run has ended and every thread of it too.
+inline bool RunOver(CSerialDoc* doc)
+{
+    return testsupport::ProcessEventsUntil([doc] { return !doc->m_bConnected && !doc->HasLiveThreads(); },
+                                           std::chrono::seconds(60));
+}
 
 // Display feeds that read nothing: each ends on the stop event and sets its
 // done event, as the frame's feeds do.
@@ -104,15 +169,7 @@ protected:
     std::string RecordedFile(const std::string& extension, int reprocess = -1, int deployment = 1,
                              int sequence = 0) const
     {
-        DeployFileNameParts parts;
-        parts.directory = m_data.Dir();
-        parts.name = "Survey";
-        parts.extension = extension;
-        parts.namingType = reprocess < 0 ? DEPLOY_NAME_COLLECT : DEPLOY_NAME_REPROCESS;
-        parts.deploymentNumber = deployment;
-        parts.reprocessNumber = reprocess < 0 ? 0 : reprocess;
-        parts.sequenceNumber = sequence;
-        return CDeployFileName(parts).BuildFullPath();
+        return SurveyName(m_data.Dir(), extension, deployment, reprocess, "", sequence).BuildFullPath();
     }
 
     // Constructed first and destroyed last: every thread reads it.
