@@ -236,6 +236,7 @@ TEST_F(RunEndToEndTest, CollectionRecordsEveryStageAndReprocessingRedoesIt)
     auto* doc = NewCollect();
     ASSERT_NE(doc, nullptr);
     CollectOptions(*doc->m_pOptions);
+    doc->m_pOptions->EnableDualRecordDir = TRUE;
 
     doc->OnConnect();
     ASSERT_TRUE(m_boxes.Texts().empty()) << m_boxes.Texts().front();
@@ -289,6 +290,16 @@ TEST_F(RunEndToEndTest, CollectionRecordsEveryStageAndReprocessingRedoesIt)
     EXPECT_EQ(log.rfind("I/O log for Ostrel Version 7.8.9\r\n[", 0), 0u) << log;
     EXPECT_NE(log.find("]: CS\r\n"), std::string::npos) << log;
     EXPECT_NE(log.find("]: ADCPCOMMTMO:"), std::string::npos) << log;
+
+    // The backup folder holds a second copy of the raw recording, the log
+    // and the deployment options.
+    const std::string backup = m_backup.Dir();
+    for (const char* extension : {"ENR", "N1R", "KSO"})
+        EXPECT_EQ(ReadFile(RunName(backup, extension).BuildFullPath()),
+                  ReadFile(RunName(dir, extension).BuildFullPath()))
+            << extension;
+    const std::string backupLog = ReadFile(RunName(backup, "LOG").BuildFullPath());
+    EXPECT_EQ(std::count(backupLog.begin(), backupLog.end(), '\n'), std::count(log.begin(), log.end(), '\n'));
 
     // The deployment option file holds every option of the run.
     const std::string kso = RunName(dir, "KSO").BuildFullPath();
