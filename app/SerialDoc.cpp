@@ -152,7 +152,9 @@ CSerialDoc::CSerialDoc()
     }
     for (UINT id : {ID_CONTROL_STOP, IDC_COLLECT_STOP, IDC_REPROCESS_STOP}) {
         MapCommand(id, [this] { OnConnectClose(); });
-        MapUpdate(id, [this](CCmdUI* ui) { ui->Enable(m_bScreenAdcpRunning.load() ? TRUE : FALSE); });
+        // A Go that failed after its input threads started leaves them
+        // running without the ADCP screening: they are still stopped here.
+        MapUpdate(id, [this](CCmdUI* ui) { ui->Enable(m_bScreenAdcpRunning.load() || m_bConnected ? TRUE : FALSE); });
     }
     MapCommand(ID_VIEW_ADCP_COMM, [this] { OnToggleAdcpLog(); });
     MapUpdate(ID_VIEW_ADCP_COMM, [this](CCmdUI* ui) {

@@ -469,11 +469,17 @@ TEST_F(SerialDocTest, CommandsAreEnabledByTheRunState)
     }
     doc->m_bReprocess = FALSE;
 
+    // Stop: while the ADCP screening runs, or while the run is connected
+    // without it (a Go that failed after its input threads started).
     for (bool running : {false, true}) {
-        doc->m_bScreenAdcpRunning = running;
-        for (UINT id : {ID_CONTROL_STOP, IDC_COLLECT_STOP, IDC_REPROCESS_STOP})
-            EXPECT_EQ(Update(route, id).m_enabled, running ? 1 : 0) << id;
+        for (BOOL connected : {FALSE, TRUE}) {
+            doc->m_bScreenAdcpRunning = running;
+            doc->m_bConnected = connected;
+            for (UINT id : {ID_CONTROL_STOP, IDC_COLLECT_STOP, IDC_REPROCESS_STOP})
+                EXPECT_EQ(Update(route, id).m_enabled, running || connected ? 1 : 0) << id;
+        }
     }
+    doc->m_bConnected = FALSE;
     route->SendMessage(WM_COMMAND, ID_CONTROL_STOP, 0);
     EXPECT_EQ(doc->m_nStop, 1);
     // No thread stands behind the flag: closing must not wait for one.
