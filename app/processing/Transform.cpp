@@ -29,6 +29,20 @@ bool CorrectionAngle(double num, double den, double& angle)
     return true;
 }
 
+// A setting whose option source is 0 or 1 (the two fixed values) or 2 (the
+// masked bits of the instrument's configuration word, kept as it was when
+// the ensemble has no fixed leader); any other source leaves it unchanged.
+void ChooseSetting(BYTE& setting, int source, BYTE whenZero, BYTE whenOne, const CFixedLeader* leader, WORD config,
+                   WORD mask)
+{
+    if (source == 0)
+        setting = whenZero;
+    else if (source == 1)
+        setting = whenOne;
+    else if (source == 2 && leader)
+        setting = static_cast<BYTE>(config & mask);
+}
+
 BYTE ClampByte(int value)
 {
     return static_cast<BYTE>(std::clamp(value, 0, 255));
@@ -184,20 +198,8 @@ void CTransform::SetupTransform(CEns& ens, const XformAngles& angles, const doub
     const CFixedLeader* leader = broad.IsPresent() ? &broad : (narrow.IsPresent() ? &narrow : nullptr);
     const WORD config = leader ? leader->GetSystemConfig() : 0;
 
-    switch (m_options.SensorConfigSrc) {
-    case 0:
-        m_nSensorConfig = SENSOR_CONFIG_PITCH_CORRECTED;
-        break;
-    case 1:
-        m_nSensorConfig = SENSOR_CONFIG_AS_MEASURED;
-        break;
-    case 2:
-        if (leader)
-            m_nSensorConfig = static_cast<BYTE>(config & SENSOR_CONFIG_MASK);
-        break;
-    default:
-        break;
-    }
+    ChooseSetting(m_nSensorConfig, m_options.SensorConfigSrc, SENSOR_CONFIG_PITCH_CORRECTED, SENSOR_CONFIG_AS_MEASURED,
+                  leader, config, SENSOR_CONFIG_MASK);
     // The corrections work on the sines of the angles as chosen, those of
     // the last ensemble that had them for a missing angle.
     const double sP = m_chosenPitch.s, cP = m_chosenPitch.c, sR = m_chosenRoll.s, cR = m_chosenRoll.c;
@@ -214,34 +216,9 @@ void CTransform::SetupTransform(CEns& ens, const XformAngles& angles, const doub
     else if (leader)
         m_dBeamAngleDegrees = leader->GetBeamAngle();
 
-    switch (m_options.UpDownSource) {
-    case 0:
-        m_nOrientation = XFORM_DOWN_LOOKING;
-        break;
-    case 1:
-        m_nOrientation = XFORM_UP_LOOKING;
-        break;
-    case 2:
-        if (leader)
-            m_nOrientation = static_cast<BYTE>(config & XFORM_UP_LOOKING);
-        break;
-    default:
-        break;
-    }
-    switch (m_options.ConcavitySource) {
-    case 0:
-        m_nBeamPattern = XFORM_CONVEX;
-        break;
-    case 1:
-        m_nBeamPattern = XFORM_CONCAVE;
-        break;
-    case 2:
-        if (leader)
-            m_nBeamPattern = static_cast<BYTE>(config & XFORM_CONVEX);
-        break;
-    default:
-        break;
-    }
+    ChooseSetting(m_nOrientation, m_options.UpDownSource, XFORM_DOWN_LOOKING, XFORM_UP_LOOKING, leader, config,
+                  XFORM_UP_LOOKING);
+    ChooseSetting(m_nBeamPattern, m_options.ConcavitySource, XFORM_CONVEX, XFORM_CONCAVE, leader, config, XFORM_CONVEX);
 
     const bool up = m_nOrientation == XFORM_UP_LOOKING;
     const bool convex = m_nBeamPattern == XFORM_CONVEX;

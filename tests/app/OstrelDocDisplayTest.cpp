@@ -24,7 +24,7 @@ using Reference = std::array<LONG, 3>;
 
 // Four bins of broad band data (bin b, beam k: 100 k + 100 + b, one cell
 // bad) and, when asked, three bins of a second set (-(100 k + 100 + b)).
-struct EnsembleSpec {
+struct EnsembleShape {
     BYTE firstCoord = kEarth;
     bool second = false;
     BYTE secondCoord = kEarth;
@@ -33,26 +33,26 @@ struct EnsembleSpec {
     std::optional<NavBlock> nav;
 };
 
-CEns MakeEnsemble(const EnsembleSpec& spec)
+CEns MakeEnsemble(const EnsembleShape& shape)
 {
     EnsembleOptions o;
     o.bins = 4;
-    o.coordTransform = spec.firstCoord;
-    o.secondSet = spec.second;
+    o.coordTransform = shape.firstCoord;
+    o.secondSet = shape.second;
     o.secondSetBins = 3;
-    o.bottomTrack = spec.bottomTrack;
+    o.bottomTrack = shape.bottomTrack;
     EnsembleFactory f(o);
     for (int b = 0; b < 4; ++b)
         f.BinVelocities(b, SHORT(100 + b), SHORT(200 + b), SHORT(300 + b), SHORT(400 + b));
     f.Velocity(2, 1, kBad);
-    if (spec.second) {
-        f.SetByte(DT_FIXED_LEADER_2, 25, spec.secondCoord);
+    if (shape.second) {
+        f.SetByte(DT_FIXED_LEADER_2, 25, shape.secondCoord);
         for (int b = 0; b < 3; ++b)
             f.BinVelocities(b, SHORT(-100 - b), SHORT(-200 - b), SHORT(-300 - b), SHORT(-400 - b), 1);
     }
-    if (!spec.firstSet)
+    if (!shape.firstSet)
         f.Remove(DT_FIXED_LEADER);
-    if (spec.bottomTrack) {
+    if (shape.bottomTrack) {
         const SHORT bottom[4] = {500, -600, 70, 9};
         const SHORT layer[4] = {-50, 60, -7, 1};
         for (int k = 0; k < 4; ++k) {
@@ -60,8 +60,8 @@ CEns MakeEnsemble(const EnsembleSpec& spec)
             f.RefLayerVelocity(k, layer[k]);
         }
     }
-    if (spec.nav)
-        f.Nav(*spec.nav);
+    if (shape.nav)
+        f.Nav(*shape.nav);
     CEns ens;
     f.BuildInto(ens);
     return ens;
@@ -135,21 +135,21 @@ TEST_F(OstrelDocDisplayTest, ReferenceVelocityIsSubtractedFromEarthProfiles)
     struct Case {
         const char* name;
         int select;
-        EnsembleSpec spec;
+        EnsembleShape shape;
         std::optional<Reference> reference; // none: the ensemble stays as it is
     };
-    EnsembleSpec noBottom;
+    EnsembleShape noBottom;
     noBottom.bottomTrack = false;
-    EnsembleSpec both;
+    EnsembleShape both;
     both.second = true;
-    EnsembleSpec beamFirst;
+    EnsembleShape beamFirst;
     beamFirst.second = true;
     beamFirst.firstCoord = kBeam;
-    EnsembleSpec secondOnly;
+    EnsembleShape secondOnly;
     secondOnly.second = true;
     secondOnly.firstSet = false;
     auto withNav = [](NavBlock nav) {
-        EnsembleSpec s;
+        EnsembleShape s;
         s.second = true;
         s.nav = nav;
         return s;
@@ -180,7 +180,7 @@ TEST_F(OstrelDocDisplayTest, ReferenceVelocityIsSubtractedFromEarthProfiles)
     m_doc.m_pOptions->VelRefLayerEndBin = 3;
     for (const Case& c : cases) {
         m_doc.m_pOptions->RefVelSelect = c.select;
-        CEns ens = MakeEnsemble(c.spec);
+        CEns ens = MakeEnsemble(c.shape);
         const std::vector<SHORT> first = Velocities(ens, TRUE);
         const std::vector<SHORT> second = Velocities(ens, FALSE);
         m_doc.ApplyReferenceVelocity(ens);
@@ -190,7 +190,7 @@ TEST_F(OstrelDocDisplayTest, ReferenceVelocityIsSubtractedFromEarthProfiles)
             EXPECT_EQ(Velocities(ens, FALSE), second) << c.name;
             continue;
         }
-        const bool firstEarth = c.spec.firstCoord == kEarth;
+        const bool firstEarth = c.shape.firstCoord == kEarth;
         EXPECT_EQ(Velocities(ens, TRUE), firstEarth ? Subtracted(first, *c.reference) : first) << c.name;
         EXPECT_EQ(Velocities(ens, FALSE), Subtracted(second, *c.reference)) << c.name;
     }
