@@ -142,52 +142,42 @@ void CDataExchange::FailWithMessage(UINT messageId, const std::string& arg1, con
 
 // --- DDX ---
 
-void DDX_Text(CDataExchange* pDX, int id, int& value)
+namespace {
+
+// An integer edit field: shown as decimal; read back within [low, high],
+// otherwise the parse message is shown and the exchange fails.
+template <class T>
+void ExchangeInteger(CDataExchange* pDX, int id, T& value, long long low, long long high, UINT parseMessage)
 {
     QWidget* control = pDX->PrepareEditCtrl(id);
     if (!control)
         return;
     if (!pDX->m_bSaveAndValidate) {
-        SetControlText(control, std::to_string(value));
+        SetControlText(control, std::to_string(static_cast<long long>(value)));
         return;
     }
     long long v = 0;
-    if (!ParseInteger(ControlText(control), v) || v < INT_MIN || v > INT_MAX)
-        pDX->FailWithMessage(AFX_IDP_PARSE_INT);
+    if (!ParseInteger(ControlText(control), v) || v < low || v > high)
+        pDX->FailWithMessage(parseMessage);
     pDX->RememberText(value);
-    value = static_cast<int>(v);
+    value = static_cast<T>(v);
+}
+
+} // namespace
+
+void DDX_Text(CDataExchange* pDX, int id, int& value)
+{
+    ExchangeInteger(pDX, id, value, INT_MIN, INT_MAX, AFX_IDP_PARSE_INT);
 }
 
 void DDX_Text(CDataExchange* pDX, int id, UINT& value)
 {
-    QWidget* control = pDX->PrepareEditCtrl(id);
-    if (!control)
-        return;
-    if (!pDX->m_bSaveAndValidate) {
-        SetControlText(control, std::to_string(value));
-        return;
-    }
-    long long v = 0;
-    if (!ParseInteger(ControlText(control), v) || v < 0 || v > static_cast<long long>(UINT_MAX))
-        pDX->FailWithMessage(AFX_IDP_PARSE_UINT);
-    pDX->RememberText(value);
-    value = static_cast<UINT>(v);
+    ExchangeInteger(pDX, id, value, 0, static_cast<long long>(UINT_MAX), AFX_IDP_PARSE_UINT);
 }
 
 void DDX_Text(CDataExchange* pDX, int id, BYTE& value)
 {
-    QWidget* control = pDX->PrepareEditCtrl(id);
-    if (!control)
-        return;
-    if (!pDX->m_bSaveAndValidate) {
-        SetControlText(control, std::to_string(static_cast<int>(value)));
-        return;
-    }
-    long long v = 0;
-    if (!ParseInteger(ControlText(control), v) || v < 0 || v > 255)
-        pDX->FailWithMessage(AFX_IDP_PARSE_BYTE);
-    pDX->RememberText(value);
-    value = static_cast<BYTE>(v);
+    ExchangeInteger(pDX, id, value, 0, 255, AFX_IDP_PARSE_BYTE);
 }
 
 void DDX_Text(CDataExchange* pDX, int id, double& value)

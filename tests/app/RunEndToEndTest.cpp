@@ -30,6 +30,7 @@ using testsupport::NmeaFeeder;
 using testsupport::ProcessEventsUntil;
 using testsupport::PtyPair;
 using testsupport::ReplyFault;
+using testsupport::ReadFileText;
 using testsupport::ScopedSerialPortMap;
 
 namespace {
@@ -42,19 +43,6 @@ CDeployFileName RunName(const std::string& folder, const std::string& extension,
                         int reprocess = -1)
 {
     return runtest::SurveyName(folder, extension, deployment, reprocess);
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::string text;
-    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
-        char buffer[4096];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-            text.append(buffer, n);
-        std::fclose(file);
-    }
-    return text;
 }
 
 std::size_t CountOf(const CDeployFileName& name)
@@ -182,7 +170,7 @@ protected:
     // What the recording holds, as far as the run must settle before Stop.
     auto Recorded(int deployment = 1) const
     {
-        const auto [sensor, stamps] = SplitRawNmea(ReadFile(RunName(m_data.Dir(), "N1R", deployment).BuildFullPath()));
+        const auto [sensor, stamps] = SplitRawNmea(ReadFileText(RunName(m_data.Dir(), "N1R", deployment).BuildFullPath()));
         return std::make_tuple(CountOf(RunName(m_data.Dir(), "ENR", deployment)),
                                CountOf(RunName(m_data.Dir(), "ENS", deployment)),
                                CountOf(RunName(m_data.Dir(), "ENX", deployment)), sensor, stamps,
@@ -276,7 +264,7 @@ TEST_F(RunEndToEndTest, CollectionRecordsEveryStageAndReprocessingRedoesIt)
     for (DWORD n = 1; n <= kPings; ++n)
         expectedNumbers.push_back(n);
     EXPECT_EQ(EnsembleNumbers(RunName(dir, "ENR")), expectedNumbers);
-    const auto [sensor, stamps] = SplitRawNmea(ReadFile(RunName(dir, "N1R").BuildFullPath()));
+    const auto [sensor, stamps] = SplitRawNmea(ReadFileText(RunName(dir, "N1R").BuildFullPath()));
     EXPECT_EQ(sensor, sent);
     EXPECT_GE(stamps, static_cast<std::size_t>(kPings));
     EXPECT_EQ(NavRecords(RunName(dir, "NMS")), stamps);
@@ -286,7 +274,7 @@ TEST_F(RunEndToEndTest, CollectionRecordsEveryStageAndReprocessingRedoesIt)
     EXPECT_EQ(CountOf(RunName(dir, "STA")), ExpectedAverages(times, SHORT_INTERVAL_S));
     EXPECT_EQ(CountOf(RunName(dir, "LTA")), ExpectedAverages(times, LONG_INTERVAL_S));
 
-    const std::string log = ReadFile(RunName(dir, "LOG").BuildFullPath());
+    const std::string log = ReadFileText(RunName(dir, "LOG").BuildFullPath());
     EXPECT_EQ(log.rfind("I/O log for Ostrel Version 7.8.9\r\n[", 0), 0u) << log;
     EXPECT_NE(log.find("]: CS\r\n"), std::string::npos) << log;
     EXPECT_NE(log.find("]: ADCPCOMMTMO:"), std::string::npos) << log;
@@ -295,10 +283,10 @@ TEST_F(RunEndToEndTest, CollectionRecordsEveryStageAndReprocessingRedoesIt)
     // and the deployment options.
     const std::string backup = m_backup.Dir();
     for (const char* extension : {"ENR", "N1R", "KSO"})
-        EXPECT_EQ(ReadFile(RunName(backup, extension).BuildFullPath()),
-                  ReadFile(RunName(dir, extension).BuildFullPath()))
+        EXPECT_EQ(ReadFileText(RunName(backup, extension).BuildFullPath()),
+                  ReadFileText(RunName(dir, extension).BuildFullPath()))
             << extension;
-    const std::string backupLog = ReadFile(RunName(backup, "LOG").BuildFullPath());
+    const std::string backupLog = ReadFileText(RunName(backup, "LOG").BuildFullPath());
     EXPECT_EQ(std::count(backupLog.begin(), backupLog.end(), '\n'), std::count(log.begin(), log.end(), '\n'));
 
     // The deployment option file holds every option of the run.

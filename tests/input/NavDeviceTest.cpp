@@ -39,30 +39,13 @@ using testsupport::ScopedSerialPortMap;
 using testsupport::SimradRecord;
 using testsupport::TcpListener;
 using testsupport::TcpPeer;
+using testsupport::ReadFileText;
 using testsupport::TempDir;
+using testsupport::TestDayMs;
 using testsupport::UdpPeer;
 using testsupport::WaitUntil;
 
 namespace {
-
-// 5 March 2024 at the given UTC time, ms since 1970 (the tests run in UTC).
-std::int64_t WallMs(int hour, int minute, int second)
-{
-    std::tm t{};
-    t.tm_year = 124;
-    t.tm_mon = 2;
-    t.tm_mday = 5;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    return static_cast<std::int64_t>(timegm(&t)) * 1000;
-}
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 const std::string kValidGga = "GPGGA,120000.00,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,";
 
@@ -126,7 +109,7 @@ protected:
         return name.BuildFullPath();
     }
 
-    std::string Raw(int port = 1) const { return ReadAll(RawPath(port)); }
+    std::string Raw(int port = 1) const { return ReadFileText(RawPath(port)); }
 
     bool WaitForRaw(const std::string& expected, int port = 1, int ms = 5000)
     {
@@ -291,7 +274,7 @@ class NavDeviceLinkTest : public NavDeviceTest, public ::testing::WithParamInter
 
 TEST_P(NavDeviceLinkTest, RecordsEveryByteAndOneStampLinePerPingWithTheOffsetAfterAValidGga)
 {
-    UseClock(WallMs(12, 0, 3), 1.0);
+    UseClock(TestDayMs(12, 0, 3), 1.0);
     PositionOnPort1();
     doc.m_bAdcpRunning = true;
     ASSERT_TRUE(StartOn(GetParam())) << LogDump();
@@ -314,7 +297,7 @@ TEST_P(NavDeviceLinkTest, RecordsEveryByteAndOneStampLinePerPingWithTheOffsetAft
     ASSERT_TRUE(WaitForRaw(expected)) << Raw();
 
     // The PC clock is 3 s ahead of the GPS time of the fix.
-    clock->SetWallMs(WallMs(12, 0, 3));
+    clock->SetWallMs(TestDayMs(12, 0, 3));
     NmeaFeeder fix(sink);
     fix.Sentence(kValidGga);
     ASSERT_TRUE(fix.Send());
@@ -332,7 +315,7 @@ INSTANTIATE_TEST_SUITE_P(Links, NavDeviceLinkTest, ::testing::Values(Link::Pty, 
 
 TEST_F(NavDeviceTest, AnAttitudePortRecordsTheNewestSimradRecordBeforeEachStampLine)
 {
-    UseClock(WallMs(12, 0, 0), 1.0);
+    UseClock(TestDayMs(12, 0, 0), 1.0);
     Options().HeadingSource = 9;
     Options().NMEAPortForHeadingSource = 1;
     shownLines = 1000;
@@ -369,7 +352,7 @@ TEST_F(NavDeviceTest, AnAttitudePortRecordsTheNewestSimradRecordBeforeEachStampL
 
 TEST_F(NavDeviceTest, WritesNothingAndWaitsForTheAdcpWhileItIsNotRunning)
 {
-    UseClock(WallMs(12, 0, 0), 1.0);
+    UseClock(TestDayMs(12, 0, 0), 1.0);
     PositionOnPort1();
     ASSERT_TRUE(StartOn(Link::Pty));
     NmeaFeeder feeder(sink);
@@ -387,7 +370,7 @@ TEST_F(NavDeviceTest, WritesNothingAndWaitsForTheAdcpWhileItIsNotRunning)
 
 TEST_F(NavDeviceTest, WithRecordingDisabledWritesNoFileButStillSignalsEachBatchOfStamps)
 {
-    UseClock(WallMs(12, 0, 0), 1.0);
+    UseClock(TestDayMs(12, 0, 0), 1.0);
     PositionOnPort1();
     doc.m_bAdcpRunning = true;
     NavDeviceCreateArgs args = Args();
@@ -408,7 +391,7 @@ TEST_F(NavDeviceTest, WithRecordingDisabledWritesNoFileButStillSignalsEachBatchO
 
 TEST_F(NavDeviceTest, DualFoldersRecordTheSameBytesTwice)
 {
-    UseClock(WallMs(12, 0, 0), 1.0);
+    UseClock(TestDayMs(12, 0, 0), 1.0);
     PositionOnPort1();
     doc.m_bAdcpRunning = true;
     NavDeviceCreateArgs args = Args();
@@ -422,7 +405,7 @@ TEST_F(NavDeviceTest, DualFoldersRecordTheSameBytesTwice)
     PushStamp(1, 100);
     const std::string expected = feeder.ScriptBytes() + "$PADCP,1,20240305,000001.00\r\n";
     ASSERT_TRUE(WaitForRaw(expected));
-    EXPECT_EQ(ReadAll(RawPath(1, backupDir.Dir())), expected);
+    EXPECT_EQ(ReadFileText(RawPath(1, backupDir.Dir())), expected);
 }
 
 namespace {
@@ -455,7 +438,7 @@ class NavDeviceStatusTest : public NavDeviceTest, public ::testing::WithParamInt
 TEST_P(NavDeviceStatusTest, ReportsWhatTheSensorSends)
 {
     const StatusCase& c = GetParam();
-    UseClock(WallMs(12, 0, 0), 4.0);
+    UseClock(TestDayMs(12, 0, 0), 4.0);
     if (c.expectedKind == NMEA_DATA_SIMRAD) {
         Options().TiltSource = 7;
         Options().NMEAPortForTiltSource = 1;
@@ -510,7 +493,7 @@ class NavDeviceSilenceTest : public NavDeviceTest, public ::testing::WithParamIn
 
 TEST_P(NavDeviceSilenceTest, ASilentPortTimesOutAndIsOpenedAgain)
 {
-    UseClock(WallMs(12, 0, 0), 20.0);
+    UseClock(TestDayMs(12, 0, 0), 20.0);
     PositionOnPort1();
     noDataTimeoutMs = 2000;
     ASSERT_TRUE(StartOn(GetParam().link));
@@ -533,7 +516,7 @@ INSTANTIATE_TEST_SUITE_P(Links, NavDeviceSilenceTest,
 
 TEST_F(NavDeviceTest, AVanishedSerialDeviceFailsToOpenEveryRetryAndStillStopsAtOnce)
 {
-    UseClock(WallMs(12, 0, 0), 2.0);
+    UseClock(TestDayMs(12, 0, 0), 2.0);
     PositionOnPort1();
     noDataTimeoutMs = 200;
     ASSERT_TRUE(StartOn(Link::Pty));
@@ -553,7 +536,7 @@ TEST_F(NavDeviceTest, AVanishedSerialDeviceFailsToOpenEveryRetryAndStillStopsAtO
 
 TEST_F(NavDeviceTest, ABurstIsRecordedWholeWhileProcessingIsSkipped)
 {
-    UseClock(WallMs(12, 0, 0), 1.0);
+    UseClock(TestDayMs(12, 0, 0), 1.0);
     PositionOnPort1();
     ASSERT_TRUE(StartOn(Link::Tcp));
     NmeaFeeder warmUp(sink);
@@ -634,7 +617,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(NavDeviceTest, ASimulatedPortReplaysItsFileOverAndOver)
 {
-    UseClock(WallMs(12, 0, 0), 1.0);
+    UseClock(TestDayMs(12, 0, 0), 1.0);
     PositionOnPort1();
     const std::string replay = NmeaSentence("HEHDT,1.0,T") + NmeaSentence(kValidGga);
     Options().NMEAFakeDataEnable = TRUE;

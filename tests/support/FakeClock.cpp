@@ -1,6 +1,20 @@
 #include "tests/support/FakeClock.h"
 
+#include <ctime>
+
 namespace testsupport {
+
+std::int64_t TestDayMs(int hour, int minute, int second)
+{
+    std::tm t{};
+    t.tm_year = 124;
+    t.tm_mon = 2;
+    t.tm_mday = 5;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    return static_cast<std::int64_t>(timegm(&t)) * 1000;
+}
 
 FakeClock::FakeClock(std::int64_t startWallMs, double speedUp)
     : m_speedUp(speedUp), m_realStart(std::chrono::steady_clock::now()), m_wallStart(startWallMs)

@@ -12,6 +12,10 @@
 
 namespace testsupport {
 
+// 5 March 2024 at the given UTC time, ms since 1970: the day the
+// navigation tests take place on.
+std::int64_t TestDayMs(int hour, int minute, int second);
+
 class FakeClock final : public IClock {
 public:
     // Starts at the given wall time (ms since 1970 UTC).

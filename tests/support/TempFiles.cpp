@@ -38,12 +38,17 @@ std::string TempDir::Write(const std::string& name, std::string_view bytes) cons
     return path;
 }
 
-std::string TempDir::Read(const std::string& name) const
+std::string ReadFileText(const std::string& path)
 {
-    std::ifstream in(File(name), std::ios::binary);
+    std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+std::string TempDir::Read(const std::string& name) const
+{
+    return ReadFileText(File(name));
 }
 
 std::vector<std::string> TempDir::FileNames() const

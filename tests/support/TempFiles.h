@@ -7,6 +7,9 @@
 
 namespace testsupport {
 
+// The whole file at `path`; empty when it does not exist.
+std::string ReadFileText(const std::string& path);
+
 // A fresh folder under the system's temporary folder, removed with its
 // contents when the object goes.
 class TempDir {

@@ -35,28 +35,12 @@ using testsupport::FakeRunDocument;
 using testsupport::MessageBoxRecorder;
 using testsupport::NmeaSentence;
 using testsupport::SimradRecord;
+using testsupport::ReadFileText;
 using testsupport::TempDir;
+using testsupport::TestDayMs;
 using testsupport::WaitUntil;
 
 namespace {
-
-std::int64_t WallMs(int hour, int minute, int second)
-{
-    std::tm t{};
-    t.tm_year = 124;
-    t.tm_mon = 2;
-    t.tm_mday = 5;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    return static_cast<std::int64_t>(timegm(&t)) * 1000;
-}
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // "$PADCP" lines as the NMEA input thread writes them.
 std::string Stamp(int ensemble, const std::string& clock, const std::string& offset = "")
@@ -139,7 +123,7 @@ protected:
 
     std::vector<NavBlock> Records() const
     {
-        const std::string bytes = ReadAll(Name(m_nNamingType, "NMS").BuildFullPath());
+        const std::string bytes = ReadFileText(Name(m_nNamingType, "NMS").BuildFullPath());
         std::vector<NavBlock> blocks;
         for (size_t at = 0; at + NavFileRecord::SIZE <= bytes.size(); at += NavFileRecord::SIZE) {
             NavFileRecord record;
@@ -172,7 +156,7 @@ protected:
 
 TEST_F(ScreenNavTest, WritesOneRecordPerPingOnceEveryPortReachedItsStampLine)
 {
-    clock = std::make_unique<FakeClock>(WallMs(12, 0, 10), 1.0);
+    clock = std::make_unique<FakeClock>(TestDayMs(12, 0, 10), 1.0);
     Options().EnableGGASource = TRUE;
     Options().NmeaPortForGGASource = 1;
     Options().HeadingSource = 1; // HDT
@@ -214,7 +198,7 @@ TEST_F(ScreenNavTest, WritesOneRecordPerPingOnceEveryPortReachedItsStampLine)
     // The fix after the first stamp line has its PC time: 3 s ahead of GPS.
     const CPsn& fix = stage->GetKvNav().GetLastFix(NAV_SOURCE_PRIMARY);
     EXPECT_EQ(fix.m_bPcTimeValid, 1);
-    EXPECT_DOUBLE_EQ(fix.m_dPcTime, WallMs(12, 0, 4) / 1000.0);
+    EXPECT_DOUBLE_EQ(fix.m_dPcTime, TestDayMs(12, 0, 4) / 1000.0);
     delete stage;
     stage = nullptr;
 }
@@ -389,7 +373,7 @@ TEST_F(ScreenNavTest, StartsNothingWithoutAPort)
 
 TEST_F(ScreenNavTest, ReprocessingRetriesARawFileThatIsMissingAndSaysSo)
 {
-    clock = std::make_unique<FakeClock>(WallMs(12, 0, 0), 10.0);
+    clock = std::make_unique<FakeClock>(TestDayMs(12, 0, 0), 10.0);
     AppendRaw(1, Stamp(1, "120001.00"));
     ASSERT_TRUE(Start(true, true, false, true));
     const std::string missing = Name(DEPLOY_NAME_COLLECT, "N2R").BuildFullPath();
