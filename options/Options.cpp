@@ -57,15 +57,6 @@ T& At(const OptionEntry& e)
 } // namespace
 
 // A value of any option type, read from a file or a default.
-struct COptions::Value {
-    int i = 0;
-    UINT u = 0;
-    bool b = false;
-    BYTE by = 0;
-    double d = 0.0;
-    std::string s;
-};
-
 COptions::COptions(IOptionOwner* owner)
     : m_pOwnerDocument(owner)
 #define OPTION_OWN(section, id, type, def, T, name)
@@ -195,7 +186,7 @@ void COptions::LoadDefaults()
     m_ShipTrackPP.ApplySettings();
 }
 
-void COptions::ReadValue(const OptionEntry& e, bool useBuiltInDefaults, Value& v)
+void COptions::ReadValue(const OptionEntry& e, bool useBuiltInDefaults, OptionValue& v)
 {
     const std::string section = LoadStringText(e.section);
     const std::string key = LoadStringText(e.key);
@@ -237,7 +228,38 @@ void COptions::ReadValue(const OptionEntry& e, bool useBuiltInDefaults, Value& v
     }
 }
 
-void COptions::StoreValue(const OptionEntry& e, const Value& v)
+void COptions::LoadValue(const OptionEntry& e, OptionValue& v) const
+{
+    switch (e.type) {
+    case OptionType::Flag:
+    case OptionType::Int:
+    case OptionType::TableVer:
+    case OptionType::Parity:
+    case OptionType::StopBits:
+        v.i = At<int>(e);
+        break;
+    case OptionType::Flag8:
+        v.b = At<bool>(e);
+        break;
+    case OptionType::Byte:
+        v.by = At<BYTE>(e);
+        break;
+    case OptionType::UInt:
+        v.u = At<UINT>(e);
+        break;
+    case OptionType::Real:
+        v.d = At<double>(e);
+        break;
+    case OptionType::Text:
+    case OptionType::ProgVer:
+        v.s = At<std::string>(e);
+        break;
+    case OptionType::None:
+        break;
+    }
+}
+
+void COptions::StoreValue(const OptionEntry& e, const OptionValue& v)
 {
     switch (e.type) {
     case OptionType::Flag:
@@ -268,7 +290,7 @@ void COptions::StoreValue(const OptionEntry& e, const Value& v)
     }
 }
 
-bool COptions::EqualsMember(const OptionEntry& e, const Value& v) const
+bool COptions::EqualsMember(const OptionEntry& e, const OptionValue& v) const
 {
     switch (e.type) {
     case OptionType::Flag:
@@ -298,7 +320,7 @@ void COptions::ReadOption(const OptionEntry& entry, bool useBuiltInDefaults)
 {
     if (!entry.member)
         return;
-    Value v;
+    OptionValue v;
     ReadValue(entry, useBuiltInDefaults, v);
     StoreValue(entry, v);
 }
@@ -375,7 +397,7 @@ bool COptions::IsOptionChanged(const OptionEntry& entry)
         return true;
     if (!entry.member)
         return false;
-    Value v;
+    OptionValue v;
     ReadValue(entry, true, v);
     return !EqualsMember(entry, v);
 }

@@ -39,10 +39,13 @@ struct CustomNmea {
     int m_nRollField = 0;
 };
 
-// One option's value saved before an edit: flags, integers, codes and 8-bit
-// values in the number, a real in the real, a text in the text.
-struct OptionSnapshotValue {
-    std::int64_t n = 0;
+// One option's value, in the field of its member's type: read from a file
+// before it is stored, or saved before an edit.
+struct OptionValue {
+    int i = 0;
+    UINT u = 0;
+    bool b = false;
+    BYTE by = 0;
     double d = 0.0;
     std::string s;
 };
@@ -209,7 +212,7 @@ public:
 
     std::vector<CustomNmea> m_CustomNmeaList;
     // One value per option of the table, in table order, while an edit runs.
-    std::vector<OptionSnapshotValue> m_SnapshotList;
+    std::vector<OptionValue> m_SnapshotList;
 
     // Set when the loaded set was converted from an early version; not an
     // option, never saved.
@@ -224,10 +227,11 @@ public:
 #undef OPTION_PAGE
 
 private:
-    struct Value;
-    void ReadValue(const OptionEntry& entry, bool useBuiltInDefaults, Value& value);
-    void StoreValue(const OptionEntry& entry, const Value& value);
-    bool EqualsMember(const OptionEntry& entry, const Value& value) const;
+    void ReadValue(const OptionEntry& entry, bool useBuiltInDefaults, OptionValue& value);
+    // The member's value, and the value into the member.
+    void LoadValue(const OptionEntry& entry, OptionValue& value) const;
+    void StoreValue(const OptionEntry& entry, const OptionValue& value);
+    bool EqualsMember(const OptionEntry& entry, const OptionValue& value) const;
     // Writes every option (or only those that differ from the file), and
     // then the extra entry when one is given, with one rewrite of the file.
     void WriteAllOptions(const std::string& progressTitle, bool onlyChanged, const OptionEntry* extra = nullptr);
