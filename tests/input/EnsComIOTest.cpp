@@ -134,6 +134,23 @@ TEST(EnsComIOTest, ACommandGoesOutWithOneCarriageReturnAndNoneOnlyTheReturn)
     EXPECT_EQ(rig.host.IoLog(), (std::vector<std::string>{"CR1", "CR1\r\n>", "", "\r\n>"}));
 }
 
+TEST(EnsComIOTest, AMessageAfterAPromptStartsALineOfItsOwn)
+{
+    BytePeerRig rig(Wire::FakeLine);
+    ASSERT_TRUE(rig.opened);
+    rig.line->input = "\r\n>";
+    EXPECT_TRUE(rig.link->SendCommand(nullptr));
+    rig.link->ShowProgramText("ADCP timeout; check communication and power cables!\r\n");
+    // Replies run on as they came; a message with its own line start gets
+    // no second one.
+    rig.link->ShowInstrumentText("CR1\r\n>");
+    rig.link->ShowInstrumentText("\r\n>");
+    rig.link->ShowProgramText("\r\n-->Done  ");
+    rig.link->ShowProgramText("Successful\r\n");
+    EXPECT_EQ(rig.host.Window(), "\r\n>\r\nADCP timeout; check communication and power cables!\r\nCR1\r\n>\r\n>"
+                                 "\r\n-->Done  Successful\r\n");
+}
+
 TEST(EnsComIOTest, RewakeNeedsACleanPromptToTheSecondReturn)
 {
     struct Case {
