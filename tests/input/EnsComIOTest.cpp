@@ -273,6 +273,29 @@ TEST(EnsComIOTest, SetPcBaudRateReconfiguresAnOpenPortOnly)
     EXPECT_EQ(rig.line->configurations.size(), 2u);
 }
 
+TEST(EnsComIOTest, OverUdpACommandBeforeTheInstrumentWasHeardReachesItOrFailsCleanly)
+{
+    // With the host given the command went out (to this computer's own
+    // port) and is sent again to the instrument once it announces itself;
+    // with the any-address it has nowhere to go.
+    for (const Wire wire : {Wire::UdpOwnPort, Wire::UdpOwnPortAnyHost}) {
+        SCOPED_TRACE(enscomtest::WireName(wire));
+        InstrumentRig rig(wire);
+        ASSERT_TRUE(rig.opened);
+        ASSERT_FALSE(dynamic_cast<CIOUdp*>(rig.link->GetNetworkDevice())->GetHeardSender());
+        const bool hostGiven = wire == Wire::UdpOwnPort;
+        EXPECT_EQ(rig.link->SendCommand("CR1"), hostGiven);
+        if (hostGiven) {
+            EXPECT_EQ(rig.link->GetResponse(), "CR1\r\n>");
+            EXPECT_EQ(rig.fake->Commands(), std::vector<std::string>{"CR1"});
+        } else {
+            EXPECT_NE(rig.host.Window().find("Can't write cmd to port"), std::string::npos) << rig.host.Window();
+            EXPECT_EQ(rig.link->GetNetworkDevice()->GetError(), static_cast<DWORD>(WSAEDESTADDRREQ));
+            EXPECT_TRUE(rig.fake->Commands().empty());
+        }
+    }
+}
+
 TEST(EnsComIOTest, UdpRepliesAndWhatFollowsThemInADatagramAreAllKept)
 {
     BytePeerRig rig(Wire::Udp);

@@ -67,6 +67,9 @@ struct InstrumentRig {
             fake = testsupport::FakeInstrument::Udp();
         } else {
             fake = testsupport::FakeInstrument::UdpOnOwnPort(testsupport::FreeUdpPort());
+            // Its first announcement goes before the link listens: the link
+            // starts without knowing where the instrument is.
+            testsupport::WaitUntil([&] { return fake->Announcements() > 0; });
         }
         fake->SetIdentity(model);
         host.opts.AdcpEthernetEnable = !pty;
