@@ -48,6 +48,22 @@ protected:
     // Leaves the page as the sheet does; false when a value was refused
     // (its message is in `boxes`).
     bool Leave() { return m_page->OnKillActive() != FALSE; }
+    // Types `text` into edit `id` and leaves the page: the messages of the
+    // refusal, none when the value was taken. The edit then gets its text
+    // back and the page is left again.
+    std::vector<std::string> MessagesOnLeaving(int id, const std::string& text)
+    {
+        boxes.Clear();
+        const std::string before = Text(id);
+        Type(id, text);
+        const bool left = Leave();
+        const std::vector<std::string> shown = boxes.Texts();
+        EXPECT_EQ(left, shown.empty()) << id << " " << text;
+        Type(id, before);
+        EXPECT_TRUE(Leave()) << id;
+        boxes.Clear();
+        return shown;
+    }
     std::vector<std::string> OptionTexts() const { return optiontest::OptionTexts(opts); }
 
     TestOptionHost host{{"COM1"}};

@@ -49,16 +49,10 @@ TEST_F(RecordingPageTest, LimitsAreCheckedWhenThePageIsLeft)
         {IDC_REC_NUMBER, "999", nullptr},
     };
     Open();
-    for (const Case& c : cases) {
-        boxes.Clear();
-        const std::string before = Text(c.id);
-        Type(c.id, c.text);
-        EXPECT_EQ(Leave(), c.message == nullptr) << c.id << " " << c.text;
-        EXPECT_EQ(boxes.Texts(), c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{})
+    for (const Case& c : cases)
+        EXPECT_EQ(MessagesOnLeaving(c.id, c.text),
+                  c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{})
             << c.id << " " << c.text;
-        Type(c.id, before);
-        ASSERT_TRUE(Leave());
-    }
     // The name and the folders cannot be typed longer than they may be.
     Type(IDC_REC_NAME, std::string(65, 'n'));
     EXPECT_LE(Text(IDC_REC_NAME).size(), 64u);

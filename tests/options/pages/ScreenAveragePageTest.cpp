@@ -48,16 +48,10 @@ TEST_F(ScreenPageTest, ThresholdsOutsideTheirRangesAreRefusedWhenThePageIsLeft)
         {NB_STD, "11", "Please enter an integer between 0 and 10."},
     };
     Open();
-    for (const Case& c : cases) {
-        boxes.Clear();
-        const std::string before = Text(c.editId);
-        Type(c.editId, c.text);
-        EXPECT_EQ(Leave(), c.message == nullptr) << c.editId << " " << c.text;
-        EXPECT_EQ(boxes.Texts(), c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{})
+    for (const Case& c : cases)
+        EXPECT_EQ(MessagesOnLeaving(c.editId, c.text),
+                  c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{})
             << c.editId << " " << c.text;
-        Type(c.editId, before);
-        ASSERT_TRUE(Leave());
-    }
     Type(WT_FISH, "150");
     Type(BT_PCT_GOOD, "100");
     ASSERT_TRUE(Leave());
@@ -150,15 +144,8 @@ TEST_F(AveragePageTest, RangesAreCheckedWhenThePageIsLeft)
     };
     opts.AvgMethod = 0;
     Open();
-    for (const Case& c : cases) {
-        boxes.Clear();
-        const std::string before = Text(c.id);
-        Type(c.id, c.text);
-        EXPECT_EQ(Leave(), c.accepted) << c.id << " " << c.text;
-        EXPECT_EQ(boxes.Texts().size(), c.accepted ? 0u : 1u) << c.id << " " << c.text;
-        Type(c.id, before);
-        ASSERT_TRUE(Leave());
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(MessagesOnLeaving(c.id, c.text).size(), c.accepted ? 0u : 1u) << c.id << " " << c.text;
     Type(IDC_AVG_FIRST_TIME, "108864000");
     Type(IDC_AVG_SECOND_TIME, "0");
     ASSERT_TRUE(Leave());

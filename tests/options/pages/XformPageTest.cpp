@@ -166,15 +166,8 @@ TEST_F(XformPageTest, AnglesOutsideTheirRangesAreRefusedWhenThePageIsLeft)
         {IDC_XF_EJ, "1000", true},              {IDC_XF_EI, "abc", false},
     };
     Open();
-    for (const Case& c : cases) {
-        boxes.Clear();
-        const std::string before = Text(c.id);
-        Type(c.id, c.text);
-        EXPECT_EQ(Leave(), c.accepted) << c.id << " " << c.text;
-        EXPECT_EQ(boxes.Texts().size(), c.accepted ? 0u : 1u) << c.id << " " << c.text;
-        Type(c.id, before);
-        ASSERT_TRUE(Leave());
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(MessagesOnLeaving(c.id, c.text).size(), c.accepted ? 0u : 1u) << c.id << " " << c.text;
     Type(IDC_XF_EA, "359.99");
     ASSERT_TRUE(Leave());
     EXPECT_DOUBLE_EQ(opts.AlignmentOffsetEA, 359.99);
