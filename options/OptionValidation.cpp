@@ -78,7 +78,8 @@ bool COptions::Validate(OptionSheetPage* failedPage)
     if (collecting && !simulatedNmea) {
         bool ports = CheckNmeaComPorts(IsHeadingSourceOnPort(HeadingSource), NMEAPortForHeadingSource);
         if (EnableBackupHeadingSource)
-            ports = ports && CheckNmeaComPorts(IsHeadingSourceOnPort(BackupHeadingSource), NMEAPortForBackupHeadingSource);
+            ports = ports &&
+                    CheckNmeaComPorts(IsHeadingSourceOnPort(BackupHeadingSource), NMEAPortForBackupHeadingSource);
         ports = ports && CheckNmeaComPorts(IsTiltSourceOnPort(TiltSource), NMEAPortForTiltSource);
         if (EnableBackupTiltSource)
             ports = ports && CheckNmeaComPorts(IsTiltSourceOnPort(BackupTiltSource), NMEAPortForBackupTiltSource);
