@@ -153,7 +153,7 @@ bool CAutoConnectController::SetFoundInstrument()
     return true;
 }
 
-void CAutoConnectController::Cancel()
+void CAutoConnectController::ClosePort()
 {
     m_cmd.Close();
 }

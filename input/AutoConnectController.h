@@ -30,8 +30,8 @@ public:
     bool QuickCheck();
     // One timer step; true once the instrument was found and set.
     bool Step();
-    // Closes the port (Cancel).
-    void Cancel();
+    // Closes the port (Cancel, and a search that ended).
+    void ClosePort();
 
     // "port, baud, data bits, parity, stop bits" of the setting being tried.
     std::string TryingText() const;

@@ -422,7 +422,7 @@ TEST(AutoConnectControllerTest, WithoutAnInstrumentTheSearchFills180PeriodsAndSt
                                        rig.search.tried.end()),
               expected);
 
-    rig.search.Cancel();
+    rig.search.ClosePort();
     COstrelSerialCommand other{rig.instrument.MakeBackend()};
     other.Open("COM1", 9600, NOPARITY, ONESTOPBIT);
     EXPECT_TRUE(other.IsOpen());

@@ -1,0 +1,188 @@
+#include "input/tools/DlgConnect.h"
+
+#include "input/ToolIds.h"
+#include "input/tools/DlgAutoConnect.h"
+#include "platform/ui/Bitmap.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/DialogTemplate.h"
+#include "platform/ui/WaitCursor.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+CDlgConnect::CDlgConnect(CWnd* parent, SerialBackendFactory factory)
+    : CDialog(IDD_CONNECT, parent), CConnectController(std::move(factory))
+{
+    MapNotify(IDC_CONNECT_CONNECT, BN_CLICKED, [this] { OnConnect(); });
+    MapNotify(IDC_CONNECT_AUTO_DETECT, BN_CLICKED, [this] { OnAutoDetect(); });
+    MapNotify(IDC_CONNECT_READ_ME, BN_CLICKED, [this] { OnReadMe(); });
+    for (const int id : {IDC_CONNECT_PORT, IDC_CONNECT_BAUD, IDC_CONNECT_PARITY, IDC_CONNECT_STOP_BITS})
+        MapNotify(id, CBN_SELCHANGE, [this] { OnSelChangeCombo(); });
+}
+
+CDlgConnect::~CDlgConnect()
+{
+    ClosePort();
+    DestroyWindow();
+}
+
+void CDlgConnect::FillCombo(int id, const std::vector<std::string>& entries)
+{
+    CComboBox combo;
+    if (!combo.Attach(GetDlgItem(id)))
+        return;
+    combo.ResetContent();
+    for (const std::string& entry : entries)
+        combo.AddString(entry);
+}
+
+BOOL CDlgConnect::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+
+    // The connection message holds the whole banner: a box of many lines in
+    // place of the template's edit.
+    if (QWidget* edit = GetDlgItem(IDC_CONNECT_MESSAGE)) {
+        m_pMessage = new QPlainTextEdit(edit->parentWidget());
+        m_pMessage->setReadOnly(true);
+        m_pMessage->setLineWrapMode(QPlainTextEdit::NoWrap);
+        m_pMessage->setGeometry(edit->geometry());
+        QWidget::setTabOrder(edit, m_pMessage);
+        delete edit;
+        SetDialogControlId(m_pMessage, IDC_CONNECT_MESSAGE);
+    }
+    if (auto* indicator = qobject_cast<QLabel*>(GetDlgItem(IDC_CONNECT_INDICATOR)))
+        indicator->setAlignment(Qt::AlignCenter);
+
+    if (!m_strCaption.empty())
+        SetWindowText(m_strCaption);
+    FillCombo(IDC_CONNECT_BAUD, BaudEntries());
+    FillCombo(IDC_CONNECT_PARITY, ParityEntries());
+    FillCombo(IDC_CONNECT_DATA_BITS, DataBitsEntries());
+    FillCombo(IDC_CONNECT_STOP_BITS, StopBitsEntries());
+    InitConnection();
+    FillCombo(IDC_CONNECT_PORT, GetPortNames());
+    SelectSettings();
+    OnControlsChanged();
+    return TRUE;
+}
+
+void CDlgConnect::SelectSettings()
+{
+    CComboBox combo;
+    if (combo.Attach(GetDlgItem(IDC_CONNECT_PORT)))
+        combo.SetCurSel(combo.FindStringExact(-1, m_strPortName));
+    // 600 and 300 baud have no entry: the combo then shows none.
+    if (combo.Attach(GetDlgItem(IDC_CONNECT_BAUD)))
+        combo.SetCurSel(BaudIndex(m_nBaudRate) < combo.GetCount() ? BaudIndex(m_nBaudRate) : -1);
+    if (combo.Attach(GetDlgItem(IDC_CONNECT_PARITY)))
+        combo.SetCurSel(ParityIndex(m_nParity));
+    if (combo.Attach(GetDlgItem(IDC_CONNECT_DATA_BITS)))
+        combo.SetCurSel(DataBitsIndex(m_nDataBits) < combo.GetCount() ? DataBitsIndex(m_nDataBits) : -1);
+    if (combo.Attach(GetDlgItem(IDC_CONNECT_STOP_BITS)))
+        combo.SetCurSel(StopBitsIndex(m_nStopBits));
+}
+
+void CDlgConnect::OnControlsChanged()
+{
+    if (!GetWidget())
+        return;
+    const ConnectControls& c = GetControls();
+    EnableDlgItem(IDC_CONNECT_PORT, c.portEnabled);
+    EnableDlgItem(IDCANCEL, c.cancelEnabled);
+    for (const int id : {IDC_CONNECT_BAUD, IDC_CONNECT_PARITY, IDC_CONNECT_DATA_BITS, IDC_CONNECT_STOP_BITS})
+        EnableDlgItem(id, c.serialEnabled);
+    EnableDlgItem(IDC_CONNECT_CONNECT, c.connectEnabled);
+    EnableDlgItem(IDC_CONNECT_AUTO_DETECT, c.connectEnabled);
+    EnableDlgItem(IDOK, c.okEnabled);
+    EnableDlgItem(IDC_CONNECT_READ_ME, c.readMeEnabled);
+    ShowDlgItem(IDC_CONNECT_READ_ME, c.readMeShown);
+    if (auto* indicator = qobject_cast<QLabel*>(GetDlgItem(IDC_CONNECT_INDICATOR)))
+        indicator->setPixmap(LoadBitmapResource(c.indicatorBitmap));
+    SetDlgItemText(IDC_CONNECT_INDICATOR_TEXT, c.indicatorText);
+    if (m_pMessage && m_pMessage->toPlainText().toStdString() != GetMessageText())
+        m_pMessage->setPlainText(QString::fromUtf8(GetMessageText().data(), static_cast<int>(GetMessageText().size())));
+    SetDlgItemText(IDC_CONNECT_STATUS, GetStatusText());
+    // The GUI thread is held by the exchange: show the change now.
+    if (QWidget* window = GetWidget(); window && window->isVisible())
+        window->repaint();
+}
+
+void CDlgConnect::OnExchange(bool running)
+{
+    if (running) {
+        m_pWaitCursor = std::make_unique<CWaitCursor>();
+        QWidget* focus = QApplication::focusWidget();
+        m_nFocusId = focus ? GetDialogControlId(focus) : 0;
+        return;
+    }
+    const int focusId = FocusToOk() ? IDOK : m_nFocusId;
+    if (focusId != 0 && focusId != IDC_STATIC && IsDlgItemEnabled(focusId))
+        GotoDlgCtrl(focusId);
+    m_pWaitCursor.reset();
+}
+
+void CDlgConnect::OnConnect()
+{
+    Connect();
+    SelectSettings();
+}
+
+void CDlgConnect::OnSelChangeCombo()
+{
+    CComboBox combo;
+    std::string port;
+    if (combo.Attach(GetDlgItem(IDC_CONNECT_PORT)) && combo.GetCurSel() != CB_ERR)
+        port = combo.GetLBText(combo.GetCurSel());
+    int baud = 0;
+    if (combo.Attach(GetDlgItem(IDC_CONNECT_BAUD)) && combo.GetCurSel() != CB_ERR)
+        baud = BaudFromIndex(combo.GetCurSel());
+    int parity = m_nParity;
+    if (combo.Attach(GetDlgItem(IDC_CONNECT_PARITY)) && combo.GetCurSel() != CB_ERR)
+        parity = ParityFromIndex(combo.GetCurSel());
+    int stopBits = m_nStopBits;
+    if (combo.Attach(GetDlgItem(IDC_CONNECT_STOP_BITS)) && combo.GetCurSel() != CB_ERR)
+        stopBits = StopBitsFromIndex(combo.GetCurSel());
+    OnSelChange(port, baud, parity, stopBits);
+    SelectSettings();
+}
+
+void CDlgConnect::OnAutoDetect()
+{
+    CDlgAutoConnect search(this, GetBackendFactory());
+    search.m_strPortName = m_strPortName;
+    search.m_nBaudRate = m_nBaudRate;
+    search.m_nParity = m_nParity;
+    search.m_nDataBits = m_nDataBits;
+    search.m_nStopBits = m_nStopBits;
+    if (search.DoModal() == IDOK) {
+        TakeDetected(search.GetPortName(), search.m_nBaudRate, search.m_nParity, search.m_nDataBits,
+                     search.m_nStopBits);
+        SelectSettings();
+    }
+    OnConnect();
+}
+
+void CDlgConnect::OnReadMe()
+{
+    ShowReadMe();
+}
+
+void CDlgConnect::ShowReadMe()
+{
+    OpenReadMe();
+}
+
+void CDlgConnect::OnOK()
+{
+    ClosePort();
+    EndDialog(IDOK);
+}
+
+void CDlgConnect::OnCancel()
+{
+    ClosePort();
+    EndDialog(IDCANCEL);
+}
