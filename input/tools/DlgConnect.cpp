@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 
 CDlgConnect::CDlgConnect(CWnd* parent, SerialBackendFactory factory)
     : CDialog(IDD_CONNECT, parent), CConnectController(std::move(factory))
@@ -102,8 +103,13 @@ void CDlgConnect::OnControlsChanged()
     if (auto* indicator = qobject_cast<QLabel*>(GetDlgItem(IDC_CONNECT_INDICATOR)))
         indicator->setPixmap(LoadBitmapResource(c.indicatorBitmap));
     SetDlgItemText(IDC_CONNECT_INDICATOR_TEXT, c.indicatorText);
-    if (m_pMessage && m_pMessage->toPlainText().toStdString() != GetMessageText())
-        m_pMessage->setPlainText(QString::fromUtf8(GetMessageText().data(), static_cast<int>(GetMessageText().size())));
+    const QString message = QString::fromUtf8(GetMessageText().data(), static_cast<qsizetype>(GetMessageText().size()));
+    if (m_pMessage && m_pMessage->toPlainText() != message) {
+        m_pMessage->setPlainText(message);
+        // The newest reply is the one to read.
+        m_pMessage->moveCursor(QTextCursor::End);
+        m_pMessage->ensureCursorVisible();
+    }
     SetDlgItemText(IDC_CONNECT_STATUS, GetStatusText());
     // The GUI thread is held by the exchange: show the change now.
     if (QWidget* window = GetWidget(); window && window->isVisible())
