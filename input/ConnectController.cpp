@@ -9,29 +9,36 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 namespace {
 
-// The baud combo lists the first eight rates; the table goes on to 300.
-constexpr int kBaudTable[] = {115200, 57600, 38400, 19200, 9600, 4800, 2400, 1200, 600, 300};
-constexpr int kBaudDefaultIndex = 4;
-// Parity combo order: none, even, odd, mark, space.
-constexpr int kParityTable[] = {NOPARITY, EVENPARITY, ODDPARITY, MARKPARITY, SPACEPARITY};
-constexpr int kDataBitsTable[] = {8, 7};
-constexpr int kStopBitsTable[] = {ONESTOPBIT, TWOSTOPBITS};
+struct ComboTable {
+    std::vector<std::string> entries;
+    std::vector<int> values;
+    int otherIndex; // of a value not in the table
+    int otherValue; // of an index outside it
+};
 
-template <std::size_t N>
-int IndexIn(const int (&table)[N], int value, int otherwise)
+const ComboTable& TableOf(CConnectController::Combo combo)
 {
-    const auto* it = std::find(std::begin(table), std::end(table), value);
-    return it == std::end(table) ? otherwise : static_cast<int>(it - std::begin(table));
-}
-
-template <std::size_t N>
-int ValueAt(const int (&table)[N], int index, int otherwise)
-{
-    return index >= 0 && index < static_cast<int>(N) ? table[index] : otherwise;
+    using Combo = CConnectController::Combo;
+    static const ComboTable baud{{"115200", "57600", "38400", "19200", "9600", "4800", "2400", "1200"},
+                                 {115200, 57600, 38400, 19200, 9600, 4800, 2400, 1200, 600, 300},
+                                 4,
+                                 9600};
+    static const ComboTable parity{{"None", "Even", "Odd", "Mark", "Space"},
+                                   {NOPARITY, EVENPARITY, ODDPARITY, MARKPARITY, SPACEPARITY},
+                                   0,
+                                   NOPARITY};
+    static const ComboTable dataBits{{"8"}, {8, 7}, 0, 8};
+    static const ComboTable stopBits{{"1", "2/1.5"}, {ONESTOPBIT, TWOSTOPBITS}, 0, ONESTOPBIT};
+    switch (combo) {
+    case Combo::Baud: return baud;
+    case Combo::Parity: return parity;
+    case Combo::DataBits: return dataBits;
+    case Combo::StopBits: break;
+    }
+    return stopBits;
 }
 
 bool SameName(const std::string& a, const std::string& b)
@@ -48,68 +55,23 @@ bool EndsWith(std::string_view text, std::string_view end)
 
 } // namespace
 
-const std::vector<std::string>& CConnectController::BaudEntries()
+const std::vector<std::string>& CConnectController::ComboEntries(Combo combo)
 {
-    static const std::vector<std::string> entries{"115200", "57600", "38400", "19200", "9600", "4800", "2400", "1200"};
-    return entries;
+    return TableOf(combo).entries;
 }
 
-const std::vector<std::string>& CConnectController::ParityEntries()
+int CConnectController::ComboIndex(Combo combo, int value)
 {
-    static const std::vector<std::string> entries{"None", "Even", "Odd", "Mark", "Space"};
-    return entries;
+    const ComboTable& t = TableOf(combo);
+    const auto it = std::find(t.values.begin(), t.values.end(), value);
+    return it == t.values.end() ? t.otherIndex : static_cast<int>(it - t.values.begin());
 }
 
-const std::vector<std::string>& CConnectController::DataBitsEntries()
+int CConnectController::ComboValue(Combo combo, int index)
 {
-    static const std::vector<std::string> entries{"8"};
-    return entries;
-}
-
-const std::vector<std::string>& CConnectController::StopBitsEntries()
-{
-    static const std::vector<std::string> entries{"1", "2/1.5"};
-    return entries;
-}
-
-int CConnectController::BaudIndex(int baudRate)
-{
-    return IndexIn(kBaudTable, baudRate, kBaudDefaultIndex);
-}
-
-int CConnectController::BaudFromIndex(int index)
-{
-    return ValueAt(kBaudTable, index, 9600);
-}
-
-int CConnectController::ParityIndex(int parity)
-{
-    return IndexIn(kParityTable, parity, 0);
-}
-
-int CConnectController::ParityFromIndex(int index)
-{
-    return ValueAt(kParityTable, index, NOPARITY);
-}
-
-int CConnectController::DataBitsIndex(int dataBits)
-{
-    return IndexIn(kDataBitsTable, dataBits, 0);
-}
-
-int CConnectController::DataBitsFromIndex(int index)
-{
-    return ValueAt(kDataBitsTable, index, 8);
-}
-
-int CConnectController::StopBitsIndex(int stopBits)
-{
-    return IndexIn(kStopBitsTable, stopBits, 0);
-}
-
-int CConnectController::StopBitsFromIndex(int index)
-{
-    return ValueAt(kStopBitsTable, index, ONESTOPBIT);
+    const ComboTable& t = TableOf(combo);
+    return index >= 0 && index < static_cast<int>(t.values.size()) ? t.values[static_cast<std::size_t>(index)]
+                                                                   : t.otherValue;
 }
 
 char CConnectController::BaudCode(int baudRate)

@@ -33,20 +33,17 @@ struct ConnectControls {
 
 class CConnectController {
 public:
-    // The combos' entries, in their order; a value's index and the value of
-    // an index (the baud table runs on past the entries, to 600 and 300).
-    static const std::vector<std::string>& BaudEntries();
-    static const std::vector<std::string>& ParityEntries();
-    static const std::vector<std::string>& DataBitsEntries();
-    static const std::vector<std::string>& StopBitsEntries();
-    static int BaudIndex(int baudRate);        // 4 (9600) for a rate not in the table
-    static int BaudFromIndex(int index);       // 9600 for an index outside it
-    static int ParityIndex(int parity);
-    static int ParityFromIndex(int index);
-    static int DataBitsIndex(int dataBits);
-    static int DataBitsFromIndex(int index);
-    static int StopBitsIndex(int stopBits);
-    static int StopBitsFromIndex(int index);
+    // The serial combos. Each has its entries in order and a table of the
+    // values of its indices, which may run on past the entries (the baud
+    // table goes on to 600 and 300).
+    enum class Combo { Baud, Parity, DataBits, StopBits };
+    static const std::vector<std::string>& ComboEntries(Combo combo);
+    // The index of a value: 4 (9600) for a rate not in the baud table, 0
+    // for a value the other tables lack.
+    static int ComboIndex(Combo combo, int value);
+    // The value of an index: 9600 baud, no parity, 8 data bits or one stop
+    // bit for an index outside the table.
+    static int ComboValue(Combo combo, int index);
     // The instrument's codes of the serial-configuration command.
     static char BaudCode(int baudRate);
     static char ParityCode(int parity);

@@ -59,10 +59,10 @@ BOOL CDlgConnect::OnInitDialog()
 
     if (!m_strCaption.empty())
         SetWindowText(m_strCaption);
-    FillCombo(IDC_CONNECT_BAUD, BaudEntries());
-    FillCombo(IDC_CONNECT_PARITY, ParityEntries());
-    FillCombo(IDC_CONNECT_DATA_BITS, DataBitsEntries());
-    FillCombo(IDC_CONNECT_STOP_BITS, StopBitsEntries());
+    FillCombo(IDC_CONNECT_BAUD, ComboEntries(Combo::Baud));
+    FillCombo(IDC_CONNECT_PARITY, ComboEntries(Combo::Parity));
+    FillCombo(IDC_CONNECT_DATA_BITS, ComboEntries(Combo::DataBits));
+    FillCombo(IDC_CONNECT_STOP_BITS, ComboEntries(Combo::StopBits));
     InitConnection();
     FillCombo(IDC_CONNECT_PORT, GetPortNames());
     SelectSettings();
@@ -75,15 +75,23 @@ void CDlgConnect::SelectSettings()
     CComboBox combo;
     if (combo.Attach(GetDlgItem(IDC_CONNECT_PORT)))
         combo.SetCurSel(combo.FindStringExact(-1, m_strPortName));
-    // 600 and 300 baud have no entry: the combo then shows none.
-    if (combo.Attach(GetDlgItem(IDC_CONNECT_BAUD)))
-        combo.SetCurSel(BaudIndex(m_nBaudRate) < combo.GetCount() ? BaudIndex(m_nBaudRate) : -1);
-    if (combo.Attach(GetDlgItem(IDC_CONNECT_PARITY)))
-        combo.SetCurSel(ParityIndex(m_nParity));
-    if (combo.Attach(GetDlgItem(IDC_CONNECT_DATA_BITS)))
-        combo.SetCurSel(DataBitsIndex(m_nDataBits) < combo.GetCount() ? DataBitsIndex(m_nDataBits) : -1);
-    if (combo.Attach(GetDlgItem(IDC_CONNECT_STOP_BITS)))
-        combo.SetCurSel(StopBitsIndex(m_nStopBits));
+    const struct {
+        int id;
+        Combo combo;
+        int value;
+    } settings[] = {
+        {IDC_CONNECT_BAUD, Combo::Baud, m_nBaudRate},
+        {IDC_CONNECT_PARITY, Combo::Parity, m_nParity},
+        {IDC_CONNECT_DATA_BITS, Combo::DataBits, m_nDataBits},
+        {IDC_CONNECT_STOP_BITS, Combo::StopBits, m_nStopBits},
+    };
+    // A value whose index has no entry (600 and 300 baud) selects none.
+    for (const auto& s : settings) {
+        if (!combo.Attach(GetDlgItem(s.id)))
+            continue;
+        const int index = ComboIndex(s.combo, s.value);
+        combo.SetCurSel(index < combo.GetCount() ? index : -1);
+    }
 }
 
 void CDlgConnect::OnControlsChanged()
@@ -136,22 +144,23 @@ void CDlgConnect::OnConnect()
     SelectSettings();
 }
 
+int CDlgConnect::SelectedValue(int id, Combo combo, int otherwise) const
+{
+    CComboBox box;
+    if (!box.Attach(GetDlgItem(id)) || box.GetCurSel() == CB_ERR)
+        return otherwise;
+    return ComboValue(combo, box.GetCurSel());
+}
+
 void CDlgConnect::OnSelChangeCombo()
 {
     CComboBox combo;
     std::string port;
     if (combo.Attach(GetDlgItem(IDC_CONNECT_PORT)) && combo.GetCurSel() != CB_ERR)
         port = combo.GetLBText(combo.GetCurSel());
-    int baud = 0;
-    if (combo.Attach(GetDlgItem(IDC_CONNECT_BAUD)) && combo.GetCurSel() != CB_ERR)
-        baud = BaudFromIndex(combo.GetCurSel());
-    int parity = m_nParity;
-    if (combo.Attach(GetDlgItem(IDC_CONNECT_PARITY)) && combo.GetCurSel() != CB_ERR)
-        parity = ParityFromIndex(combo.GetCurSel());
-    int stopBits = m_nStopBits;
-    if (combo.Attach(GetDlgItem(IDC_CONNECT_STOP_BITS)) && combo.GetCurSel() != CB_ERR)
-        stopBits = StopBitsFromIndex(combo.GetCurSel());
-    OnSelChange(port, baud, parity, stopBits);
+    OnSelChange(port, SelectedValue(IDC_CONNECT_BAUD, Combo::Baud, 0),
+                SelectedValue(IDC_CONNECT_PARITY, Combo::Parity, m_nParity),
+                SelectedValue(IDC_CONNECT_STOP_BITS, Combo::StopBits, m_nStopBits));
     SelectSettings();
 }
 

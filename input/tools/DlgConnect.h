@@ -39,6 +39,8 @@ private:
     // Selects the members' settings in the combos.
     void SelectSettings();
     void FillCombo(int id, const std::vector<std::string>& entries);
+    // The value of a combo's selection; `otherwise` when it has none.
+    int SelectedValue(int id, Combo combo, int otherwise) const;
 
     QPlainTextEdit* m_pMessage = nullptr;
     std::unique_ptr<CWaitCursor> m_pWaitCursor;

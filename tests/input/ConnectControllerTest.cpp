@@ -63,6 +63,15 @@ struct ConnectRig {
         dialog.m_nParity = parity;
         dialog.m_nStopBits = stopBits;
     }
+
+    // Connects, then forgets what the instrument saw of it.
+    bool ConnectFirst()
+    {
+        dialog.InitConnection();
+        const bool connected = dialog.Connect();
+        instrument.ClearLog();
+        return connected;
+    }
 };
 
 SerialLineSettings Line(DWORD baud, int parity = NOPARITY, int stopBits = ONESTOPBIT)
@@ -84,25 +93,34 @@ bool operator==(const SerialLineSettings& a, const SerialLineSettings& b)
 TEST(ConnectControllerTest, CombosMapToTheSettingsAndTheInstrumentsCodes)
 {
     using C = CConnectController;
-    EXPECT_EQ(C::BaudEntries().size(), 8u);
-    for (int i = 0; i < 10; ++i)
-        EXPECT_EQ(C::BaudIndex(C::BaudFromIndex(i)), i);
-    EXPECT_EQ(C::BaudFromIndex(8), 600);
-    EXPECT_EQ(C::BaudFromIndex(10), 9600);
-    EXPECT_EQ(C::BaudFromIndex(-1), 9600);
-    EXPECT_EQ(C::BaudIndex(14400), 4);
-    EXPECT_EQ(C::BaudIndex(38400), 2);
-
-    const int parities[] = {NOPARITY, EVENPARITY, ODDPARITY, MARKPARITY, SPACEPARITY};
-    for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(C::ParityFromIndex(i), parities[i]);
-        EXPECT_EQ(C::ParityIndex(parities[i]), i);
+    using Combo = C::Combo;
+    struct Case {
+        Combo combo;
+        std::vector<int> values; // by index
+        int otherIndex;          // of a value not in the table
+        int otherValue;          // of an index outside it
+    };
+    const Case cases[] = {
+        {Combo::Baud, {115200, 57600, 38400, 19200, 9600, 4800, 2400, 1200, 600, 300}, 4, 9600},
+        {Combo::Parity, {NOPARITY, EVENPARITY, ODDPARITY, MARKPARITY, SPACEPARITY}, 0, NOPARITY},
+        {Combo::DataBits, {8, 7}, 0, 8},
+        {Combo::StopBits, {ONESTOPBIT, TWOSTOPBITS}, 0, ONESTOPBIT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.combo));
+        for (int i = 0; i < static_cast<int>(c.values.size()); ++i) {
+            EXPECT_EQ(C::ComboValue(c.combo, i), c.values[static_cast<std::size_t>(i)]);
+            EXPECT_EQ(C::ComboIndex(c.combo, c.values[static_cast<std::size_t>(i)]), i);
+        }
+        EXPECT_EQ(C::ComboValue(c.combo, static_cast<int>(c.values.size())), c.otherValue);
+        EXPECT_EQ(C::ComboValue(c.combo, -1), c.otherValue);
+        EXPECT_EQ(C::ComboIndex(c.combo, 14400), c.otherIndex);
     }
-    EXPECT_THAT(C::ParityEntries(), ElementsAre("None", "Even", "Odd", "Mark", "Space"));
-    EXPECT_EQ(C::DataBitsFromIndex(0), 8);
-    EXPECT_EQ(C::DataBitsFromIndex(1), 7);
-    EXPECT_EQ(C::StopBitsFromIndex(1), TWOSTOPBITS);
-    EXPECT_EQ(C::StopBitsIndex(TWOSTOPBITS), 1);
+    EXPECT_THAT(C::ComboEntries(Combo::Baud),
+                ElementsAre("115200", "57600", "38400", "19200", "9600", "4800", "2400", "1200"));
+    EXPECT_THAT(C::ComboEntries(Combo::Parity), ElementsAre("None", "Even", "Odd", "Mark", "Space"));
+    EXPECT_THAT(C::ComboEntries(Combo::DataBits), ElementsAre("8"));
+    EXPECT_THAT(C::ComboEntries(Combo::StopBits), ElementsAre("1", "2/1.5"));
 
     struct Code {
         int baud;
@@ -160,17 +178,13 @@ TEST(ConnectControllerTest, ConnectSetsAndStoresTheChosenSettingsAndTurnsGreen)
     // Neutral while the exchange runs, and the port closed after it.
     EXPECT_EQ(rig.dialog.bitmaps.front(), IDB_STATUS_NEUTRAL);
     EXPECT_EQ(rig.dialog.exchanges, 1);
-    COstrelSerialCommand other{rig.instrument.MakeBackend()};
-    other.Open("COM1", 19200, NOPARITY, ONESTOPBIT);
-    EXPECT_TRUE(other.IsOpen());
+    EXPECT_FALSE(rig.instrument.IsDeviceOpen());
 }
 
 TEST(ConnectControllerTest, ChangingTheBaudRateWhileConnectedReprogramsTheInstrument)
 {
     ConnectRig rig(0x411, 9600);
-    rig.dialog.InitConnection();
-    ASSERT_TRUE(rig.dialog.Connect());
-    rig.instrument.ClearLog();
+    ASSERT_TRUE(rig.ConnectFirst());
 
     rig.dialog.OnSelChange("COM1", 38400, NOPARITY, ONESTOPBIT);
     const auto log = rig.instrument.Log();
@@ -223,9 +237,7 @@ TEST(ConnectControllerTest, ABootFirmwareBannerConnectsWithoutCommandsAndKeepsOk
 TEST(ConnectControllerTest, AnotherPortClearsTheConnectionWithoutTraffic)
 {
     ConnectRig rig(0x411, 9600);
-    rig.dialog.InitConnection();
-    ASSERT_TRUE(rig.dialog.Connect());
-    rig.instrument.ClearLog();
+    ASSERT_TRUE(rig.ConnectFirst());
 
     rig.dialog.OnSelChange("COM3", 9600, NOPARITY, ONESTOPBIT);
     EXPECT_EQ(rig.instrument.Opens(), 0);
@@ -422,10 +434,9 @@ TEST(AutoConnectControllerTest, WithoutAnInstrumentTheSearchFills180PeriodsAndSt
                                        rig.search.tried.end()),
               expected);
 
+    EXPECT_TRUE(rig.instrument.IsDeviceOpen());
     rig.search.ClosePort();
-    COstrelSerialCommand other{rig.instrument.MakeBackend()};
-    other.Open("COM1", 9600, NOPARITY, ONESTOPBIT);
-    EXPECT_TRUE(other.IsOpen());
+    EXPECT_FALSE(rig.instrument.IsDeviceOpen());
 }
 
 TEST(AutoConnectControllerTest, PeriodsFollowTheBaudRate)

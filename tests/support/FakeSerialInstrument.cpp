@@ -435,6 +435,11 @@ int FakeSerialInstrument::Opens() const
     return m_state->opens;
 }
 
+bool FakeSerialInstrument::IsDeviceOpen() const
+{
+    return m_state->holder != nullptr;
+}
+
 WORD FakeSerialInstrument::CbCode() const
 {
     m_state->Settle();

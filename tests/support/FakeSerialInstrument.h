@@ -80,6 +80,8 @@ public:
     std::size_t GarbledBytes() const;
     // Opens of any port through the back ends made here.
     int Opens() const;
+    // Whether a port holds the instrument's device open.
+    bool IsDeviceOpen() const;
     WORD CbCode() const;
     // The settings stored by the last "CK"; 0 before any.
     WORD StoredCbCode() const;

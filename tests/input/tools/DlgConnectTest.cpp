@@ -183,8 +183,5 @@ TEST(DlgAutoConnectTest, ShowsTheSettingTriedAndCancelStopsTheSearch)
         testsupport::Click(search, IDCANCEL);
     });
     EXPECT_EQ(search.DoModal(), IDCANCEL);
-    // The port is free again.
-    COstrelSerialCommand other{instrument.MakeBackend()};
-    other.Open("COM1", 9600, NOPARITY, ONESTOPBIT);
-    EXPECT_TRUE(other.IsOpen());
+    EXPECT_FALSE(instrument.IsDeviceOpen());
 }
