@@ -174,19 +174,41 @@ void CConnectController::AppendReplyBeforePrompt()
     m_strMessage += reply;
 }
 
-std::string CConnectController::ConfigurationCommand(int baudRate, int parity, int stopBits) const
+int CConnectController::SendConfiguration()
 {
-    if (m_bBootFirmware)
-        return std::string("B") + BaudCode(baudRate) + "\r";
-    return std::string("CB") + BaudCode(baudRate) + ParityCode(parity) + StopBitsCode(stopBits) + "\r";
+    const std::string command = m_bBootFirmware ? std::string("B") + BaudCode(m_nBaudRate) + "\r"
+                                                : std::string("CB") + BaudCode(m_nBaudRate) + ParityCode(m_nParity) +
+                                                      StopBitsCode(m_nStopBits) + "\r";
+    m_cmd.SendCommand(command);
+    m_cmd.WaitForResponse(RESPONSE_KIND_COMMAND);
+    AppendReplyBeforePrompt();
+    const int code = m_cmd.CheckResponse(RESPONSE_KIND_COMMAND);
+    if (code != RESPONSE_GOOD)
+        m_bConnected = FALSE;
+    return code;
 }
 
-bool CConnectController::StoreSettings()
+void CConnectController::ReopenAndStore()
 {
+    if (!m_bConnected)
+        return;
+    m_cmd.Close();
+    m_cmd.Open(m_strPortName, static_cast<DWORD>(m_nBaudRate), m_nParity, m_nStopBits);
+    if (m_bBootFirmware)
+        return;
     m_cmd.SendCommand("CK\n");
     m_cmd.WaitForResponse(RESPONSE_KIND_SLOW_COMMAND);
     AppendReplyBeforePrompt();
-    return m_cmd.CheckResponse(RESPONSE_KIND_SLOW_COMMAND) == RESPONSE_GOOD;
+    if (m_cmd.CheckResponse(RESPONSE_KIND_SLOW_COMMAND) != RESPONSE_GOOD)
+        m_bConnected = FALSE;
+}
+
+void CConnectController::TakeSettings(const std::string& port, int baudRate, int parity, int stopBits)
+{
+    m_strPortName = port;
+    m_nBaudRate = baudRate;
+    m_nParity = parity;
+    m_nStopBits = stopBits;
 }
 
 bool CConnectController::Connect()
@@ -212,18 +234,9 @@ bool CConnectController::Connect()
         m_nParity = NOPARITY;
         m_nStopBits = ONESTOPBIT;
     } else if (m_bConnected) {
-        m_cmd.SendCommand(ConfigurationCommand(m_nBaudRate, m_nParity, m_nStopBits));
-        m_cmd.WaitForResponse(RESPONSE_KIND_COMMAND);
-        AppendReplyBeforePrompt();
-        if (m_cmd.CheckResponse(RESPONSE_KIND_COMMAND) != RESPONSE_GOOD)
-            m_bConnected = FALSE;
+        SendConfiguration();
     }
-    if (m_bConnected) {
-        m_cmd.Close();
-        m_cmd.Open(m_strPortName, static_cast<DWORD>(m_nBaudRate), m_nParity, m_nStopBits);
-        if (!m_bBootFirmware && !StoreSettings())
-            m_bConnected = FALSE;
-    }
+    ReopenAndStore();
 
     if ((bannerCode == RESPONSE_GOOD || bannerCode == RESPONSE_NO_MAKER) && m_bBootFirmware)
         m_strStatus = LoadStringText(IDS_CONNECT_BOOT_FIRMWARE);
@@ -244,10 +257,7 @@ void CConnectController::OnSelChange(const std::string& port, int baudRate, int 
         return;
 
     if (!m_bConnected) {
-        m_strPortName = port;
-        m_nBaudRate = baud;
-        m_nParity = parity;
-        m_nStopBits = stopBits;
+        TakeSettings(port, baud, parity, stopBits);
         EnableControls(true);
         return;
     }
@@ -256,10 +266,7 @@ void CConnectController::OnSelChange(const std::string& port, int baudRate, int 
         m_bConnected = FALSE;
         m_bBootFirmware = FALSE;
         m_bErrorBanner = FALSE;
-        m_strPortName = port;
-        m_nBaudRate = baud;
-        m_nParity = parity;
-        m_nStopBits = stopBits;
+        TakeSettings(port, baud, parity, stopBits);
         EnableControls(true);
         m_strMessage.clear();
         m_strStatus.clear();
@@ -272,21 +279,9 @@ void CConnectController::OnSelChange(const std::string& port, int baudRate, int 
     EnableControls(false);
     // The instrument hears the new settings at its old ones.
     m_cmd.Open(m_strPortName, static_cast<DWORD>(m_nBaudRate), m_nParity, m_nStopBits);
-    m_nBaudRate = baud;
-    m_nParity = parity;
-    m_nStopBits = stopBits;
-    m_cmd.SendCommand(ConfigurationCommand(m_nBaudRate, m_nParity, m_nStopBits));
-    m_cmd.WaitForResponse(RESPONSE_KIND_COMMAND);
-    AppendReplyBeforePrompt();
-    const int code = m_cmd.CheckResponse(RESPONSE_KIND_COMMAND);
-    if (code != RESPONSE_GOOD)
-        m_bConnected = FALSE;
-    if (m_bConnected) {
-        m_cmd.Close();
-        m_cmd.Open(m_strPortName, static_cast<DWORD>(m_nBaudRate), m_nParity, m_nStopBits);
-        if (!m_bBootFirmware && !StoreSettings())
-            m_bConnected = FALSE;
-    }
+    TakeSettings(port, baud, parity, stopBits);
+    const int code = SendConfiguration();
+    ReopenAndStore();
     m_cmd.Close();
     m_strStatus = COstrelSerialCommand::GetResponseErrorText(code);
     EnableControls(true);
@@ -295,11 +290,8 @@ void CConnectController::OnSelChange(const std::string& port, int baudRate, int 
 
 void CConnectController::TakeDetected(const std::string& port, int baudRate, int parity, int dataBits, int stopBits)
 {
-    m_strPortName = port;
-    m_nBaudRate = baudRate;
-    m_nParity = parity;
+    TakeSettings(port, baudRate, parity, stopBits);
     m_nDataBits = dataBits;
-    m_nStopBits = stopBits;
 }
 
 void CConnectController::ClosePort()

@@ -120,9 +120,15 @@ private:
 
     void SetIndicator(UINT bitmap, const std::string& text);
     void AppendReplyBeforePrompt();
-    std::string ConfigurationCommand(int baudRate, int parity, int stopBits) const;
-    // Sends "CK" at the open port; false when the reply is not good.
-    bool StoreSettings();
+    // Sends the serial-configuration command for the members' settings ("B"
+    // and the baud code alone in boot firmware) and returns the reply's code;
+    // a reply that is not good ends the connection.
+    int SendConfiguration();
+    // While connected: reopens the port at the members' settings and, unless
+    // in boot firmware, stores them in the instrument ("CK"); a reply that is
+    // not good ends the connection.
+    void ReopenAndStore();
+    void TakeSettings(const std::string& port, int baudRate, int parity, int stopBits);
 
     SerialBackendFactory m_factory;
     ProcessLauncher m_launcher;
