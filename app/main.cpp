@@ -1,4 +1,8 @@
 #include "app/OstrelApp.h"
+#include "platform/CrashReport.h"
+
+// Before the application object and everything it starts.
+static const bool g_bCrashHandlerInstalled = InstallCrashHandler();
 
 int main(int argc, char** argv)
 {
