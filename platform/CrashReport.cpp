@@ -759,7 +759,9 @@ bool FolderWritable(const std::string& path)
 
 CrashException CrashExceptionForSignal(int signal, int siCode)
 {
-    switch (signal) {
+    // A signal sent by a process, not raised by an instruction, has no code.
+    const bool raisedByCpu = siCode > 0;
+    switch (raisedByCpu ? signal : 0) {
     case SIGSEGV:
         return {0xC0000005, "ACCESS_VIOLATION"};
     case SIGBUS:
