@@ -228,7 +228,7 @@ bool CEnsComIO::ReadWakeup(std::span<char> buffer, int timeoutMs)
     bool accepting = true;
     CTimeout timeout(timeoutMs);
     timeout.Start();
-    while (!m_pDoc->IsStopRequested()) {
+    while (!StopRequested()) {
         BYTE byte = 0;
         if (!ReadDirectByte(byte)) {
             if (timeout.GetRemaining() <= 0)

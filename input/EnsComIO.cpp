@@ -229,11 +229,23 @@ bool CEnsComIO::WaitForNetworkConnection()
     CTimeout timeout(std::max(m_netSettings.m_nTimeout, 1));
     timeout.Start();
     while (tcp->GetConnectionCount() == 0) {
-        if (m_pDoc->IsStopRequested() || timeout.GetRemaining() <= 0)
+        if (StopRequested() || timeout.GetRemaining() <= 0)
             return false;
         PollPause();
     }
     return true;
+}
+
+void CEnsComIO::BeginClosing(int limitMs)
+{
+    m_nClosingDeadlineMs = GetTickCount64() + std::max(limitMs, 0);
+}
+
+bool CEnsComIO::StopRequested() const
+{
+    if (m_nClosingDeadlineMs >= 0)
+        return GetTickCount64() >= m_nClosingDeadlineMs;
+    return m_pDoc->IsStopRequested();
 }
 
 void CEnsComIO::PollPause()
@@ -270,7 +282,7 @@ bool CEnsComIO::ReadResponse(std::span<char> response, int timeoutMs)
     response[0] = 0;
     CTimeout timeout(timeoutMs);
     timeout.Start();
-    while (!m_pDoc->IsStopRequested()) {
+    while (!StopRequested()) {
         BYTE byte = 0;
         if (ReadDirectByte(byte)) {
             response[length++] = static_cast<char>(byte);
