@@ -117,6 +117,21 @@ void SendAsciiToCom9(COptions& o, int stage)
     o.AsciiEnsembleOutputComBaudRate = 115200;
 }
 
+// The ASCII block the output sends for a recorded ensemble; empty when
+// none is built.
+std::string AsciiBlockOf(const Bytes& recorded, const COptions& o)
+{
+    CEns ens;
+    LoadEnsemble(ens, recorded);
+    AsciiOutputRequest request;
+    LoadAsciiOutputSettings(request, o);
+    CIODevice* none[] = {nullptr};
+    request.m_ppDevices = none;
+    request.m_pEns = &ens;
+    std::string block;
+    return BuildAsciiEnsembleBlock(request, block) ? block : std::string();
+}
+
 } // namespace
 
 TEST(XformStageTest, TurnsEnsFilesIntoEnxWithEarthVelocitiesAndPassesEarthDataThrough)
@@ -238,15 +253,8 @@ TEST(XformStageTest, SendsEveryEnxEnsembleToTheAsciiSerialOutputWhenItIsTheChose
     ASSERT_NE(run.Create(), 0u);
     ASSERT_TRUE(run.WaitForEnx(1));
 
-    CEns out;
-    LoadEnsemble(out, run.Enx()[0]);
-    AsciiOutputRequest request;
-    LoadAsciiOutputSettings(request, run.o);
-    CIODevice* none[] = {nullptr};
-    request.m_ppDevices = none;
-    request.m_pEns = &out;
-    std::string expected;
-    ASSERT_TRUE(BuildAsciiEnsembleBlock(request, expected));
+    const std::string expected = AsciiBlockOf(run.Enx()[0], run.o);
+    ASSERT_FALSE(expected.empty());
     EXPECT_EQ(line.pty.Receive(expected.size(), REAL_WAIT_MS), expected);
     ASSERT_TRUE(run.Stop());
     EXPECT_TRUE(run.doc.IoLogLines().empty());
@@ -401,15 +409,8 @@ TEST(XformStageTest, TheAsciiSerialOutputStartsWorkingWhenItsPortAppears)
     run.doc.m_evEnsReady.SetEvent();
     ASSERT_TRUE(run.WaitForEnx(2));
 
-    CEns out;
-    LoadEnsemble(out, run.Enx()[1]);
-    AsciiOutputRequest request;
-    LoadAsciiOutputSettings(request, run.o);
-    CIODevice* none[] = {nullptr};
-    request.m_ppDevices = none;
-    request.m_pEns = &out;
-    std::string expected;
-    ASSERT_TRUE(BuildAsciiEnsembleBlock(request, expected));
+    const std::string expected = AsciiBlockOf(run.Enx()[1], run.o);
+    ASSERT_FALSE(expected.empty());
     EXPECT_EQ(pty.Receive(expected.size(), REAL_WAIT_MS), expected);
     ASSERT_TRUE(run.Stop());
     EXPECT_EQ(boxes.Texts().size(), 1u);
