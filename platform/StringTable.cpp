@@ -32,11 +32,11 @@ void RegisterBuiltInStrings()
 
 } // namespace
 
-bool RegisterStringTable(AFX_MODULE_STATE* module, const StringEntry* entries, std::size_t count)
+bool RegisterStringTable(AFX_MODULE_STATE* module, std::span<const StringEntry> entries)
 {
     bool unique = true;
-    for (std::size_t i = 0; module && i < count; ++i)
-        unique = module->AddResource(ResourceKind::String, entries[i].id, {entries[i].text, 1}) && unique;
+    for (const StringEntry& e : entries)
+        unique = module && module->AddResource(ResourceKind::String, e.id, {e.text, 1}) && unique;
     return unique;
 }
 

@@ -6,7 +6,7 @@
 
 #include "platform/Types.h"
 
-#include <cstddef>
+#include <span>
 #include <string>
 
 class AFX_MODULE_STATE;
@@ -19,12 +19,7 @@ struct StringEntry {
 // Adds `entries` (a static table that outlives its use) to `module`. An id
 // the module already has keeps its first text; false when any id clashed
 // (each clash is kept as a start error of the module).
-bool RegisterStringTable(AFX_MODULE_STATE* module, const StringEntry* entries, std::size_t count);
-template <std::size_t N>
-bool RegisterStringTable(AFX_MODULE_STATE* module, const StringEntry (&entries)[N])
-{
-    return RegisterStringTable(module, entries, N);
-}
+bool RegisterStringTable(AFX_MODULE_STATE* module, std::span<const StringEntry> entries);
 
 // The text of a string resource; false (and the text untouched) when the id
 // has no entry.

@@ -21,11 +21,11 @@ void RegisterProgramBitmaps()
 
 } // namespace
 
-bool RegisterBitmapResources(AFX_MODULE_STATE* module, const BitmapEntry* entries, std::size_t count)
+bool RegisterBitmapResources(AFX_MODULE_STATE* module, std::span<const BitmapEntry> entries)
 {
     bool unique = true;
-    for (std::size_t i = 0; module && entries && i < count; ++i)
-        unique = module->AddResource(ResourceKind::Bitmap, entries[i].id, {entries[i].xpm, 1}) && unique;
+    for (const BitmapEntry& e : entries)
+        unique = module && module->AddResource(ResourceKind::Bitmap, e.id, {e.xpm, 1}) && unique;
     return unique;
 }
 

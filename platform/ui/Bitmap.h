@@ -7,7 +7,7 @@
 
 #include <QPixmap>
 
-#include <cstddef>
+#include <span>
 
 // One bitmap of a table: its id and its XPM image.
 struct BitmapEntry {
@@ -18,12 +18,7 @@ struct BitmapEntry {
 // Adds `entries` (a static table that outlives its use) to `module`. An id
 // the module already has keeps its first image; false when any clashed (each
 // clash is kept as a start error of the module).
-bool RegisterBitmapResources(AFX_MODULE_STATE* module, const BitmapEntry* entries, std::size_t count);
-template <std::size_t N>
-bool RegisterBitmapResources(AFX_MODULE_STATE* module, const BitmapEntry (&entries)[N])
-{
-    return RegisterBitmapResources(module, entries, N);
-}
+bool RegisterBitmapResources(AFX_MODULE_STATE* module, std::span<const BitmapEntry> entries);
 
 // The bitmap of resource `id`; a null pixmap when there is none.
 QPixmap LoadBitmapResource(UINT id);

@@ -251,10 +251,16 @@ void BuildControls(const LayoutTable& table, UINT templateId, QWidget* owner)
 
 } // namespace
 
-bool RegisterDialogTemplates(AFX_MODULE_STATE* module, const DialogItem* items, std::size_t count)
+bool RegisterDialogTemplates(std::span<const DialogItem> items)
 {
-    if (!module || !items)
+    return RegisterDialogTemplates(AfxGetModuleState(), items);
+}
+
+bool RegisterDialogTemplates(AFX_MODULE_STATE* module, std::span<const DialogItem> items)
+{
+    if (!module)
         return false;
+    const std::size_t count = items.size();
     bool sound = true;
     for (std::size_t i = 0; i < count;) {
         const UINT templateId = items[i].templateId;

@@ -10,6 +10,7 @@
 #include "platform/Types.h"
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -66,18 +67,9 @@ struct DialogItem {
 // the module already has keeps its first layout; false when any clashed or
 // a control lay outside its layout (each fault is kept as a start error of
 // the module).
-bool RegisterDialogTemplates(AFX_MODULE_STATE* module, const DialogItem* items, std::size_t count);
-template <std::size_t N>
-bool RegisterDialogTemplates(AFX_MODULE_STATE* module, const DialogItem (&items)[N])
-{
-    return RegisterDialogTemplates(module, items, N);
-}
+bool RegisterDialogTemplates(AFX_MODULE_STATE* module, std::span<const DialogItem> items);
 // The same on the current module.
-template <std::size_t N>
-bool RegisterDialogTemplates(const DialogItem (&items)[N])
-{
-    return RegisterDialogTemplates(AfxGetModuleState(), items, N);
-}
+bool RegisterDialogTemplates(std::span<const DialogItem> items);
 
 bool DialogTemplateExists(UINT templateId);
 // The caption of a layout; empty when it does not exist.

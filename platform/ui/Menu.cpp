@@ -77,14 +77,14 @@ BOOL LoadMenuResource(UINT id, QMenuBar* bar, const std::function<void(UINT)>& o
     return TRUE;
 }
 
-bool RegisterMenuResources(AFX_MODULE_STATE* module, const MenuEntry* entries, std::size_t count)
+bool RegisterMenuResources(AFX_MODULE_STATE* module, std::span<const MenuEntry> entries)
 {
-    if (!module || !entries)
+    if (!module)
         return false;
     bool unique = true;
-    for (std::size_t i = 0; i < count;) {
+    for (std::size_t i = 0; i < entries.size();) {
         std::size_t end = i + 1;
-        while (end < count && entries[end].menuId == entries[i].menuId)
+        while (end < entries.size() && entries[end].menuId == entries[i].menuId)
             ++end;
         unique = module->AddResource(ResourceKind::Menu, entries[i].menuId, {&entries[i], end - i}) && unique;
         i = end;

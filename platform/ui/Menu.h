@@ -7,8 +7,8 @@
 #include "platform/ModuleState.h"
 #include "platform/Types.h"
 
-#include <cstddef>
 #include <functional>
+#include <span>
 
 class QAction;
 class QMenu;
@@ -27,12 +27,7 @@ struct MenuEntry {
 // Adds the menus of `entries` (a static table that outlives its use) to
 // `module`. A menu id the module already has keeps its first menu; false
 // when any clashed (each clash is kept as a start error of the module).
-bool RegisterMenuResources(AFX_MODULE_STATE* module, const MenuEntry* entries, std::size_t count);
-template <std::size_t N>
-bool RegisterMenuResources(AFX_MODULE_STATE* module, const MenuEntry (&entries)[N])
-{
-    return RegisterMenuResources(module, entries, N);
-}
+bool RegisterMenuResources(AFX_MODULE_STATE* module, std::span<const MenuEntry> entries);
 
 // Fills `bar` with menu resource `id`. A chosen item calls `onCommand` with
 // its id; a popup calls `onAboutToShow` just before it opens. FALSE (and the
