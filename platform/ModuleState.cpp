@@ -55,7 +55,7 @@ bool AFX_MODULE_STATE::AddResource(ResourceKind kind, UINT id, ResourceItem item
     std::lock_guard lock(m_lock);
     if (m_resources[kind].emplace(id, item).second)
         return true;
-    m_errors.push_back(std::string(ResourceKindName(kind)) + " " + std::to_string(id) +
+    m_errors.push_back("The " + std::string(ResourceKindName(kind)) + " " + std::to_string(id) +
                        " is defined more than once in the resources of \"" + m_strName + "\".");
     return false;
 }

@@ -265,7 +265,7 @@ bool RegisterDialogTemplates(AFX_MODULE_STATE* module, std::span<const DialogIte
     for (std::size_t i = 0; i < count;) {
         const UINT templateId = items[i].templateId;
         if (items[i].kind != DialogItemKind::Dialog) {
-            module->AddResourceError("dialog item " + std::to_string(items[i].id) + " of template " +
+            module->AddResourceError("Control " + std::to_string(items[i].id) + " of dialog " +
                                      std::to_string(templateId) + " lies outside its layout in the resources of \"" +
                                      module->GetName() + "\".");
             sound = false;

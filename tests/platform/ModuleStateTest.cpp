@@ -73,7 +73,7 @@ TEST(ModuleStateTest, ADuplicateIdKeepsTheFirstAndIsAStartErrorNamingIdAndModule
         EXPECT_EQ(LoadStringText(7100), "first");
     }
     ASSERT_EQ(library.GetResourceErrors().size(), 1u);
-    EXPECT_EQ(library.GetResourceErrors()[0], "string 7100 is defined more than once in the resources of \"Clashing\".");
+    EXPECT_EQ(library.GetResourceErrors()[0], "The string 7100 is defined more than once in the resources of \"Clashing\".");
 
     // A module alone with its clash: another module with the same id is fine.
     AFX_MODULE_STATE other("Other");

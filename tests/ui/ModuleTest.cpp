@@ -153,9 +153,9 @@ TEST(ModuleStartTest, AClashInsideOneModuleFailsTheStartNamingIdAndModule)
     EXPECT_FALSE(AfxCheckModuleResources());
     ASSERT_EQ(boxes.Messages().size(), 1u);
     const std::string text = boxes.Messages()[0].text;
-    EXPECT_NE(text.find("dialog 7300 is defined more than once in the resources of \"libclash\"."), std::string::npos)
+    EXPECT_NE(text.find("The dialog 7300 is defined more than once in the resources of \"libclash\"."), std::string::npos)
         << text;
-    EXPECT_NE(text.find("dialog item 1 of template 7301 lies outside its layout"), std::string::npos) << text;
+    EXPECT_NE(text.find("Control 1 of dialog 7301 lies outside its layout"), std::string::npos) << text;
     EXPECT_EQ(boxes.Messages()[0].type, MB_OK | MB_ICONERROR);
 }
 
