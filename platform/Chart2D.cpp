@@ -168,7 +168,7 @@ public:
         {
             m_model.Call(m_object, "Font.Name", [&] { return Arg(face); });
             m_font.face = face;
-            m_model.StateChanged();
+            m_model.StateChanged(Change::Look);
         }
         void SetSize(double points) override
         {
@@ -176,7 +176,7 @@ public:
             if (!(points > 0.0) || !std::isfinite(points))
                 Fail(kErrorInvalidArg, m_object, "Font.Size", "not a size");
             m_font.points = points;
-            m_model.StateChanged();
+            m_model.StateChanged(Change::Look);
         }
 
     private:
@@ -210,7 +210,7 @@ public:
             if (v < 0 || v > 15)
                 Fail(kErrorInvalidArg, m_name, "Decimals", "out of range");
             m_axis.decimals = v;
-            m_model.StateChanged();
+            m_model.StateChanged(Change::Look);
         }
         void SetDecimalsAuto(bool v) override { Set("DecimalsAuto", m_axis.decimalsAuto, v); }
         void SetTitle(const std::string& v) override { Set("Title", m_axis.title, v); }
@@ -227,7 +227,7 @@ public:
         {
             m_model.Call(m_name, setting, [&] { return Arg(v); });
             field = v;
-            m_model.StateChanged();
+            m_model.StateChanged(Change::Look);
         }
 
         CControlModel& m_model;
@@ -244,20 +244,20 @@ public:
             const auto i = static_cast<std::size_t>(side);
             m_model.Call("Plot", std::string("Margin.") + kSideNames[i], [&] { return Arg(v); });
             m_model.m_state.margin[i] = v;
-            m_model.StateChanged();
+            m_model.StateChanged(Change::Look);
         }
         void SetMarginAuto(Side side, bool v) override
         {
             const auto i = static_cast<std::size_t>(side);
             m_model.Call("Plot", std::string("MarginAuto.") + kSideNames[i], [&] { return Arg(v); });
             m_model.m_state.marginAuto[i] = v;
-            m_model.StateChanged();
+            m_model.StateChanged(Change::Look);
         }
         void SetStyle(int v) override
         {
             m_model.Call("Plot", "Style", [&] { return Arg(v); });
             m_model.m_state.plotStyle = v;
-            m_model.StateChanged();
+            m_model.StateChanged(Change::Look);
         }
 
     private:
@@ -272,28 +272,28 @@ public:
             RECT& r = Area("Left", v);
             r.right = v + Width(r);
             r.left = v;
-            m_model.StateChanged();
+            m_model.StateChanged(Change::Look);
         }
         void SetTop(int v) override
         {
             RECT& r = Area("Top", v);
             r.bottom = v + Height(r);
             r.top = v;
-            m_model.StateChanged();
+            m_model.StateChanged(Change::Look);
         }
         void SetWidth(int v) override
         {
             RECT& r = Area("Width", v);
             RequireNonNegative(v, "Area", "Width");
             r.right = r.left + v;
-            m_model.StateChanged();
+            m_model.StateChanged(Change::Look);
         }
         void SetHeight(int v) override
         {
             RECT& r = Area("Height", v);
             RequireNonNegative(v, "Area", "Height");
             r.bottom = r.top + v;
-            m_model.StateChanged();
+            m_model.StateChanged(Change::Look);
         }
         int GetLeft() override { return Read("Left").left; }
         int GetTop() override { return Read("Top").top; }
@@ -304,19 +304,19 @@ public:
             m_model.Call("Area", "BorderWidth", [&] { return Arg(v); });
             RequireNonNegative(v, "Area", "BorderWidth");
             m_model.m_state.borderWidth = v;
-            m_model.StateChanged();
+            m_model.StateChanged(Change::Look);
         }
         void SetBorderStyle(int v) override
         {
             m_model.Call("Area", "BorderStyle", [&] { return Arg(v); });
             m_model.m_state.borderStyle = v;
-            m_model.StateChanged();
+            m_model.StateChanged(Change::Look);
         }
         void SetStyle(int v) override
         {
             m_model.Call("Area", "Style", [&] { return Arg(v); });
             m_model.m_state.areaStyle = v;
-            m_model.StateChanged();
+            m_model.StateChanged(Change::Look);
         }
         IPlotArea& PlotArea() override
         {
@@ -355,13 +355,13 @@ public:
         {
             m_model.Call("Header", "Text", [&] { return Arg(v); });
             m_model.m_state.headerText = v;
-            m_model.StateChanged();
+            m_model.StateChanged(Change::Look);
         }
         void SetShown(bool v) override
         {
             m_model.Call("Header", "Shown", [&] { return Arg(v); });
             m_model.m_state.headerShown = v;
-            m_model.StateChanged();
+            m_model.StateChanged(Change::Look);
         }
         bool IsShown() override
         {
@@ -373,7 +373,7 @@ public:
         {
             m_model.Call("Header", "Top", [&] { return Arg(v); });
             m_model.m_state.headerTop = v;
-            m_model.StateChanged();
+            m_model.StateChanged(Change::Look);
         }
         int GetTop() override
         {
@@ -423,7 +423,7 @@ public:
         {
             m_model.Call("Legend", setting, [&] { return Arg(v); });
             field = v;
-            m_model.StateChanged();
+            m_model.StateChanged(Change::Look);
         }
 
         CControlModel& m_model;
@@ -439,7 +439,7 @@ public:
             if (v != 1 && v != 2)
                 Fail(kErrorInvalidArg, "Data", "Layout", "not 1 or 2");
             m_model.m_state.layout = v;
-            m_model.StateChanged();
+            m_model.StateChanged(Change::Data);
         }
         void SetSeriesCount(int v) override
         {
@@ -450,7 +450,7 @@ public:
             series.resize(static_cast<std::size_t>(v));
             for (std::size_t i = before; i < series.size(); ++i)
                 series[i].color = kDefaultColours[i % std::size(kDefaultColours)];
-            m_model.StateChanged();
+            m_model.StateChanged(Change::Look);
         }
         void SetPointCount(int n, int v) override
         {
@@ -464,13 +464,13 @@ public:
                 s.x.resize(count);
             if (s.y.size() > count)
                 s.y.resize(count);
-            m_model.StateChanged();
+            m_model.StateChanged(Change::Data);
         }
         void SetHoleValue(double v) override
         {
             m_model.Call("Data", "Hole", [&] { return Arg(v); });
             m_model.m_state.holeValue = v;
-            m_model.StateChanged();
+            m_model.StateChanged(Change::Data);
         }
         SHORT SetX(int n, std::span<const double> values) override { return Upload("X", n, values, &SeriesState::x); }
         SHORT SetY(int n, std::span<const double> values) override { return Upload("Y", n, values, &SeriesState::y); }
@@ -482,7 +482,7 @@ public:
             m_model.Call("Data", setting, [&] { return Indexed(n, "=" + std::to_string(values.size()) + " values"); });
             SeriesState& s = m_model.Series(setting, n);
             (s.*field).assign(values.begin(), values.end());
-            m_model.StateChanged();
+            m_model.StateChanged(Change::Data);
             return TRUE;
         }
 
@@ -496,7 +496,7 @@ public:
         {
             m_model.Call("Group", "ChartType", [&] { return Arg(v); });
             m_model.m_state.chartType = v;
-            m_model.StateChanged();
+            m_model.StateChanged(Change::Look);
         }
         void AddSeriesLabel(const std::string& text, int n) override
         {
@@ -506,13 +506,13 @@ public:
             std::vector<std::string>& labels = m_model.m_state.labels;
             const auto at = std::min(static_cast<std::size_t>(n - 1), labels.size());
             labels.insert(labels.begin() + static_cast<std::ptrdiff_t>(at), text);
-            m_model.StateChanged();
+            m_model.StateChanged(Change::Look);
         }
         void RemoveSeriesLabels() override
         {
             m_model.Call("Group", "RemoveLabels", [] { return std::string(); });
             m_model.m_state.labels.clear();
-            m_model.StateChanged();
+            m_model.StateChanged(Change::Look);
         }
         void SetLineColor(int n, COLORREF v) override
         {
@@ -521,26 +521,26 @@ public:
                                       std::to_string(GetBValue(v)));
             });
             m_model.Series("LineColor", n).color = v & 0xFFFFFF;
-            m_model.StateChanged();
+            m_model.StateChanged(Change::Look);
         }
         void SetLinePattern(int n, int v) override
         {
             m_model.Call("Group", "LinePattern", [&] { return Indexed(n, Arg(v)); });
             m_model.Series("LinePattern", n).pattern = v;
-            m_model.StateChanged();
+            m_model.StateChanged(Change::Look);
         }
         void SetLineWidth(int n, int v) override
         {
             m_model.Call("Group", "LineWidth", [&] { return Indexed(n, Arg(v)); });
             RequireNonNegative(v, "Group", "LineWidth");
             m_model.Series("LineWidth", n).width = v;
-            m_model.StateChanged();
+            m_model.StateChanged(Change::Look);
         }
         void SetMarker(int n, int v) override
         {
             m_model.Call("Group", "Marker", [&] { return Indexed(n, Arg(v)); });
             m_model.Series("Marker", n).marker = v;
-            m_model.StateChanged();
+            m_model.StateChanged(Change::Look);
         }
         IChartData& Data() override
         {

@@ -376,8 +376,10 @@ protected:
     // The width and line height of a text (height also for an empty text).
     virtual TextExtent MeasureText(const chart2d::Font& font, std::string_view text) const = 0;
     // Something that is drawn changed (also while repainting is
-    // suspended), and the suspension was set or ended.
-    virtual void StateChanged() {}
+    // suspended): only series values (and with them automatic limits), or
+    // anything else. And the suspension was set or ended.
+    enum class Change { Look, Data };
+    virtual void StateChanged(Change) {}
     virtual void SuspensionChanged(bool /*suspended*/) {}
     // With SetCallHook(true) every call passes here before it acts: the
     // object ("X", "Header") and setting ("Minimum") named, `arguments` what

@@ -173,11 +173,27 @@ struct CChart2D::Impl {
         return it->second;
     }
 
+    // The parts of one picture, in drawing order: the frame (everything but
+    // the series), the series clipped to the plot, then what lies over the
+    // plot.
+    void DrawFrame(QPainter& p, const QSize& size, const State& st, const Geometry& g, const QPaintDevice* device);
+    void DrawSeries(QPainter& p, const State& st, const Geometry& g);
+    void DrawOnTop(QPainter& p, const State& st, const Geometry& g, const QPaintDevice* device, bool overPlotOnly);
+    void DrawHeader(QPainter& p, const State& st, const Geometry& g, const QPaintDevice* device);
+    void DrawLegend(QPainter& p, const State& st, const Geometry& g, const QPaintDevice* device);
+    static void DrawPlotFrame(QPainter& p, const Geometry& g);
+
     Widget* widget = nullptr;
-    // The last picture drawn: shown unchanged while repainting is suspended.
-    QImage picture;
+    // The last state drawn and its frame, kept while only series values
+    // change: shown unchanged while repainting is suspended.
+    State drawn;
+    Geometry geometry;
+    QImage frame;
     bool stale = true;
+    bool frameStale = true;
+    bool dataChanged = false;
     std::map<std::tuple<std::string, double, int>, Face> faces;
+    std::map<std::pair<std::tuple<std::string, double, int>, std::string>, chart2d::TextExtent, std::less<>> extents;
 };
 
 CChart2D::CChart2D() : m_impl(std::make_unique<Impl>()) {}
@@ -212,14 +228,27 @@ void CChart2D::SizeControl(int cx, int cy)
 
 chart2d::TextExtent CChart2D::MeasureText(const chart2d::Font& font, std::string_view text) const
 {
-    const Impl::Face& face = m_impl->FaceOf(font, GetWidget());
+    const QPaintDevice* device = GetWidget();
+    auto key = std::make_pair(std::make_tuple(font.face, font.points, device ? device->logicalDpiY() : 0), std::string(text));
+    if (auto it = m_impl->extents.find(key); it != m_impl->extents.end())
+        return it->second;
+    const Impl::Face& face = m_impl->FaceOf(font, device);
     const double width = text.empty() ? 0.0 : face.metrics.horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-    return {static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(face.metrics.height()))};
+    const chart2d::TextExtent extent{static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(face.metrics.height()))};
+    // Headers change with every ensemble: keep the store small.
+    if (m_impl->extents.size() > 4096)
+        m_impl->extents.clear();
+    m_impl->extents.emplace(std::move(key), extent);
+    return extent;
 }
 
-void CChart2D::StateChanged()
+void CChart2D::StateChanged(Change change)
 {
     m_impl->stale = true;
+    if (change == Change::Data)
+        m_impl->dataChanged = true;
+    else
+        m_impl->frameStale = true;
     if (!GetState().repaintSuspended) {
         if (QWidget* w = GetWidget())
             w->update();
@@ -243,24 +272,37 @@ void CChart2D::Widget::paintEvent(QPaintEvent* event)
             p.fillRect(event->rect(), Qt::white);
             return;
         }
-        Impl& impl = *m_owner->m_impl;
-        if (!m_owner->GetState().repaintSuspended && (impl.stale || impl.picture.size() != size())) {
-            if (impl.picture.size() != size()) {
-                impl.picture = QImage(size(), QImage::Format_RGB32);
+        CChart2D& chart = *m_owner;
+        Impl& impl = *chart.m_impl;
+        const State& st = chart.GetState();
+        if (!st.repaintSuspended) {
+            // Automatic limits follow the data: the frame's numbers change.
+            const bool autoLimits = std::any_of(st.axes.begin(), st.axes.end(),
+                                                [](const chart2d::AxisState& a) { return a.minimumAuto || a.maximumAuto; });
+            const bool redrawFrame = impl.frame.size() != size() || impl.frameStale || (impl.dataChanged && autoLimits);
+            if (impl.stale || redrawFrame) {
+                impl.geometry = chart.ComputeGeometry();
+                impl.drawn = st;
+            }
+            if (redrawFrame) {
+                impl.frame = QImage(size(), QImage::Format_RGB32);
                 const int dpm = static_cast<int>(std::lround(logicalDpiX() / 0.0254));
-                impl.picture.setDotsPerMeterX(dpm);
-                impl.picture.setDotsPerMeterY(dpm);
+                impl.frame.setDotsPerMeterX(dpm);
+                impl.frame.setDotsPerMeterY(dpm);
+                if (!impl.frame.isNull()) {
+                    QPainter fp(&impl.frame);
+                    impl.DrawFrame(fp, size(), impl.drawn, impl.geometry, this);
+                }
             }
-            if (!impl.picture.isNull()) {
-                QPainter ip(&impl.picture);
-                m_owner->Draw(ip, size());
-            }
-            impl.stale = false;
+            impl.stale = impl.frameStale = impl.dataChanged = false;
         }
-        p.drawImage(0, 0, impl.picture);
-        const QRect shown(QPoint(0, 0), impl.picture.size());
+        // While suspended, the picture of the last state drawn.
+        p.drawImage(0, 0, impl.frame);
+        const QRect shown(QPoint(0, 0), impl.frame.size());
         for (const QRect& r : (QRegion(event->rect()) - QRegion(shown)))
             p.fillRect(r, Qt::white);
+        impl.DrawSeries(p, impl.drawn, impl.geometry);
+        impl.DrawOnTop(p, impl.drawn, impl.geometry, this, true);
     } catch (...) {
         p.fillRect(event->rect(), Qt::white);
     }
@@ -276,9 +318,22 @@ void CChart2D::Draw(QPainter& p, const QSize& size) const
 {
     const State& st = GetState();
     const Geometry g = ComputeGeometry();
-    const QPaintDevice* device = GetWidget();
-    const auto font = [&](const chart2d::Font& f) -> const Impl::Face& { return m_impl->FaceOf(f, device); };
+    m_impl->DrawFrame(p, size, st, g, GetWidget());
+    m_impl->DrawSeries(p, st, g);
+    m_impl->DrawOnTop(p, st, g, GetWidget(), true);
+}
 
+void CChart2D::Impl::DrawPlotFrame(QPainter& p, const Geometry& g)
+{
+    const QRect plot = ToQRect(g.plot);
+    if (plot.width() > 0 && plot.height() > 0) {
+        p.setPen(QPen(Qt::black, 0));
+        p.drawRect(plot.adjusted(0, 0, -1, -1));
+    }
+}
+
+void CChart2D::Impl::DrawFrame(QPainter& p, const QSize& size, const State& st, const Geometry& g, const QPaintDevice* device)
+{
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setRenderHint(QPainter::TextAntialiasing, true);
@@ -313,77 +368,18 @@ void CChart2D::Draw(QPainter& p, const QSize& size) const
             p.drawLine(QPointF(x, top), QPointF(x, bottom));
         }
     }
-
-    // Series: "X" positions run down the plot, "Y" values across it; a hole
-    // value breaks the line.
-    if (plot.width() > 0 && plot.height() > 0) {
-        p.save();
-        p.setClipRect(plot);
-        const auto inPlot = [&](double x, double y) { return x >= left && x <= right && y >= top && y <= bottom; };
-        for (std::size_t i = 0; i < st.series.size(); ++i) {
-            const SeriesState& s = st.series[i];
-            const std::vector<double>& xs = st.layout == 1 ? st.series.front().x : s.x;
-            const std::size_t n = std::min(xs.size(), s.y.size());
-            const QPen pen = SeriesPen(s);
-            const bool line = pen.style() != Qt::NoPen;
-            const double reach = s.width + 2.0;
-            const QRectF box(left - reach, top - reach, right - left + 2 * reach, bottom - top + 2 * reach);
-            QPolygonF run;
-            std::vector<QPointF> markers;
-            p.setPen(pen);
-            const auto flush = [&] {
-                if (run.size() >= 2)
-                    p.drawPolyline(run);
-                run.clear();
-            };
-            bool havePrevious = false;
-            QPointF previous;
-            for (std::size_t k = 0; k < n; ++k) {
-                const double depth = xs[k];
-                const double value = s.y[k];
-                if (depth == st.holeValue || value == st.holeValue || !std::isfinite(depth) || !std::isfinite(value)) {
-                    flush();
-                    havePrevious = false;
-                    continue;
-                }
-                const QPointF at(std::round(g.MapY(value)), std::round(g.MapX(depth)));
-                if (s.marker > 1 && inPlot(at.x(), at.y()))
-                    markers.push_back(at);
-                if (line && havePrevious) {
-                    QPointF a = previous;
-                    QPointF b = at;
-                    if (ClipSegment(a, b, box)) {
-                        if (run.isEmpty() || run.back() != a) {
-                            flush();
-                            run << a;
-                        }
-                        run << b;
-                    } else {
-                        flush();
-                    }
-                }
-                previous = at;
-                havePrevious = true;
-            }
-            flush();
-            for (const QPointF& m : markers)
-                DrawMarker(p, s.marker, m, FromColorRef(s.color));
-        }
-        p.restore();
-    }
-
-    p.setPen(QPen(Qt::black, 0));
-    if (plot.width() > 0 && plot.height() > 0)
-        p.drawRect(QRectF(left, top, right - left, bottom - top));
+    DrawPlotFrame(p, g);
 
     // Axes: "X" on the left with its title turned, "Y" below, "Y2" above.
-    const auto numberBox = [](double cx, double cy, const QFontMetricsF& m, const QString& t) {
+    p.setPen(QPen(Qt::black, 0));
+    const auto centred = [](double cx, double cy, const QFontMetricsF& m, const QString& t) {
         const double w = m.horizontalAdvance(t);
         return QRectF(cx - w / 2, cy - m.height() / 2, w, m.height());
     };
+    constexpr int kCentred = Qt::AlignCenter | Qt::TextDontClip;
     if (st.axes[kAxisX].shown) {
         const Scale& s = g.scales[kAxisX];
-        const Impl::Face& f = font(st.axes[kAxisX].font);
+        const Face& f = FaceOf(st.axes[kAxisX].font, device);
         p.setFont(f.font);
         for (double v : s.ticks) {
             const double y = std::round(g.MapX(v));
@@ -400,12 +396,11 @@ void CChart2D::Draw(QPainter& p, const QSize& size) const
         }
         if (!st.axes[kAxisX].title.empty()) {
             const double cx = left - chart2d::kTickLength - 3 - widest - 2 - f.metrics.height() / 2;
-            const double cy = (top + bottom) / 2;
             p.save();
-            p.translate(cx, cy);
+            p.translate(cx, (top + bottom) / 2);
             p.rotate(-90);
             const QString t = QString::fromStdString(st.axes[kAxisX].title);
-            p.drawText(numberBox(0, 0, f.metrics, t), Qt::AlignCenter | Qt::TextDontClip, t);
+            p.drawText(centred(0, 0, f.metrics, t), kCentred, t);
             p.restore();
         }
     }
@@ -413,7 +408,7 @@ void CChart2D::Draw(QPainter& p, const QSize& size) const
         if (!st.axes[a].shown)
             continue;
         const Scale& s = g.scales[a];
-        const Impl::Face& f = font(st.axes[a].font);
+        const Face& f = FaceOf(st.axes[a].font, device);
         const double h = f.metrics.height();
         // Below the plot for "Y", above it for "Y2".
         const double dir = a == kAxisY ? 1.0 : -1.0;
@@ -426,44 +421,133 @@ void CChart2D::Draw(QPainter& p, const QSize& size) const
         const double numbersAt = edge + dir * (chart2d::kTickLength + 2 + h / 2);
         for (std::size_t k = 0; k < s.numbers.size(); ++k) {
             const QString t = QString::fromStdString(s.texts[k]);
-            p.drawText(numberBox(std::round(MapOn(s, s.numbers[k], left, right)), numbersAt, f.metrics, t), Qt::AlignCenter | Qt::TextDontClip, t);
+            p.drawText(centred(std::round(MapOn(s, s.numbers[k], left, right)), numbersAt, f.metrics, t), kCentred, t);
         }
         if (!st.axes[a].title.empty()) {
             const QString t = QString::fromStdString(st.axes[a].title);
-            p.drawText(numberBox((left + right) / 2, numbersAt + dir * (h + 2), f.metrics, t), Qt::AlignCenter | Qt::TextDontClip, t);
+            p.drawText(centred((left + right) / 2, numbersAt + dir * (h + 2), f.metrics, t), kCentred, t);
         }
     }
+    DrawOnTop(p, st, g, device, false);
+    p.restore();
+}
 
-    if (g.header) {
-        const Impl::Face& f = font(st.headerFont);
-        p.setFont(f.font);
-        p.setPen(Qt::black);
-        p.drawText(ToQRect(g.headerRect), Qt::AlignCenter | Qt::TextDontClip, QString::fromStdString(st.headerText));
-    }
+void CChart2D::Impl::DrawSeries(QPainter& p, const State& st, const Geometry& g)
+{
+    const QRect plot = ToQRect(g.plot);
+    if (plot.width() <= 0 || plot.height() <= 0)
+        return;
+    const double left = plot.left();
+    const double right = plot.left() + plot.width() - 1;
+    const double top = plot.top();
+    const double bottom = plot.top() + plot.height() - 1;
+    const QRectF box(left, top, right - left, bottom - top);
+    const auto inPlot = [&](QPointF at) { return at.x() >= left && at.x() <= right && at.y() >= top && at.y() <= bottom; };
 
-    if (g.legend) {
-        const QRect box = ToQRect(g.legendRect);
-        p.fillRect(box, Qt::white);
-        if (st.legendBorderStyle != 0) {
-            p.setPen(QPen(Qt::black, 0));
-            p.drawRect(box.adjusted(0, 0, -1, -1));
-        }
-        const Impl::Face& f = font(st.legendFont);
-        p.setFont(f.font);
-        for (const chart2d::LegendEntry& e : g.entries) {
-            const QRect sample = ToQRect(e.sample).translated(box.topLeft());
-            const double y = sample.top() + sample.height() / 2;
-            if (static_cast<std::size_t>(e.series) <= st.series.size()) {
-                const SeriesState& s = st.series[static_cast<std::size_t>(e.series - 1)];
-                p.setPen(SeriesPen(s));
-                p.drawLine(QPointF(sample.left() + 2, y), QPointF(sample.right() - 2, y));
-                if (s.marker > 1)
-                    DrawMarker(p, s.marker, QPointF(sample.left() + sample.width() / 2, y), FromColorRef(s.color));
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    // Segments are cut to the plot below; wide lines and markers may still
+    // reach past its edge.
+    const bool overhang = std::any_of(st.series.begin(), st.series.end(),
+                                      [](const SeriesState& s) { return s.width > 1 || s.marker > 1; });
+    if (overhang)
+        p.setClipRect(plot);
+
+    // "X" positions run down the plot, "Y" values across it; a hole value
+    // breaks the line.
+    QPolygonF run;
+    std::vector<QPointF> markers;
+    for (const SeriesState& s : st.series) {
+        const std::vector<double>& xs = st.layout == 1 ? st.series.front().x : s.x;
+        const std::size_t n = std::min(xs.size(), s.y.size());
+        const QPen pen = SeriesPen(s);
+        const bool line = pen.style() != Qt::NoPen;
+        p.setPen(pen);
+        run.clear();
+        markers.clear();
+        const auto flush = [&] {
+            if (run.size() >= 2)
+                p.drawPolyline(run);
+            run.clear();
+        };
+        bool havePrevious = false;
+        QPointF previous;
+        for (std::size_t k = 0; k < n; ++k) {
+            const double depth = xs[k];
+            const double value = s.y[k];
+            if (depth == st.holeValue || value == st.holeValue || !std::isfinite(depth) || !std::isfinite(value)) {
+                flush();
+                havePrevious = false;
+                continue;
             }
-            p.setPen(Qt::black);
-            p.drawText(ToQRect(e.text).translated(box.topLeft()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
-                       QString::fromStdString(e.label));
+            const QPointF at(std::round(g.MapY(value)), std::round(g.MapX(depth)));
+            if (s.marker > 1 && inPlot(at))
+                markers.push_back(at);
+            if (line && havePrevious) {
+                QPointF a = previous;
+                QPointF b = at;
+                if ((inPlot(a) && inPlot(b)) || ClipSegment(a, b, box)) {
+                    if (run.isEmpty() || run.back() != a) {
+                        flush();
+                        run << a;
+                    }
+                    run << b;
+                } else {
+                    flush();
+                }
+            }
+            previous = at;
+            havePrevious = true;
         }
+        flush();
+        for (const QPointF& m : markers)
+            DrawMarker(p, s.marker, m, FromColorRef(s.color));
     }
     p.restore();
+    DrawPlotFrame(p, g);
+}
+
+// The header and legend go with the frame, unless they lie over the plot:
+// then they are drawn over the series.
+void CChart2D::Impl::DrawOnTop(QPainter& p, const State& st, const Geometry& g, const QPaintDevice* device, bool overPlotOnly)
+{
+    const QRect plot = ToQRect(g.plot);
+    if (g.header && ToQRect(g.headerRect).intersects(plot) == overPlotOnly)
+        DrawHeader(p, st, g, device);
+    if (g.legend && ToQRect(g.legendRect).intersects(plot) == overPlotOnly)
+        DrawLegend(p, st, g, device);
+}
+
+void CChart2D::Impl::DrawHeader(QPainter& p, const State& st, const Geometry& g, const QPaintDevice* device)
+{
+    const Face& f = FaceOf(st.headerFont, device);
+    p.setFont(f.font);
+    p.setPen(Qt::black);
+    p.drawText(ToQRect(g.headerRect), Qt::AlignCenter | Qt::TextDontClip, QString::fromStdString(st.headerText));
+}
+
+void CChart2D::Impl::DrawLegend(QPainter& p, const State& st, const Geometry& g, const QPaintDevice* device)
+{
+    const QRect box = ToQRect(g.legendRect);
+    p.fillRect(box, Qt::white);
+    if (st.legendBorderStyle != 0) {
+        p.setPen(QPen(Qt::black, 0));
+        p.drawRect(box.adjusted(0, 0, -1, -1));
+    }
+    const Face& f = FaceOf(st.legendFont, device);
+    p.setFont(f.font);
+    for (const chart2d::LegendEntry& e : g.entries) {
+        const QRect sample = ToQRect(e.sample).translated(box.topLeft());
+        const double y = sample.top() + sample.height() / 2;
+        if (static_cast<std::size_t>(e.series) <= st.series.size()) {
+            const SeriesState& s = st.series[static_cast<std::size_t>(e.series - 1)];
+            p.setPen(SeriesPen(s));
+            p.drawLine(QPointF(sample.left() + 2, y), QPointF(sample.right() - 2, y));
+            if (s.marker > 1)
+                DrawMarker(p, s.marker, QPointF(sample.left() + sample.width() / 2, y), FromColorRef(s.color));
+        }
+        p.setPen(Qt::black);
+        p.drawText(ToQRect(e.text).translated(box.topLeft()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
+                   QString::fromStdString(e.label));
+    }
 }

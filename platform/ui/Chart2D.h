@@ -30,7 +30,7 @@ public:
 
 protected:
     chart2d::TextExtent MeasureText(const chart2d::Font& font, std::string_view text) const override;
-    void StateChanged() override;
+    void StateChanged(Change change) override;
     void SuspensionChanged(bool suspended) override;
 
 private:

@@ -22,7 +22,7 @@ chart2d::TextExtent RecordingChartControl::MeasureText(const chart2d::Font& font
     return {TextWidth(font.points, text), LineHeight(font.points)};
 }
 
-void RecordingChartControl::StateChanged()
+void RecordingChartControl::StateChanged(Change)
 {
     if (GetState().repaintSuspended)
         m_pending = true;
