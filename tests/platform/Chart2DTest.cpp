@@ -10,34 +10,7 @@
 using chart2d::Side;
 using testing::ElementsAre;
 using testsupport::RecordingChartControl;
-
-namespace {
-
-// A 300 x 200 chart whose plot is (40, 20) to (290, 170): "X" 0 to 100
-// down the side, "Y" 0 to 10 across.
-void SetUpFixedChart(chart2d::IControl& c)
-{
-    chart2d::IChartArea& area = c.ChartArea();
-    area.SetWidth(300);
-    area.SetHeight(200);
-    chart2d::IPlotArea& plot = area.PlotArea();
-    const std::pair<Side, int> margins[] = {{Side::Top, 20}, {Side::Bottom, 30}, {Side::Left, 40}, {Side::Right, 10}};
-    for (auto [side, value] : margins) {
-        plot.SetMarginAuto(side, false);
-        plot.SetMargin(side, value);
-    }
-    for (auto [name, high] : {std::pair{"X", 100.0}, std::pair{"Y", 10.0}}) {
-        chart2d::IAxis& axis = area.Axis(name);
-        axis.SetMinimumAuto(false);
-        axis.SetMaximumAuto(false);
-        axis.SetMinimum(0.0);
-        axis.SetMaximum(high);
-        axis.SetNumberingStepAuto(false);
-        axis.SetNumberingStep(high / 4);
-    }
-}
-
-} // namespace
+using testsupport::SetUpFixedChart;
 
 TEST(Chart2DTest, ReadBacksFollowTextLabelsAndFontWhileSuspended)
 {

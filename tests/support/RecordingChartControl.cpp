@@ -1,6 +1,7 @@
 #include "tests/support/RecordingChartControl.h"
 
 #include <cmath>
+#include <utility>
 
 namespace testsupport {
 
@@ -61,6 +62,29 @@ void RecordingChartControl::SizeControl(int cx, int cy)
     OnCall("Window", "Size", nullptr);
     m_log.push_back("Window.Size=" + std::to_string(cx) + "x" + std::to_string(cy));
     m_size = {cx, cy};
+}
+
+void SetUpFixedChart(chart2d::IControl& control)
+{
+    chart2d::IChartArea& area = control.ChartArea();
+    area.SetWidth(300);
+    area.SetHeight(200);
+    chart2d::IPlotArea& plot = area.PlotArea();
+    const std::pair<chart2d::Side, int> margins[] = {
+        {chart2d::Side::Top, 20}, {chart2d::Side::Bottom, 30}, {chart2d::Side::Left, 40}, {chart2d::Side::Right, 10}};
+    for (auto [side, value] : margins) {
+        plot.SetMarginAuto(side, false);
+        plot.SetMargin(side, value);
+    }
+    for (auto [name, high] : {std::pair{"X", 100.0}, std::pair{"Y", 10.0}}) {
+        chart2d::IAxis& axis = area.Axis(name);
+        axis.SetMinimumAuto(false);
+        axis.SetMaximumAuto(false);
+        axis.SetMinimum(0.0);
+        axis.SetMaximum(high);
+        axis.SetNumberingStepAuto(false);
+        axis.SetNumberingStep(high / 4);
+    }
 }
 
 } // namespace testsupport

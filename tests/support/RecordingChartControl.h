@@ -55,6 +55,10 @@ private:
     bool m_pending = false;
 };
 
+// Sets a control up as a 300 x 200 chart whose plot is (40, 20) to (290, 170),
+// with "X" from 0 to 100 and "Y" from 0 to 10 numbered in quarters.
+void SetUpFixedChart(chart2d::IControl& control);
+
 constexpr int RecordingChartControl::LineHeight(double points)
 {
     return static_cast<int>(2.0 * points + 0.5);

@@ -20,11 +20,6 @@ namespace {
 
 constexpr double kHole = -32768.0;
 
-class ParentWnd : public CWnd {
-public:
-    ParentWnd() { AttachWidget(new QWidget); }
-};
-
 class PaintCounter : public QObject {
 public:
     int paints = 0;
@@ -52,8 +47,7 @@ int CountIn(const QImage& image, const QRect& r, bool (*test)(QRgb))
 
 QRect ToQRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
 
-// A shown 300 x 200 chart control whose plot is (40, 20) to (290, 170): "X"
-// 0 to 100 down the side, "Y" 0 to 10 across, series 1 red.
+// A shown fixed chart (tests/support) with series 1 red.
 class Chart2DPictureTest : public testing::Test {
 protected:
     void SetUp() override
@@ -61,21 +55,7 @@ protected:
         parent.GetWidget()->resize(300, 200);
         ASSERT_TRUE(chart.CreateControl(&parent));
         chart.SizeControl(300, 200);
-        chart2d::IChartArea& area = chart.ChartArea();
-        area.SetWidth(300);
-        area.SetHeight(200);
-        const std::pair<Side, int> margins[] = {{Side::Top, 20}, {Side::Bottom, 30}, {Side::Left, 40}, {Side::Right, 10}};
-        for (auto [side, value] : margins) {
-            area.PlotArea().SetMarginAuto(side, false);
-            area.PlotArea().SetMargin(side, value);
-        }
-        for (auto [name, high] : {std::pair{"X", 100.0}, std::pair{"Y", 10.0}}) {
-            chart2d::IAxis& axis = area.Axis(name);
-            axis.SetMinimumAuto(false);
-            axis.SetMaximumAuto(false);
-            axis.SetMinimum(0.0);
-            axis.SetMaximum(high);
-        }
+        testsupport::SetUpFixedChart(chart);
         data().SetSeriesCount(1);
         data().SetHoleValue(kHole);
         chart.ChartGroup(1).SetLineColor(1, RGB(255, 0, 0));
@@ -94,7 +74,7 @@ protected:
     int Column(double value) { return static_cast<int>(std::lround(chart.ComputeGeometry().MapY(value))); }
     int Row(double depth) { return static_cast<int>(std::lround(chart.ComputeGeometry().MapX(depth))); }
 
-    ParentWnd parent;
+    testsupport::WidgetWnd parent;
     CChart2D chart;
 };
 

@@ -1,8 +1,8 @@
 #include "display/charts/Chart.h"
 
-#include "platform/ui/Wnd.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/RecordingChartControl.h"
+#include "tests/support/gui/GuiTest.h"
 
 #include <QWidget>
 
@@ -28,11 +28,6 @@ struct HostedChart {
     }
     RecordingChartControl* fake;
     std::unique_ptr<CChart> chart;
-};
-
-class ParentWnd : public CWnd {
-public:
-    ParentWnd() { AttachWidget(new QWidget); }
 };
 
 } // namespace
@@ -106,7 +101,7 @@ TEST(ChartTest, AFailingHandlerEndsTheSuspensionAndReportsOnce)
 
 TEST(ChartTest, TheControlIsAChildOfTheViewWindowAndGoesWithIt)
 {
-    auto parent = std::make_unique<ParentWnd>();
+    auto parent = std::make_unique<testsupport::WidgetWnd>();
     CChart chart;
     ASSERT_TRUE(chart.GetControl().CreateControl(parent.get()));
     auto* window = dynamic_cast<CWnd*>(&chart.GetControl());
@@ -129,7 +124,7 @@ TEST(ChartTest, TheControlIsAChildOfTheViewWindowAndGoesWithIt)
 
 TEST(ChartTest, AChartDestroyedFirstTakesItsWindowAlong)
 {
-    ParentWnd parent;
+    testsupport::WidgetWnd parent;
     {
         CChart chart;
         ASSERT_TRUE(chart.GetControl().CreateControl(&parent));
