@@ -299,7 +299,7 @@ struct State {
     int chartType = 1;
     std::vector<std::string> labels;
     int layout = 1;
-    double holeValue = 1e300;
+    double holeValue = 1e300; // no value is a hole until one is set
     std::vector<SeriesState> series;
 
     State();

@@ -314,15 +314,6 @@ void CChart2D::Widget::resizeEvent(QResizeEvent*)
         m_owner->m_impl->stale = true;
 }
 
-void CChart2D::Draw(QPainter& p, const QSize& size) const
-{
-    const State& st = GetState();
-    const Geometry g = ComputeGeometry();
-    m_impl->DrawFrame(p, size, st, g, GetWidget());
-    m_impl->DrawSeries(p, st, g);
-    m_impl->DrawOnTop(p, st, g, GetWidget(), true);
-}
-
 void CChart2D::Impl::DrawPlotFrame(QPainter& p, const Geometry& g)
 {
     const QRect plot = ToQRect(g.plot);

@@ -11,9 +11,6 @@
 
 #include <memory>
 
-class QPainter;
-class QSize;
-
 class CChart2D final : public CWnd, public chart2d::CControlModel {
 public:
     CChart2D();
@@ -23,10 +20,6 @@ public:
     // corner with no size until SizeControl.
     BOOL CreateControl(CWnd* parent) override;
     void SizeControl(int cx, int cy) override;
-
-    // Draws the present state onto `painter` over `size` pixels, as the
-    // window draws it: for printing, pictures and measurements.
-    void Draw(QPainter& painter, const QSize& size) const;
 
 protected:
     chart2d::TextExtent MeasureText(const chart2d::Font& font, std::string_view text) const override;

@@ -139,6 +139,14 @@ TEST(Chart2DTest, LogsEverySettingInOrderAndRepaintsOncePerSuspension)
     EXPECT_EQ(c.Repaints(), 1);
     c.Header().SetShown(false);
     EXPECT_EQ(c.Repaints(), 2);
+
+    // One flag, not a count: one FALSE ends two TRUEs.
+    c.SetRepaintSuspended(true);
+    c.SetRepaintSuspended(true);
+    c.Header().SetShown(true);
+    c.SetRepaintSuspended(false);
+    EXPECT_FALSE(c.GetState().repaintSuspended);
+    EXPECT_EQ(c.Repaints(), 3);
 }
 
 TEST(Chart2DTest, FailOnMakesReadsAndWritesThrow)
