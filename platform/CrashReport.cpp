@@ -433,7 +433,7 @@ struct CrashContext {
 };
 
 #if defined(__x86_64__)
-std::uint16_t ReadSegments(int which)
+std::uint16_t ReadSegment(int which)
 {
     std::uint16_t v = 0;
     switch (which) {
@@ -469,7 +469,7 @@ void WriteRegisters(CrashFiles& files, const CrashContext& crash)
     // the other segment registers are the thread's own and do not change.
     constexpr unsigned long SIGCONTEXT_HAS_SS = 0x2;
     const auto packed = static_cast<std::uint64_t>(r[REG_CSGSFS]);
-    std::uint16_t cs = ReadSegments(0), ss = ReadSegments(1), fs = ReadSegments(4), gs = ReadSegments(5);
+    std::uint16_t cs = ReadSegment(0), ss = ReadSegment(1), fs = ReadSegment(4), gs = ReadSegment(5);
     if (crash.fromSignal) {
         cs = static_cast<std::uint16_t>(packed);
         gs = static_cast<std::uint16_t>(packed >> 16);
@@ -486,9 +486,9 @@ void WriteRegisters(CrashFiles& files, const CrashContext& crash)
                      .Hex(static_cast<std::uint64_t>(r[REG_RBP]), 16)
                      .Text("\n"));
     files.Report(line.Text("DS:")
-                     .Hex(ReadSegments(2), 4)
+                     .Hex(ReadSegment(2), 4)
                      .Text("  ES:")
-                     .Hex(ReadSegments(3), 4)
+                     .Hex(ReadSegment(3), 4)
                      .Text("  FS:")
                      .Hex(fs, 4)
                      .Text("  GS:")
