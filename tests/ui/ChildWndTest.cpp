@@ -77,6 +77,8 @@ public:
     int m_createResult = 0;
     bool m_passKeys = false;
     bool m_destroyOnClick = false;
+    bool m_destroyOnKey = false;
+    bool m_destroyOnPaint = false;
     CWnd* m_destroyOnRightClick = nullptr;
     bool m_trackMenu = false;
     int m_commands = 0;
@@ -112,6 +114,8 @@ protected:
         m_lastPaintRect = GetPaintRect();
         if (QPainter* painter = GetPaintPainter())
             painter->fillRect(10, 10, 20, 20, Qt::red);
+        if (m_destroyOnPaint)
+            DestroyWindow();
     }
     void OnMouseMove(UINT flags, CPoint point) override { Record(WM_MOUSEMOVE, flags, point); }
     void OnLButtonDown(UINT flags, CPoint point) override
@@ -179,6 +183,8 @@ private:
         Record(msg, key, CPoint(static_cast<LONG>(flags & 0xC000), 0));
         if (m_passKeys)
             Default();
+        if (m_destroyOnKey)
+            DestroyWindow();
     }
 };
 
@@ -596,6 +602,25 @@ TEST_F(ChildWndTest, AWindowDestroyedInItsOwnHandlerIsDeletedOnce)
     // The widget goes once its event has returned.
     ASSERT_TRUE(ProcessEventsUntil([&] { return m_host.GetWidget()->findChildren<QWidget*>().isEmpty(); }));
     EXPECT_EQ(deleted, 1);
+
+    // A key passed on to the parent after the window is gone.
+    auto* focused = new SelfDeletingWnd(&deleted);
+    ASSERT_TRUE(focused->CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE, kChildRect, &m_host, 2));
+    focused->m_destroyOnKey = true;
+    focused->m_passKeys = true;
+    m_host.GetWidget()->activateWindow();
+    focused->SetFocus();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return CWnd::GetFocus() == focused; }));
+    QTimer::singleShot(0, [] { SendKey(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier); });
+    ASSERT_TRUE(ProcessEventsUntil([&] { return deleted == 2; }));
+
+    // And one gone while its painter is open.
+    auto* painted = new SelfDeletingWnd(&deleted);
+    ASSERT_TRUE(painted->CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE, kChildRect, &m_host, 3));
+    painted->m_destroyOnPaint = true;
+    ASSERT_TRUE(ProcessEventsUntil([&] { return deleted == 3; }));
+    ProcessEventsFor(std::chrono::milliseconds(20));
+    EXPECT_EQ(deleted, 3);
 }
 
 TEST_F(ChildWndTest, DestroyingTheParentDestroysItsChildWindowsAfterIt)
