@@ -78,6 +78,18 @@ HWND HandleOfWidget(const QWidget* widget)
     return v.isValid() ? reinterpret_cast<HWND>(v.value<quintptr>()) : nullptr;
 }
 
+template <class MapPoint>
+void MapCorners(RECT* rect, MapPoint map)
+{
+    if (!rect)
+        return;
+    POINT tl{rect->left, rect->top};
+    POINT br{rect->right, rect->bottom};
+    map(&tl);
+    map(&br);
+    *rect = RECT{tl.x, tl.y, br.x, br.y};
+}
+
 CWndChildWidget* ChildWidgetOf(const CWnd* wnd)
 {
     return dynamic_cast<CWndChildWidget*>(wnd->GetWidget());
@@ -696,13 +708,7 @@ void CWnd::ClientToScreen(POINT* point) const
 
 void CWnd::ClientToScreen(RECT* rect) const
 {
-    if (!rect)
-        return;
-    POINT tl{rect->left, rect->top};
-    POINT br{rect->right, rect->bottom};
-    ClientToScreen(&tl);
-    ClientToScreen(&br);
-    *rect = RECT{tl.x, tl.y, br.x, br.y};
+    MapCorners(rect, [this](POINT* p) { ClientToScreen(p); });
 }
 
 void CWnd::ScreenToClient(POINT* point) const
@@ -716,13 +722,7 @@ void CWnd::ScreenToClient(POINT* point) const
 
 void CWnd::ScreenToClient(RECT* rect) const
 {
-    if (!rect)
-        return;
-    POINT tl{rect->left, rect->top};
-    POINT br{rect->right, rect->bottom};
-    ScreenToClient(&tl);
-    ScreenToClient(&br);
-    *rect = RECT{tl.x, tl.y, br.x, br.y};
+    MapCorners(rect, [this](POINT* p) { ScreenToClient(p); });
 }
 
 void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint)

@@ -44,10 +44,10 @@ QPointer<QWidget> g_lastFocus;
 
 void TrackFocus()
 {
-    static bool connected = false;
-    if (connected || !qApp)
+    static QPointer<QApplication> tracked;
+    if (!qApp || tracked == qApp)
         return;
-    connected = true;
+    tracked = qApp;
     QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget*, QWidget* now) { g_lastFocus = now; });
     g_lastFocus = QApplication::focusWidget();
 }

@@ -294,6 +294,11 @@ TEST_F(ChildWndTest, CreatesAChildAtItsRectangleWithItsIdAndCreationParameter)
     EXPECT_EQ(p, (POINT{origin.x() + 5, origin.y() + 7}));
     child.ScreenToClient(&p);
     EXPECT_EQ(p, (POINT{5, 7}));
+    RECT r{1, 2, 30, 40};
+    child.ClientToScreen(&r);
+    EXPECT_EQ(r, (RECT{origin.x() + 1, origin.y() + 2, origin.x() + 30, origin.y() + 40}));
+    child.ScreenToClient(&r);
+    EXPECT_EQ(r, (RECT{1, 2, 30, 40}));
 
     // Showing it later sends no second WM_SIZE of the same size.
     ProcessEventsFor(std::chrono::milliseconds(20));
