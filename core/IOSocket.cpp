@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -268,14 +269,35 @@ int CIOSocket::Receive(BYTE* buffer, ClientConnection* connection, bool raw)
             SetError(NETERR_DATAGRAM_TOO_LARGE);
             return 0;
         }
+        if (IsOwnWriteReturned(from, buffer, n))
+            return 0;
         if (!PeerAllowed(from)) {
             RefusePeer(from);
             return 0;
         }
         std::lock_guard guard(m_listLock);
         m_address = from;
+        m_bHeardSender = true;
     }
     return raw ? n : EndTextChunk(buffer, n);
+}
+
+bool CIOSocket::IsOwnWriteReturned(const sockaddr_in& from, const BYTE* data, int length)
+{
+    if (ntohs(from.sin_port) != m_nBoundPort)
+        return false;
+    std::lock_guard guard(m_listLock);
+    const std::string_view received(reinterpret_cast<const char*>(data), static_cast<std::size_t>(length));
+    return std::find(m_unheardWrites.begin(), m_unheardWrites.end(), received) != m_unheardWrites.end();
+}
+
+void CIOSocket::KeepUnheardWrite(const void* data, int length)
+{
+    // Enough for a wake-up and a command or two; older ones are stale.
+    constexpr std::size_t kMaxKept = 8;
+    m_unheardWrites.emplace_back(static_cast<const char*>(data), static_cast<std::size_t>(length));
+    while (m_unheardWrites.size() > kMaxKept)
+        m_unheardWrites.pop_front();
 }
 
 bool CIOSocket::SendDatagram(const void* data, int length, const sockaddr_in& to)

@@ -240,7 +240,11 @@ void CAdcp::Post(UINT msg, WPARAM wParam)
 
 void CAdcp::Show(const std::string& text)
 {
-    GetOwnerDoc()->AddAdcpLogText(text);
+    // Through the link, which knows whether the instrument left a line open.
+    if (m_pLink)
+        m_pLink->ShowProgramText(text);
+    else
+        GetOwnerDoc()->AddAdcpLogText(text);
 }
 
 void CAdcp::Log(const std::string& text)
@@ -577,7 +581,7 @@ void CAdcp::CheckData()
     if (!IsMonitor()) {
         // As text: up to the first zero byte.
         const std::string pending = m_pLink->TakePendingBytes();
-        Show(pending.substr(0, pending.find('\0')));
+        m_pLink->ShowInstrumentText(std::string_view(pending).substr(0, pending.find('\0')));
     }
     Show("ADCP timeout; check communication and power cables!\r\n");
     Log(FormatCommStatus("ADCPCOMMTMO", m_dLastPingTime));

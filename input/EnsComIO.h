@@ -14,11 +14,13 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 class CIODevice;
+class CIOUdp;
 class IEnsComHost;
 
 // Results of CEnsComIO::GetNextEnsemble.
@@ -68,6 +70,7 @@ public:
     static constexpr std::size_t RESPONSE_LIMIT = 8100;
     // Command-file lines longer than this are not sent.
     static constexpr std::size_t COMMAND_FILE_LINE_MAX = 254;
+    static constexpr int WAKEUP_LIMIT_FACTOR = 4;
 
     // The host is the collect document. Without a back end the serial port
     // is a termios device; tests pass a fake line.
@@ -124,7 +127,8 @@ public:
 
     // --- Wake-up, identification and configuration ---
     // Reads the wake-up banner; the time-out restarts with every byte (0: no
-    // limit).
+    // limit), yet the whole banner must come within WAKEUP_LIMIT_FACTOR
+    // time-outs, so that bytes which never end in a prompt end the wait too.
     bool ReadWakeup(std::span<char> buffer, int timeoutMs);
     // Wakes the instrument (break, "===" or "=======") and finds its model
     // and firmware version from the banner.
@@ -138,6 +142,13 @@ public:
     bool SetManualPingMode(int modelCode);
     // A "CB" command (either case) followed by a hexadecimal number.
     static bool IsBaudRateCommand(std::string_view line, WORD& value);
+
+    // --- The ADCP log window ---
+    // What the instrument sent, as it came.
+    void ShowInstrumentText(std::string_view text);
+    // A message of the program's own; after a reply that left its line open
+    // (a prompt), it starts on a line of its own.
+    void ShowProgramText(std::string_view text);
 
     // --- State the ADCP thread reads ---
     CSerial& GetSerial() { return m_serial; }
@@ -161,6 +172,13 @@ private:
     // One byte straight from the device (over UDP, from whole datagrams).
     bool ReadDirectByte(BYTE& byte);
     bool IsUdp() const;
+    CIOUdp* UdpDevice() const;
+    // Over UDP: what went out before the instrument had been heard is
+    // written again to the sender of the first datagram, after dropping what
+    // arrived; true when it was (the caller's read starts again).
+    bool ResendToFirstSender();
+    // A new exchange sends nothing of an earlier one again.
+    void ForgetUnheardWrites();
     // A new connection starts its framing afresh: bytes and a partly framed
     // ensemble of the last one would only spoil its first ensemble.
     void ForgetInput();
@@ -172,7 +190,8 @@ private:
 
     // Logged texts go to the log window and the I/O logs.
     void Log(std::string_view text);
-    void ToWindow(std::string_view text);
+    void LogInstrumentText(std::string_view text);
+    void ToWindow(std::string_view text) { ShowProgramText(text); }
     void ToIoLog(std::string_view text);
     // A short wait between device polls, ended early by nothing: the device
     // reads never wait.
@@ -205,6 +224,12 @@ private:
     std::unique_ptr<char[]> m_pResponse;
     CIOSocketSettings m_netSettings;
     std::unique_ptr<CIODevice> m_pNetDevice;
+    // The sender a UDP server heard, kept for the next open of the same
+    // endpoint.
+    std::optional<sockaddr_in> m_keptUdpSender;
+    // The last text in the log window was the instrument's, without a line
+    // end.
+    bool m_bInstrumentLineOpen = false;
     // UDP keeps datagrams whole: replies are read byte by byte from here.
     BYTE m_datagram[READ_AHEAD_SIZE] = {};
     std::size_t m_nDatagramPos = 0;

@@ -18,6 +18,7 @@
 #include "core/KvNav.h"
 #include "core/Thread.h"
 #include "core/VariableLeader.h"
+#include "options/HprSourceCodes.h"
 
 #include <cstdint>
 #include <memory>
@@ -25,39 +26,6 @@
 
 class COptions;
 class CRunDocument;
-
-// Heading sources (HeadingSource, BackupHeadingSource); any other code
-// means no heading.
-enum HeadingSourceCode : int {
-    HEADING_ADCP_COMPASS = 0,
-    HEADING_HDT = 1,
-    HEADING_HDG = 2,
-    HEADING_PKVID = 3,
-    HEADING_FIXED = 4,
-    HEADING_PASHR = 5,
-    HEADING_PASHR_ATT = 6,
-    HEADING_PASHR_AT2 = 7,
-    HEADING_GYRO = 8,
-    HEADING_SIMRAD = 9,
-    HEADING_PKVID_ADCP = 10,
-    HEADING_CUSTOM = 11,
-};
-
-// Tilt sources (TiltSource, BackupTiltSource); any other code means no
-// tilts.
-enum TiltSourceCode : int {
-    TILT_ADCP_SENSOR = 0,
-    TILT_PKVID = 1,
-    TILT_FIXED = 2,
-    TILT_PASHR = 3,
-    TILT_PASHR_ATT = 4,
-    TILT_PASHR_AT2 = 5,
-    TILT_GYRO = 6,
-    TILT_SIMRAD = 7,
-    TILT_PKVID_ADCP = 8,
-    TILT_PPLAR = 9,
-    TILT_CUSTOM = 10,
-};
 
 // Sensors-available bits of the fixed leader (offset 31).
 constexpr BYTE SENSOR_PITCH_AVAILABLE = 0x08;

@@ -74,6 +74,9 @@ TEST_P(AdcpWireTest, TwentyPingsGiveTwentyEnsemblesStampedWithTheirPingTimes)
     ASSERT_TRUE(rig.Start());
     ASSERT_TRUE(rig.WaitRecorded(20));
     ASSERT_TRUE(rig.Stop());
+    // The end of the run woke the instrument out of its pinging.
+    EXPECT_TRUE(WaitUntil([&] { return rig.fake->Commands().back() == FakeInstrument::WAKE; }));
+    EXPECT_EQ(rig.fake->Wakeups(), 2);
 
     const std::vector<Bytes> enr = rig.Enr();
     ASSERT_EQ(enr.size(), 20u);
@@ -133,7 +136,8 @@ TEST_P(AdcpWireTest, SixSilentPingsRestartTheInstrumentWhichThenResumes)
                                       [](const std::string& l) { return l.rfind("ADCPCOMMRST", 0) == 0; });
     EXPECT_LT(restart, lastTimeout); // the restart came last
     EXPECT_EQ(wakeups, 2);
-    EXPECT_EQ(Count(rig.doc.AdcpLogText(), "ADCP timeout; check communication and power cables!\r\n"), 5u);
+    EXPECT_EQ(Count(rig.doc.AdcpLogText(), "\r\nADCP timeout; check communication and power cables!\r\n"), 5u)
+        << "each on a line of its own";
     const auto posted = rig.doc.Notify().Messages();
     EXPECT_EQ(CountPosted(posted, WM_ADCP_STATE, ADCP_STATUS_IO_ERROR), 5u);
     EXPECT_EQ(CountPosted(posted, WM_SHOW_ADCP_LOG, 1), 7u); // two starts and five time-outs
@@ -154,10 +158,8 @@ TEST_P(AdcpWireTest, AnEnsembleBetweenTimeoutsStartsTheCountAgain)
     EXPECT_EQ(wakeups, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Wires, AdcpWireTest, ::testing::Values(Wire::Pty, Wire::Tcp),
-                         [](const ::testing::TestParamInfo<Wire>& info) {
-                             return info.param == Wire::Pty ? std::string("Pty") : std::string("Tcp");
-                         });
+INSTANTIATE_TEST_SUITE_P(Wires, AdcpWireTest, ::testing::Values(Wire::Pty, Wire::Tcp, Wire::Udp, Wire::UdpAnyHost),
+                         [](const ::testing::TestParamInfo<Wire>& info) { return adcptest::WireName(info.param); });
 
 TEST(AdcpRunTest, PostsStateDataKindsAndLogWindowMessagesInOrder)
 {
