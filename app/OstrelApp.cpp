@@ -1,5 +1,6 @@
 #include "app/OstrelApp.h"
 
+#include "app/AppOptionHost.h"
 #include "app/MainFrm.h"
 #include "app/OptionSheets.h"
 #include "app/Resource.h"
@@ -9,22 +10,6 @@
 
 #include <QApplication>
 
-#include <cstdio>
-
-#ifndef OSTREL_VERSION_MAJOR
-#error "the build passes the project version"
-#endif
-
-std::string FormatVersionText(unsigned major, unsigned minor, unsigned patch, unsigned tweak)
-{
-    char text[64];
-    if (patch != 0 || tweak != 0)
-        std::snprintf(text, sizeof text, "Version %u.%u.%u", major, minor, patch);
-    else
-        std::snprintf(text, sizeof text, "Version %u.%u", major, minor);
-    return text;
-}
-
 COstrelApp::COstrelApp()
 {
     m_strProgramFolder = GetUserDataFolder();
@@ -32,7 +17,17 @@ COstrelApp::COstrelApp()
 
 COstrelApp::~COstrelApp()
 {
+    RemoveOptionHost();
     m_pMainWnd = nullptr;
+}
+
+void COstrelApp::RemoveOptionHost()
+{
+    if (!m_pOptionHost)
+        return;
+    SetOptionHost(m_pPreviousOptionHost);
+    m_pOptionHost.reset();
+    m_pPreviousOptionHost = nullptr;
 }
 
 std::string COstrelApp::GetUserDataFolder()
@@ -60,8 +55,7 @@ void COstrelApp::FindProgramFolder()
 
 void COstrelApp::ReadVersionInfo()
 {
-    m_strVersion = FormatVersionText(OSTREL_VERSION_MAJOR, OSTREL_VERSION_MINOR, OSTREL_VERSION_PATCH,
-                                     OSTREL_VERSION_TWEAK);
+    m_strVersion = ProgramVersionText();
     SetProductName(OSTREL_PRODUCT_NAME);
 }
 
@@ -70,6 +64,10 @@ BOOL COstrelApp::InitInstance()
     FindProgramFolder();
     ReadVersionInfo();
     QApplication::setApplicationName(QString::fromStdString(m_strProductName));
+    if (!m_pOptionHost) {
+        m_pOptionHost = std::make_unique<CAppOptionHost>(*this);
+        m_pPreviousOptionHost = SetOptionHost(m_pOptionHost.get());
+    }
     InstallOptionSheets();
 
     m_pMainFrame = std::make_unique<CMainFrame>();
@@ -95,6 +93,7 @@ int COstrelApp::ExitInstance()
     CloseAllDocuments(FALSE);
     m_pMainWnd = nullptr;
     m_pMainFrame.reset();
+    RemoveOptionHost();
     return CWinApp::ExitInstance();
 }
 

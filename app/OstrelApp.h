@@ -2,11 +2,13 @@
 // The application object: the program's folders, version and product name,
 // the main window's rectangle, and the start that creates the main frame.
 
+#include "options/OptionHost.h" // FormatVersionText, ProgramVersionText
 #include "platform/ui/WinApp.h"
 
 #include <memory>
 #include <string>
 
+class CAppOptionHost;
 class CMainFrame;
 
 // Where the main frame placed the main window at creation.
@@ -17,18 +19,17 @@ struct MainWndRect {
     LONG height = 0;
 };
 
-// "Version %d.%d.%d" from a four-part product version, or "Version %d.%d"
-// when its last two parts are 0; the fourth part is never shown.
-std::string FormatVersionText(unsigned major, unsigned minor, unsigned patch, unsigned tweak);
-
 class COstrelApp : public CWinApp {
 public:
     // Creates the per-user data folder.
     COstrelApp();
     ~COstrelApp() override;
 
+    // Installs the option host of the program (its folders, version text,
+    // file dialogs and progress box) and creates the main frame.
     BOOL InitInstance() override;
-    // Destroys the main frame while Qt still runs.
+    // Destroys the main frame while Qt still runs and puts the option host
+    // back.
     int ExitInstance() override;
 
     // The per-user data folder, ending in '/', created on first use; empty
@@ -54,7 +55,11 @@ public:
     MainWndRect m_rcMainWnd;
 
 private:
+    void RemoveOptionHost();
+
     std::unique_ptr<CMainFrame> m_pMainFrame;
+    std::unique_ptr<CAppOptionHost> m_pOptionHost;
+    IOptionHost* m_pPreviousOptionHost = nullptr;
 };
 
 // The running program's application object; null in tests that make none.
