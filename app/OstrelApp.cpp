@@ -69,6 +69,8 @@ BOOL COstrelApp::InitInstance()
         m_pPreviousOptionHost = SetOptionHost(m_pOptionHost.get());
     }
     InstallOptionSheets();
+    if (m_registerDocTemplates)
+        m_registerDocTemplates(*this);
 
     m_pMainFrame = std::make_unique<CMainFrame>();
     BuildWindowStatePath(m_pMainFrame->m_wndState.m_strFileName);
@@ -85,6 +87,17 @@ BOOL COstrelApp::InitInstance()
     m_pMainFrame->m_wndState.Load(stored);
     m_pMainFrame->ShowWindow(stored.bMaximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
     return TRUE;
+}
+
+void COstrelApp::SetDocTemplateRegistration(DocTemplateRegistration registration)
+{
+    m_registerDocTemplates = std::move(registration);
+}
+
+CDocTemplate* COstrelApp::AddDocTemplate(std::unique_ptr<CDocTemplate> docTemplate)
+{
+    m_docTemplates.push_back(std::move(docTemplate));
+    return m_docTemplates.back().get();
 }
 
 int COstrelApp::ExitInstance()

@@ -5,11 +5,20 @@
 #include "options/OptionHost.h" // FormatVersionText, ProgramVersionText
 #include "platform/ui/WinApp.h"
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CAppOptionHost;
+class CDocTemplate;
 class CMainFrame;
+class COstrelApp;
+
+// Registers the document templates: the frames and views they pair with the
+// documents live above the application, so the program's start hands this
+// step to the application.
+using DocTemplateRegistration = std::function<void(COstrelApp&)>;
 
 // Where the main frame placed the main window at creation.
 struct MainWndRect {
@@ -47,6 +56,17 @@ public:
 
     CMainFrame* GetMainFrame() const { return m_pMainFrame.get(); }
 
+    // Run by InitInstance before it creates the main frame.
+    void SetDocTemplateRegistration(DocTemplateRegistration registration);
+    // Keeps a template for the application's lifetime; returns it.
+    CDocTemplate* AddDocTemplate(std::unique_ptr<CDocTemplate> docTemplate);
+
+    // The last template registered of each kind: they make every collect
+    // and reprocess document and open every playback file.
+    CDocTemplate* m_pCollectTemplate = nullptr;
+    CDocTemplate* m_pReprocessTemplate = nullptr;
+    CDocTemplate* m_pPlaybackTemplate = nullptr;
+
     std::string m_strProgramFolder;
     std::string m_strVersion;
     std::string m_strProductName;
@@ -57,6 +77,8 @@ public:
 private:
     void RemoveOptionHost();
 
+    DocTemplateRegistration m_registerDocTemplates;
+    std::vector<std::unique_ptr<CDocTemplate>> m_docTemplates;
     std::unique_ptr<CMainFrame> m_pMainFrame;
     std::unique_ptr<CAppOptionHost> m_pOptionHost;
     IOptionHost* m_pPreviousOptionHost = nullptr;
