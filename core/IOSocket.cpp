@@ -346,7 +346,7 @@ int CIOSocket::ReadChunks(void* buffer, int length)
     while (!m_chunks.empty()) {
         std::vector<BYTE>& chunk = m_chunks.front();
         const int size = static_cast<int>(chunk.size());
-        if (copied + size < length) {
+        if (copied + size <= length) {
             std::memcpy(out + copied, chunk.data(), chunk.size());
             copied += size;
             m_chunks.pop_front();
@@ -354,8 +354,8 @@ int CIOSocket::ReadChunks(void* buffer, int length)
         }
         // A chunk that no buffer of this size can take whole goes out in
         // parts rather than blocking every chunk behind it.
-        if (copied == 0 && length > 1) {
-            const int part = length - 1;
+        if (copied == 0 && length > 0) {
+            const int part = length;
             std::memcpy(out, chunk.data(), static_cast<std::size_t>(part));
             chunk.erase(chunk.begin(), chunk.begin() + part);
             copied = part;

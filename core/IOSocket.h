@@ -115,7 +115,9 @@ protected:
     bool SendStream(SOCKET s, const void* data, int length);
     void CloseSocket();
 
-    // Chunks: list lock held by the caller.
+    // Chunks: list lock held by the caller. A read takes whole chunks while
+    // they fit the buffer; a first chunk longer than the buffer goes out in
+    // parts of the buffer's length.
     void AppendChunk(const BYTE* data, int length);
     int ReadChunks(void* buffer, int length);
 

@@ -180,7 +180,9 @@ bool CAdcp::OpenLink(const AdcpCreateArgs& args, std::string& error)
         m_netSettings.m_strHost = opts.AdcpIpAddy;
         m_netSettings.m_nPort = static_cast<WORD>(opts.AdcpEthernetPort);
         m_netSettings.m_nTimeout = ADCP_NET_TIMEOUT_MS;
-        m_netSettings.m_pStopEvent = args.stopEvent;
+        // The link's threads end when the link closes, not at the run's
+        // stop: the closing wake-up still reads the banner through them.
+        m_netSettings.m_pStopEvent = nullptr;
         m_netSettings.m_pThreadsEndedEvent = &m_evLinkThreadsEnded;
         m_netSettings.m_bRaw = true;
         if (!m_pLink->OpenNetwork(&m_netSettings)) {
@@ -699,8 +701,10 @@ void CAdcp::Close()
             if (!IsNetwork() && !m_pLink->SetPcBaudRate(m_dwSavedBaudRate))
                 Log("CAdcp::Close: Can't change PC communication settings!");
             // The break of the wake-up stops the pinging; in monitor mode
-            // nothing at all is sent.
+            // nothing at all is sent. The run has stopped: the banner and
+            // the replies are awaited on their own time-outs.
             if (!IsMonitor()) {
+                m_pLink->BeginClosing(ADCP_CLOSE_LIMIT_MS);
                 m_pLink->DetectAdcpType(false);
                 if (m_pEns && m_pEns->model_code() == ADCP_MODEL_CRAGEN) {
                     Sleep(ADCP_CRAGEN_STOP_PAUSE_MS);

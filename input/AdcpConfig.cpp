@@ -233,7 +233,7 @@ bool CEnsComIO::ReadWakeup(std::span<char> buffer, int timeoutMs)
                                  : 0);
     timeout.Start();
     whole.Start();
-    while (!m_pDoc->IsStopRequested()) {
+    while (!StopRequested()) {
         if (ResendToFirstSender()) {
             // A fresh wake-up: its banner starts now.
             length = 0;

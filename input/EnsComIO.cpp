@@ -271,11 +271,23 @@ bool CEnsComIO::WaitForNetworkConnection()
     CTimeout timeout(std::max(m_netSettings.m_nTimeout, 1));
     timeout.Start();
     while (tcp->GetConnectionCount() == 0) {
-        if (m_pDoc->IsStopRequested() || timeout.GetRemaining() <= 0)
+        if (StopRequested() || timeout.GetRemaining() <= 0)
             return false;
         PollPause();
     }
     return true;
+}
+
+void CEnsComIO::BeginClosing(int limitMs)
+{
+    m_nClosingDeadlineMs = GetTickCount64() + std::max(limitMs, 0);
+}
+
+bool CEnsComIO::StopRequested() const
+{
+    if (m_nClosingDeadlineMs >= 0)
+        return GetTickCount64() >= m_nClosingDeadlineMs;
+    return m_pDoc->IsStopRequested();
 }
 
 void CEnsComIO::PollPause()
@@ -331,7 +343,7 @@ bool CEnsComIO::ReadResponse(std::span<char> response, int timeoutMs)
     response[0] = 0;
     CTimeout timeout(timeoutMs);
     timeout.Start();
-    while (!m_pDoc->IsStopRequested()) {
+    while (!StopRequested()) {
         if (ResendToFirstSender()) {
             length = 0;
             response[0] = 0;

@@ -14,6 +14,7 @@
 #include "platform/Types.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
@@ -89,6 +90,10 @@ public:
     bool SetPcBaudRate(DWORD baudRate);
     // True when the option AdcpEthernetEnable is set (read at each call).
     bool IsNetwork() const;
+    // The run has stopped and the instrument is to be stopped too: from now
+    // on the link's waits end at their own time-outs, not at the run's stop,
+    // and all of them within `limitMs`.
+    void BeginClosing(int limitMs);
 
     void SetCommandTimeouts(int noResponseMs, int betweenCharsMs);
     void SetSlowCommandTimeouts(int noResponseMs, int betweenCharsMs);
@@ -194,6 +199,8 @@ private:
     void LogInstrumentText(std::string_view text);
     void ToWindow(std::string_view text) { ShowProgramText(text); }
     void ToIoLog(std::string_view text);
+    // The run's stop ends the waits; once closing, the closing limit does.
+    bool StopRequested() const;
     // A short wait between device polls, ended early by nothing: the device
     // reads never wait.
     static void PollPause();
@@ -228,6 +235,7 @@ private:
     // end.
     bool m_bInstrumentLineOpen = false;
     // UDP keeps datagrams whole: replies are read byte by byte from here.
+    std::int64_t m_nClosingDeadlineMs = -1;
     BYTE m_datagram[READ_AHEAD_SIZE] = {};
     std::size_t m_nDatagramPos = 0;
     std::size_t m_nDatagramCount = 0;

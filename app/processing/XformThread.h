@@ -47,9 +47,10 @@ public:
     ~CXformThread() override;
 
     // Names the ENS and ENX sequences after the deployment name, opens the
-    // ASCII outputs when this stage carries them and starts the thread. The
-    // thread's identifier, or 0 once the failure was shown; nothing runs
-    // then and the caller deletes the object. Once started, the object
+    // ASCII outputs when this stage carries them and starts the thread. An
+    // output that does not open is shown and the stage starts without it.
+    // The thread's identifier, or 0 once a failure to start was shown;
+    // nothing runs then and the caller deletes the object. Once started, the object
     // deletes itself when the stop event ended the thread.
     std::uint64_t Create(const std::string& name, HWND notifyWnd, CEvent* stopEvent, CEvent* doneEvent,
                          const CDeployFileName& deployName, CRunDocument* doc);
@@ -85,8 +86,12 @@ public:
 
 private:
     const COptions& Options() const;
-    // Throws the text to show when an enabled output cannot be opened.
-    void OpenAsciiOutputs();
+    // Opens the ASCII outputs when this stage carries them; what does not
+    // open is shown once, logged, and tried again by the thread.
+    void OpenAsciiOutputs(const std::string& name);
+    // At most once a second, tries the outputs that are not open yet.
+    void RetryAsciiOutputs();
+    bool AsciiOutputPending() const;
     void CloseAsciiOutputs();
     // The source part of the set-up: angles into the leaders and the
     // transformation.
@@ -115,6 +120,7 @@ private:
     std::unique_ptr<CTransform> m_pTransform;
 
     std::unique_ptr<CAsciiStageOutput> m_pAscii;
+    std::int64_t m_nNextAsciiRetryMs = 0;
 
     int m_nState = 0;
     // Set by Create once it has read the identifier: the body waits for it,

@@ -11,19 +11,10 @@
 
 namespace {
 
-// "Text files|*.txt;*.log|All|*.*||" as Qt writes it: "Text files (*.txt *.log);;All (*.*)".
-QString QtFilter(const std::string& filter)
+FileDialogHook& Hook()
 {
-    const QStringList parts = QString::fromStdString(filter).split(QLatin1Char('|'));
-    QStringList filters;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        if (parts[i].isEmpty())
-            break;
-        QString patterns = parts[i + 1];
-        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        filters << parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')');
-    }
-    return filters.join(QStringLiteral(";;"));
+    static FileDialogHook hook;
+    return hook;
 }
 
 bool ShowQtFileDialog(const FileDialogRequest& request, QWidget* owner, std::string& chosen)
@@ -46,15 +37,25 @@ bool ShowQtFileDialog(const FileDialogRequest& request, QWidget* owner, std::str
         dialog.setOption(QFileDialog::DontConfirmOverwrite, !(request.flags & OFN_OVERWRITEPROMPT));
         break;
     }
-    if (!request.filter.empty())
-        dialog.setNameFilter(QtFilter(request.filter));
+    const QStringList filters = FileDialogNameFilters(request.filter);
+    if (!filters.isEmpty())
+        dialog.setNameFilters(filters);
     if (!request.defaultExt.empty())
         dialog.setDefaultSuffix(QString::fromStdString(request.defaultExt));
     if (!request.fileName.empty())
         dialog.selectFile(QString::fromStdString(request.fileName));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const int result = Hook() ? Hook()(dialog) : dialog.exec();
+    const QStringList selected = dialog.selectedFiles();
+    if (result != QDialog::Accepted || selected.isEmpty() || selected.front().isEmpty())
         return false;
-    chosen = dialog.selectedFiles().front().toStdString();
+    std::string path = selected.front().toStdString();
+    // A saved name without an extension gets the default one.
+    const auto slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (request.kind == FileDialogRequest::Kind::SaveFile && !request.defaultExt.empty() &&
+        name.find('.') == std::string::npos)
+        path += "." + request.defaultExt;
+    chosen = path;
     return true;
 }
 
@@ -122,4 +123,35 @@ bool BrowseForFolder(CWnd* owner, const std::string& title, const std::string& s
         folder.pop_back();
     chosen = folder;
     return true;
+}
+
+QStringList FileDialogNameFilters(const std::string& filter)
+{
+    QStringList fields = QString::fromStdString(filter).split('|');
+    QStringList filters;
+    for (int i = 0; i + 1 < fields.size(); i += 2) {
+        QString description = fields[i].trimmed();
+        QStringList list = fields[i + 1].split(';', Qt::SkipEmptyParts);
+        // "*.*" is every file, with or without a dot in its name.
+        for (QString& pattern : list)
+            if (pattern.trimmed() == "*.*")
+                pattern = "*";
+        const QString patterns = list.join(' ').trimmed();
+        if (description.isEmpty() || patterns.isEmpty())
+            break;
+        // Qt reads the patterns from the parentheses at the end: the
+        // description's own list (which may hold commas) gives way to them.
+        if (description.endsWith(')')) {
+            const qsizetype open = description.lastIndexOf('(');
+            if (open > 0)
+                description = description.left(open).trimmed();
+        }
+        filters << description + " (" + patterns + ")";
+    }
+    return filters;
+}
+
+FileDialogHook SetFileDialogHook(FileDialogHook hook)
+{
+    return std::exchange(Hook(), std::move(hook));
 }

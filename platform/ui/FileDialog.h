@@ -7,11 +7,14 @@
 #include "platform/MessageBox.h"
 #include "platform/Types.h"
 
+#include <QStringList>
+
 #include <cstdint>
 #include <functional>
 #include <string>
 
 class CWnd;
+class QFileDialog;
 class QWidget;
 
 using INT_PTR = std::intptr_t;
@@ -75,3 +78,15 @@ private:
 // `owner` (else the main window). The folder comes back without a trailing
 // '/'; false when the user cancelled.
 bool BrowseForFolder(CWnd* owner, const std::string& title, const std::string& startFolder, std::string& chosen);
+
+// The Qt name filters of a filter text: "Text files (*.txt)|*.txt;*.log||"
+// gives "Text files (*.txt *.log)", and "*.*" becomes "*" (names without a
+// dot show too).
+QStringList FileDialogNameFilters(const std::string& filter);
+
+// Tests of the Qt dialog itself: runs in place of its modal run with the
+// dialog set up, and returns QDialog::Accepted (after choosing a file with
+// selectFile) or QDialog::Rejected. An empty hook restores the modal run.
+// Returns the hook replaced. A presenter set above takes precedence.
+using FileDialogHook = std::function<int(QFileDialog&)>;
+FileDialogHook SetFileDialogHook(FileDialogHook hook);

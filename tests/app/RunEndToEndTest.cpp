@@ -7,7 +7,9 @@
 
 #include "app/LogWnd.h"
 #include "core/VariableLeader.h"
+#include "app/processing/AsciiOutput.h"
 #include "input/NavFileRecord.h"
+#include "options/SerialPortList.h"
 #include "platform/StringTable.h"
 #include "tests/support/EnsembleFactory.h"
 #include "tests/support/FakeInstrument.h"
@@ -111,7 +113,9 @@ protected:
         if (!m_nmeaLine)
             m_nmeaLine = std::make_unique<PtyPair>();
         const std::string adcpDevice = adcpMissing ? m_data.File("no-such-device") : m_adcpLine->SlavePath();
-        m_portMap = std::make_unique<ScopedSerialPortMap>("COM1=" + adcpDevice + ":COM2=" + m_nmeaLine->SlavePath());
+        // COM3 is listed but its device is gone, as an adapter pulled out.
+        m_portMap = std::make_unique<ScopedSerialPortMap>("COM1=" + adcpDevice + ":COM2=" + m_nmeaLine->SlavePath() +
+                                                          ":COM3=" + m_data.File("no-such-port"));
         m_instrument = std::make_unique<FakeInstrument>(*m_adcpLine);
         AnswerPings(ensembles);
     }
@@ -240,17 +244,60 @@ protected:
     std::atomic<int> m_answered{0};
 };
 
-TEST_F(RunEndToEndTest, CollectionRecordsEveryStageAndReprocessingRedoesIt)
+// The whole run as it stands, and with the transformation stage's ASCII
+// output on a serial port that does not exist: that output alone is lost.
+class WholeRunTest : public RunEndToEndTest, public ::testing::WithParamInterface<bool> {
+protected:
+    WholeRunTest()
+    {
+        if (AsciiPortMissing())
+            m_lister = SetSerialPortLister([] { return std::vector<std::string>{"COM1", "COM2", "COM3"}; });
+    }
+    ~WholeRunTest() override
+    {
+        if (AsciiPortMissing())
+            SetSerialPortLister(m_lister);
+    }
+
+    static bool AsciiPortMissing() { return GetParam(); }
+
+    void WholeRunOptions(COptions& o) const
+    {
+        CollectOptions(o);
+        if (AsciiPortMissing()) {
+            o.AsciiEnsembleOutputDataType = ASCII_STAGE_XFORM;
+            o.AsciiEnsembleOutputComEnable = TRUE;
+            o.AsciiEnsembleOutputComPortName = "COM3";
+        }
+    }
+
+    // What a Go showed: nothing, or the missing ASCII port once.
+    void ExpectShownAtGo()
+    {
+        const std::vector<std::string> shown = m_boxes.Texts();
+        m_boxes.Clear();
+        if (!AsciiPortMissing()) {
+            EXPECT_TRUE(shown.empty()) << shown.front();
+            return;
+        }
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].rfind("XFORM: Can't open ascii serial port!", 0), 0u) << shown[0];
+    }
+
+    SerialPortLister m_lister;
+};
+
+TEST_P(WholeRunTest, CollectionRecordsEveryStageAndReprocessingRedoesIt)
 {
     constexpr int kPings = 20;
     Connect(kPings);
     auto* doc = NewCollect();
     ASSERT_NE(doc, nullptr);
-    CollectOptions(*doc->m_pOptions);
+    WholeRunOptions(*doc->m_pOptions);
     doc->m_pOptions->EnableDualRecordDir = TRUE;
 
     doc->OnConnect();
-    ASSERT_TRUE(m_boxes.Texts().empty()) << m_boxes.Texts().front();
+    ExpectShownAtGo();
     ASSERT_TRUE(doc->m_bConnected);
     EXPECT_TRUE(doc->m_bAdcpRunning && doc->m_bNmeaRunning && doc->m_bScreenAdcpRunning &&
                 doc->m_bScreenNavRunning && doc->m_bXformRunning && doc->m_bShortAvgRunning &&
@@ -336,7 +383,7 @@ TEST_F(RunEndToEndTest, CollectionRecordsEveryStageAndReprocessingRedoesIt)
     // A second run after Stop takes the next deployment number.
     Connect(5);
     doc->OnConnect();
-    ASSERT_TRUE(m_boxes.Texts().empty()) << m_boxes.Texts().front();
+    ExpectShownAtGo();
     EXPECT_EQ(doc->m_pOptions->DeploymentNumber, 2);
     EXPECT_EQ(doc->GetDeploymentTitle(), "Survey 002");
     ASSERT_TRUE(ProcessEventsUntil([&] { return CountOf(RunName(dir, "ENR", 2)) >= 3; }, std::chrono::seconds(60)));
@@ -351,7 +398,7 @@ TEST_F(RunEndToEndTest, CollectionRecordsEveryStageAndReprocessingRedoesIt)
     ASSERT_NE(reprocess, nullptr);
     m_boxes.Clear();
     reprocess->OnConnect();
-    ASSERT_TRUE(m_boxes.Texts().empty()) << m_boxes.Texts().front();
+    ExpectShownAtGo();
     ASSERT_TRUE(RunOver(reprocess));
     ExpectIdleAfterStop(reprocess);
     EXPECT_EQ(FrameOf(reprocess)->m_processingTexts.back(), "Done!");
@@ -364,6 +411,11 @@ TEST_F(RunEndToEndTest, CollectionRecordsEveryStageAndReprocessingRedoesIt)
     EXPECT_TRUE(std::filesystem::exists(RunName(dir, "KSP", 1, 0).BuildFullPath()));
     EXPECT_TRUE(std::filesystem::exists(RunName(dir, "LOG", 1, 0).BuildFullPath()));
 }
+
+INSTANTIATE_TEST_SUITE_P(AsciiOutput, WholeRunTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("OnAMissingPort") : std::string("Off");
+                         });
 
 TEST_F(RunEndToEndTest, GoAfterAFailedGoRunsNormally)
 {

@@ -117,8 +117,8 @@ TEST(IOUdpTest, ServerAnswersTheLastSenderAndNobodyBeforeThat)
     ASSERT_TRUE(first.SendTo(port, "abc"));
     ASSERT_TRUE(second.SendTo(port, "def"));
     // Raw datagrams stay apart: a buffer that takes one does not take two.
-    EXPECT_EQ(ReadFromDevice(server, 3, 3000, 6), "abc");
-    EXPECT_EQ(ReadFromDevice(server, 3, 3000, 6), "def");
+    EXPECT_EQ(ReadFromDevice(server, 3, 3000, 5), "abc");
+    EXPECT_EQ(ReadFromDevice(server, 3, 3000, 5), "def");
     EXPECT_EQ(server.Write("reply", 5), 5);
     EXPECT_EQ(second.Receive(), "reply");
     EXPECT_FALSE(first.Receive(100));
