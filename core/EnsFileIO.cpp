@@ -68,8 +68,8 @@ bool CEnsFileIO::RewindPartialRecord()
 void CEnsFileIO::ShiftFalseStart()
 {
     // m_header holds four bytes starting with 0x7F 0x7F. The next frame may
-    // begin at its second byte when the third is 0x7F too (the second byte
-    // alone cannot start one then), else at its fourth when that is 0x7F.
+    // begin at its second byte when the third is 0x7F too; otherwise neither
+    // the second nor the third can start one, and the fourth may.
     ResetFraming();
     if (m_header[2] == HEADER_BYTE) {
         m_header[0] = m_header[1];
