@@ -1,7 +1,7 @@
 #pragma once
-// What the fuzz targets assert about an ensemble record, written apart from
-// the record's own code: the checksum rule, and that every data type the
-// record finds lies inside it.
+// What the fuzz targets assert, written apart from the code they check: the
+// checksum rule of an ensemble record, that every data type the record finds
+// lies inside it, and the navigation records a plain scan finds.
 
 #include "core/Constants.h"
 #include "core/Ens.h"
@@ -71,6 +71,26 @@ inline void RequireDataTypesInside(const CEns& ens)
         Require(offset + size <= ens.length() - 4 && offset + size <= get_le16(ens.buffer() + 2) - 2);
         Require(get_le16(p) == id);
     }
+}
+
+// The bodies of the navigation records a byte-by-byte scan finds: 0x02 0xA5,
+// the length 98, and the sum of the first 96 bytes in the last two.
+inline std::vector<std::vector<BYTE>> NavRecordBodies(const BYTE* data, std::size_t size)
+{
+    std::vector<std::vector<BYTE>> bodies;
+    for (std::size_t i = 0; i + 98 <= size;) {
+        const BYTE* p = data + i;
+        unsigned sum = 0;
+        for (int k = 0; k < 96; ++k)
+            sum += p[k];
+        if (p[0] == 0x02 && p[1] == 0xA5 && p[2] == 98 && p[3] == 0 && static_cast<WORD>(sum) == get_le16(p + 96)) {
+            bodies.emplace_back(p + 4, p + 96);
+            i += 98;
+        } else {
+            ++i;
+        }
+    }
+    return bodies;
 }
 
 } // namespace fuzzcheck
