@@ -5,9 +5,9 @@
 // ends by itself, and stepping back from an ensemble gives a valid earlier
 // one after which the same ensemble is the next one framed.
 
-#include "core/DeployFileName.h"
 #include "core/EnsFileIO.h"
 #include "fuzz/FuzzChecks.h"
+#include "fuzz/FuzzFiles.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -16,8 +16,6 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -38,42 +36,9 @@ std::size_t Tail(const std::vector<BYTE>& file)
     return tail;
 }
 
-const std::string& Folder()
-{
-    static const std::string folder = [] {
-        char pattern[] = "/tmp/ostrel-fuzz-ensfile-XXXXXX";
-        if (!mkdtemp(pattern))
-            std::abort();
-        static std::string made = std::string(pattern) + "/";
-        std::atexit([] {
-            for (int seq = 0; seq < 2; ++seq)
-                std::remove((made + "Fuzz001_00000" + std::to_string(seq) + ".ENR").c_str());
-            rmdir(made.c_str());
-        });
-        return made;
-    }();
-    return folder;
-}
-
 CDeployFileName Name(int sequence)
 {
-    DeployFileNameParts parts;
-    parts.directory = Folder();
-    parts.name = "Fuzz";
-    parts.extension = "ENR";
-    parts.namingType = DEPLOY_NAME_COLLECT;
-    parts.deploymentNumber = 1;
-    parts.sequenceNumber = sequence;
-    return CDeployFileName(parts);
-}
-
-bool WriteFile(const std::string& path, const Bytes& bytes)
-{
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
+    return fuzzfiles::SequenceName("ENR", sequence);
 }
 
 // The ensembles of one file as a byte-by-byte hunt finds them: two 0x7F, a
@@ -119,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Bytes first(data + 1, data + 1 + split);
     Bytes second(data + 1 + split, data + size);
     second.resize(second.size() + Tail(second), 0);
-    if (!WriteFile(Name(0).BuildFullPath(), first) || !WriteFile(Name(1).BuildFullPath(), second))
+    if (!fuzzfiles::WriteBytes(Name(0).BuildFullPath(), first.data(), first.size()) || !fuzzfiles::WriteBytes(Name(1).BuildFullPath(), second.data(), second.size()))
         return 0;
 
     std::vector<Bytes> expected;

@@ -6,8 +6,8 @@
 // exactly the records a plain scan of each file finds (a record never
 // continues into the next file).
 
-#include "core/DeployFileName.h"
 #include "fuzz/FuzzChecks.h"
+#include "fuzz/FuzzFiles.h"
 #include "input/NavFileIO.h"
 
 #include <cstddef>
@@ -17,49 +17,14 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 namespace {
 
 using fuzzcheck::Require;
 using Bytes = std::vector<BYTE>;
 
-const std::string& Folder()
-{
-    static const std::string folder = [] {
-        char pattern[] = "/tmp/ostrel-fuzz-navfile-XXXXXX";
-        if (!mkdtemp(pattern))
-            std::abort();
-        static std::string made = std::string(pattern) + "/";
-        std::atexit([] {
-            for (int seq = 0; seq < 2; ++seq)
-                std::remove((made + "Fuzz001_00000" + std::to_string(seq) + ".NMS").c_str());
-            rmdir(made.c_str());
-        });
-        return made;
-    }();
-    return folder;
-}
-
 CDeployFileName Name(int sequence)
 {
-    DeployFileNameParts parts;
-    parts.directory = Folder();
-    parts.name = "Fuzz";
-    parts.extension = "NMS";
-    parts.namingType = DEPLOY_NAME_COLLECT;
-    parts.deploymentNumber = 1;
-    parts.sequenceNumber = sequence;
-    return CDeployFileName(parts);
-}
-
-bool Append(const std::string& path, const BYTE* data, std::size_t size, const char* mode)
-{
-    std::FILE* f = std::fopen(path.c_str(), mode);
-    if (!f)
-        return false;
-    const bool ok = std::fwrite(data, 1, size, f) == size;
-    return std::fclose(f) == 0 && ok;
+    return fuzzfiles::SequenceName("NMS", sequence);
 }
 
 void ReadAll(CNavFileIO& reader, std::vector<Bytes>& found)
@@ -82,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t late = std::min(rest - early, data[1] * rest / 255);
     const BYTE* body = data + 2;
     std::remove(Name(1).BuildFullPath().c_str());
-    if (!Append(Name(0).BuildFullPath(), body, early, "wb"))
+    if (!fuzzfiles::WriteBytes(Name(0).BuildFullPath(), body, early, "wb"))
         return 0;
 
     CNavFileIO reader;
@@ -90,10 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     std::vector<Bytes> found;
     ReadAll(reader, found);
-    if (!Append(Name(0).BuildFullPath(), body + early, late, "ab"))
+    if (!fuzzfiles::WriteBytes(Name(0).BuildFullPath(), body + early, late, "ab"))
         return 0;
     ReadAll(reader, found);
-    if (!Append(Name(1).BuildFullPath(), body + early + late, rest - early - late, "wb"))
+    if (!fuzzfiles::WriteBytes(Name(1).BuildFullPath(), body + early + late, rest - early - late, "wb"))
         return 0;
     ReadAll(reader, found);
     Require(reader.GetDeployFileName().GetSequenceNumber() == 1);
