@@ -1,5 +1,7 @@
 #include "platform/ui/Menu.h"
 
+#include "platform/ui/MenuLayout.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -9,26 +11,18 @@
 
 namespace {
 
-enum class MenuEntryKind { Popup, EndPopup, Item, Separator };
-
-struct MenuEntry {
-    UINT menuId;
-    MenuEntryKind kind;
-    UINT commandId;
-    const char* text;
-};
-
-#define MENU_POPUP(menu, text) {menu, MenuEntryKind::Popup, 0, text},
-#define MENU_END_POPUP(menu) {menu, MenuEntryKind::EndPopup, 0, ""},
-#define MENU_ITEM(menu, id, text) {menu, MenuEntryKind::Item, id, text},
-#define MENU_SEPARATOR(menu) {menu, MenuEntryKind::Separator, 0, ""},
-const MenuEntry kMenus[] = {
+const MenuEntry kProgramMenus[] = {
 #include "res/menus/app.inc"
 };
-#undef MENU_POPUP
-#undef MENU_END_POPUP
-#undef MENU_ITEM
-#undef MENU_SEPARATOR
+
+void RegisterProgramMenus()
+{
+    static const bool registered = RegisterMenuResources(AfxGetAppModuleState(), kProgramMenus);
+    (void)registered;
+}
+
+// At load, so that a clash is known before the program starts.
+[[maybe_unused]] const bool g_programMenus = (RegisterProgramMenus(), true);
 
 const char* const kCommandProperty = "ostrelCommandId";
 
@@ -39,16 +33,14 @@ BOOL LoadMenuResource(UINT id, QMenuBar* bar, const std::function<void(UINT)>& o
 {
     if (!bar)
         return FALSE;
-    std::vector<const MenuEntry*> entries;
-    for (const MenuEntry& e : kMenus) {
-        if (e.menuId == id)
-            entries.push_back(&e);
-    }
-    if (entries.empty())
+    RegisterProgramMenus();
+    const auto found = AfxFindResource(ResourceKind::Menu, id);
+    if (!found)
         return FALSE;
+    const auto* first = static_cast<const MenuEntry*>(found->data);
 
     std::vector<QMenu*> open;
-    for (const MenuEntry* e : entries) {
+    for (const MenuEntry* e = first; e != first + found->count; ++e) {
         QMenu* current = open.empty() ? nullptr : open.back();
         switch (e->kind) {
         case MenuEntryKind::Popup: {
@@ -83,6 +75,21 @@ BOOL LoadMenuResource(UINT id, QMenuBar* bar, const std::function<void(UINT)>& o
         }
     }
     return TRUE;
+}
+
+bool RegisterMenuResources(AFX_MODULE_STATE* module, std::span<const MenuEntry> entries)
+{
+    if (!module)
+        return false;
+    bool unique = true;
+    for (std::size_t i = 0; i < entries.size();) {
+        std::size_t end = i + 1;
+        while (end < entries.size() && entries[end].menuId == entries[i].menuId)
+            ++end;
+        unique = module->AddResource(ResourceKind::Menu, entries[i].menuId, {&entries[i], end - i}) && unique;
+        i = end;
+    }
+    return unique;
 }
 
 UINT CommandIdOf(const QAction* action)
