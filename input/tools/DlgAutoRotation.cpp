@@ -71,7 +71,8 @@ void CDlgAutoRotation::OnControlsChanged()
 
 bool CDlgAutoRotation::PumpWaitingMessages()
 {
-    return ::PumpWaitingMessages();
+    // A window destroyed under the loop (its owner went) ends it as well.
+    return ::PumpWaitingMessages() && GetSafeHwnd() != nullptr;
 }
 
 void CDlgAutoRotation::OnOK()
