@@ -1,0 +1,31 @@
+#include "display/views/ViewSources.h"
+
+#include "core/Ens.h"
+#include "platform/ui/Document.h"
+#include "platform/ui/FrameWnd.h"
+#include "platform/ui/View.h"
+
+IViewFrame* FindViewFrame(const CView& view)
+{
+    return dynamic_cast<IViewFrame*>(view.GetParentFrame());
+}
+
+bool TakeViewEnsemble(WPARAM feed, CDocument* doc, CEns& ens)
+{
+    if (feed) {
+        reinterpret_cast<IEnsembleFeed*>(feed)->TakeEnsemble(ens);
+        return true;
+    }
+    auto* playback = dynamic_cast<IPlaybackSource*>(doc);
+    return playback && playback->CopyCurrentEnsemble(ens);
+}
+
+BOOL IsViewBandInFirstSet(const IViewFrame* frame, int band)
+{
+    return frame ? frame->IsBandInFirstSet(band) : TRUE;
+}
+
+BOOL IsViewBandMissing(const IViewFrame* frame, int band)
+{
+    return frame ? frame->IsBandMissing(band) : FALSE;
+}
