@@ -56,7 +56,8 @@ void FillShipVelocity(const TabInput& in, bool usable, SHORT east, SHORT north, 
     const double e = east;
     const double n = north;
     sink.SetText(speedId, in.units.VelocityWithLabel(std::sqrt(e * e + n * n)));
-    double direction = std::atan2(-e, -n) * 180.0 / std::numbers::pi;
+    // Negated as integers, so that a zero stays +0 and north reads 0.0.
+    double direction = std::atan2(static_cast<double>(-east), static_cast<double>(-north)) * 180.0 / std::numbers::pi;
     if (direction < 0.0)
         direction += 360.0;
     sink.SetText(directionId, FormatText("%6.1f deg", direction));
@@ -71,7 +72,7 @@ std::string BeamVelocityText(const TabInput& in, SHORT v, int beam)
         return TAB_NONE_4;
     const CFixedLeader& fl = in.fixedLeader;
     const bool negate = beam < 3 && fl.IsPresent() && (fl.GetCoordTransform() & COORD_SYSTEM_MASK) != COORD_BEAM;
-    return in.units.Velocity(negate ? -static_cast<double>(v) : v);
+    return in.units.Velocity(negate ? -static_cast<int>(v) : v);
 }
 
 std::string CountText(const char* format, BYTE value)
