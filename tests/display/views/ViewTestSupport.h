@@ -1,0 +1,68 @@
+#pragma once
+// Views under test: a frame that answers the views' questions with fixed
+// band facts and units, a feed that hands out a given ensemble, and a
+// document that plays a given ensemble back.
+
+#include "app/OstrelDoc.h"
+#include "core/Ens.h"
+#include "display/views/ViewSources.h"
+#include "platform/ui/FrameWnd.h"
+#include "platform/ui/View.h"
+
+namespace viewtest {
+
+class TestViewFrame : public CFrameWnd, public IViewFrame {
+public:
+    TestViewFrame();
+    ~TestViewFrame() override;
+
+    BOOL IsBandMissing(int band) const override { return band == m_nMissingBand; }
+    BOOL IsBandInFirstSet(int band) const override { return band != m_nSecondSetBand; }
+    int GetVelocityUnit() const override { return m_nVelUnit; }
+    int GetDepthUnit() const override { return m_nDepthUnit; }
+
+    // Makes a view of the frame's document, with the frame's window around it.
+    template <class View>
+    View* AddView(CDocument* doc, int width = 1200, int height = 400)
+    {
+        auto* view = new View;
+        CCreateContext context;
+        context.m_pCurrentDoc = doc;
+        if (!view->Create(this, AFX_IDW_PANE_FIRST, &context))
+            return nullptr;
+        view->MoveWindow(0, 0, width, height);
+        return view;
+    }
+
+    int m_nMissingBand = -1;
+    int m_nSecondSetBand = -1;
+    int m_nVelUnit = 1;
+    int m_nDepthUnit = 0;
+};
+
+class TestFeed : public IEnsembleFeed {
+public:
+    void TakeEnsemble(CEns& ens) override
+    {
+        ens = m_ens;
+        ++m_nTaken;
+    }
+    WPARAM AsWParam() { return reinterpret_cast<WPARAM>(static_cast<IEnsembleFeed*>(this)); }
+
+    CEns m_ens;
+    int m_nTaken = 0;
+};
+
+// A document with a playback file open and its current ensemble.
+class TestPlaybackDoc : public COstrelDoc, public IPlaybackSource {
+public:
+    TestPlaybackDoc() { m_bPlaybackFileOpen = 1; }
+    bool CopyCurrentEnsemble(CEns& ens) const override
+    {
+        ens = m_current;
+        return true;
+    }
+    CEns m_current;
+};
+
+} // namespace viewtest
