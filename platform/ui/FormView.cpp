@@ -42,11 +42,15 @@ QWidget* CFormView::CreateViewWidget(QWidget* parent)
     widget->setFont(GetFormFont());
     m_pScroll = new QScrollArea(widget);
     m_pScroll->setFrameShape(QFrame::NoFrame);
-    m_pScroll->setWidgetResizable(false);
+    // The page fills a larger pane, as the form's own window would, and the
+    // pane scrolls when it is smaller than the layout.
+    m_pScroll->setWidgetResizable(true);
     // The page is built inside the area so that it measures in the form font.
     m_pPage = BuildPageFromTemplate(m_nIDTemplate, m_pScroll->viewport());
-    if (m_pPage)
+    if (m_pPage) {
+        m_pPage->setMinimumSize(m_pPage->size());
         m_pScroll->setWidget(m_pPage);
+    }
     return widget;
 }
 

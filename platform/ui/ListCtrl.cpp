@@ -254,9 +254,11 @@ QWidget* CListView::CreateViewWidget(QWidget* parent)
         if (!shapeChanged)
             return;
         m_pTable->setShowGrid((m_list.GetExtendedStyle() & LVS_EX_GRIDLINES) != 0);
+        // A column is at least as wide as its heading needs in this font.
+        QHeaderView* header = m_pTable->horizontalHeader();
         for (int c = 0; c < m_list.GetColumnCount(); ++c)
             if (m_list.GetColumnWidth(c) >= 0)
-                m_pTable->horizontalHeader()->resizeSection(c, m_list.GetColumnWidth(c));
+                header->resizeSection(c, std::max(m_list.GetColumnWidth(c), header->sectionSizeHint(c)));
     };
     m_list.SetChangeListener(apply);
     apply(true);

@@ -78,7 +78,8 @@ private:
     std::shared_ptr<CListCtrl*> m_self;
 };
 
-// A view whose face is a report-style list of its own CListCtrl.
+// A view whose face is a report-style list of its own CListCtrl. Columns
+// take their widths, widened where the heading needs more in the font shown.
 class CListView : public CView {
 public:
     CListView();

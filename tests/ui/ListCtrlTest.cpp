@@ -59,6 +59,7 @@ TEST(ListViewTest, ARefillReachesTheScreenInOneChangeSignal)
     CListCtrl& list = view->GetListCtrl();
     for (int c = 0; c < 19; ++c)
         list.InsertColumn(c, "C" + std::to_string(c), LVCFMT_LEFT, 40 + c);
+    list.SetColumnHeading(18, "A heading far wider than its column");
     for (int r = 0; r < 30; ++r)
         list.InsertItem(r, std::to_string(r + 1));
     list.SetExtendedStyle(LVS_EX_GRIDLINES);
@@ -67,6 +68,10 @@ TEST(ListViewTest, ARefillReachesTheScreenInOneChangeSignal)
     EXPECT_EQ(model->rowCount(), 30);
     EXPECT_EQ(model->columnCount(), 19);
     EXPECT_EQ(table->horizontalHeader()->sectionSize(3), 43);
+    // A heading is never cut: its column widens to it.
+    EXPECT_GT(table->horizontalHeader()->sectionSize(18), 58);
+    EXPECT_GE(table->horizontalHeader()->sectionSize(18),
+              table->fontMetrics().horizontalAdvance("A heading far wider than its column"));
     EXPECT_TRUE(table->showGrid());
 
     counts = {};
