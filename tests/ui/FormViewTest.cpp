@@ -103,7 +103,7 @@ TEST(FormViewTest, TextColourPerControlAndBackToItsOwn)
     EXPECT_EQ(value->palette().color(QPalette::Text), own);
 }
 
-TEST(FormViewTest, APaneSmallerThanTheLayoutScrolls)
+TEST(FormViewTest, APaneSmallerThanTheLayoutScrollsAndALargerOneShowsItAll)
 {
     FormBench bench;
     ASSERT_TRUE(bench.created);
@@ -112,6 +112,14 @@ TEST(FormViewTest, APaneSmallerThanTheLayoutScrolls)
     ASSERT_NE(scroll, nullptr);
     EXPECT_EQ(scroll->size(), QSize(60, 20));
     EXPECT_GT(scroll->horizontalScrollBar()->maximum(), 0);
+
+    // Controls past the layout's own width still show in a wider pane.
+    bench.parent.GetWidget()->resize(1600, 400);
+    bench.parent.GetWidget()->show();
+    bench.view->MoveWindow(0, 0, 1500, 300);
+    testsupport::ProcessEventsFor(std::chrono::milliseconds(20));
+    EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
+    EXPECT_GE(scroll->widget()->width(), 1400);
 }
 
 } // namespace
