@@ -11,19 +11,11 @@
 
 namespace {
 
+using tabletest::FillWith;
 using tabletest::RecordingTableSink;
 using tabletest::TableBench;
 using testsupport::EnsembleFactory;
 using testsupport::EnsembleOptions;
-
-RecordingTableSink FillWith(CTabTable& table, const EnsembleFactory& factory, TableBench bench = {})
-{
-    CEns ens;
-    factory.BuildInto(ens);
-    RecordingTableSink sink;
-    bench.Fill(table, ens, sink);
-    return sink;
-}
 
 // --- System configuration ---
 

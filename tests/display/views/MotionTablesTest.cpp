@@ -10,6 +10,7 @@
 
 namespace {
 
+using tabletest::FillWith;
 using tabletest::RecordingTableSink;
 using tabletest::TableBench;
 using testsupport::EnsembleFactory;
@@ -20,15 +21,6 @@ EnsembleOptions Earth()
     EnsembleOptions options;
     options.coordTransform = COORD_EARTH;
     return options;
-}
-
-RecordingTableSink FillWith(CTabTable& table, const EnsembleFactory& factory, TableBench bench = {})
-{
-    CEns ens;
-    factory.BuildInto(ens);
-    RecordingTableSink sink;
-    bench.Fill(table, ens, sink);
-    return sink;
 }
 
 // --- Bottom track ---

@@ -3,6 +3,7 @@
 // ensemble's band leaders and runs a table's fill on it as the view does.
 
 #include "display/views/TabTable.h"
+#include "tests/support/EnsembleFactory.h"
 
 #include <map>
 #include <string>
@@ -55,5 +56,15 @@ struct TableBench {
         table.Fill(in, sink);
     }
 };
+
+// What a fresh table shows for the factory's ensemble.
+inline RecordingTableSink FillWith(CTabTable& table, const testsupport::EnsembleFactory& factory, TableBench bench = {})
+{
+    CEns ens;
+    factory.BuildInto(ens);
+    RecordingTableSink sink;
+    bench.Fill(table, ens, sink);
+    return sink;
+}
 
 } // namespace tabletest

@@ -32,11 +32,6 @@ struct StackDoc : Doc {
     StackDoc() { this->m_bAutoDelete = FALSE; }
 };
 
-void Build(CEns& ens, const EnsembleFactory& factory)
-{
-    factory.BuildInto(ens);
-}
-
 TEST_F(ViewTabTest, ANewEnsembleFillsTheFormAndMarksTheView)
 {
     StackDoc<COstrelDoc> doc;
@@ -48,8 +43,7 @@ TEST_F(ViewTabTest, ANewEnsembleFillsTheFormAndMarksTheView)
     EXPECT_EQ(view->GetDlgItemText(IDC_FLDR_FREQUENCY), "");
 
     TestFeed feed;
-    Build(feed.m_ens, EnsembleFactory());
-    view->SendMessage(WM_NEW_ENSEMBLE, feed.AsWParam());
+    feed.Announce(*view, EnsembleFactory());
     EXPECT_EQ(feed.m_nTaken, 1);
     EXPECT_TRUE(view->HasEnsemble());
     EXPECT_EQ(view->GetDlgItemText(IDC_FLDR_FREQUENCY), "307200 Hz");
@@ -71,8 +65,7 @@ TEST_F(ViewTabTest, AMissingBandKeepsTheTableButStillCountsTheEnsemble)
     view->SetBand(1);
     frame.m_nMissingBand = 1;
     TestFeed feed;
-    Build(feed.m_ens, EnsembleFactory());
-    view->SendMessage(WM_NEW_ENSEMBLE, feed.AsWParam());
+    feed.Announce(*view, EnsembleFactory());
     EXPECT_TRUE(view->HasEnsemble());
     EXPECT_EQ(feed.m_nTaken, 0);
     EXPECT_EQ(view->GetDlgItemText(IDC_VLDR_ENS_NUM), "");
@@ -91,8 +84,7 @@ TEST_F(ViewTabTest, ABandOfTheSecondSetReadsTheSecondLeaders)
     EnsembleFactory factory(options);
     factory.EnsembleNumber(11, 0).EnsembleNumber(22, 1);
     TestFeed feed;
-    Build(feed.m_ens, factory);
-    view->SendMessage(WM_NEW_ENSEMBLE, feed.AsWParam());
+    feed.Announce(*view, factory);
     EXPECT_EQ(view->GetDlgItemText(IDC_VLDR_ENS_NUM), "22");
 }
 
@@ -104,8 +96,7 @@ TEST_F(ViewTabTest, HintsBlankRefillOrTakeThePlaybackEnsemble)
     auto* view = frame.AddView<CViewTabFldr>(&collect);
     ASSERT_NE(view, nullptr);
     TestFeed feed;
-    Build(feed.m_ens, EnsembleFactory());
-    view->SendMessage(WM_NEW_ENSEMBLE, feed.AsWParam());
+    feed.Announce(*view, EnsembleFactory());
     ASSERT_EQ(view->GetDlgItemText(IDC_FLDR_BIN1_DISTANCE), "19.7 ft");
 
     collect.UpdateAllViews(nullptr, HINT_UNITS_CHANGED);
@@ -128,12 +119,12 @@ TEST_F(ViewTabTest, HintsBlankRefillOrTakeThePlaybackEnsemble)
     ASSERT_NE(played, nullptr);
     EnsembleFactory factory;
     factory.SetWord(DT_FIXED_LEADER, 32, 1234);
-    Build(playback.m_current, factory);
+    factory.BuildInto(playback.m_current);
     playback.UpdateAllViews(nullptr, HINT_PLAYBACK_REPOSITIONED);
     EXPECT_EQ(played->GetDlgItemText(IDC_FLDR_BIN1_DISTANCE), "12.34 m");
     EXPECT_TRUE(played->HasEnsemble());
     factory.SetWord(DT_FIXED_LEADER, 32, 4321);
-    Build(playback.m_current, factory);
+    factory.BuildInto(playback.m_current);
     playback.UpdateAllViews(nullptr, HINT_REDRAW);
     EXPECT_EQ(played->GetDlgItemText(IDC_FLDR_BIN1_DISTANCE), "43.21 m");
 }
@@ -147,14 +138,12 @@ TEST_F(ViewTabTest, TheBuiltInTestBoxTurnsRedOnAnError)
     EnsembleFactory factory;
     factory.SetWord(DT_VARIABLE_LEADER, 12, 768);
     TestFeed feed;
-    Build(feed.m_ens, factory);
-    view->SendMessage(WM_NEW_ENSEMBLE, feed.AsWParam());
+    feed.Announce(*view, factory);
     EXPECT_EQ(view->GetDlgItemText(IDC_VLDR_BIT), "MULTIPLE ERRS");
     EXPECT_EQ(view->GetDlgItemTextColor(IDC_VLDR_BIT), TABLE_TEXT_ALERT);
     EXPECT_EQ(view->GetDlgItem(IDC_VLDR_BIT)->palette().color(QPalette::Text), QColor(255, 0, 0));
     factory.SetWord(DT_VARIABLE_LEADER, 12, 0);
-    Build(feed.m_ens, factory);
-    view->SendMessage(WM_NEW_ENSEMBLE, feed.AsWParam());
+    feed.Announce(*view, factory);
     EXPECT_EQ(view->GetDlgItemTextColor(IDC_VLDR_BIT), TABLE_TEXT_DEFAULT);
     // The heading's sign shows whole.
     EXPECT_NE(view->GetDlgItemText(IDC_VLDR_HEADING).find("\xC2\xB1"), std::string::npos);
@@ -168,8 +157,7 @@ TEST_F(ViewTabTest, TheTroubleshootingTableFillsInACollectionOnly)
     auto* view = frame.AddView<CViewTabTrbl>(&collect);
     ASSERT_NE(view, nullptr);
     TestFeed feed;
-    Build(feed.m_ens, EnsembleFactory());
-    view->SendMessage(WM_NEW_ENSEMBLE, feed.AsWParam());
+    feed.Announce(*view, EnsembleFactory());
     EXPECT_EQ(view->GetDlgItemText(IDC_TRBL_MIN_WAIT), "0.500000");
 
     collect.UpdateAllViews(nullptr, HINT_DISPLAYS_STARTED);
@@ -236,8 +224,7 @@ TEST_F(ViewTabTest, TheProfileListFollowsItsFeedAndTheHints)
     EnsembleFactory factory(options);
     factory.Velocity(0, 0, 250);
     TestFeed feed;
-    Build(feed.m_ens, factory);
-    view->SendMessage(WM_NEW_ENSEMBLE, feed.AsWParam());
+    feed.Announce(*view, factory);
     ASSERT_EQ(list.GetItemCount(), 5);
     EXPECT_EQ(list.GetItemText(0, 2), "0.250");
 
@@ -254,8 +241,7 @@ TEST_F(ViewTabTest, TheProfileListFollowsItsFeedAndTheHints)
     view->m_nBand = 1;
     frame.m_nMissingBand = 1;
     factory.Velocity(0, 0, 999);
-    Build(feed.m_ens, factory);
-    view->SendMessage(WM_NEW_ENSEMBLE, feed.AsWParam());
+    feed.Announce(*view, factory);
     EXPECT_EQ(list.GetItemText(0, 2), "250");
 }
 

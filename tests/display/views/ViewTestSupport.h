@@ -5,9 +5,11 @@
 
 #include "app/OstrelDoc.h"
 #include "core/Ens.h"
+#include "core/WindowMessages.h"
 #include "display/views/ViewSources.h"
 #include "platform/ui/FrameWnd.h"
 #include "platform/ui/View.h"
+#include "tests/support/EnsembleFactory.h"
 
 namespace viewtest {
 
@@ -48,6 +50,12 @@ public:
         ++m_nTaken;
     }
     WPARAM AsWParam() { return reinterpret_cast<WPARAM>(static_cast<IEnsembleFeed*>(this)); }
+    // The factory's ensemble becomes the newest, announced to the view.
+    void Announce(CWnd& view, const testsupport::EnsembleFactory& factory)
+    {
+        factory.BuildInto(m_ens);
+        view.SendMessage(WM_NEW_ENSEMBLE, AsWParam());
+    }
 
     CEns m_ens;
     int m_nTaken = 0;
