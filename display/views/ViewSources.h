@@ -27,7 +27,8 @@ public:
     virtual int GetDepthUnit() const = 0;
 };
 
-// The feed that posts WM_NEW_ENSEMBLE with itself in wParam.
+// The feed that posts WM_NEW_ENSEMBLE with itself, as this interface's
+// pointer, in wParam.
 class IEnsembleFeed {
 public:
     virtual ~IEnsembleFeed() = default;
