@@ -1,5 +1,6 @@
 #include "core/Ens.h"
 
+#include "core/ByteSum.h"
 #include "platform/Endian.h"
 #include "platform/MessageBox.h"
 
@@ -14,29 +15,6 @@ constexpr WORD ENS_OBJECT_TAG = 0xA504;
 // so that it keeps not matching through the program's own edits.
 constexpr WORD MARK_MISMATCH_XOR = 0xA5A5;
 constexpr WORD MARK_SEED = 0x4B56;
-
-// Sum of bytes modulo 65536, eight bytes at a time: the even and odd bytes of
-// each word go into 16-bit lanes, folded before a lane can overflow.
-WORD ByteSum16(const BYTE* p, size_t count)
-{
-    constexpr std::uint64_t LANES = 0x00FF00FF00FF00FFull;
-    std::uint64_t total = 0;
-    size_t i = 0;
-    while (count - i >= 8) {
-        std::uint64_t acc = 0;
-        const size_t blockEnd = i + std::min<size_t>((count - i) / 8, 128) * 8;
-        for (; i < blockEnd; i += 8) {
-            std::uint64_t w;
-            std::memcpy(&w, p + i, 8);
-            acc += (w & LANES) + ((w >> 8) & LANES);
-        }
-        for (int lane = 0; lane < 4; ++lane)
-            total += (acc >> (16 * lane)) & 0xFFFF;
-    }
-    for (; i < count; ++i)
-        total += p[i];
-    return static_cast<WORD>(total);
-}
 
 } // namespace
 
