@@ -2,7 +2,9 @@
 // written to an ensemble file sequence that rolls over every 10 MB while a
 // second thread follows the writer and frames them back, beside plain
 // write/read of the same bytes to one file with the same follower pattern.
+// Prints the ratio of the two throughputs (medians when repeated).
 
+#include "bench/BenchRatio.h"
 #include "core/EnsFileIO.h"
 #include "platform/Endian.h"
 #include "platform/Event.h"
@@ -59,9 +61,6 @@ CDeployFileName SequenceName(const TempDir& dir)
     parts.deploymentNumber = 1;
     return CDeployFileName(parts);
 }
-
-double g_ensFileBytesPerSecond = 0;
-double g_plainBytesPerSecond = 0;
 
 void BM_EnsembleFileWriteAndFollow(benchmark::State& state)
 {
@@ -158,25 +157,6 @@ void BM_PlainWriteAndFollow(benchmark::State& state)
 BENCHMARK(BM_EnsembleFileWriteAndFollow)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainWriteAndFollow)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Keeps the console output and notes each run's throughput for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            const auto it = run.counters.find("bytes_per_second");
-            if (it == run.counters.end() || run.run_type != Run::RT_Iteration)
-                continue;
-            const std::string name = run.benchmark_name();
-            if (name.find("BM_EnsembleFile") == 0)
-                g_ensFileBytesPerSecond = it->second;
-            else if (name.find("BM_Plain") == 0)
-                g_plainBytesPerSecond = it->second;
-        }
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -184,12 +164,13 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RatioReporter reporter;
+    CMedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    if (g_ensFileBytesPerSecond > 0 && g_plainBytesPerSecond > 0)
-        std::printf("ensemble file %.1f MB/s, plain file %.1f MB/s, ensemble file / plain = %.2f\n",
-                    g_ensFileBytesPerSecond / 1e6, g_plainBytesPerSecond / 1e6,
-                    g_ensFileBytesPerSecond / g_plainBytesPerSecond);
+    const double ensFile = reporter.Counter("BM_EnsembleFileWriteAndFollow", "bytes_per_second");
+    const double plain = reporter.Counter("BM_PlainWriteAndFollow", "bytes_per_second");
+    if (ensFile > 0 && plain > 0)
+        std::printf("ensemble file %.1f MB/s, plain file %.1f MB/s, ensemble file / plain = %.2f\n", ensFile / 1e6,
+                    plain / 1e6, ensFile / plain);
     return 0;
 }

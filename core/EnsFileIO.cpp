@@ -33,7 +33,8 @@ bool CEnsFileIO::IsReady()
 
 bool CEnsFileIO::IsFull()
 {
-    return IsFullAfterRollOver();
+    // An ensemble file has one writer, which knows the size it wrote.
+    return IsFullAfterOwnWrites();
 }
 
 int CEnsFileIO::GetRecordSize()
@@ -252,5 +253,5 @@ bool CEnsFileIO::WriteEnsemble(const CEns& ens)
         return false;
     if (!CKvFile::Write(ens.buffer(), ens.length()))
         return false;
-    return Flush();
+    return FlushOwnFile();
 }

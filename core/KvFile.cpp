@@ -76,6 +76,7 @@ bool CKvFile::OpenPath(const std::string& path, UINT flags)
     }
     DropReadBuffer();
     m_pos = 0;
+    m_nOwnSize = -1;
     const int posixFlags = PosixFlags(flags);
     if (posixFlags < 0 || path.empty()) {
         m_state = STATE_FAIL;
@@ -93,8 +94,11 @@ bool CKvFile::OpenPath(const std::string& path, UINT flags)
     m_append = (posixFlags & O_APPEND) != 0;
     m_state = 0;
     ++m_nOpenCount;
-    if (m_append || (flags & FLAG_AT_END))
+    m_nOwnSize = (posixFlags & O_TRUNC) ? 0 : -1;
+    if (m_append || (flags & FLAG_AT_END)) {
         m_pos = OpenFileSize();
+        m_nOwnSize = m_pos;
+    }
     return true;
 }
 
@@ -105,6 +109,7 @@ void CKvFile::Close()
     if (::close(m_fd) != 0 && errno != EINTR)
         m_state |= STATE_FAIL;
     m_fd = -1;
+    m_nOwnSize = -1;
     DropReadBuffer();
 }
 
@@ -186,22 +191,24 @@ bool CKvFile::Write(const void* buffer, int count)
         done += static_cast<int>(n);
         m_pos += n;
     }
+    if (m_nOwnSize >= 0)
+        m_nOwnSize = m_append ? m_nOwnSize + done : std::max(m_nOwnSize, m_pos);
     return !Fail();
 }
 
 bool CKvFile::Flush()
 {
-    // Writes go straight to the file, so nothing waits in a buffer; what
-    // remains is to follow the name to the file it now names.
-    const std::string name = GetName();
-    struct stat byName{}, byHandle{};
-    const bool same = m_fd >= 0 && ::stat(name.c_str(), &byName) == 0 && ::fstat(m_fd, &byHandle) == 0 &&
-                      byName.st_dev == byHandle.st_dev && byName.st_ino == byHandle.st_ino;
-    if (!same) {
+    // Writes go straight to the file, so nothing waits in a buffer. The open
+    // file is the one its name led to when it was opened (opening and rolling
+    // over are this object's own doing); only a file removed meanwhile sends
+    // the writer back to the name.
+    struct stat st{};
+    const bool linked = m_fd >= 0 && ::fstat(m_fd, &st) == 0 && st.st_nlink > 0;
+    if (!linked) {
         if (m_fd >= 0 && ::close(m_fd) != 0 && errno != EINTR)
             m_state |= STATE_FAIL;
         m_fd = -1;
-        if (!OpenPath(name, m_nOpenFlags | FOM_APPEND))
+        if (!OpenPath(GetName(), m_nOpenFlags | FOM_APPEND))
             return false;
         m_state = 0;
         return true;
@@ -213,8 +220,17 @@ bool CKvFile::Flush()
             return false;
         }
         m_append = true;
-        m_pos = OpenFileSize();
+        m_pos = st.st_size;
+        m_nOwnSize = st.st_size;
     }
+    m_state = 0;
+    return true;
+}
+
+bool CKvFile::FlushOwnFile()
+{
+    if (m_fd < 0 || !m_append)
+        return Flush();
     m_state = 0;
     return true;
 }
@@ -302,6 +318,39 @@ std::int64_t CKvFile::OpenFileSize() const
     struct stat st{};
     if (m_fd < 0 || ::fstat(m_fd, &st) != 0)
         return 0;
+    return st.st_size;
+}
+
+std::int64_t CKvFile::WrittenFileSize() const
+{
+    return (m_fd >= 0 && m_nOwnSize >= 0) ? m_nOwnSize : OpenFileSize();
+}
+
+std::int64_t CKvFile::ReadAhead()
+{
+    if (m_fd < 0)
+        return -1;
+    if (m_bufLength > 0 && m_pos >= m_bufStart && m_pos < m_bufStart + m_bufLength)
+        return m_bufStart + m_bufLength;
+    if (!m_buffer)
+        m_buffer.reset(new BYTE[READ_BUFFER_SIZE]);
+    DropReadBuffer();
+    ssize_t n;
+    do
+        n = ::pread(m_fd, m_buffer.get(), READ_BUFFER_SIZE, m_pos);
+    while (n < 0 && errno == EINTR);
+    if (n <= 0)
+        return m_pos;
+    m_bufStart = m_pos;
+    m_bufLength = static_cast<int>(n);
+    return m_bufStart + m_bufLength;
+}
+
+std::int64_t CKvFile::LinkedFileSize() const
+{
+    struct stat st{};
+    if (m_fd < 0 || ::fstat(m_fd, &st) != 0 || st.st_nlink == 0)
+        return -1;
     return st.st_size;
 }
 
