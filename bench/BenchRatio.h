@@ -69,3 +69,15 @@ private:
     std::map<std::string, Values> m_median;
     std::map<std::string, Values> m_last;
 };
+
+// Runs the benchmarks the command line selects through the reporter; false
+// for a command line with arguments the library does not know.
+inline bool RunBenchmarks(int argc, char** argv, CMedianReporter& reporter)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return false;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return true;
+}

@@ -94,12 +94,9 @@ BENCHMARK(BM_AddNavBlock);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     CMedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    if (!RunBenchmarks(argc, argv, reporter))
+        return 1;
     const double copy = reporter.Counter("BM_Memcpy", "bytes_per_second");
     for (const char* name : {"BM_ByteSum", "BM_IsValid"}) {
         const double rate = reporter.Counter(name, "bytes_per_second");

@@ -161,12 +161,9 @@ BENCHMARK(BM_PlainWriteAndFollow)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     CMedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    if (!RunBenchmarks(argc, argv, reporter))
+        return 1;
     const double ensFile = reporter.Counter("BM_EnsembleFileWriteAndFollow", "bytes_per_second");
     const double plain = reporter.Counter("BM_PlainWriteAndFollow", "bytes_per_second");
     if (ensFile > 0 && plain > 0)

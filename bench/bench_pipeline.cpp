@@ -748,12 +748,9 @@ BENCHMARK(BM_PlainLoop);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     CMedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    if (!RunBenchmarks(argc, argv, reporter))
+        return 1;
     const double chain = reporter.RealTimeNs("BM_StageChain");
     const double plain = reporter.RealTimeNs("BM_PlainLoop");
     if (chain > 0 && plain > 0)

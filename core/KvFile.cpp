@@ -198,17 +198,17 @@ bool CKvFile::Write(const void* buffer, int count)
 
 bool CKvFile::Flush()
 {
-    // Writes go straight to the file, so nothing waits in a buffer. The open
-    // file is the one its name led to when it was opened (opening and rolling
-    // over are this object's own doing); only a file removed meanwhile sends
-    // the writer back to the name.
-    struct stat st{};
-    const bool linked = m_fd >= 0 && ::fstat(m_fd, &st) == 0 && st.st_nlink > 0;
-    if (!linked) {
+    // Writes go straight to the file, so nothing waits in a buffer; what
+    // remains is to follow the name to the file it now names.
+    const std::string name = GetName();
+    struct stat byName{}, byHandle{};
+    const bool same = m_fd >= 0 && ::stat(name.c_str(), &byName) == 0 && ::fstat(m_fd, &byHandle) == 0 &&
+                      byName.st_dev == byHandle.st_dev && byName.st_ino == byHandle.st_ino;
+    if (!same) {
         if (m_fd >= 0 && ::close(m_fd) != 0 && errno != EINTR)
             m_state |= STATE_FAIL;
         m_fd = -1;
-        if (!OpenPath(GetName(), m_nOpenFlags | FOM_APPEND))
+        if (!OpenPath(name, m_nOpenFlags | FOM_APPEND))
             return false;
         m_state = 0;
         return true;
@@ -220,8 +220,8 @@ bool CKvFile::Flush()
             return false;
         }
         m_append = true;
-        m_pos = st.st_size;
-        m_nOwnSize = st.st_size;
+        m_pos = OpenFileSize();
+        m_nOwnSize = m_pos;
     }
     m_state = 0;
     return true;
@@ -344,14 +344,6 @@ std::int64_t CKvFile::ReadAhead()
     m_bufStart = m_pos;
     m_bufLength = static_cast<int>(n);
     return m_bufStart + m_bufLength;
-}
-
-std::int64_t CKvFile::LinkedFileSize() const
-{
-    struct stat st{};
-    if (m_fd < 0 || ::fstat(m_fd, &st) != 0 || st.st_nlink == 0)
-        return -1;
-    return st.st_size;
 }
 
 bool CKvFile::FileExists(const std::string& path)

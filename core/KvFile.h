@@ -45,8 +45,8 @@ public:
     // reaches past the size on disk or before the start.
     virtual bool Seek(std::int64_t n);
 
-    // Makes later writes append to the open file, opening the file named by
-    // GetName() again when the open one has been removed. True unless failed.
+    // Makes later writes append to the file named by GetName(), reopening it
+    // when that name no longer leads to the open file. True unless failed.
     bool Flush();
     bool Fail() const;
     void ClearState() { m_state = 0; }
@@ -76,15 +76,13 @@ protected:
 protected:
     // Size of the open file; 0 when none is open.
     std::int64_t OpenFileSize() const;
-    // Size of the open file on disk; -1 when none is open or it has been
-    // removed.
-    std::int64_t LinkedFileSize() const;
     // Size of the open file as this object's own writes left it, for the
     // only writer of a file; the size on disk when it is not known (a file
     // opened for reading and writing in place).
     std::int64_t WrittenFileSize() const;
-    // Flush for the only writer of a file, which opened it (or rolled over to
-    // it) itself: once writes append, there is nothing to ask the system.
+    // Flush for the only writer of a file, which knows when it opened or
+    // rolled over: once its writes append, the name leads to its own file and
+    // there is nothing to ask the system.
     bool FlushOwnFile();
     // Fills the read-ahead from the read position, so that the next Read
     // takes those bytes without asking the system again; the end of the

@@ -113,7 +113,7 @@ bool CSequencingFile::IsFullAfterRollOver()
 
 bool CSequencingFile::IsFullAfterOwnWrites()
 {
-    return IsFullAt(IsOpen() ? std::max<std::int64_t>(WrittenFileSize(), 0) : CurrentFileSize());
+    return IsFullAt(IsOpen() ? WrittenFileSize() : CurrentFileSize());
 }
 
 bool CSequencingFile::IsFullAt(std::int64_t size)
@@ -133,7 +133,7 @@ bool CSequencingFile::IsReady()
             return true;
         if (!m_bFollowing) {
             // The first look at a file: it must still be there.
-            m_nKnownSize = LinkedFileSize();
+            m_nKnownSize = FileSizeOf(GetName());
             if (m_nKnownSize < 0) {
                 m_nKnownSize = 0;
                 return false;
@@ -154,11 +154,8 @@ bool CSequencingFile::IsReady()
         const bool nextExists = NextName(next) && FileExists(next.BuildFullPath());
         // The writer finishes a file before it starts the next one: bytes
         // that came meanwhile are still this file's.
-        if (nextExists) {
-            m_nKnownSize = std::max(m_nKnownSize, ReadAhead());
-            if (Tell() < m_nKnownSize)
-                return true;
-        }
+        if (nextExists && Tell() < GetFileSize())
+            return true;
         const bool nearMax = Tell() >= static_cast<std::int64_t>(GetMaxFileSize()) - GetRecordSize();
         if (!nextExists && !(nearMax && IsWritable()))
             return false;

@@ -55,15 +55,14 @@ protected:
 private:
     // The name of the file that follows the current one; false when there is none.
     bool NextName(CDeployFileName& next) const;
+    bool IsFullAt(std::int64_t size);
 
     CDeployFileName m_deployName;
     // Always the full path of m_deployName while rolling over.
     std::string m_strFullPath;
-    bool IsFullAt(std::int64_t size);
-
     // Bytes of the open file known to be on disk: the file only grows.
     std::int64_t m_nKnownSize = 0;
-    // The open file was found on disk at the reader's first look; later looks
-    // read ahead instead of asking for its size.
+    // The open file was found by its name at the reader's first look; later
+    // looks read ahead instead of asking for its size.
     bool m_bFollowing = false;
 };
