@@ -117,9 +117,9 @@ private:
 // (a stage working through one ensemble), the record's look-ups search it
 // instead of walking the offset table again. The record places its data
 // types again itself whenever its own operations move them (alloc_buffer,
-// add_data_type, set_data_type, assignment); whoever rewrites the header or
-// the offset table through buffer() holds none meanwhile. A second layout on
-// the same record leaves the first in charge.
+// add_data_type, set_data_type, assignment); whoever rewrites the header,
+// the offset table or a data type's ID through buffer() holds none
+// meanwhile. A second layout on the same record leaves the first in charge.
 class CEnsLayout {
 public:
     explicit CEnsLayout(CEns& ens);
@@ -136,9 +136,10 @@ private:
         WORD end;
     };
 
+    // A record with more data types than MAX_PLACED, or with data types
+    // that overlap, is left incomplete: its look-ups walk the table.
     void Place();
-    // False when the record has more data types than are placed here: its
-    // look-ups then walk the table.
+    // The bounds of the first placed data type of that ID.
     bool Find(WORD id, int& begin, int& end) const;
 
     CEns& m_ens;

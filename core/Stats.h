@@ -73,7 +73,7 @@ public:
     // Ignored for an element outside the accumulator.
     void Add(double x, int element)
     {
-        if (element < 0 || element >= GetSize())
+        if (!In(element))
             return;
         Cell& c = m_cells[element];
         c.sum += x;
