@@ -4,7 +4,7 @@
 // is placed from its stored placement (or the default) when it is created
 // and stores its placement when it closes.
 
-#include "display/frames/WndState.h"
+#include "options/WndState.h"
 #include "platform/ui/FrameWnd.h"
 #include "platform/ui/StatusBar.h"
 

@@ -1,5 +1,6 @@
 #include "app/OstrelApp.h"
 
+#include "app/AppOptionHost.h"
 #include "app/MainFrm.h"
 #include "app/OptionSheets.h"
 #include "app/Resource.h"
@@ -9,22 +10,6 @@
 
 #include <QApplication>
 
-#include <cstdio>
-
-#ifndef OSTREL_VERSION_MAJOR
-#error "the build passes the project version"
-#endif
-
-std::string FormatVersionText(unsigned major, unsigned minor, unsigned patch, unsigned tweak)
-{
-    char text[64];
-    if (patch != 0 || tweak != 0)
-        std::snprintf(text, sizeof text, "Version %u.%u.%u", major, minor, patch);
-    else
-        std::snprintf(text, sizeof text, "Version %u.%u", major, minor);
-    return text;
-}
-
 COstrelApp::COstrelApp()
 {
     m_strProgramFolder = GetUserDataFolder();
@@ -32,7 +17,17 @@ COstrelApp::COstrelApp()
 
 COstrelApp::~COstrelApp()
 {
+    RemoveOptionHost();
     m_pMainWnd = nullptr;
+}
+
+void COstrelApp::RemoveOptionHost()
+{
+    if (!m_pOptionHost)
+        return;
+    SetOptionHost(m_pPreviousOptionHost);
+    m_pOptionHost.reset();
+    m_pPreviousOptionHost = nullptr;
 }
 
 std::string COstrelApp::GetUserDataFolder()
@@ -60,8 +55,7 @@ void COstrelApp::FindProgramFolder()
 
 void COstrelApp::ReadVersionInfo()
 {
-    m_strVersion = FormatVersionText(OSTREL_VERSION_MAJOR, OSTREL_VERSION_MINOR, OSTREL_VERSION_PATCH,
-                                     OSTREL_VERSION_TWEAK);
+    m_strVersion = ProgramVersionText();
     SetProductName(OSTREL_PRODUCT_NAME);
 }
 
@@ -70,7 +64,13 @@ BOOL COstrelApp::InitInstance()
     FindProgramFolder();
     ReadVersionInfo();
     QApplication::setApplicationName(QString::fromStdString(m_strProductName));
+    if (!m_pOptionHost) {
+        m_pOptionHost = std::make_unique<CAppOptionHost>(*this);
+        m_pPreviousOptionHost = SetOptionHost(m_pOptionHost.get());
+    }
     InstallOptionSheets();
+    if (m_registerDocTemplates)
+        m_registerDocTemplates(*this);
 
     m_pMainFrame = std::make_unique<CMainFrame>();
     BuildWindowStatePath(m_pMainFrame->m_wndState.m_strFileName);
@@ -89,12 +89,24 @@ BOOL COstrelApp::InitInstance()
     return TRUE;
 }
 
+void COstrelApp::SetDocTemplateRegistration(DocTemplateRegistration registration)
+{
+    m_registerDocTemplates = std::move(registration);
+}
+
+CDocTemplate* COstrelApp::AddDocTemplate(std::unique_ptr<CDocTemplate> docTemplate)
+{
+    m_docTemplates.push_back(std::move(docTemplate));
+    return m_docTemplates.back().get();
+}
+
 int COstrelApp::ExitInstance()
 {
     // The documents close while the main frame they report to still exists.
     CloseAllDocuments(FALSE);
     m_pMainWnd = nullptr;
     m_pMainFrame.reset();
+    RemoveOptionHost();
     return CWinApp::ExitInstance();
 }
 

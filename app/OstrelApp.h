@@ -2,12 +2,23 @@
 // The application object: the program's folders, version and product name,
 // the main window's rectangle, and the start that creates the main frame.
 
+#include "options/OptionHost.h" // FormatVersionText, ProgramVersionText
 #include "platform/ui/WinApp.h"
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+class CAppOptionHost;
+class CDocTemplate;
 class CMainFrame;
+class COstrelApp;
+
+// Registers the document templates: the frames and views they pair with the
+// documents live above the application, so the program's start hands this
+// step to the application.
+using DocTemplateRegistration = std::function<void(COstrelApp&)>;
 
 // Where the main frame placed the main window at creation.
 struct MainWndRect {
@@ -17,18 +28,17 @@ struct MainWndRect {
     LONG height = 0;
 };
 
-// "Version %d.%d.%d" from a four-part product version, or "Version %d.%d"
-// when its last two parts are 0; the fourth part is never shown.
-std::string FormatVersionText(unsigned major, unsigned minor, unsigned patch, unsigned tweak);
-
 class COstrelApp : public CWinApp {
 public:
     // Creates the per-user data folder.
     COstrelApp();
     ~COstrelApp() override;
 
+    // Installs the option host of the program (its folders, version text,
+    // file dialogs and progress box) and creates the main frame.
     BOOL InitInstance() override;
-    // Destroys the main frame while Qt still runs.
+    // Destroys the main frame while Qt still runs and puts the option host
+    // back.
     int ExitInstance() override;
 
     // The per-user data folder, ending in '/', created on first use; empty
@@ -46,6 +56,17 @@ public:
 
     CMainFrame* GetMainFrame() const { return m_pMainFrame.get(); }
 
+    // Run by InitInstance before it creates the main frame.
+    void SetDocTemplateRegistration(DocTemplateRegistration registration);
+    // Keeps a template for the application's lifetime; returns it.
+    CDocTemplate* AddDocTemplate(std::unique_ptr<CDocTemplate> docTemplate);
+
+    // The last template registered of each kind: they make every collect
+    // and reprocess document and open every playback file.
+    CDocTemplate* m_pCollectTemplate = nullptr;
+    CDocTemplate* m_pReprocessTemplate = nullptr;
+    CDocTemplate* m_pPlaybackTemplate = nullptr;
+
     std::string m_strProgramFolder;
     std::string m_strVersion;
     std::string m_strProductName;
@@ -54,7 +75,13 @@ public:
     MainWndRect m_rcMainWnd;
 
 private:
+    void RemoveOptionHost();
+
+    DocTemplateRegistration m_registerDocTemplates;
+    std::vector<std::unique_ptr<CDocTemplate>> m_docTemplates;
     std::unique_ptr<CMainFrame> m_pMainFrame;
+    std::unique_ptr<CAppOptionHost> m_pOptionHost;
+    IOptionHost* m_pPreviousOptionHost = nullptr;
 };
 
 // The running program's application object; null in tests that make none.

@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -268,14 +269,35 @@ int CIOSocket::Receive(BYTE* buffer, ClientConnection* connection, bool raw)
             SetError(NETERR_DATAGRAM_TOO_LARGE);
             return 0;
         }
+        if (IsOwnWriteReturned(from, buffer, n))
+            return 0;
         if (!PeerAllowed(from)) {
             RefusePeer(from);
             return 0;
         }
         std::lock_guard guard(m_listLock);
         m_address = from;
+        m_bHeardSender = true;
     }
     return raw ? n : EndTextChunk(buffer, n);
+}
+
+bool CIOSocket::IsOwnWriteReturned(const sockaddr_in& from, const BYTE* data, int length)
+{
+    if (ntohs(from.sin_port) != m_nBoundPort)
+        return false;
+    std::lock_guard guard(m_listLock);
+    const std::string_view received(reinterpret_cast<const char*>(data), static_cast<std::size_t>(length));
+    return std::find(m_unheardWrites.begin(), m_unheardWrites.end(), received) != m_unheardWrites.end();
+}
+
+void CIOSocket::KeepUnheardWrite(const void* data, int length)
+{
+    // Enough for a wake-up and a command or two; older ones are stale.
+    constexpr std::size_t kMaxKept = 8;
+    m_unheardWrites.emplace_back(static_cast<const char*>(data), static_cast<std::size_t>(length));
+    while (m_unheardWrites.size() > kMaxKept)
+        m_unheardWrites.pop_front();
 }
 
 bool CIOSocket::SendDatagram(const void* data, int length, const sockaddr_in& to)
@@ -324,7 +346,7 @@ int CIOSocket::ReadChunks(void* buffer, int length)
     while (!m_chunks.empty()) {
         std::vector<BYTE>& chunk = m_chunks.front();
         const int size = static_cast<int>(chunk.size());
-        if (copied + size < length) {
+        if (copied + size <= length) {
             std::memcpy(out + copied, chunk.data(), chunk.size());
             copied += size;
             m_chunks.pop_front();
@@ -332,8 +354,8 @@ int CIOSocket::ReadChunks(void* buffer, int length)
         }
         // A chunk that no buffer of this size can take whole goes out in
         // parts rather than blocking every chunk behind it.
-        if (copied == 0 && length > 1) {
-            const int part = length - 1;
+        if (copied == 0 && length > 0) {
+            const int part = length;
             std::memcpy(out, chunk.data(), static_cast<std::size_t>(part));
             chunk.erase(chunk.begin(), chunk.begin() + part);
             copied = part;

@@ -107,12 +107,17 @@ protected:
     // datagram from the device's socket (the sender becomes the device's
     // address). 0 when nothing is to be kept.
     int Receive(BYTE* buffer, ClientConnection* connection, bool raw);
+    // A server that writes before it has heard anyone keeps what it wrote
+    // (list lock held), so that it can be sent again to the first sender.
+    void KeepUnheardWrite(const void* data, int length);
     bool SendDatagram(const void* data, int length, const sockaddr_in& to);
     // The whole block, or false once the peer stopped taking it.
     bool SendStream(SOCKET s, const void* data, int length);
     void CloseSocket();
 
-    // Chunks: list lock held by the caller.
+    // Chunks: list lock held by the caller. A read takes whole chunks while
+    // they fit the buffer; a first chunk longer than the buffer goes out in
+    // parts of the buffer's length.
     void AppendChunk(const BYTE* data, int length);
     int ReadChunks(void* buffer, int length);
 
@@ -126,7 +131,7 @@ protected:
     // the last.
     void ThreadEnded();
 
-    CCriticalSection m_listLock;
+    mutable CCriticalSection m_listLock;
     std::atomic<bool> m_bStarted{false};
     int m_nServiceType = SERVICE_NONE;
     std::atomic<bool> m_bOpen{false};
@@ -143,8 +148,20 @@ protected:
     CEvent* m_pThreadsEndedEvent = nullptr;
     bool m_bRaw = false;
     int m_nRunningThreads = 0;
+    // A datagram has named the sender (or one was kept from an earlier
+    // device); the sender is then the device's address.
+    std::atomic<bool> m_bHeardSender{false};
+    // The port the datagram socket is bound to.
+    WORD m_nBoundPort = 0;
+    // Blocks written before anyone was heard, oldest first.
+    std::deque<std::string> m_unheardWrites;
 
 private:
+    // A datagram from this device's own port that carries one of the blocks
+    // it wrote before it heard anyone: its own write, sent to this computer
+    // and come back. It names no sender.
+    bool IsOwnWriteReturned(const sockaddr_in& from, const BYTE* data, int length);
+
     bool m_bPeerCheck = false;
     sockaddr_in m_peer{};
     in_addr_t m_lastRefused = 0;

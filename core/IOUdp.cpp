@@ -95,6 +95,7 @@ BOOL CIOUdp::Open(const CIOSocketSettings* settings)
     // A server serving one host answers that host until it hears from it.
     if (ServesOnePeer())
         m_address = OnePeer();
+    m_nBoundPort = SocketLocalPort(m_socket.Get());
     if (!LaunchThread(m_readerThread, "UDP_READER", [this] { ReaderThread(); })) {
         CloseSocket();
         return FALSE;
@@ -143,6 +144,50 @@ void CIOUdp::ReaderThread()
     ThreadEnded();
 }
 
+std::optional<sockaddr_in> CIOUdp::GetHeardSender() const
+{
+    std::lock_guard guard(m_listLock);
+    if (!m_bHeardSender)
+        return std::nullopt;
+    return m_address;
+}
+
+void CIOUdp::KeepSender(const sockaddr_in& sender)
+{
+    std::lock_guard guard(m_listLock);
+    if (m_nServiceType != SERVICE_SERVER)
+        return;
+    m_address = sender;
+    m_bHeardSender = true;
+    m_unheardWrites.clear();
+}
+
+bool CIOUdp::TakeWritesForFirstSender(std::vector<std::string>& blocks)
+{
+    std::lock_guard guard(m_listLock);
+    if (!m_bHeardSender || m_unheardWrites.empty())
+        return false;
+    // Written to where the sender is: they arrived the first time.
+    const bool arrived = ServesOnePeer() && OnePeer().sin_addr.s_addr == m_address.sin_addr.s_addr &&
+                         OnePeer().sin_port == m_address.sin_port;
+    if (!arrived)
+        blocks.assign(m_unheardWrites.begin(), m_unheardWrites.end());
+    m_unheardWrites.clear();
+    return !arrived;
+}
+
+void CIOUdp::ForgetUnheardWrites()
+{
+    std::lock_guard guard(m_listLock);
+    m_unheardWrites.clear();
+}
+
+bool CIOUdp::AwaitsSender() const
+{
+    std::lock_guard guard(m_listLock);
+    return m_bOpen && m_nServiceType == SERVICE_SERVER && !m_bHeardSender && IsAnyAddress(m_address);
+}
+
 int CIOUdp::Read(void* buffer, int length)
 {
     if (length < 0) {
@@ -165,8 +210,11 @@ int CIOUdp::Write(const void* data, int length)
             return 0;
         }
         to = m_address;
+        if (m_nServiceType == SERVICE_SERVER && !m_bHeardSender)
+            KeepUnheardWrite(data, length);
     }
-    // A server that has not heard from anyone yet has nobody to send to.
+    // A server that has not heard from anyone yet and serves no one host has
+    // nobody to send to.
     if (IsAnyAddress(to)) {
         SetError(WSAEDESTADDRREQ);
         return 0;

@@ -180,7 +180,9 @@ bool CAdcp::OpenLink(const AdcpCreateArgs& args, std::string& error)
         m_netSettings.m_strHost = opts.AdcpIpAddy;
         m_netSettings.m_nPort = static_cast<WORD>(opts.AdcpEthernetPort);
         m_netSettings.m_nTimeout = ADCP_NET_TIMEOUT_MS;
-        m_netSettings.m_pStopEvent = args.stopEvent;
+        // The link's threads end when the link closes, not at the run's
+        // stop: the closing wake-up still reads the banner through them.
+        m_netSettings.m_pStopEvent = nullptr;
         m_netSettings.m_pThreadsEndedEvent = &m_evLinkThreadsEnded;
         m_netSettings.m_bRaw = true;
         if (!m_pLink->OpenNetwork(&m_netSettings)) {
@@ -240,7 +242,11 @@ void CAdcp::Post(UINT msg, WPARAM wParam)
 
 void CAdcp::Show(const std::string& text)
 {
-    GetOwnerDoc()->AddAdcpLogText(text);
+    // Through the link, which knows whether the instrument left a line open.
+    if (m_pLink)
+        m_pLink->ShowProgramText(text);
+    else
+        GetOwnerDoc()->AddAdcpLogText(text);
 }
 
 void CAdcp::Log(const std::string& text)
@@ -577,7 +583,7 @@ void CAdcp::CheckData()
     if (!IsMonitor()) {
         // As text: up to the first zero byte.
         const std::string pending = m_pLink->TakePendingBytes();
-        Show(pending.substr(0, pending.find('\0')));
+        m_pLink->ShowInstrumentText(std::string_view(pending).substr(0, pending.find('\0')));
     }
     Show("ADCP timeout; check communication and power cables!\r\n");
     Log(FormatCommStatus("ADCPCOMMTMO", m_dLastPingTime));
@@ -695,8 +701,10 @@ void CAdcp::Close()
             if (!IsNetwork() && !m_pLink->SetPcBaudRate(m_dwSavedBaudRate))
                 Log("CAdcp::Close: Can't change PC communication settings!");
             // The break of the wake-up stops the pinging; in monitor mode
-            // nothing at all is sent.
+            // nothing at all is sent. The run has stopped: the banner and
+            // the replies are awaited on their own time-outs.
             if (!IsMonitor()) {
+                m_pLink->BeginClosing(ADCP_CLOSE_LIMIT_MS);
                 m_pLink->DetectAdcpType(false);
                 if (m_pEns && m_pEns->model_code() == ADCP_MODEL_CRAGEN) {
                     Sleep(ADCP_CRAGEN_STOP_PAUSE_MS);

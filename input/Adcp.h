@@ -66,6 +66,10 @@ constexpr DWORD ADCP_LOG_WINDOW_POLL_MS = 500;
 // so that a missing instrument does not flood the log window.
 constexpr DWORD ADCP_RETRY_PAUSE_MS = 1000;
 constexpr DWORD ADCP_CRAGEN_STOP_PAUSE_MS = 3000;
+// The stop of the instrument at the end of a run (wake-up, banner, model 11's
+// stop command and their replies) ends within this, so that the thread ends
+// within the document's 20 s wait for it.
+constexpr int ADCP_CLOSE_LIMIT_MS = 15000;
 constexpr int ADCP_CRAGEN_STOP_TIMEOUT_MS = 60000;
 constexpr int ADCP_NET_TIMEOUT_MS = 1000;
 // Consecutive time-outs that restart the instrument.

@@ -1,6 +1,7 @@
 // Waking, identifying and configuring the instrument over the ADCP link.
 
 #include "core/IOSocket.h"
+#include "core/IOUdp.h"
 #include "core/LocalClock.h"
 #include "core/Rounding.h"
 #include "core/Timeout.h"
@@ -227,8 +228,22 @@ bool CEnsComIO::ReadWakeup(std::span<char> buffer, int timeoutMs)
     buffer[0] = 0;
     bool accepting = true;
     CTimeout timeout(timeoutMs);
+    CTimeout whole(timeoutMs > 0 ? timeoutMs * static_cast<int>(std::min<long long>(
+                                                   WAKEUP_LIMIT_FACTOR, INT_MAX / timeoutMs))
+                                 : 0);
     timeout.Start();
-    while (!m_pDoc->IsStopRequested()) {
+    whole.Start();
+    while (!StopRequested()) {
+        if (ResendToFirstSender()) {
+            // A fresh wake-up: its banner starts now.
+            length = 0;
+            buffer[0] = 0;
+            accepting = true;
+            timeout.Start();
+            whole.Start();
+        }
+        if (whole.GetRemaining() <= 0)
+            return false;
         BYTE byte = 0;
         if (!ReadDirectByte(byte)) {
             if (timeout.GetRemaining() <= 0)
@@ -260,7 +275,7 @@ bool CEnsComIO::ReadWakeup(std::span<char> buffer, int timeoutMs)
         if (byte == '>' && length > 4)
             break;
     }
-    Log(std::string_view(buffer.data(), length));
+    LogInstrumentText(std::string_view(buffer.data(), length));
     return true;
 }
 
@@ -279,7 +294,11 @@ bool CEnsComIO::DetectAdcpType(bool softBreak)
             // input the same way).
             PurgeNetworkInput();
             WaitForNetworkConnection();
-            if (DeviceWrite("=======", 7) == 0)
+            ForgetUnheardWrites();
+            // A UDP server that has heard nobody yet has nowhere to send
+            // the wake-up; it goes out when the instrument's first datagram
+            // names its sender.
+            if (DeviceWrite("=======", 7) == 0 && !(UdpDevice() && UdpDevice()->AwaitsSender()))
                 return false;
         }
     } else if (!m_serial.SendBreak(softBreak ? TRUE : FALSE, nullptr, 300)) {

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <ctime>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -44,6 +45,13 @@ std::string WriteFailureLine(UINT leadId, int asked, int written)
                   LoadStringText(IDS_TRIED_TO_WRITE).c_str(), asked, LoadStringText(IDS_BYTES).c_str(), written,
                   LoadStringText(IDS_BYTES_WRITTEN).c_str());
     return line;
+}
+
+bool IsSameUdpServer(const CIOSocketSettings& a, const CIOSocketSettings& b)
+{
+    return a.m_nConnectionType == CONNECTION_UDP && b.m_nConnectionType == CONNECTION_UDP &&
+           a.m_nServiceType == SERVICE_SERVER && b.m_nServiceType == SERVICE_SERVER && a.m_strHost == b.m_strHost &&
+           a.m_nPort == b.m_nPort;
 }
 
 } // namespace
@@ -78,6 +86,30 @@ bool CEnsComIO::IsUdp() const
     return IsNetwork() && m_pNetDevice && m_netSettings.m_nConnectionType == CONNECTION_UDP;
 }
 
+CIOUdp* CEnsComIO::UdpDevice() const
+{
+    return IsUdp() ? dynamic_cast<CIOUdp*>(m_pNetDevice.get()) : nullptr;
+}
+
+bool CEnsComIO::ResendToFirstSender()
+{
+    CIOUdp* udp = UdpDevice();
+    std::vector<std::string> blocks;
+    if (!udp || !udp->TakeWritesForFirstSender(blocks))
+        return false;
+    // What came before the instrument heard the program answers nothing.
+    PurgeNetworkInput();
+    for (const std::string& block : blocks)
+        DeviceWrite(block.data(), static_cast<int>(block.size()));
+    return true;
+}
+
+void CEnsComIO::ForgetUnheardWrites()
+{
+    if (CIOUdp* udp = UdpDevice())
+        udp->ForgetUnheardWrites();
+}
+
 void CEnsComIO::ForgetInput()
 {
     ResetParser();
@@ -99,6 +131,13 @@ bool CEnsComIO::OpenNetwork(const CIOSocketSettings* settings)
 {
     if (!settings)
         return false;
+    // A reopen of the same UDP server within the run (a restart) keeps the
+    // instrument's address: it may not announce itself again.
+    if (auto* udp = dynamic_cast<CIOUdp*>(m_pNetDevice.get()))
+        if (const auto heard = udp->GetHeardSender())
+            m_keptUdpSender = heard;
+    if (!IsSameUdpServer(m_netSettings, *settings))
+        m_keptUdpSender.reset();
     m_netSettings = *settings;
     m_pNetDevice.reset();
     ForgetInput();
@@ -108,7 +147,11 @@ bool CEnsComIO::OpenNetwork(const CIOSocketSettings* settings)
         m_pNetDevice.reset(new (std::nothrow) CIOUdp);
     if (!m_pNetDevice)
         return false;
-    return m_pNetDevice->Open(&m_netSettings) == TRUE;
+    if (m_pNetDevice->Open(&m_netSettings) != TRUE)
+        return false;
+    if (auto* udp = dynamic_cast<CIOUdp*>(m_pNetDevice.get()); udp && m_keptUdpSender)
+        udp->KeepSender(*m_keptUdpSender);
+    return true;
 }
 
 void CEnsComIO::Close()
@@ -229,11 +272,23 @@ bool CEnsComIO::WaitForNetworkConnection()
     CTimeout timeout(std::max(m_netSettings.m_nTimeout, 1));
     timeout.Start();
     while (tcp->GetConnectionCount() == 0) {
-        if (m_pDoc->IsStopRequested() || timeout.GetRemaining() <= 0)
+        if (StopRequested() || timeout.GetRemaining() <= 0)
             return false;
         PollPause();
     }
     return true;
+}
+
+void CEnsComIO::BeginClosing(int limitMs)
+{
+    m_nClosingDeadlineMs = GetTickCount64() + std::max(limitMs, 0);
+}
+
+bool CEnsComIO::StopRequested() const
+{
+    if (m_nClosingDeadlineMs >= 0)
+        return GetTickCount64() >= m_nClosingDeadlineMs;
+    return m_pDoc->IsStopRequested();
 }
 
 void CEnsComIO::PollPause()
@@ -249,8 +304,27 @@ void CEnsComIO::Log(std::string_view text)
     ToIoLog(text);
 }
 
-void CEnsComIO::ToWindow(std::string_view text)
+void CEnsComIO::LogInstrumentText(std::string_view text)
 {
+    ShowInstrumentText(text);
+    ToIoLog(text);
+}
+
+void CEnsComIO::ShowInstrumentText(std::string_view text)
+{
+    if (text.empty())
+        return;
+    m_pDoc->AddAdcpLogText(text);
+    m_bInstrumentLineOpen = text.back() != '\n';
+}
+
+void CEnsComIO::ShowProgramText(std::string_view text)
+{
+    if (text.empty())
+        return;
+    if (m_bInstrumentLineOpen && text.rfind("\r\n", 0) != 0)
+        m_pDoc->AddAdcpLogText("\r\n");
+    m_bInstrumentLineOpen = false;
     m_pDoc->AddAdcpLogText(text);
 }
 
@@ -270,7 +344,11 @@ bool CEnsComIO::ReadResponse(std::span<char> response, int timeoutMs)
     response[0] = 0;
     CTimeout timeout(timeoutMs);
     timeout.Start();
-    while (!m_pDoc->IsStopRequested()) {
+    while (!StopRequested()) {
+        if (ResendToFirstSender()) {
+            length = 0;
+            response[0] = 0;
+        }
         BYTE byte = 0;
         if (ReadDirectByte(byte)) {
             response[length++] = static_cast<char>(byte);
@@ -290,13 +368,14 @@ bool CEnsComIO::ReadResponse(std::span<char> response, int timeoutMs)
         }
     }
     const std::string_view text(response.data(), length);
-    Log(text);
+    LogInstrumentText(text);
     return !ContainsErrAnyCase(text);
 }
 
 bool CEnsComIO::SendCommand(const char* command, std::span<char> response, int timeoutMs)
 {
     const bool hasCommand = command && command[0] != 0;
+    ForgetUnheardWrites();
     ToIoLog(hasCommand ? std::string_view(command) : std::string_view());
     if (hasCommand) {
         const int asked = static_cast<int>(std::strlen(command));

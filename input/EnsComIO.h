@@ -13,12 +13,15 @@
 #include "platform/Types.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 class CIODevice;
+class CIOUdp;
 class IEnsComHost;
 
 // Results of CEnsComIO::GetNextEnsemble.
@@ -68,6 +71,7 @@ public:
     static constexpr std::size_t RESPONSE_LIMIT = 8100;
     // Command-file lines longer than this are not sent.
     static constexpr std::size_t COMMAND_FILE_LINE_MAX = 254;
+    static constexpr int WAKEUP_LIMIT_FACTOR = 4;
 
     // The host is the collect document. Without a back end the serial port
     // is a termios device; tests pass a fake line.
@@ -85,6 +89,10 @@ public:
     bool SetPcBaudRate(DWORD baudRate);
     // True when the option AdcpEthernetEnable is set (read at each call).
     bool IsNetwork() const;
+    // The run has stopped and the instrument is to be stopped too: from now
+    // on the link's waits end at their own time-outs, not at the run's stop,
+    // and all of them within `limitMs`.
+    void BeginClosing(int limitMs);
 
     void SetCommandTimeouts(int noResponseMs, int betweenCharsMs);
     void SetSlowCommandTimeouts(int noResponseMs, int betweenCharsMs);
@@ -124,7 +132,8 @@ public:
 
     // --- Wake-up, identification and configuration ---
     // Reads the wake-up banner; the time-out restarts with every byte (0: no
-    // limit).
+    // limit), yet the whole banner must come within WAKEUP_LIMIT_FACTOR
+    // time-outs, so that bytes which never end in a prompt end the wait too.
     bool ReadWakeup(std::span<char> buffer, int timeoutMs);
     // Wakes the instrument (break, "===" or "=======") and finds its model
     // and firmware version from the banner.
@@ -138,6 +147,13 @@ public:
     bool SetManualPingMode(int modelCode);
     // A "CB" command (either case) followed by a hexadecimal number.
     static bool IsBaudRateCommand(std::string_view line, WORD& value);
+
+    // --- The ADCP log window ---
+    // What the instrument sent, as it came.
+    void ShowInstrumentText(std::string_view text);
+    // A message of the program's own; after a reply that left its line open
+    // (a prompt), it starts on a line of its own.
+    void ShowProgramText(std::string_view text);
 
     // --- State the ADCP thread reads ---
     CSerial& GetSerial() { return m_serial; }
@@ -161,6 +177,13 @@ private:
     // One byte straight from the device (over UDP, from whole datagrams).
     bool ReadDirectByte(BYTE& byte);
     bool IsUdp() const;
+    CIOUdp* UdpDevice() const;
+    // Over UDP: what went out before the instrument had been heard is
+    // written again to the sender of the first datagram, after dropping what
+    // arrived; true when it was (the caller's read starts again).
+    bool ResendToFirstSender();
+    // A new exchange sends nothing of an earlier one again.
+    void ForgetUnheardWrites();
     // A new connection starts its framing afresh: bytes and a partly framed
     // ensemble of the last one would only spoil its first ensemble.
     void ForgetInput();
@@ -172,8 +195,11 @@ private:
 
     // Logged texts go to the log window and the I/O logs.
     void Log(std::string_view text);
-    void ToWindow(std::string_view text);
+    void LogInstrumentText(std::string_view text);
+    void ToWindow(std::string_view text) { ShowProgramText(text); }
     void ToIoLog(std::string_view text);
+    // The run's stop ends the waits; once closing, the closing limit does.
+    bool StopRequested() const;
     // A short wait between device polls, ended early by nothing: the device
     // reads never wait.
     static void PollPause();
@@ -205,7 +231,14 @@ private:
     std::unique_ptr<char[]> m_pResponse;
     CIOSocketSettings m_netSettings;
     std::unique_ptr<CIODevice> m_pNetDevice;
+    // The sender a UDP server heard, kept for the next open of the same
+    // endpoint.
+    std::optional<sockaddr_in> m_keptUdpSender;
+    // The last text in the log window was the instrument's, without a line
+    // end.
+    bool m_bInstrumentLineOpen = false;
     // UDP keeps datagrams whole: replies are read byte by byte from here.
+    std::int64_t m_nClosingDeadlineMs = -1;
     BYTE m_datagram[READ_AHEAD_SIZE] = {};
     std::size_t m_nDatagramPos = 0;
     std::size_t m_nDatagramCount = 0;

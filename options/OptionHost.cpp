@@ -8,8 +8,10 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#ifndef OSTREL_VERSION_TEXT
-#define OSTREL_VERSION_TEXT "0.0.0"
+#include <cstdio>
+
+#ifndef OSTREL_VERSION_MAJOR
+#error "the build passes the project version"
 #endif
 
 namespace {
@@ -38,7 +40,7 @@ std::string IOptionHost::GetProgramFolder()
 
 std::string IOptionHost::GetVersion()
 {
-    return "Version " OSTREL_VERSION_TEXT;
+    return ProgramVersionText();
 }
 
 std::unique_ptr<IOptionProgress> IOptionHost::BeginProgress(const std::string&, int, int, int)
@@ -71,4 +73,19 @@ std::string GetHomeFolder()
     if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir)
         return WithSeparator(pw->pw_dir);
     return "/";
+}
+
+std::string FormatVersionText(unsigned major, unsigned minor, unsigned patch, unsigned tweak)
+{
+    char text[64];
+    if (patch != 0 || tweak != 0)
+        std::snprintf(text, sizeof text, "Version %u.%u.%u", major, minor, patch);
+    else
+        std::snprintf(text, sizeof text, "Version %u.%u", major, minor);
+    return text;
+}
+
+std::string ProgramVersionText()
+{
+    return FormatVersionText(OSTREL_VERSION_MAJOR, OSTREL_VERSION_MINOR, OSTREL_VERSION_PATCH, OSTREL_VERSION_TWEAK);
 }

@@ -50,3 +50,10 @@ IOptionHost* SetOptionHost(IOptionHost* host);
 
 // The user's home folder, ending in '/'.
 std::string GetHomeFolder();
+
+// "Version %d.%d.%d" from a four-part product version, or "Version %d.%d"
+// when its last two parts are 0; the fourth part is never shown.
+std::string FormatVersionText(unsigned major, unsigned minor, unsigned patch, unsigned tweak);
+// The running program's version text, from the build's version: the one
+// text that option files, I/O logs and the About box show.
+std::string ProgramVersionText();

@@ -1,6 +1,7 @@
 #include "options/OptionValidation.h"
 
 #include "core/EnsFileIO.h"
+#include "options/HprSourceCodes.h"
 #include "options/Options.h"
 #include "platform/MessageBox.h"
 #include "platform/StringTable.h"
@@ -20,18 +21,6 @@ std::string FormatOptionMessage(UINT id, const std::string& argument)
 }
 
 namespace {
-
-// Heading and tilt sources that come in on an NMEA port, as NMEA sentences
-// or as Simrad records.
-bool IsHeadingFromPort(int source)
-{
-    return (source >= 1 && source <= 3) || (source >= 5 && source <= 7) || (source >= 9 && source <= 11);
-}
-
-bool IsTiltFromPort(int source)
-{
-    return source == 1 || (source >= 3 && source <= 5) || (source >= 7 && source <= 10);
-}
 
 bool NamesAFileNotAFolder(const std::string& path)
 {
@@ -87,12 +76,13 @@ bool COptions::Validate(OptionSheetPage* failedPage)
         return refuse(OptionSheetPage::Navigation, IDS_VALIDATE_NAV_SAME_PORT);
 
     if (collecting && !simulatedNmea) {
-        bool ports = CheckNmeaComPorts(IsHeadingFromPort(HeadingSource), NMEAPortForHeadingSource);
+        bool ports = CheckNmeaComPorts(IsHeadingSourceOnPort(HeadingSource), NMEAPortForHeadingSource);
         if (EnableBackupHeadingSource)
-            ports = ports && CheckNmeaComPorts(IsHeadingFromPort(BackupHeadingSource), NMEAPortForBackupHeadingSource);
-        ports = ports && CheckNmeaComPorts(IsTiltFromPort(TiltSource), NMEAPortForTiltSource);
+            ports = ports &&
+                    CheckNmeaComPorts(IsHeadingSourceOnPort(BackupHeadingSource), NMEAPortForBackupHeadingSource);
+        ports = ports && CheckNmeaComPorts(IsTiltSourceOnPort(TiltSource), NMEAPortForTiltSource);
         if (EnableBackupTiltSource)
-            ports = ports && CheckNmeaComPorts(IsTiltFromPort(BackupTiltSource), NMEAPortForBackupTiltSource);
+            ports = ports && CheckNmeaComPorts(IsTiltSourceOnPort(BackupTiltSource), NMEAPortForBackupTiltSource);
         if (!ports)
             return refuse(OptionSheetPage::Transformation, IDS_VALIDATE_HPR_INVALID_PORT);
     }
@@ -111,10 +101,10 @@ bool COptions::Validate(OptionSheetPage* failedPage)
             return primaryPort == backupPort ? IDS_VALIDATE_HPR_SAME_SENTENCE_AND_PORT : 0;
         };
         UINT message = sameSource(EnableBackupHeadingSource, HeadingSource, BackupHeadingSource,
-                                  IsHeadingFromPort(HeadingSource), NMEAPortForHeadingSource,
+                                  IsHeadingSourceOnPort(HeadingSource), NMEAPortForHeadingSource,
                                   NMEAPortForBackupHeadingSource);
         if (message == 0)
-            message = sameSource(EnableBackupTiltSource, TiltSource, BackupTiltSource, IsTiltFromPort(TiltSource),
+            message = sameSource(EnableBackupTiltSource, TiltSource, BackupTiltSource, IsTiltSourceOnPort(TiltSource),
                                  NMEAPortForTiltSource, NMEAPortForBackupTiltSource);
         if (message != 0)
             return refuse(OptionSheetPage::Transformation, message);

@@ -47,8 +47,169 @@ std::string_view Unquote(std::string_view v)
 
 struct Line {
     std::string text;
-    std::string eol; // "\n", "\r\n", or empty for a last line without one
+    std::string eol; // "\n", "\r\n", "\r", or empty for a last line without one
 };
+
+// --- Text encodings ----------------------------------------------------
+// Files written by Windows editors come as UTF-16 with a byte-order mark
+// ("Unicode") or in the Windows code page; both are read into UTF-8 lines.
+// A UTF-16 file is written back as UTF-16, any other as UTF-8.
+
+enum class FileEncoding { Utf8, Utf8Bom, Utf16Le, Utf16Be };
+
+void AppendUtf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// The next character of well-formed UTF-8 at `at`, which moves past it;
+// none for a malformed sequence (overlong forms and surrogates included).
+std::optional<char32_t> NextUtf8(std::string_view s, size_t& at)
+{
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+    const unsigned char lead = byte(at);
+    if (lead < 0x80) {
+        ++at;
+        return lead;
+    }
+    size_t length = 0;
+    char32_t c = 0;
+    char32_t least = 0;
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2, c = lead & 0x1F, least = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3, c = lead & 0x0F, least = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4, c = lead & 0x07, least = 0x10000;
+    } else {
+        return std::nullopt;
+    }
+    if (at + length > s.size())
+        return std::nullopt;
+    for (size_t i = 1; i < length; ++i) {
+        if ((byte(at + i) & 0xC0) != 0x80)
+            return std::nullopt;
+        c = (c << 6) | (byte(at + i) & 0x3F);
+    }
+    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        return std::nullopt;
+    at += length;
+    return c;
+}
+
+bool IsUtf8(std::string_view s)
+{
+    for (size_t at = 0; at < s.size();)
+        if (!NextUtf8(s, at))
+            return false;
+    return true;
+}
+
+// Windows-1252: 0x80 to 0x9F hold letters and signs, the rest is Latin-1.
+// The five unassigned bytes keep their control characters.
+std::string FromWindows1252(std::string_view s)
+{
+    static constexpr char16_t kHigh[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    };
+    std::string out;
+    out.reserve(s.size() + s.size() / 4);
+    for (const char ch : s) {
+        const auto b = static_cast<unsigned char>(ch);
+        AppendUtf8(out, b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : b);
+    }
+    return out;
+}
+
+std::string FromUtf16(std::string_view bytes, bool littleEndian)
+{
+    const auto unit = [&](size_t i) {
+        const auto a = static_cast<unsigned char>(bytes[i]);
+        const auto b = static_cast<unsigned char>(bytes[i + 1]);
+        return static_cast<char32_t>(littleEndian ? a | (b << 8) : (a << 8) | b);
+    };
+    std::string out;
+    out.reserve(bytes.size() / 2);
+    // A lone odd byte at the end is no character.
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        char32_t c = unit(i);
+        if (c >= 0xD800 && c <= 0xDBFF && i + 3 < bytes.size()) {
+            const char32_t low = unit(i + 2);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                i += 2;
+            }
+        }
+        AppendUtf8(out, c >= 0xD800 && c <= 0xDFFF ? char32_t{0xFFFD} : c);
+    }
+    return out;
+}
+
+std::string ToUtf16(std::string_view text, bool littleEndian)
+{
+    std::string out;
+    out.reserve(text.size() * 2 + 2);
+    const auto put = [&](char32_t u) {
+        const auto hi = static_cast<char>(u >> 8);
+        const auto lo = static_cast<char>(u & 0xFF);
+        out += littleEndian ? lo : hi;
+        out += littleEndian ? hi : lo;
+    };
+    put(0xFEFF);
+    for (size_t at = 0; at < text.size();) {
+        // Lines hold well-formed UTF-8; a stray byte still writes something.
+        const std::optional<char32_t> c = NextUtf8(text, at);
+        const char32_t u = c ? *c : 0xFFFD;
+        if (!c)
+            ++at;
+        if (u >= 0x10000) {
+            put(0xD800 + ((u - 0x10000) >> 10));
+            put(0xDC00 + ((u - 0x10000) & 0x3FF));
+        } else {
+            put(u);
+        }
+    }
+    return out;
+}
+
+// The file's text without its byte-order mark, and how it was stored.
+std::pair<std::string_view, FileEncoding> DetectEncoding(std::string_view bytes)
+{
+    if (bytes.starts_with("\xFF\xFE"))
+        return {bytes.substr(2), FileEncoding::Utf16Le};
+    if (bytes.starts_with("\xFE\xFF"))
+        return {bytes.substr(2), FileEncoding::Utf16Be};
+    if (bytes.starts_with(kBom))
+        return {bytes.substr(kBom.size()), FileEncoding::Utf8Bom};
+    return {bytes, FileEncoding::Utf8};
+}
+
+std::string Encode(std::string_view text, FileEncoding encoding)
+{
+    switch (encoding) {
+    case FileEncoding::Utf16Le: return ToUtf16(text, true);
+    case FileEncoding::Utf16Be: return ToUtf16(text, false);
+    case FileEncoding::Utf8Bom: return std::string(kBom) + std::string(text);
+    case FileEncoding::Utf8: break;
+    }
+    return std::string(text);
+}
 
 struct Entry {
     std::string key;
@@ -71,10 +232,11 @@ struct Section {
 };
 
 struct IniData {
-    std::vector<Line> lines;
+    std::vector<Line> lines; // UTF-8 whatever the file's encoding
     std::vector<Section> sections;
     std::unordered_map<std::string, size_t> index; // lower-case name -> first section
     std::string eol = "\n";
+    FileEncoding encoding = FileEncoding::Utf8;
 
     const Section* Find(std::string_view name) const
     {
@@ -83,36 +245,36 @@ struct IniData {
     }
 };
 
-IniData Parse(std::string_view bytes)
+// Splits text into lines: LF, CR LF and a lone CR each end one.
+std::vector<Line> SplitLines(std::string_view text)
 {
-    IniData d;
+    std::vector<Line> lines;
     size_t pos = 0;
-    while (pos < bytes.size()) {
+    while (pos < text.size()) {
         Line l;
-        const size_t nl = bytes.find('\n', pos);
-        if (nl == std::string_view::npos) {
-            l.text = bytes.substr(pos);
-            pos = bytes.size();
+        const size_t end = text.find_first_of("\r\n", pos);
+        if (end == std::string_view::npos) {
+            l.text = text.substr(pos);
+            pos = text.size();
         } else {
-            const bool crlf = nl > pos && bytes[nl - 1] == '\r';
-            l.text = bytes.substr(pos, nl - pos - (crlf ? 1 : 0));
-            l.eol = crlf ? "\r\n" : "\n";
-            pos = nl + 1;
+            l.text = text.substr(pos, end - pos);
+            const bool crlf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
+            l.eol = crlf ? "\r\n" : std::string(1, text[end]);
+            pos = end + l.eol.size();
         }
-        d.lines.push_back(std::move(l));
+        lines.push_back(std::move(l));
     }
-    for (const Line& l : d.lines)
-        if (!l.eol.empty()) {
-            d.eol = l.eol;
-            break;
-        }
+    return lines;
+}
 
+// Finds the sections and entries of the lines.
+void Index(IniData& d)
+{
+    d.sections.clear();
+    d.index.clear();
     Section* current = nullptr;
     for (size_t i = 0; i < d.lines.size(); ++i) {
-        std::string_view text = d.lines[i].text;
-        if (i == 0 && text.starts_with(kBom))
-            text.remove_prefix(kBom.size());
-        const std::string_view t = Trim(text);
+        const std::string_view t = Trim(d.lines[i].text);
         if (t.empty() || t.front() == ';')
             continue;
         if (t.front() == '[') {
@@ -131,15 +293,38 @@ IniData Parse(std::string_view bytes)
         current->index.emplace(Lower(key), current->entries.size() - 1);
         current->last = i;
     }
+}
+
+IniData Parse(std::string_view bytes)
+{
+    IniData d;
+    const auto [body, encoding] = DetectEncoding(bytes);
+    d.encoding = encoding;
+    if (encoding == FileEncoding::Utf16Le || encoding == FileEncoding::Utf16Be) {
+        d.lines = SplitLines(FromUtf16(body, encoding == FileEncoding::Utf16Le));
+    } else {
+        d.lines = SplitLines(body);
+        // A line that is no UTF-8 was written in the Windows code page.
+        for (Line& l : d.lines)
+            if (!IsUtf8(l.text))
+                l.text = FromWindows1252(l.text);
+    }
+    for (const Line& l : d.lines)
+        if (!l.eol.empty()) {
+            d.eol = l.eol;
+            break;
+        }
+    Index(d);
     return d;
 }
 
-std::string Serialize(const std::vector<Line>& lines)
+// The file's bytes for these lines, in the encoding it was read in.
+std::string Serialize(const std::vector<Line>& lines, FileEncoding encoding)
 {
     std::string out;
     for (const Line& l : lines)
         out += l.text, out += l.eol;
-    return out;
+    return Encode(out, encoding);
 }
 
 // --- The cache of parsed files -------------------------------------------
@@ -453,9 +638,9 @@ bool IsAcceptableWrite(std::string_view section, const char* key, const char* va
 }
 
 // Writes the changed lines and caches their parse. The caller holds g_mutex.
-bool StoreLocked(const std::string& path, const std::vector<Line>& lines)
+bool StoreLocked(const std::string& path, const std::vector<Line>& lines, FileEncoding encoding)
 {
-    const std::string bytes = Serialize(lines);
+    const std::string bytes = Serialize(lines, encoding);
     if (!ReplaceFile(path, bytes)) {
         g_cache.erase(path);
         return false;
@@ -484,7 +669,7 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
     std::vector<Line> lines = current.lines;
     if (!Apply(current, lines, Trim(section), key, value))
         return TRUE;
-    return StoreLocked(path, lines) ? TRUE : FALSE;
+    return StoreLocked(path, lines, current.encoding) ? TRUE : FALSE;
 }
 
 BOOL WritePrivateProfileStrings(const std::vector<PrivateProfileWrite>& writes, const char* file)
@@ -507,10 +692,11 @@ BOOL WritePrivateProfileStrings(const std::vector<PrivateProfileWrite>& writes, 
         if (Apply(current, lines, Trim(w.section), w.key.c_str(), value)) {
             changed = true;
             // Line positions move with every inserted or deleted line.
-            current = Parse(Serialize(lines));
+            current.lines = lines;
+            Index(current);
         }
     }
-    if (changed && !StoreLocked(path, lines))
+    if (changed && !StoreLocked(path, lines, current.encoding))
         return FALSE;
     return accepted ? TRUE : FALSE;
 }

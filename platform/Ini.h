@@ -8,12 +8,19 @@
 // compare case-insensitively (ASCII) and the first of several equal names
 // counts. Blanks (space, tab) around names and values are dropped, then one
 // pair of matching double or single quotes around a value. An empty key
-// ("=value") is a key like any other. LF and CR LF line ends both read.
+// ("=value") is a key like any other. LF, CR LF and a lone CR each end a
+// line.
+//
+// Texts are UTF-8. A file may also be UTF-16 with a byte-order mark (what
+// Windows editors save as "Unicode"); a line that is not valid UTF-8 is read
+// as Windows-1252, the code page of option files written on Windows.
 //
 // Writes keep every other line as it stands (comments, order, line ends,
 // spelling of names), replace a value in place, add a new key after the last
 // entry of its section and a new section at the end of the file. New lines
-// take the line end of the file's first line (LF for a new file). The new
+// take the line end of the file's first line (LF for a new file). A UTF-16
+// file stays UTF-16 and keeps its byte-order mark, as does a UTF-8 file;
+// any other file is written whole as UTF-8. The new
 // file is written beside the old one and renamed over it, so a reader never
 // sees half a file. Parsed files are cached by path and file identity, so
 // reading many keys of one file costs one parse.

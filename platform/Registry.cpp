@@ -1,15 +1,12 @@
 #include "platform/Registry.h"
 
 #include "platform/Ini.h"
+#include "platform/ModuleState.h"
 #include "platform/Paths.h"
 
 #include <cstdlib>
-#include <mutex>
 
 namespace {
-
-std::mutex g_keyMutex;
-std::string g_profileKey = "Software\\Kv Instruments\\Ostrel";
 
 std::string SectionOf(const std::string& section)
 {
@@ -27,14 +24,12 @@ std::string GetRegistryFilePath()
 
 void SetRegistryKey(const std::string& company, const std::string& appName)
 {
-    std::lock_guard<std::mutex> lock(g_keyMutex);
-    g_profileKey = "Software\\" + company + "\\" + appName;
+    AfxGetModuleState()->SetProfileKey("Software\\" + company + "\\" + appName);
 }
 
 std::string GetProfileKey()
 {
-    std::lock_guard<std::mutex> lock(g_keyMutex);
-    return g_profileKey;
+    return AfxGetModuleState()->GetProfileKey();
 }
 
 std::string GetProfileString(const std::string& section, const std::string& entry, const std::string& def)

@@ -15,12 +15,13 @@
 // folder + "Registry.ini". Read on every call, so tests may change it.
 std::string GetRegistryFilePath();
 
-// The program's profile key becomes "Software\<company>\<appName>"; it starts
-// as "Software\Kv Instruments\Ostrel".
+// The current module's profile key (platform/ModuleState.h) becomes
+// "Software\<company>\<appName>"; the program's starts as
+// "Software\Kv Instruments\Ostrel".
 void SetRegistryKey(const std::string& company, const std::string& appName);
 std::string GetProfileKey();
 
-// Values of a section of the program's profile key (the key path is the
+// Values of a section of the current module's profile key (the key path is the
 // profile key + "\" + section). Missing values give the default.
 std::string GetProfileString(const std::string& section, const std::string& entry, const std::string& def = {});
 UINT GetProfileInt(const std::string& section, const std::string& entry, int def);

@@ -1,45 +1,52 @@
 #include "platform/StringTable.h"
 
-#include <algorithm>
-#include <vector>
+#include "platform/ModuleState.h"
 
 namespace {
 
-struct StringEntry {
-    UINT id;
-    const char* text;
-};
-
 #define STRING_ENTRY(id, text) {id, text},
-const StringEntry kStrings[] = {
+const StringEntry kProgramStrings[] = {
 #include "res/strings/core.inc"
 #include "res/strings/options.inc"
 #include "res/strings/input.inc"
 #include "res/strings/app.inc"
 #include "res/strings/display.inc"
+};
+const StringEntry kLibraryStrings[] = {
 #include "res/strings/ui.inc"
 };
 #undef STRING_ENTRY
 
-const std::vector<StringEntry>& SortedStrings()
+void RegisterBuiltInStrings()
 {
-    static const std::vector<StringEntry> sorted = [] {
-        std::vector<StringEntry> v(std::begin(kStrings), std::end(kStrings));
-        std::stable_sort(v.begin(), v.end(), [](const StringEntry& a, const StringEntry& b) { return a.id < b.id; });
-        return v;
+    static const bool registered = [] {
+        RegisterStringTable(AfxGetAppModuleState(), kProgramStrings);
+        RegisterStringTable(AfxGetLibraryModuleState(), kLibraryStrings);
+        return true;
     }();
-    return sorted;
+    (void)registered;
 }
+
+// At load, so that a clash is known before the program starts.
+[[maybe_unused]] const bool g_builtInStrings = (RegisterBuiltInStrings(), true);
 
 } // namespace
 
+bool RegisterStringTable(AFX_MODULE_STATE* module, std::span<const StringEntry> entries)
+{
+    bool unique = true;
+    for (const StringEntry& e : entries)
+        unique = module && module->AddResource(ResourceKind::String, e.id, {e.text, 1}) && unique;
+    return unique;
+}
+
 bool LoadString(UINT id, std::string& text)
 {
-    const auto& v = SortedStrings();
-    auto it = std::lower_bound(v.begin(), v.end(), id, [](const StringEntry& e, UINT key) { return e.id < key; });
-    if (it == v.end() || it->id != id)
+    RegisterBuiltInStrings();
+    const auto item = AfxFindResource(ResourceKind::String, id);
+    if (!item)
         return false;
-    text = it->text;
+    text = static_cast<const char*>(item->data);
     return true;
 }
 

@@ -1,10 +1,25 @@
 #pragma once
-// The program's string table: texts looked up by their resource id. The
-// entries live in res/strings/, one file per part of the program.
+// String tables: texts looked up by their resource id in the current module
+// (platform/ModuleState.h), then in the class library's own. The program's
+// entries live in res/strings/, one file per part of the program; a library
+// registers its own table on its module.
 
 #include "platform/Types.h"
 
+#include <span>
 #include <string>
+
+class AFX_MODULE_STATE;
+
+struct StringEntry {
+    UINT id;
+    const char* text;
+};
+
+// Adds `entries` (a static table that outlives its use) to `module`. An id
+// the module already has keeps its first text; false when any id clashed
+// (each clash is kept as a start error of the module).
+bool RegisterStringTable(AFX_MODULE_STATE* module, std::span<const StringEntry> entries);
 
 // The text of a string resource; false (and the text untouched) when the id
 // has no entry.

@@ -72,6 +72,29 @@ bool CAsciiStageOutput::IsPending() const
     return (m_bSerialWanted && !(m_pSerial && m_pSerial->IsOpen())) || (m_bNetWanted && !m_net.IsOpen());
 }
 
+std::vector<std::string> CAsciiStageOutput::OpenPending(const std::string& stage)
+{
+    std::vector<std::string> failures;
+    const auto note = [&](bool opened, bool& logged, const char* what, const std::string& failure) {
+        if (opened && logged) {
+            logged = false;
+            m_doc.WriteIoLog(stage + ": " + what + " open.\n");
+        } else if (!opened && !logged) {
+            logged = true;
+            failures.push_back(stage + ": " + failure);
+            m_doc.WriteIoLog(failures.back() + "\n");
+        }
+    };
+    std::string error;
+    const bool serial = OpenSerial(error);
+    note(serial, m_bSerialFailLogged, "Ascii serial port",
+         error + " " + (m_pSerial ? m_pSerial->GetErrorText() : std::string()));
+    error.clear();
+    const bool net = OpenNetwork(error);
+    note(net, m_bNetFailLogged, "Ascii Ethernet device", error + " " + m_net.GetErrorText());
+    return failures;
+}
+
 bool CAsciiStageOutput::Open(std::string& error)
 {
     Configure();

@@ -11,8 +11,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class CRunDocument;
+
+// How often a stage tries an output that did not open.
+constexpr DWORD ASCII_OUTPUT_RETRY_MS = 1000;
 
 class CAsciiStageOutput final : public IAdcpEnsembleOutput {
 public:
@@ -33,6 +37,11 @@ public:
     bool OpenNetwork(std::string& error);
     // A wanted device is not open.
     bool IsPending() const;
+    // Opens the wanted devices that are not open yet. A device's first
+    // failure goes to the I/O logs as "<stage>: <reason> <device error>",
+    // and so does its opening after a logged failure. Returns the failures
+    // logged by this call.
+    std::vector<std::string> OpenPending(const std::string& stage);
 
     // Configure, then both devices.
     bool Open(std::string& error) override;
@@ -51,4 +60,6 @@ private:
     bool m_bNetWanted = false;
     std::unique_ptr<CIOSerial> m_pSerial;
     CIOEthernet m_net;
+    bool m_bSerialFailLogged = false;
+    bool m_bNetFailLogged = false;
 };

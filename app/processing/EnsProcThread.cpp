@@ -356,21 +356,8 @@ void CEnsProcThread::OpenOwnOutputs()
 
 void CEnsProcThread::OpenAsciiOutputs()
 {
-    if (!m_pAscii)
-        return;
-    std::string error;
-    if (m_pAscii->OpenSerial(error)) {
-        LogRecovered(m_bAsciiSerialFailLogged, "Ascii serial port");
-    } else {
-        const CIOSerial* serial = m_pAscii->GetSerialDevice();
-        LogOnce(m_bAsciiSerialFailLogged, error + " " + (serial ? serial->GetErrorText() : std::string()));
-    }
-    error.clear();
-    if (m_pAscii->OpenNetwork(error)) {
-        LogRecovered(m_bAsciiNetFailLogged, "Ascii Ethernet device");
-    } else {
-        LogOnce(m_bAsciiNetFailLogged, error + " " + m_pAscii->GetNetworkDevice().GetErrorText());
-    }
+    if (m_pAscii)
+        m_pAscii->OpenPending(m_strName);
 }
 
 void CEnsProcThread::LogOnce(bool& logged, const std::string& text)

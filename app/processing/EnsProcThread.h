@@ -154,6 +154,4 @@ private:
 
     bool m_bSpeedLogFailLogged = false;
     bool m_bOwnFailLogged = false;
-    bool m_bAsciiSerialFailLogged = false;
-    bool m_bAsciiNetFailLogged = false;
 };

@@ -85,7 +85,7 @@ std::uint64_t CXformThread::Create(const std::string& name, HWND notifyWnd, CEve
         Attach(doc);
         m_inMode = {FOM_READ | FOM_BINARY, 0, doc->m_nMaxFileSize};
         m_outMode = {FOM_WRITE | FOM_BINARY, 0, doc->m_nMaxFileSize};
-        OpenAsciiOutputs();
+        OpenAsciiOutputs(name);
         if (!Start(name, notifyWnd, stopEvent, doneEvent))
             throw std::runtime_error(cannotStart);
         const std::uint64_t handle = GetThreadHandle();
@@ -98,14 +98,35 @@ std::uint64_t CXformThread::Create(const std::string& name, HWND notifyWnd, CEve
     }
 }
 
-void CXformThread::OpenAsciiOutputs()
+void CXformThread::OpenAsciiOutputs(const std::string& name)
 {
     if (!IsAsciiOutputStage(Options(), ASCII_STAGE_XFORM))
         return;
     m_pAscii = std::make_unique<CAsciiStageOutput>(*GetOwnerDoc());
-    std::string error;
-    if (!m_pAscii->Open(error))
-        throw std::runtime_error(error);
+    m_pAscii->Configure();
+    // An output that does not open costs the run nothing but itself: the
+    // stage writes ENX all the same and tries the output again.
+    const std::vector<std::string> failures = m_pAscii->OpenPending(name);
+    m_nNextAsciiRetryMs = GetTickCount64() + ASCII_OUTPUT_RETRY_MS;
+    if (failures.empty())
+        return;
+    std::string text;
+    for (const std::string& failure : failures)
+        text += failure + "\n";
+    AfxMessageBox(text + "The output is tried again every second while the run goes on.", MB_OK | MB_ICONWARNING);
+}
+
+void CXformThread::RetryAsciiOutputs()
+{
+    if (!AsciiOutputPending() || GetTickCount64() < m_nNextAsciiRetryMs)
+        return;
+    m_nNextAsciiRetryMs = GetTickCount64() + ASCII_OUTPUT_RETRY_MS;
+    m_pAscii->OpenPending(m_strName);
+}
+
+bool CXformThread::AsciiOutputPending() const
+{
+    return m_pAscii && m_pAscii->IsPending();
 }
 
 void CXformThread::CloseAsciiOutputs()
@@ -131,6 +152,7 @@ void CXformThread::Run()
     CEvent* waits[2] = {m_pStopEvent, doc ? &doc->m_evEnsReady : nullptr};
     m_nState = STATE_OPEN_INPUT;
     while (doc && !IsStopRequested()) {
+        RetryAsciiOutputs();
         switch (m_nState) {
         case STATE_OPEN_INPUT:
             if (m_input.OpenSequence(m_inName, m_inMode, true)) {
@@ -150,8 +172,10 @@ void CXformThread::Run()
                 break;
             case ENS_IO_NOTHING_TO_READ:
                 m_input.ClearState();
-                // The stop event ends the wait too.
-                WaitForMultipleObjects(2, waits, FALSE, ENS_READY_WAIT_MS);
+                // The stop event ends the wait too; an output still to be
+                // opened shortens it to the next try.
+                WaitForMultipleObjects(2, waits, FALSE,
+                                       AsciiOutputPending() ? ASCII_OUTPUT_RETRY_MS : ENS_READY_WAIT_MS);
                 break;
             default:
                 WaitForStop(READ_ERROR_WAIT_MS);

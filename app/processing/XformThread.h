@@ -18,6 +18,7 @@
 #include "core/KvNav.h"
 #include "core/Thread.h"
 #include "core/VariableLeader.h"
+#include "options/HprSourceCodes.h"
 
 #include <cstdint>
 #include <memory>
@@ -25,39 +26,6 @@
 
 class COptions;
 class CRunDocument;
-
-// Heading sources (HeadingSource, BackupHeadingSource); any other code
-// means no heading.
-enum HeadingSourceCode : int {
-    HEADING_ADCP_COMPASS = 0,
-    HEADING_HDT = 1,
-    HEADING_HDG = 2,
-    HEADING_PKVID = 3,
-    HEADING_FIXED = 4,
-    HEADING_PASHR = 5,
-    HEADING_PASHR_ATT = 6,
-    HEADING_PASHR_AT2 = 7,
-    HEADING_GYRO = 8,
-    HEADING_SIMRAD = 9,
-    HEADING_PKVID_ADCP = 10,
-    HEADING_CUSTOM = 11,
-};
-
-// Tilt sources (TiltSource, BackupTiltSource); any other code means no
-// tilts.
-enum TiltSourceCode : int {
-    TILT_ADCP_SENSOR = 0,
-    TILT_PKVID = 1,
-    TILT_FIXED = 2,
-    TILT_PASHR = 3,
-    TILT_PASHR_ATT = 4,
-    TILT_PASHR_AT2 = 5,
-    TILT_GYRO = 6,
-    TILT_SIMRAD = 7,
-    TILT_PKVID_ADCP = 8,
-    TILT_PPLAR = 9,
-    TILT_CUSTOM = 10,
-};
 
 // Sensors-available bits of the fixed leader (offset 31).
 constexpr BYTE SENSOR_PITCH_AVAILABLE = 0x08;
@@ -79,9 +47,10 @@ public:
     ~CXformThread() override;
 
     // Names the ENS and ENX sequences after the deployment name, opens the
-    // ASCII outputs when this stage carries them and starts the thread. The
-    // thread's identifier, or 0 once the failure was shown; nothing runs
-    // then and the caller deletes the object. Once started, the object
+    // ASCII outputs when this stage carries them and starts the thread. An
+    // output that does not open is shown and the stage starts without it.
+    // The thread's identifier, or 0 once a failure to start was shown;
+    // nothing runs then and the caller deletes the object. Once started, the object
     // deletes itself when the stop event ended the thread.
     std::uint64_t Create(const std::string& name, HWND notifyWnd, CEvent* stopEvent, CEvent* doneEvent,
                          const CDeployFileName& deployName, CRunDocument* doc);
@@ -117,8 +86,12 @@ public:
 
 private:
     const COptions& Options() const;
-    // Throws the text to show when an enabled output cannot be opened.
-    void OpenAsciiOutputs();
+    // Opens the ASCII outputs when this stage carries them; what does not
+    // open is shown once, logged, and tried again by the thread.
+    void OpenAsciiOutputs(const std::string& name);
+    // At most once a second, tries the outputs that are not open yet.
+    void RetryAsciiOutputs();
+    bool AsciiOutputPending() const;
     void CloseAsciiOutputs();
     // The source part of the set-up: angles into the leaders and the
     // transformation.
@@ -147,6 +120,7 @@ private:
     std::unique_ptr<CTransform> m_pTransform;
 
     std::unique_ptr<CAsciiStageOutput> m_pAscii;
+    std::int64_t m_nNextAsciiRetryMs = 0;
 
     int m_nState = 0;
     // Set by Create once it has read the identifier: the body waits for it,

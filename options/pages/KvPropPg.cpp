@@ -1,5 +1,8 @@
 #include "options/pages/KvPropPg.h"
 
+#include "platform/ui/FileDialog.h"
+#include "platform/ui/WinApp.h"
+
 #include <string>
 
 CKvPropPg::CKvPropPg(UINT templateId, COptionPageData& data)
@@ -122,6 +125,20 @@ bool CKvPropPg::EnableEditByCheck(int checkId, int targetId, bool invert)
 void CKvPropPg::SetEditInt(int id, int value)
 {
     SetDlgItemText(id, std::to_string(value));
+}
+
+bool CKvPropPg::BrowseFolderInto(int editId, std::string& folder, const char* title)
+{
+    // A folder typed but not yet stored is neither lost nor ignored.
+    std::string start = GetDlgItemText(editId);
+    if (start.empty())
+        start = folder;
+    std::string chosen;
+    if (!BrowseForFolder(AfxGetMainWnd(), title, start, chosen))
+        return false;
+    folder = chosen;
+    SetDlgItemText(editId, chosen);
+    return true;
 }
 
 bool CKvPropPg::IsNmeaPortOffered(int port) const

@@ -20,6 +20,8 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/PropertyPage.h"
 
+#include <string>
+
 class CKvPropPg : public CPropertyPage {
 public:
     CKvPropPg(UINT templateId, COptionPageData& data);
@@ -64,6 +66,10 @@ public:
     bool EnableEditByCheck(int checkId, int targetId, bool invert = false);
     bool EnableByCheck(int checkId, int targetId, bool invert = false);
     void SetEditInt(int id, int value);
+    // A folder picker owned by the main window, opened where edit `editId`
+    // points (what the user typed, else `folder`); a folder chosen becomes
+    // `folder` and the edit's text. False when the user cancelled.
+    bool BrowseFolderInto(int editId, std::string& folder, const char* title);
 
     // The NMEA port list: "NMEA1", "NMEA2", "NMEA3" (item data 1 to 3) for
     // each input that is enabled, serially or on the network, or all three

@@ -1,7 +1,13 @@
 #include "options/pages/OptionsSheet.h"
 
 #include "options/Options.h"
+#include "options/pages/AveragePage.h"
 #include "options/pages/CommPage.h"
+#include "options/pages/NavPage.h"
+#include "options/pages/RecordingPage.h"
+#include "options/pages/ScreenPage.h"
+#include "options/pages/UserExitPage.h"
+#include "options/pages/XformPage.h"
 #include "platform/ui/PropertyPage.h"
 
 #include <QWidget>
@@ -46,7 +52,17 @@ BOOL COptionsPropertySheet::OnInitDialog()
 
 void AddProgramOptionPages(COptionsPropertySheet& sheet, COptions& options)
 {
+    // In the order of OptionSheetPage; the ADCP setup page follows the
+    // communication page, the simulation inputs page comes last.
     sheet.AddOwnedPage<CCommPage>(OptionSheetPage::Communication, options.m_CommPP);
+    sheet.AddOwnedPage<CRecordingPage>(OptionSheetPage::Recording, options.m_RecSetup);
+    sheet.AddOwnedPage<CNavPage>(OptionSheetPage::Navigation, options.m_NavPP);
+    sheet.AddOwnedPage<CXformPage>(OptionSheetPage::Transformation, options.m_XformPP);
+    sheet.AddOwnedPage<CAveragePage>(OptionSheetPage::Averaging, options.m_AveragePP);
+    sheet.AddOwnedPage<CScreenPage>(OptionSheetPage::Screening, options.m_ScreenPP);
+    const OptionEntry* viewer = options.FindOption(OPT_UserDurlinPath);
+    sheet.AddOwnedPage<CUserExitPage>(OptionSheetPage::UserExit, options.m_UserExitPP,
+                                      viewer && viewer->def ? viewer->def : "");
 }
 
 void AddDisplayOptionPages(COptionsPropertySheet&, COptions&, int)

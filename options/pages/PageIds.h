@@ -63,3 +63,82 @@ constexpr int IDC_COMM_LAYER_END_BIN = 1065;
 // order of the channel buttons.
 constexpr int IDC_COMM_SUMMARY_SERIAL = 1071; // + 2 * channel
 constexpr int IDC_COMM_SUMMARY_NETWORK = 1072; // + 2 * channel
+
+// "Recording".
+constexpr UINT IDD_REC_SETUP = 133;
+constexpr int IDC_REC_BACKUP_PATH = 1003;
+constexpr int IDC_REC_BACKUP_BROWSE = 1004;
+constexpr int IDC_REC_NAME = 1005;
+constexpr int IDC_REC_PATH = 1006;
+constexpr int IDC_REC_PATH_BROWSE = 1007;
+constexpr int IDC_REC_FILE_SIZE = 1008;
+constexpr int IDC_REC_NUMBER = 1009;
+constexpr int IDC_REC_DUAL_DIRS = 1064;
+constexpr int IDC_REC_DISABLED = 1065;
+constexpr int IDC_REC_DATE_IN_NAMES = 1452;
+
+// "Data Screening": the grid of tests (check box and threshold edit per
+// test and group) is listed in ScreenPage.h.
+constexpr UINT IDD_SCREEN_PP = 102;
+constexpr int IDC_SCREEN_MARK_BELOW_BOTTOM = 1075;
+
+// "Averaging".
+constexpr UINT IDD_AVERAGE_PP = 135;
+constexpr int IDC_AVG_FIRST_TIME = 1061;
+constexpr int IDC_AVG_SECOND_TIME = 1062;
+constexpr int IDC_AVG_REF_LAYER = 1064;
+constexpr int IDC_AVG_FIRST_DISTANCE = 1069;
+constexpr int IDC_AVG_SECOND_DISTANCE = 1070;
+constexpr int IDC_AVG_TEMPORAL = 1089;
+constexpr int IDC_AVG_SPATIAL = 1090;
+constexpr int IDC_AVG_REF_START_BIN = 1091;
+constexpr int IDC_AVG_REF_END_BIN = 1092;
+
+// "User Exits".
+constexpr UINT IDD_USER_EXIT_PP = 136;
+constexpr int IDC_UEXIT_PATH = 1056;
+constexpr int IDC_UEXIT_INTERVAL = 1060;
+constexpr int IDC_UEXIT_ENABLE = 1068;
+constexpr int IDC_UEXIT_BROWSE = 1074;
+constexpr int IDC_UEXIT_FILE_TYPE = 1343;
+
+// "NAV": per source an "Enable" and its port box, an "Enable Backup" and
+// the backup's port box.
+constexpr UINT IDD_NAV_PP = 208;
+constexpr int IDC_NAV_GGA = 1001;
+constexpr int IDC_NAV_GGA_PORT = 1002;
+constexpr int IDC_NAV_GGA_BACKUP = 1003;
+constexpr int IDC_NAV_GGA_BACKUP_PORT = 1004;
+constexpr int IDC_NAV_VTG = 1005;
+constexpr int IDC_NAV_VTG_PORT = 1006;
+constexpr int IDC_NAV_VTG_BACKUP = 1007;
+constexpr int IDC_NAV_VTG_BACKUP_PORT = 1008;
+
+// "Transform".
+constexpr UINT IDD_XFORM_PP = 134;
+constexpr int IDC_XF_HEADING_SOURCE = 1101;
+constexpr int IDC_XF_HEADING_PORT = 1102;
+constexpr int IDC_XF_FIXED_HEADING = 1103;
+constexpr int IDC_XF_EV = 1104;
+constexpr int IDC_XF_EV_TEXT = 1105;
+constexpr int IDC_XF_BACKUP_HEADING = 1106;
+constexpr int IDC_XF_BACKUP_HEADING_SOURCE = 1107;
+constexpr int IDC_XF_BACKUP_HEADING_PORT = 1108;
+constexpr int IDC_XF_BACKUP_FIXED_HEADING = 1109;
+constexpr int IDC_XF_BACKUP_EV = 1110;
+constexpr int IDC_XF_BACKUP_EV_TEXT = 1111;
+constexpr int IDC_XF_TILT_SOURCE = 1121;
+constexpr int IDC_XF_TILT_PORT = 1122;
+constexpr int IDC_XF_FIXED_PITCH = 1123;
+constexpr int IDC_XF_FIXED_ROLL = 1124;
+constexpr int IDC_XF_BACKUP_TILT = 1125;
+constexpr int IDC_XF_BACKUP_TILT_SOURCE = 1126;
+constexpr int IDC_XF_BACKUP_TILT_PORT = 1127;
+constexpr int IDC_XF_BACKUP_FIXED_PITCH = 1128;
+constexpr int IDC_XF_BACKUP_FIXED_ROLL = 1129;
+constexpr int IDC_XF_OVERRIDE_EA = 1131;
+constexpr int IDC_XF_EA = 1132;
+constexpr int IDC_XF_EJ = 1133;
+constexpr int IDC_XF_EI = 1134;
+constexpr int IDC_XF_CUSTOM_NMEA = 1141;
+constexpr int IDC_XF_CUSTOM_BROWSE = 1142;

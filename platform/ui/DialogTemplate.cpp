@@ -1,6 +1,7 @@
 #include "platform/ui/DialogTemplate.h"
 
 #include "platform/MessageBox.h"
+#include "platform/ModuleState.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DialogLayout.h"
 #include "platform/ui/WndWidget.h"
@@ -38,25 +39,26 @@ struct LayoutTable {
     std::size_t count;
 };
 
-std::vector<LayoutTable>& Tables()
+void RegisterProgramLayouts()
 {
-    static std::vector<LayoutTable> tables{{kProgramLayouts, std::size(kProgramLayouts)}};
-    return tables;
+    static const bool registered = RegisterDialogTemplates(AfxGetAppModuleState(), kProgramLayouts);
+    (void)registered;
 }
 
-// The table holding template `templateId` and its head item.
+// At load, so that a clash is known before the program starts.
+[[maybe_unused]] const bool g_programLayouts = (RegisterProgramLayouts(), true);
+
+// The layout of template `templateId` in the current module: its head item
+// and the items that follow it.
 bool FindTemplate(UINT templateId, LayoutTable& table, const DialogItem*& head)
 {
-    for (const LayoutTable& t : Tables()) {
-        for (std::size_t i = 0; i < t.count; ++i) {
-            if (t.items[i].templateId == templateId && t.items[i].kind == DialogItemKind::Dialog) {
-                table = t;
-                head = &t.items[i];
-                return true;
-            }
-        }
-    }
-    return false;
+    RegisterProgramLayouts();
+    const auto item = AfxFindResource(ResourceKind::Dialog, templateId);
+    if (!item)
+        return false;
+    table = {static_cast<const DialogItem*>(item->data), item->count};
+    head = table.items;
+    return true;
 }
 
 // Dialog units: a quarter of the font's average character width across, an
@@ -249,10 +251,34 @@ void BuildControls(const LayoutTable& table, UINT templateId, QWidget* owner)
 
 } // namespace
 
-void RegisterDialogTemplates(const DialogItem* items, std::size_t count)
+bool RegisterDialogTemplates(std::span<const DialogItem> items)
 {
-    if (items && count)
-        Tables().push_back({items, count});
+    return RegisterDialogTemplates(AfxGetModuleState(), items);
+}
+
+bool RegisterDialogTemplates(AFX_MODULE_STATE* module, std::span<const DialogItem> items)
+{
+    if (!module)
+        return false;
+    const std::size_t count = items.size();
+    bool sound = true;
+    for (std::size_t i = 0; i < count;) {
+        const UINT templateId = items[i].templateId;
+        if (items[i].kind != DialogItemKind::Dialog) {
+            module->AddResourceError("Control " + std::to_string(items[i].id) + " of dialog " +
+                                     std::to_string(templateId) + " lies outside its layout in the resources of \"" +
+                                     module->GetName() + "\".");
+            sound = false;
+            ++i;
+            continue;
+        }
+        std::size_t end = i + 1;
+        while (end < count && items[end].kind != DialogItemKind::Dialog && items[end].templateId == templateId)
+            ++end;
+        sound = module->AddResource(ResourceKind::Dialog, templateId, {&items[i], end - i}) && sound;
+        i = end;
+    }
+    return sound;
 }
 
 bool DialogTemplateExists(UINT templateId)

@@ -2,13 +2,15 @@
 // Dialog layouts and the widgets built from them. A layout is a table of
 // items in dialog units: one head item (caption and size) and the controls in
 // tab order, each with the program's control id. The program's layouts live
-// in res/dialogs/; a library registers its own. Every built control reports
+// in res/dialogs/; a library registers its own on its module. Every built control reports
 // its notifications to the window that owns the dialog as WM_COMMAND with the
 // control id in the low word and the notification code in the high word.
 
+#include "platform/ModuleState.h"
 #include "platform/Types.h"
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -60,14 +62,14 @@ struct DialogItem {
     DWORD style;
 };
 
-// Adds the layouts of `items` (a static table that outlives its use). A
-// template id already known keeps its first layout.
-void RegisterDialogTemplates(const DialogItem* items, std::size_t count);
-template <std::size_t N>
-void RegisterDialogTemplates(const DialogItem (&items)[N])
-{
-    RegisterDialogTemplates(items, N);
-}
+// Adds the layouts of `items` (a static table that outlives its use) to
+// `module`; lookups find them while that module is current. A template id
+// the module already has keeps its first layout; false when any clashed or
+// a control lay outside its layout (each fault is kept as a start error of
+// the module).
+bool RegisterDialogTemplates(AFX_MODULE_STATE* module, std::span<const DialogItem> items);
+// The same on the current module.
+bool RegisterDialogTemplates(std::span<const DialogItem> items);
 
 bool DialogTemplateExists(UINT templateId);
 // The caption of a layout; empty when it does not exist.

@@ -1,5 +1,8 @@
 #include "platform/ui/Menu.h"
 
+#include "platform/ui/MenuLayout.h"
+#include "platform/ui/Wnd.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -9,26 +12,18 @@
 
 namespace {
 
-enum class MenuEntryKind { Popup, EndPopup, Item, Separator };
-
-struct MenuEntry {
-    UINT menuId;
-    MenuEntryKind kind;
-    UINT commandId;
-    const char* text;
-};
-
-#define MENU_POPUP(menu, text) {menu, MenuEntryKind::Popup, 0, text},
-#define MENU_END_POPUP(menu) {menu, MenuEntryKind::EndPopup, 0, ""},
-#define MENU_ITEM(menu, id, text) {menu, MenuEntryKind::Item, id, text},
-#define MENU_SEPARATOR(menu) {menu, MenuEntryKind::Separator, 0, ""},
-const MenuEntry kMenus[] = {
+const MenuEntry kProgramMenus[] = {
 #include "res/menus/app.inc"
 };
-#undef MENU_POPUP
-#undef MENU_END_POPUP
-#undef MENU_ITEM
-#undef MENU_SEPARATOR
+
+void RegisterProgramMenus()
+{
+    static const bool registered = RegisterMenuResources(AfxGetAppModuleState(), kProgramMenus);
+    (void)registered;
+}
+
+// At load, so that a clash is known before the program starts.
+[[maybe_unused]] const bool g_programMenus = (RegisterProgramMenus(), true);
 
 const char* const kCommandProperty = "ostrelCommandId";
 
@@ -39,16 +34,14 @@ BOOL LoadMenuResource(UINT id, QMenuBar* bar, const std::function<void(UINT)>& o
 {
     if (!bar)
         return FALSE;
-    std::vector<const MenuEntry*> entries;
-    for (const MenuEntry& e : kMenus) {
-        if (e.menuId == id)
-            entries.push_back(&e);
-    }
-    if (entries.empty())
+    RegisterProgramMenus();
+    const auto found = AfxFindResource(ResourceKind::Menu, id);
+    if (!found)
         return FALSE;
+    const auto* first = static_cast<const MenuEntry*>(found->data);
 
     std::vector<QMenu*> open;
-    for (const MenuEntry* e : entries) {
+    for (const MenuEntry* e = first; e != first + found->count; ++e) {
         QMenu* current = open.empty() ? nullptr : open.back();
         switch (e->kind) {
         case MenuEntryKind::Popup: {
@@ -85,10 +78,91 @@ BOOL LoadMenuResource(UINT id, QMenuBar* bar, const std::function<void(UINT)>& o
     return TRUE;
 }
 
+bool RegisterMenuResources(AFX_MODULE_STATE* module, std::span<const MenuEntry> entries)
+{
+    if (!module)
+        return false;
+    bool unique = true;
+    for (std::size_t i = 0; i < entries.size();) {
+        std::size_t end = i + 1;
+        while (end < entries.size() && entries[end].menuId == entries[i].menuId)
+            ++end;
+        unique = module->AddResource(ResourceKind::Menu, entries[i].menuId, {&entries[i], end - i}) && unique;
+        i = end;
+    }
+    return unique;
+}
+
 UINT CommandIdOf(const QAction* action)
 {
     if (!action)
         return 0;
     const QVariant v = action->property(kCommandProperty);
     return v.isValid() ? v.toUInt() : 0;
+}
+
+CMenu::CMenu() = default;
+
+CMenu::CMenu(QMenu* popup) : m_popup(popup) {}
+
+CMenu::~CMenu()
+{
+    DestroyMenu();
+}
+
+BOOL CMenu::LoadMenu(UINT id)
+{
+    if (m_bar || m_popup)
+        return FALSE;
+    auto bar = std::make_unique<QMenuBar>();
+    if (!LoadMenuResource(id, bar.get(), {}, {}))
+        return FALSE;
+    m_bar = std::move(bar);
+    return TRUE;
+}
+
+BOOL CMenu::DestroyMenu()
+{
+    if (!m_bar)
+        return FALSE;
+    m_subMenus.clear();
+    m_bar.reset();
+    return TRUE;
+}
+
+CMenu* CMenu::GetSubMenu(int index)
+{
+    QList<QAction*> actions;
+    if (m_bar)
+        actions = m_bar->actions();
+    else if (m_popup)
+        actions = m_popup->actions();
+    if (index < 0 || index >= actions.size() || !actions[index]->menu())
+        return nullptr;
+    QMenu* popup = actions[index]->menu();
+    for (const auto& sub : m_subMenus) {
+        if (sub->m_popup == popup)
+            return sub.get();
+    }
+    m_subMenus.push_back(std::unique_ptr<CMenu>(new CMenu(popup)));
+    return m_subMenus.back().get();
+}
+
+int CMenu::GetMenuItemCount() const
+{
+    if (m_bar)
+        return static_cast<int>(m_bar->actions().size());
+    return m_popup ? static_cast<int>(m_popup->actions().size()) : -1;
+}
+
+BOOL CMenu::TrackPopupMenu(UINT, int x, int y, CWnd* owner, const RECT*)
+{
+    if (!m_popup || !owner || !owner->GetSafeHwnd() || !IsGuiThread())
+        return FALSE;
+    // The owner may be gone when the menu closes.
+    const HWND target = owner->GetSafeHwnd();
+    const UINT command = CommandIdOf(m_popup->exec(QPoint(x, y)));
+    if (command != 0)
+        ::PostMessage(target, WM_COMMAND, command, 0);
+    return TRUE;
 }

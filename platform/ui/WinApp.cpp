@@ -1,5 +1,6 @@
 #include "platform/ui/WinApp.h"
 
+#include "platform/Registry.h"
 #include "platform/ui/FrameWnd.h"
 #include "platform/ui/GuiMessageBox.h"
 #include "platform/ui/StdIds.h"
@@ -12,22 +13,58 @@
 
 namespace {
 
-CWinApp* g_app = nullptr;
 bool g_inIdle = false;
+
+CWinApp* ProgramApp()
+{
+    return AfxGetAppModuleState()->m_pCurrentWinApp;
+}
 
 } // namespace
 
-CWinApp::CWinApp()
+CWinApp::CWinApp() : CWinApp(AfxGetModuleState()) {}
+
+CWinApp::CWinApp(AFX_MODULE_STATE* module) : m_pModuleState(module ? module : AfxGetAppModuleState())
 {
-    if (!g_app)
-        g_app = this;
+    if (!m_pModuleState->m_pCurrentWinApp)
+        m_pModuleState->m_pCurrentWinApp = this;
     MapCommand(ID_APP_EXIT, [this] { OnAppExit(); });
 }
 
 CWinApp::~CWinApp()
 {
-    if (g_app == this)
-        g_app = nullptr;
+    if (m_pModuleState->m_pCurrentWinApp == this)
+        m_pModuleState->m_pCurrentWinApp = nullptr;
+}
+
+void CWinApp::SetRegistryKey(const std::string& company)
+{
+    AFX_MANAGE_STATE(m_pModuleState);
+    ::SetRegistryKey(company, m_pModuleState->GetName());
+}
+
+UINT CWinApp::GetProfileInt(const std::string& section, const std::string& entry, int def)
+{
+    AFX_MANAGE_STATE(m_pModuleState);
+    return ::GetProfileInt(section, entry, def);
+}
+
+BOOL CWinApp::WriteProfileInt(const std::string& section, const std::string& entry, int value)
+{
+    AFX_MANAGE_STATE(m_pModuleState);
+    return ::WriteProfileInt(section, entry, value) ? TRUE : FALSE;
+}
+
+std::string CWinApp::GetProfileString(const std::string& section, const std::string& entry, const std::string& def)
+{
+    AFX_MANAGE_STATE(m_pModuleState);
+    return ::GetProfileString(section, entry, def);
+}
+
+BOOL CWinApp::WriteProfileString(const std::string& section, const std::string& entry, const std::string& value)
+{
+    AFX_MANAGE_STATE(m_pModuleState);
+    return ::WriteProfileString(section, entry, value) ? TRUE : FALSE;
 }
 
 BOOL CWinApp::InitInstance()
@@ -54,12 +91,25 @@ void CWinApp::OnAppExit()
 
 CWinApp* AfxGetApp()
 {
-    return g_app;
+    return AfxGetModuleState()->m_pCurrentWinApp;
 }
 
 CWnd* AfxGetMainWnd()
 {
-    return g_app ? g_app->m_pMainWnd : nullptr;
+    CWinApp* app = ProgramApp();
+    return app ? app->m_pMainWnd : nullptr;
+}
+
+BOOL AfxCheckModuleResources()
+{
+    std::string faults;
+    for (const AFX_MODULE_STATE* module : AfxGetModuleStates())
+        for (const std::string& fault : module->GetResourceErrors())
+            faults += "\n" + fault;
+    if (faults.empty())
+        return TRUE;
+    MessageBoxText("The program cannot start: its resources are faulty." + faults, {}, MB_OK | MB_ICONERROR);
+    return FALSE;
 }
 
 void RunIdleUpdates()
@@ -68,7 +118,7 @@ void RunIdleUpdates()
     if (g_inIdle)
         return;
     g_inIdle = true;
-    if (CWinApp* app = AfxGetApp())
+    if (CWinApp* app = ProgramApp())
         app->OnIdle(0);
     else
         CFrameWnd::IdleUpdateAllFrames();
@@ -97,10 +147,12 @@ CGuiApplication::~CGuiApplication()
 
 int AfxWinMain(int& argc, char** argv)
 {
-    CWinApp* app = AfxGetApp();
+    CWinApp* app = ProgramApp();
     if (!app)
         return 1;
     CGuiApplication gui(argc, argv);
+    if (!AfxCheckModuleResources())
+        return 1;
     if (!app->InitInstance())
         return app->ExitInstance();
     if (app->m_pMainWnd)

@@ -4,20 +4,37 @@
 // InitInstance, then the event loop until the main window is destroyed.
 
 #include "platform/MessageBox.h"
+#include "platform/ModuleState.h"
 #include "platform/ui/CmdTarget.h"
 
 #include <QMetaObject>
 
 #include <memory>
+#include <string>
 
 class CWnd;
 class QApplication;
 
 class CWinApp : public CCmdTarget {
 public:
-    // The first application object constructed is the one AfxGetApp returns.
+    // The application of the current module: the program's unless a guard
+    // says otherwise. The first application object constructed on a module
+    // is the one AfxGetApp returns while that module is current.
     CWinApp();
+    // The application of `module`: a library passes its own, so that its
+    // object, made whenever the library loads, never becomes the program's.
+    explicit CWinApp(AFX_MODULE_STATE* module);
     ~CWinApp() override;
+
+    AFX_MODULE_STATE* GetModuleState() const { return m_pModuleState; }
+
+    // The module's profile key becomes "Software\<company>\<module name>".
+    void SetRegistryKey(const std::string& company);
+    // Values of a section under the module's own profile key.
+    UINT GetProfileInt(const std::string& section, const std::string& entry, int def);
+    BOOL WriteProfileInt(const std::string& section, const std::string& entry, int value);
+    std::string GetProfileString(const std::string& section, const std::string& entry, const std::string& def = {});
+    BOOL WriteProfileString(const std::string& section, const std::string& entry, const std::string& value);
 
     // FALSE ends the program before the event loop.
     virtual BOOL InitInstance();
@@ -33,10 +50,20 @@ public:
 protected:
     // ID_APP_EXIT: the main window is asked to close.
     void OnAppExit();
+
+private:
+    AFX_MODULE_STATE* m_pModuleState;
 };
 
+// The application of the current module.
 CWinApp* AfxGetApp();
+// The program's main window, whichever module is current.
 CWnd* AfxGetMainWnd();
+
+// The start check of every module's resources: a clash of ids (or a control
+// outside its layout) is shown in one error box naming id and module, and
+// gives FALSE.
+BOOL AfxCheckModuleResources();
 
 // Qt for the program or a test binary, one at a time: the QApplication with
 // LC_NUMERIC set back to "C" (so that every printf/scanf-style number keeps
@@ -59,5 +86,7 @@ private:
 // One idle pass now (the event loop runs them by itself).
 void RunIdleUpdates();
 
-// Runs the application object: Qt, InitInstance, the event loop, ExitInstance.
+// Runs the program's application object: Qt, the resource check (a fault
+// ends the start with exit code 1), InitInstance, the event loop,
+// ExitInstance.
 int AfxWinMain(int& argc, char** argv);

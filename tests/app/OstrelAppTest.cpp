@@ -11,11 +11,13 @@
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QProgressBar>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 
 using testsupport::ScopedEnv;
 using testsupport::TempDir;
@@ -98,6 +100,50 @@ TEST(OstrelAppTest, VersionAndProductNameComeFromTheBuild)
     EXPECT_EQ(app.GetVersion(), FormatVersionText(TEST_PROJECT_VERSION_MAJOR, TEST_PROJECT_VERSION_MINOR,
                                                   TEST_PROJECT_VERSION_PATCH, TEST_PROJECT_VERSION_TWEAK));
     EXPECT_EQ(app.GetProductName(), TEST_PROJECT_NAME);
+    // Option files written without the application carry the same text.
+    EXPECT_EQ(IOptionHost().GetVersion(), app.GetVersion());
+}
+
+TEST(OstrelAppTest, StartInstallsTheProgramsOptionHostAndTheEndPutsTheOldOneBack)
+{
+    DataHome home;
+    IOptionHost* before = &GetOptionHost();
+    {
+        COstrelApp app;
+        ASSERT_TRUE(app.InitInstance());
+        IOptionHost& host = GetOptionHost();
+        EXPECT_NE(&host, before);
+        EXPECT_EQ(host.GetVersion(), app.GetVersion());
+        EXPECT_EQ(host.GetUserDataFolder(), home.DataFolder());
+        EXPECT_EQ(host.GetProgramFolder(), GetExecutableFolder());
+        // Its progress box shows with the title and range asked for.
+        {
+            auto progress = host.BeginProgress("Saving startup config", 0, 317, 1);
+            ASSERT_NE(progress, nullptr);
+            QWidget* box = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->windowTitle() == "Saving startup config")
+                    box = w;
+            ASSERT_NE(box, nullptr);
+            auto* bar = box->findChild<QProgressBar*>();
+            ASSERT_NE(bar, nullptr);
+            EXPECT_EQ(bar->maximum(), 317);
+            for (int i = 0; i < 100; ++i)
+                progress->Step();
+            EXPECT_EQ(bar->value(), 100);
+        }
+        for (QWidget* w : QApplication::topLevelWidgets())
+            EXPECT_FALSE(w->isVisible() && w->windowTitle() == "Saving startup config");
+        // Away from the GUI thread there is none, and no dialog either.
+        std::thread([&] {
+            EXPECT_EQ(host.BeginProgress("Saving startup config", 0, 317, 1), nullptr);
+            std::string path;
+            EXPECT_FALSE(host.ChooseFile(OptionFileDialog{}, path));
+        }).join();
+        app.ExitInstance();
+        EXPECT_EQ(&GetOptionHost(), before);
+    }
+    EXPECT_EQ(&GetOptionHost(), before);
 }
 
 TEST(OstrelAppTest, StartCreatesTheMainWindowTitledWithTheProductName)

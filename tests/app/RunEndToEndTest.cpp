@@ -1,15 +1,19 @@
 // Whole runs of the collect and reprocess documents: the fake instrument on
-// COM1 and a navigation sensor on COM2, both pseudo-terminals, through every
-// stage to the recording files, then a reprocessing run over the recording.
+// COM1 (or over UDP) and a navigation sensor on COM2, pseudo-terminals,
+// through every stage to the recording files, then a reprocessing run over
+// the recording.
 
 #include "tests/app/RunTestSupport.h"
 
 #include "app/LogWnd.h"
 #include "core/VariableLeader.h"
+#include "app/processing/AsciiOutput.h"
 #include "input/NavFileRecord.h"
+#include "options/SerialPortList.h"
 #include "platform/StringTable.h"
 #include "tests/support/EnsembleFactory.h"
 #include "tests/support/FakeInstrument.h"
+#include "tests/support/LoopbackPeer.h"
 #include "tests/support/NmeaFeeder.h"
 #include "tests/support/PtyPair.h"
 #include "tests/support/RunFiles.h"
@@ -18,6 +22,8 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <set>
+#include <thread>
 #include <tuple>
 
 using runtest::EnsembleTimes;
@@ -107,12 +113,33 @@ protected:
         if (!m_nmeaLine)
             m_nmeaLine = std::make_unique<PtyPair>();
         const std::string adcpDevice = adcpMissing ? m_data.File("no-such-device") : m_adcpLine->SlavePath();
-        m_portMap = std::make_unique<ScopedSerialPortMap>("COM1=" + adcpDevice + ":COM2=" + m_nmeaLine->SlavePath());
+        // COM3 is listed but its device is gone, as an adapter pulled out.
+        m_portMap = std::make_unique<ScopedSerialPortMap>("COM1=" + adcpDevice + ":COM2=" + m_nmeaLine->SlavePath() +
+                                                          ":COM3=" + m_data.File("no-such-port"));
         m_instrument = std::make_unique<FakeInstrument>(*m_adcpLine);
+        AnswerPings(ensembles);
+    }
+
+    // A fresh instrument on a UDP port of its own that announces itself to
+    // the program's `linkPort`; the navigation sensor stays on COM2.
+    void ConnectUdp(std::uint16_t linkPort, int ensembles, std::set<DWORD> silent)
+    {
+        m_instrument.reset();
+        m_portMap.reset();
+        m_nmeaLine = std::make_unique<PtyPair>();
+        m_portMap = std::make_unique<ScopedSerialPortMap>("COM2=" + m_nmeaLine->SlavePath());
+        m_instrument = FakeInstrument::UdpOnOwnPort(linkPort);
+        AnswerPings(ensembles, std::move(silent));
+    }
+
+    // The instrument is a Caspen answering its first `ensembles` pings but
+    // the silent ones.
+    void AnswerPings(int ensembles, std::set<DWORD> silent = {})
+    {
         m_instrument->SetIdentity("Caspen");
         m_answered = 0;
-        m_instrument->SetEnsembleSource([this, ensembles](DWORD number) {
-            if (number > static_cast<DWORD>(ensembles))
+        m_instrument->SetEnsembleSource([this, ensembles, silent](DWORD number) {
+            if (number > static_cast<DWORD>(ensembles) || silent.count(number))
                 return Bytes();
             ++m_answered;
             testsupport::EnsembleOptions o;
@@ -217,17 +244,60 @@ protected:
     std::atomic<int> m_answered{0};
 };
 
-TEST_F(RunEndToEndTest, CollectionRecordsEveryStageAndReprocessingRedoesIt)
+// The whole run as it stands, and with the transformation stage's ASCII
+// output on a serial port that does not exist: that output alone is lost.
+class WholeRunTest : public RunEndToEndTest, public ::testing::WithParamInterface<bool> {
+protected:
+    WholeRunTest()
+    {
+        if (AsciiPortMissing())
+            m_lister = SetSerialPortLister([] { return std::vector<std::string>{"COM1", "COM2", "COM3"}; });
+    }
+    ~WholeRunTest() override
+    {
+        if (AsciiPortMissing())
+            SetSerialPortLister(m_lister);
+    }
+
+    static bool AsciiPortMissing() { return GetParam(); }
+
+    void WholeRunOptions(COptions& o) const
+    {
+        CollectOptions(o);
+        if (AsciiPortMissing()) {
+            o.AsciiEnsembleOutputDataType = ASCII_STAGE_XFORM;
+            o.AsciiEnsembleOutputComEnable = TRUE;
+            o.AsciiEnsembleOutputComPortName = "COM3";
+        }
+    }
+
+    // What a Go showed: nothing, or the missing ASCII port once.
+    void ExpectShownAtGo()
+    {
+        const std::vector<std::string> shown = m_boxes.Texts();
+        m_boxes.Clear();
+        if (!AsciiPortMissing()) {
+            EXPECT_TRUE(shown.empty()) << shown.front();
+            return;
+        }
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].rfind("XFORM: Can't open ascii serial port!", 0), 0u) << shown[0];
+    }
+
+    SerialPortLister m_lister;
+};
+
+TEST_P(WholeRunTest, CollectionRecordsEveryStageAndReprocessingRedoesIt)
 {
     constexpr int kPings = 20;
     Connect(kPings);
     auto* doc = NewCollect();
     ASSERT_NE(doc, nullptr);
-    CollectOptions(*doc->m_pOptions);
+    WholeRunOptions(*doc->m_pOptions);
     doc->m_pOptions->EnableDualRecordDir = TRUE;
 
     doc->OnConnect();
-    ASSERT_TRUE(m_boxes.Texts().empty()) << m_boxes.Texts().front();
+    ExpectShownAtGo();
     ASSERT_TRUE(doc->m_bConnected);
     EXPECT_TRUE(doc->m_bAdcpRunning && doc->m_bNmeaRunning && doc->m_bScreenAdcpRunning &&
                 doc->m_bScreenNavRunning && doc->m_bXformRunning && doc->m_bShortAvgRunning &&
@@ -313,7 +383,7 @@ TEST_F(RunEndToEndTest, CollectionRecordsEveryStageAndReprocessingRedoesIt)
     // A second run after Stop takes the next deployment number.
     Connect(5);
     doc->OnConnect();
-    ASSERT_TRUE(m_boxes.Texts().empty()) << m_boxes.Texts().front();
+    ExpectShownAtGo();
     EXPECT_EQ(doc->m_pOptions->DeploymentNumber, 2);
     EXPECT_EQ(doc->GetDeploymentTitle(), "Survey 002");
     ASSERT_TRUE(ProcessEventsUntil([&] { return CountOf(RunName(dir, "ENR", 2)) >= 3; }, std::chrono::seconds(60)));
@@ -328,7 +398,7 @@ TEST_F(RunEndToEndTest, CollectionRecordsEveryStageAndReprocessingRedoesIt)
     ASSERT_NE(reprocess, nullptr);
     m_boxes.Clear();
     reprocess->OnConnect();
-    ASSERT_TRUE(m_boxes.Texts().empty()) << m_boxes.Texts().front();
+    ExpectShownAtGo();
     ASSERT_TRUE(RunOver(reprocess));
     ExpectIdleAfterStop(reprocess);
     EXPECT_EQ(FrameOf(reprocess)->m_processingTexts.back(), "Done!");
@@ -341,6 +411,11 @@ TEST_F(RunEndToEndTest, CollectionRecordsEveryStageAndReprocessingRedoesIt)
     EXPECT_TRUE(std::filesystem::exists(RunName(dir, "KSP", 1, 0).BuildFullPath()));
     EXPECT_TRUE(std::filesystem::exists(RunName(dir, "LOG", 1, 0).BuildFullPath()));
 }
+
+INSTANTIATE_TEST_SUITE_P(AsciiOutput, WholeRunTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("OnAMissingPort") : std::string("Off");
+                         });
 
 TEST_F(RunEndToEndTest, GoAfterAFailedGoRunsNormally)
 {
@@ -373,5 +448,69 @@ TEST_F(RunEndToEndTest, GoAfterAFailedGoRunsNormally)
     doc->OnConnectClose();
     ExpectIdleAfterStop(doc);
 }
+
+// The program serves UDP for an instrument on a port of its own, with the
+// instrument's host given or the any-address; either way the instrument is
+// found by its announcements.
+class RunOverUdpTest : public RunEndToEndTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(RunOverUdpTest, CollectionRecordsEveryStageAndComesBackFromSilence)
+{
+    constexpr int kPings = 12;
+    constexpr DWORD kSilentPing = 6;
+    const std::uint16_t port = testsupport::FreeUdpPort();
+    ConnectUdp(port, kPings, {kSilentPing});
+    auto* doc = NewCollect();
+    ASSERT_NE(doc, nullptr);
+    COptions& o = *doc->m_pOptions;
+    CollectOptions(o);
+    o.AdcpComEnable = FALSE;
+    o.AdcpEthernetEnable = TRUE;
+    o.AdcpEthernetConnectionTypeTcpUdp = CONNECTION_UDP;
+    o.AdcpEthernetServiceTypeServerClient = SERVICE_SERVER;
+    o.AdcpIpAddy = GetParam();
+    o.AdcpEthernetPort = port;
+    // One unanswered ping is 15 s of silence; the re-wake follows.
+    o.TimeoutNoEns = 15000;
+
+    doc->OnConnect();
+    ASSERT_TRUE(m_boxes.Texts().empty()) << m_boxes.Texts().front();
+    ASSERT_TRUE(doc->m_bConnected);
+    ASSERT_TRUE(NmeaPortOpen(doc));
+    StartSensor();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_answered == kPings - 1; }, std::chrono::seconds(60)));
+    m_feeder->Stop();
+    const std::string sent = m_feeder->Sent();
+    ASSERT_TRUE(Settles([&](const auto& r) {
+        const auto& [enr, ens, enx, sensor, stamps, nms] = r;
+        return enr == kPings - 1 && ens == enr && enx == enr && sensor == sent && nms == stamps;
+    }));
+    doc->OnConnectClose();
+    ExpectIdleAfterStop(doc);
+
+    // Stop woke the instrument out of its pinging, and nothing followed.
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return m_instrument->Commands().back() == FakeInstrument::WAKE; }));
+    const std::vector<std::string> commands = m_instrument->Commands();
+    EXPECT_EQ(commands.front(), FakeInstrument::WAKE);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(m_instrument->Commands().size(), commands.size());
+
+    const std::string dir = m_data.Dir();
+    std::vector<DWORD> expectedNumbers;
+    for (DWORD n = 1; n <= kPings; ++n)
+        if (n != kSilentPing)
+            expectedNumbers.push_back(n);
+    EXPECT_EQ(EnsembleNumbers(RunName(dir, "ENR")), expectedNumbers);
+    EXPECT_EQ(EnsembleNumbers(RunName(dir, "ENS")), expectedNumbers);
+    EXPECT_EQ(CountOf(RunName(dir, "ENX")), expectedNumbers.size());
+    const std::string log = ReadFileText(RunName(dir, "LOG").BuildFullPath());
+    EXPECT_NE(log.find("]: ADCPCOMMTMO:"), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, RunOverUdpTest, ::testing::Values("127.0.0.1", "0.0.0.0"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param) == "0.0.0.0" ? std::string("AnyAddress")
+                                                                         : std::string("HostGiven");
+                         });
 
 } // namespace

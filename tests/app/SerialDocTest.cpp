@@ -1,11 +1,15 @@
 #include "tests/app/DocTestSupport.h"
 
+#include "app/AppOptionHost.h"
 #include "app/LogWnd.h"
 #include "app/OptionSheets.h"
 #include "core/KvNav.h"
 #include "core/Unit.h"
+#include "platform/Ini.h"
+#include "platform/ui/FileDialog.h"
 #include "tests/support/gui/GuiTest.h"
 
+#include <QFileDialog>
 #include <QMdiArea>
 #include <QWidget>
 
@@ -549,6 +553,63 @@ TEST_F(SerialDocTest, OptionsLoadAppliesTheNewDisplayUnitsAndScales)
     m_host.AnswerDialog("");
     frame->SendMessage(WM_COMMAND, ID_OPTIONS_LOAD, 0);
     EXPECT_EQ(ViewOf(doc)->m_hints.size(), updates);
+}
+
+TEST_F(SerialDocTest, OptionsSaveAsAndLoadGoThroughTheProgramsFileDialog)
+{
+    m_app.ReadVersionInfo();
+    CAppOptionHost host(m_app);
+    IOptionHost* previousHost = SetOptionHost(&host);
+    struct Shown {
+        std::string title;
+        QFileDialog::AcceptMode mode;
+        QStringList filters;
+    };
+    std::vector<Shown> shown;
+    std::string answer;
+    FileDialogHook previousHook = SetFileDialogHook([&](QFileDialog& dialog) {
+        shown.push_back({dialog.windowTitle().toStdString(), dialog.acceptMode(), dialog.nameFilters()});
+        if (answer.empty())
+            return static_cast<int>(QDialog::Rejected);
+        dialog.selectFile(QString::fromStdString(answer));
+        return static_cast<int>(QDialog::Accepted);
+    });
+
+    auto* doc = NewCollect();
+    ASSERT_NE(doc, nullptr);
+    FakeChildFrame* frame = FrameOf(doc);
+    doc->m_pOptions->DeploymentName = "Saved Leg";
+    doc->m_pOptions->m_bOptionsModified = TRUE;
+    answer = m_home.Dir() + "leg";
+    frame->SendMessage(WM_COMMAND, ID_OPTIONS_SAVE_AS, 0);
+    const std::string saved = m_home.File("leg.ini");
+    EXPECT_EQ(GetPrivateProfileValue(saved, "File Name Components", "DeploymentName"), "Saved Leg");
+    EXPECT_EQ(GetPrivateProfileValue(saved, "Version Info", "OstrelVersion"), m_app.GetVersion());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].mode, QFileDialog::AcceptSave);
+    EXPECT_EQ(shown[0].title.rfind("Save Ostrel Settings To File (", 0), 0u) << shown[0].title;
+    EXPECT_EQ(shown[0].filters, (QStringList{"User Option Files (*.ini)", "All Files (*)"}));
+
+    doc->m_pOptions->DeploymentName = "Changed";
+    answer = saved;
+    frame->SendMessage(WM_COMMAND, ID_OPTIONS_LOAD, 0);
+    EXPECT_EQ(doc->m_pOptions->DeploymentName, "Saved Leg");
+    EXPECT_EQ(doc->m_pOptions->m_strOptionFileTitle, "leg.ini");
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].mode, QFileDialog::AcceptOpen);
+    EXPECT_EQ(shown[1].title, "Load Ostrel Options From File:");
+    EXPECT_EQ(shown[1].filters, (QStringList{"User Option Files (*.ini)", "Deployment Option Files (*.kso)",
+                                             "All Files (*)"}));
+
+    // Cancelled, nothing changes.
+    doc->m_pOptions->DeploymentName = "Kept";
+    answer.clear();
+    frame->SendMessage(WM_COMMAND, ID_OPTIONS_LOAD, 0);
+    EXPECT_EQ(doc->m_pOptions->DeploymentName, "Kept");
+    EXPECT_EQ(shown.size(), 3u);
+
+    SetFileDialogHook(previousHook);
+    SetOptionHost(previousHost);
 }
 
 TEST_F(SerialDocTest, EditingOptionsRefreshesTheDeploymentAndCannotNest)

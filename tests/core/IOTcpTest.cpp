@@ -6,7 +6,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace std::chrono_literals;
 using testsupport::CountOpenDescriptors;
@@ -98,22 +100,51 @@ TEST(IOTcpTest, TextModeKeepsASentenceSplitAcrossReceivesWhole)
     EXPECT_EQ(ReadFromDevice(client, 8), "$GPVTG\r\n");
 }
 
-TEST(IOTcpTest, AChunkLargerThanTheReadBufferGoesOutInParts)
+TEST(IOTcpTest, AChunkThatFitsTheReadBufferComesWholeALongerOneInParts)
 {
+    constexpr int kBuffer = 100;
+    struct Case {
+        int chunk;                       // bytes, CR LF included
+        std::vector<std::size_t> reads;  // what each read returns
+    };
+    const Case cases[] = {
+        {kBuffer - 1, {kBuffer - 1}},
+        {kBuffer, {kBuffer}},
+        {kBuffer + 1, {kBuffer, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chunk);
+        CIOTcp server;
+        const WORD port = OpenServer(server, false);
+        TcpPeer peer = TcpPeer::Connect(port);
+        const std::string sentence = std::string(static_cast<std::size_t>(c.chunk - 2), 'C') + "\r\n";
+        ASSERT_TRUE(peer.Send(sentence));
+        char buffer[kBuffer + 8];
+        std::string got;
+        int n = 0;
+        ASSERT_TRUE(WaitUntil([&] { return (n = server.Read(buffer, kBuffer)) > 0; }));
+        std::vector<std::size_t> reads{static_cast<std::size_t>(n)};
+        got.append(buffer, static_cast<std::size_t>(n));
+        while ((n = server.Read(buffer, kBuffer)) > 0) {
+            reads.push_back(static_cast<std::size_t>(n));
+            got.append(buffer, static_cast<std::size_t>(n));
+        }
+        EXPECT_EQ(reads, c.reads);
+        EXPECT_EQ(got, sentence);
+    }
+
+    // Chunks behind one another come in one read while they fit together.
     CIOTcp server;
     const WORD port = OpenServer(server, false);
     TcpPeer peer = TcpPeer::Connect(port);
-    ASSERT_TRUE(peer.Send(std::string(100, 'A') + "\r\nBB\r\n")); // one 104-byte chunk
-    char buffer[128];
-    int n = 0;
-    ASSERT_TRUE(WaitUntil([&] { return (n = server.Read(buffer, 100)) > 0; }));
-    EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(n)), std::string(99, 'A'));
-    n = server.Read(buffer, 100);
-    EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(n)), "A\r\nBB\r\n");
-
-    ASSERT_TRUE(peer.Send(std::string(98, 'C') + "\n")); // a 100-byte chunk
-    ASSERT_TRUE(WaitUntil([&] { return (n = server.Read(buffer, 101)) > 0; }));
-    EXPECT_EQ(n, 100);
+    ASSERT_TRUE(peer.Send("$A*00\r\n"));
+    ASSERT_TRUE(WaitUntil([&] { return server.GetConnectionCount() == 1; }));
+    std::this_thread::sleep_for(100ms); // the first chunk is held
+    ASSERT_TRUE(peer.Send("$B*00\r\n"));
+    std::this_thread::sleep_for(100ms);
+    char buffer[16];
+    EXPECT_EQ(server.Read(buffer, 14), 14);
+    EXPECT_EQ(std::string(buffer, 14), "$A*00\r\n$B*00\r\n");
 }
 
 TEST(IOTcpTest, RawStreamKeepsTheNewestBytesWhenItOverflows)

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace std::chrono_literals;
 using testsupport::CountOpenDescriptors;
@@ -115,11 +117,99 @@ TEST(IOUdpTest, ServerAnswersTheLastSenderAndNobodyBeforeThat)
     ASSERT_TRUE(first.SendTo(port, "abc"));
     ASSERT_TRUE(second.SendTo(port, "def"));
     // Raw datagrams stay apart: a buffer that takes one does not take two.
-    EXPECT_EQ(ReadFromDevice(server, 3, 3000, 6), "abc");
-    EXPECT_EQ(ReadFromDevice(server, 3, 3000, 6), "def");
+    EXPECT_EQ(ReadFromDevice(server, 3, 3000, 5), "abc");
+    EXPECT_EQ(ReadFromDevice(server, 3, 3000, 5), "def");
     EXPECT_EQ(server.Write("reply", 5), 5);
     EXPECT_EQ(second.Receive(), "reply");
     EXPECT_FALSE(first.Receive(100));
+}
+
+TEST(IOUdpTest, ServerWithAHostWritesThereAndTakesNoWriteOfItsOwnForASender)
+{
+    // The host is this computer and the port the server's own: the first
+    // write comes straight back.
+    const std::uint16_t port = testsupport::FreeUdpPort();
+    CIOUdp server;
+    const CIOSocketSettings s = LoopbackSettings(CONNECTION_UDP, SERVICE_SERVER, "127.0.0.1", port, true);
+    ASSERT_TRUE(server.Open(&s)) << server.GetErrorText();
+    EXPECT_FALSE(server.AwaitsSender());
+    EXPECT_EQ(server.Write("=======", 7), 7);
+    std::this_thread::sleep_for(100ms);
+    char buffer[64];
+    EXPECT_EQ(server.Read(buffer, sizeof buffer), 0);
+    EXPECT_FALSE(server.GetHeardSender());
+    EXPECT_NE(server.GetError(), NETERR_PEER_REFUSED);
+
+    // The instrument, on a port of its own, announces itself.
+    UdpPeer instrument("127.0.0.1");
+    ASSERT_TRUE(instrument.SendTo(port, std::string(1, '\0')));
+    EXPECT_EQ(ReadFromDevice(server, 1), std::string(1, '\0'));
+    ASSERT_TRUE(server.GetHeardSender());
+    EXPECT_EQ(ntohs(server.GetHeardSender()->sin_port), instrument.Port());
+    std::vector<std::string> again;
+    ASSERT_TRUE(server.TakeWritesForFirstSender(again));
+    EXPECT_EQ(again, std::vector<std::string>{"======="});
+    EXPECT_FALSE(server.TakeWritesForFirstSender(again)) << "handed back once";
+    EXPECT_EQ(server.Write("CR1", 3), 3);
+    EXPECT_EQ(instrument.Receive(), "CR1");
+}
+
+TEST(IOUdpTest, WritesBeforeTheFirstSenderAreHandedBackWhenTheyDidNotReachIt)
+{
+    struct Case {
+        const char* name;
+        const char* host;
+        bool reachedSender; // the sender stands where they were sent
+    };
+    const Case cases[] = {{"any-address", LOCAL_ADDRESS_HOST, false}, {"host on the port", "127.0.0.2", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The peer shares the server's port on its own address.
+        UdpPeer peer("127.0.0.2", true);
+        CIOUdp server;
+        const CIOSocketSettings s = LoopbackSettings(CONNECTION_UDP, SERVICE_SERVER, c.host, peer.Port(), true);
+        ASSERT_TRUE(server.Open(&s)) << server.GetErrorText();
+        EXPECT_EQ(server.AwaitsSender(), !c.reachedSender);
+        const int written = server.Write("early", 5);
+        if (c.reachedSender) {
+            EXPECT_EQ(written, 5);
+            EXPECT_EQ(peer.Receive(), "early");
+        } else {
+            EXPECT_EQ(written, 0);
+            EXPECT_EQ(server.GetError(), static_cast<DWORD>(WSAEDESTADDRREQ));
+        }
+        std::vector<std::string> again;
+        EXPECT_FALSE(server.TakeWritesForFirstSender(again)) << "nobody heard yet";
+
+        ASSERT_TRUE(peer.SendTo(peer.Port(), "hello"));
+        EXPECT_EQ(ReadFromDevice(server, 5), "hello");
+        EXPECT_FALSE(server.AwaitsSender());
+        EXPECT_EQ(server.TakeWritesForFirstSender(again), !c.reachedSender);
+        EXPECT_EQ(again.empty(), c.reachedSender);
+        EXPECT_FALSE(server.TakeWritesForFirstSender(again));
+    }
+}
+
+TEST(IOUdpTest, AKeptSenderIsAnsweredBeforeItIsHeardAgain)
+{
+    UdpPeer instrument;
+    sockaddr_in sender{};
+    {
+        CIOUdp first;
+        const WORD port = OpenServer(first, true);
+        ASSERT_TRUE(instrument.SendTo(port, "hi"));
+        EXPECT_EQ(ReadFromDevice(first, 2), "hi");
+        ASSERT_TRUE(first.GetHeardSender());
+        sender = *first.GetHeardSender();
+    }
+    CIOUdp second;
+    OpenServer(second, true);
+    second.KeepSender(sender);
+    EXPECT_FALSE(second.AwaitsSender());
+    EXPECT_EQ(second.Write("=======", 7), 7);
+    EXPECT_EQ(instrument.Receive(), "=======");
+    std::vector<std::string> again;
+    EXPECT_FALSE(second.TakeWritesForFirstSender(again));
 }
 
 TEST(IOUdpTest, ServerServingOneHostRefusesOthersAndAnswersThatHost)

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <regex>
 #include <string>
@@ -125,7 +127,7 @@ TEST(AdcpDetectTest, WakeUpFailsWithoutAPromptOrWithAFailedClock)
     const Case cases[] = {
         {FakeInstrument::WAKE, ReplyFault::NoPrompt, nullptr},
         {FakeInstrument::WAKE, ReplyFault::Silence, nullptr},
-        {"TS*", ReplyFault::Err, "\r\n>*** FAILED ***\r\n"},
+        {"TS*", ReplyFault::Err, "\r\n>\r\n*** FAILED ***\r\n"},
     };
     FakeClock clock(1'709'640'000'000, 10.0);
     for (const Case& c : cases) {
@@ -155,9 +157,10 @@ TEST(AdcpDetectTest, TheClockOfModelOneIsSetToThePcLocalTime)
     EXPECT_TRUE(std::regex_match(log[1], std::regex("TS 240305 12000[0-2]"))) << log[1];
     // The line feed ends the command; the link's own return gets a prompt too.
     EXPECT_EQ(log[2], "");
-    // The response shows between the two halves of the line.
+    // The response follows the message; the result starts a line after its
+    // prompt.
     EXPECT_TRUE(Has(rig.host.Window(), "-->Setting ADCP clock...  TS 2403"));
-    EXPECT_TRUE(Has(rig.host.Window(), "\r\n>Successful\r\n"));
+    EXPECT_TRUE(Has(rig.host.Window(), "\r\n>\r\nSuccessful\r\n"));
 }
 
 TEST(AdcpDetectTest, MonitorModeLeavesTheInstrumentAlone)
@@ -215,6 +218,55 @@ TEST(AdcpDetectTest, ANetworkLinkWakesWithEqualSignsAfterDroppingStaleBytes)
     EXPECT_EQ(link.GetEns()->model_code(), ADCP_MODEL_KELVANE);
     EXPECT_EQ(fake->Received().substr(0, 7), "=======");
     EXPECT_EQ(fake->Wakeups(), 2);
+}
+
+TEST(AdcpDetectTest, AUdpServerWakesAnInstrumentOnAPortOfItsOwnAndKeepsItsAddress)
+{
+    for (const Wire wire : {Wire::UdpOwnPort, Wire::UdpOwnPortAnyHost}) {
+        SCOPED_TRACE(enscomtest::WireName(wire));
+        FastRig f("Caspen", wire);
+        InstrumentRig& rig = f.rig;
+        ASSERT_TRUE(rig.opened);
+        // The wake-up reaches the instrument once it has announced itself;
+        // what the program read is the instrument's banner.
+        ASSERT_TRUE(rig.Wake()) << rig.host.Window();
+        EXPECT_EQ(rig.link->GetEns()->model_code(), ADCP_MODEL_CASPEN);
+        EXPECT_EQ(rig.fake->Commands(), Commands{FakeInstrument::WAKE});
+        EXPECT_EQ(rig.fake->Received(), "=======");
+        EXPECT_EQ(rig.link->GetResponse().find('='), std::string_view::npos) << rig.link->GetResponse();
+        EXPECT_TRUE(rig.link->InitializeAdcp(""));
+
+        // A restart opens the endpoint again; the instrument, which has heard
+        // the program, announces itself no more.
+        const int announced = rig.fake->Announcements();
+        rig.link->Close();
+        ASSERT_TRUE(rig.link->OpenNetwork(&rig.settings));
+        ASSERT_TRUE(rig.link->DetectAdcpType(false));
+        EXPECT_EQ(rig.fake->Wakeups(), 2);
+        EXPECT_EQ(rig.fake->Announcements(), announced);
+    }
+}
+
+TEST(AdcpDetectTest, TheBannerWaitEndsOnItsOwnLimitWhileBytesWithoutAPromptKeepComing)
+{
+    BytePeerRig rig(Wire::Pty);
+    ASSERT_TRUE(rig.opened);
+    std::atomic<bool> reading{true};
+    std::atomic<bool> sentWhileReading{false};
+    std::thread chatter([&] {
+        // Far longer than the wait may take.
+        for (int i = 0; i < 500 && reading; ++i) {
+            rig.pty->Send("x");
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        sentWhileReading = reading.load();
+    });
+    std::vector<char> buffer(CEnsComIO::RESPONSE_BUFFER_SIZE);
+    EXPECT_FALSE(rig.link->ReadWakeup(buffer, 200));
+    reading = false;
+    chatter.join();
+    EXPECT_FALSE(sentWhileReading) << "the wait lasted until the bytes stopped";
+    EXPECT_NE(std::string(buffer.data()).find("xxx"), std::string::npos);
 }
 
 // --- Configuration ---

@@ -1,7 +1,8 @@
 #pragma once
 // An ADCP thread under test with its run document, its recording folder, an
 // output hook that records what it is handed, and (unless simulating) the
-// fake instrument at the far end of a pseudo-terminal or a TCP connection.
+// fake instrument at the far end of a pseudo-terminal, a TCP connection or
+// UDP datagrams.
 // The program clock runs fast, so time-outs pass in milliseconds.
 
 #include "core/EnsTime.h"
@@ -31,7 +32,21 @@
 
 namespace adcptest {
 
-enum class Wire { None, Pty, Tcp };
+// Udp: the program serves UDP for an instrument on a port of its own on
+// 127.0.0.1, with that host given; UdpAnyHost with the any-address.
+enum class Wire { None, Pty, Tcp, Udp, UdpAnyHost };
+
+inline std::string WireName(Wire wire)
+{
+    switch (wire) {
+    case Wire::None: return "None";
+    case Wire::Pty: return "Pty";
+    case Wire::Tcp: return "Tcp";
+    case Wire::Udp: return "Udp";
+    case Wire::UdpAnyHost: return "UdpAnyHost";
+    }
+    return "?";
+}
 
 // Small ensembles keep the transfer part of the time-out short.
 constexpr int BINS = 4;
@@ -123,6 +138,14 @@ struct AdcpRig {
             o.AdcpEthernetServiceTypeServerClient = SERVICE_CLIENT;
             o.AdcpIpAddy = "127.0.0.1";
             o.AdcpEthernetPort = fake->Port();
+        } else if (wire == Wire::Udp || wire == Wire::UdpAnyHost) {
+            const std::uint16_t linkPort = testsupport::FreeUdpPort();
+            fake = testsupport::FakeInstrument::UdpOnOwnPort(linkPort);
+            o.AdcpEthernetEnable = TRUE;
+            o.AdcpEthernetConnectionTypeTcpUdp = CONNECTION_UDP;
+            o.AdcpEthernetServiceTypeServerClient = SERVICE_SERVER;
+            o.AdcpIpAddy = wire == Wire::Udp ? "127.0.0.1" : "0.0.0.0";
+            o.AdcpEthernetPort = linkPort;
         }
         if (fake) {
             fake->SetIdentity(model);

@@ -74,6 +74,9 @@ TEST_P(AdcpWireTest, TwentyPingsGiveTwentyEnsemblesStampedWithTheirPingTimes)
     ASSERT_TRUE(rig.Start());
     ASSERT_TRUE(rig.WaitRecorded(20));
     ASSERT_TRUE(rig.Stop());
+    // The end of the run woke the instrument out of its pinging.
+    EXPECT_TRUE(WaitUntil([&] { return rig.fake->Commands().back() == FakeInstrument::WAKE; }));
+    EXPECT_EQ(rig.fake->Wakeups(), 2);
 
     const std::vector<Bytes> enr = rig.Enr();
     ASSERT_EQ(enr.size(), 20u);
@@ -133,7 +136,8 @@ TEST_P(AdcpWireTest, SixSilentPingsRestartTheInstrumentWhichThenResumes)
                                       [](const std::string& l) { return l.rfind("ADCPCOMMRST", 0) == 0; });
     EXPECT_LT(restart, lastTimeout); // the restart came last
     EXPECT_EQ(wakeups, 2);
-    EXPECT_EQ(Count(rig.doc.AdcpLogText(), "ADCP timeout; check communication and power cables!\r\n"), 5u);
+    EXPECT_EQ(Count(rig.doc.AdcpLogText(), "\r\nADCP timeout; check communication and power cables!\r\n"), 5u)
+        << "each on a line of its own";
     const auto posted = rig.doc.Notify().Messages();
     EXPECT_EQ(CountPosted(posted, WM_ADCP_STATE, ADCP_STATUS_IO_ERROR), 5u);
     EXPECT_EQ(CountPosted(posted, WM_SHOW_ADCP_LOG, 1), 7u); // two starts and five time-outs
@@ -154,10 +158,30 @@ TEST_P(AdcpWireTest, AnEnsembleBetweenTimeoutsStartsTheCountAgain)
     EXPECT_EQ(wakeups, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Wires, AdcpWireTest, ::testing::Values(Wire::Pty, Wire::Tcp),
-                         [](const ::testing::TestParamInfo<Wire>& info) {
-                             return info.param == Wire::Pty ? std::string("Pty") : std::string("Tcp");
-                         });
+TEST_P(AdcpWireTest, StopWakesThePingingInstrumentAndLogsTheModelItFinds)
+{
+    AdcpRig rig(GetParam());
+    rig.doc.GetOptions().ADCPTimeBetweenEnsembles = 600.0; // no second ping before the stop
+    rig.Silence({}, 1);
+    ASSERT_TRUE(rig.Start());
+    ASSERT_TRUE(rig.WaitRecorded(1));
+    ASSERT_TRUE(rig.fake->WaitIdle());
+    // The instrument pings on its own, as one left running by another program.
+    rig.fake->SetManualMode(false);
+    rig.fake->SetFreeRunPeriodMs(600000);
+    rig.fake->StartPinging();
+    rig.fake->ClearLog();
+    ASSERT_TRUE(rig.Stop());
+
+    EXPECT_FALSE(rig.fake->IsPinging());
+    EXPECT_EQ(rig.fake->Commands(), std::vector<std::string>{FakeInstrument::WAKE});
+    const std::string log = rig.doc.AdcpLogText();
+    EXPECT_EQ(Count(log, "Detected ADCP type:  Caspen\r\n"), 2u) << log;
+    EXPECT_EQ(Count(log, "Unknown"), 0u) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Wires, AdcpWireTest, ::testing::Values(Wire::Pty, Wire::Tcp, Wire::Udp, Wire::UdpAnyHost),
+                         [](const ::testing::TestParamInfo<Wire>& info) { return adcptest::WireName(info.param); });
 
 TEST(AdcpRunTest, PostsStateDataKindsAndLogWindowMessagesInOrder)
 {
@@ -344,20 +368,61 @@ TEST(AdcpRunTest, ModelElevenHasTwentySecondsMoreForItsFirstEnsemble)
     }
 }
 
-TEST(AdcpRunTest, ModelElevenIsStoppedAfterAPauseAtTheEnd)
+TEST(AdcpRunTest, ModelElevenIsStoppedAfterAPauseAtTheEndAndItsRepliesAreAwaited)
 {
+    // A banner that says "Not Pinging" needs no stop at the wake-up; one that
+    // does not gets it there and again after the pause.
+    struct Case {
+        bool reportsPingState;
+        std::vector<std::string> commands;
+    };
+    for (const Case& c : {Case{true, {FakeInstrument::WAKE, "CSTOP"}},
+                          Case{false, {FakeInstrument::WAKE, "CSTOP", "CSTOP"}}}) {
+        SCOPED_TRACE(c.reportsPingState);
+        constexpr int kReplyDelayMs = 2000;
+        AdcpRig rig(Wire::Pty, "Cragen");
+        rig.doc.GetOptions().ADCPTimeBetweenEnsembles = 600.0; // no second ping before the stop
+        rig.fake->SetReportsPingState(c.reportsPingState);
+        rig.Silence({}, 1);
+        ASSERT_TRUE(rig.Start());
+        ASSERT_TRUE(rig.WaitRecorded(1));
+        ASSERT_TRUE(rig.fake->WaitIdle());
+        rig.fake->ClearLog();
+        ReplyFault slow = ReplyFault::Delayed(kReplyDelayMs);
+        slow.times = -1;
+        rig.fake->FailCommand("CSTOP", slow);
+        const std::size_t before = rig.doc.AdcpLogText().size();
+        const std::int64_t start = GetClock().MonotonicMs();
+        ASSERT_TRUE(rig.Stop());
+        const std::int64_t took = GetClock().MonotonicMs() - start;
+
+        EXPECT_EQ(rig.fake->Commands(), c.commands);
+        const std::size_t stops = c.commands.size() - 1;
+        EXPECT_GE(took, ADCP_CRAGEN_STOP_PAUSE_MS + stops * kReplyDelayMs);
+        const std::string closing = rig.doc.AdcpLogText().substr(before);
+        EXPECT_EQ(Count(closing, "Detected ADCP type:  Cragen\r\n"), 1u) << closing;
+        EXPECT_EQ(Count(closing, "CSTOP\r\n>"), stops) << closing;
+    }
+}
+
+TEST(AdcpRunTest, AnInstrumentThatNoLongerAnswersStillLetsTheThreadEndWithinTheStopWait)
+{
+    // Its banner would be awaited 20 s and the stop command 60 s.
     AdcpRig rig(Wire::Pty, "Cragen");
-    rig.doc.GetOptions().ADCPTimeBetweenEnsembles = 600.0; // no second ping before the stop
+    rig.doc.GetOptions().ADCPTimeBetweenEnsembles = 600.0;
     rig.Silence({}, 1);
     ASSERT_TRUE(rig.Start());
     ASSERT_TRUE(rig.WaitRecorded(1));
     ASSERT_TRUE(rig.fake->WaitIdle());
-    rig.fake->ClearLog();
-    const std::int64_t before = GetClock().MonotonicMs();
+    ReplyFault silent(ReplyFault::Silence);
+    silent.times = -1;
+    rig.fake->FailCommand(FakeInstrument::WAKE, silent);
+    rig.fake->FailCommand("CSTOP", silent);
+    const std::int64_t start = GetClock().MonotonicMs();
     ASSERT_TRUE(rig.Stop());
-    EXPECT_GE(GetClock().MonotonicMs() - before, ADCP_CRAGEN_STOP_PAUSE_MS);
-    ASSERT_TRUE(rig.fake->WaitForCommand("CSTOP"));
-    EXPECT_EQ(rig.fake->Commands(), (std::vector<std::string>{FakeInstrument::WAKE, "CSTOP"}));
+    const std::int64_t took = GetClock().MonotonicMs() - start;
+    EXPECT_GE(took, ADCP_CLOSE_LIMIT_MS);
+    EXPECT_LT(took, 20000) << "the document waits 20 s for the thread";
 }
 
 TEST(AdcpRunTest, CreateFailuresAreShownAndStartNothing)

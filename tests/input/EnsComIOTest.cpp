@@ -134,6 +134,23 @@ TEST(EnsComIOTest, ACommandGoesOutWithOneCarriageReturnAndNoneOnlyTheReturn)
     EXPECT_EQ(rig.host.IoLog(), (std::vector<std::string>{"CR1", "CR1\r\n>", "", "\r\n>"}));
 }
 
+TEST(EnsComIOTest, AMessageAfterAPromptStartsALineOfItsOwn)
+{
+    BytePeerRig rig(Wire::FakeLine);
+    ASSERT_TRUE(rig.opened);
+    rig.line->input = "\r\n>";
+    EXPECT_TRUE(rig.link->SendCommand(nullptr));
+    rig.link->ShowProgramText("ADCP timeout; check communication and power cables!\r\n");
+    // Replies run on as they came; a message with its own line start gets
+    // no second one.
+    rig.link->ShowInstrumentText("CR1\r\n>");
+    rig.link->ShowInstrumentText("\r\n>");
+    rig.link->ShowProgramText("\r\n-->Done  ");
+    rig.link->ShowProgramText("Successful\r\n");
+    EXPECT_EQ(rig.host.Window(), "\r\n>\r\nADCP timeout; check communication and power cables!\r\nCR1\r\n>\r\n>"
+                                 "\r\n-->Done  Successful\r\n");
+}
+
 TEST(EnsComIOTest, RewakeNeedsACleanPromptToTheSecondReturn)
 {
     struct Case {
@@ -254,6 +271,29 @@ TEST(EnsComIOTest, SetPcBaudRateReconfiguresAnOpenPortOnly)
     EXPECT_FALSE(rig.link->IsOpen());
     EXPECT_FALSE(rig.link->SetPcBaudRate(9600));
     EXPECT_EQ(rig.line->configurations.size(), 2u);
+}
+
+TEST(EnsComIOTest, OverUdpACommandBeforeTheInstrumentWasHeardReachesItOrFailsCleanly)
+{
+    // With the host given the command went out (to this computer's own
+    // port) and is sent again to the instrument once it announces itself;
+    // with the any-address it has nowhere to go.
+    for (const Wire wire : {Wire::UdpOwnPort, Wire::UdpOwnPortAnyHost}) {
+        SCOPED_TRACE(enscomtest::WireName(wire));
+        InstrumentRig rig(wire);
+        ASSERT_TRUE(rig.opened);
+        ASSERT_FALSE(dynamic_cast<CIOUdp*>(rig.link->GetNetworkDevice())->GetHeardSender());
+        const bool hostGiven = wire == Wire::UdpOwnPort;
+        EXPECT_EQ(rig.link->SendCommand("CR1"), hostGiven);
+        if (hostGiven) {
+            EXPECT_EQ(rig.link->GetResponse(), "CR1\r\n>");
+            EXPECT_EQ(rig.fake->Commands(), std::vector<std::string>{"CR1"});
+        } else {
+            EXPECT_NE(rig.host.Window().find("Can't write cmd to port"), std::string::npos) << rig.host.Window();
+            EXPECT_EQ(rig.link->GetNetworkDevice()->GetError(), static_cast<DWORD>(WSAEDESTADDRREQ));
+            EXPECT_TRUE(rig.fake->Commands().empty());
+        }
+    }
 }
 
 TEST(EnsComIOTest, UdpRepliesAndWhatFollowsThemInADatagramAreAllKept)

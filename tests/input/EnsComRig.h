@@ -18,7 +18,10 @@
 
 namespace enscomtest {
 
-enum class Wire { FakeLine, Pty, Tcp, Udp };
+// Udp shares its port with the link; the UdpOwnPort wires put the instrument
+// on a port of its own, which the link learns from its first datagram, with
+// the instrument's host given or the any-address.
+enum class Wire { FakeLine, Pty, Tcp, Udp, UdpOwnPort, UdpOwnPortAnyHost };
 
 inline const char* WireName(Wire wire)
 {
@@ -27,6 +30,8 @@ inline const char* WireName(Wire wire)
     case Wire::Pty: return "Pty";
     case Wire::Tcp: return "Tcp";
     case Wire::Udp: return "Udp";
+    case Wire::UdpOwnPort: return "UdpOwnPort";
+    case Wire::UdpOwnPortAnyHost: return "UdpOwnPortAnyHost";
     }
     return "?";
 }
@@ -58,11 +63,16 @@ struct InstrumentRig {
             fake = std::make_unique<testsupport::FakeInstrument>(*pty);
         } else if (wire == Wire::Tcp) {
             fake = testsupport::FakeInstrument::TcpServer();
-        } else {
+        } else if (wire == Wire::Udp) {
             fake = testsupport::FakeInstrument::Udp();
+        } else {
+            fake = testsupport::FakeInstrument::UdpOnOwnPort(testsupport::FreeUdpPort());
+            // Its first announcement goes before the link listens: the link
+            // starts without knowing where the instrument is.
+            testsupport::WaitUntil([&] { return fake->Announcements() > 0; });
         }
         fake->SetIdentity(model);
-        host.opts.AdcpEthernetEnable = wire == Wire::Tcp || wire == Wire::Udp;
+        host.opts.AdcpEthernetEnable = !pty;
         link = std::make_unique<CEnsComIO>(&host);
         link->SetCommandTimeouts(5000, 100);
         link->SetSlowCommandTimeouts(5000, 100);
@@ -71,8 +81,10 @@ struct InstrumentRig {
             const SerialPortSettings s = LinkSerialSettings(pty->SlavePath());
             opened = link->OpenSerial(&s);
         } else {
-            const CIOSocketSettings s = fake->LinkSettings();
-            opened = link->OpenNetwork(&s) && WaitConnected(*link);
+            settings = fake->LinkSettings();
+            if (wire == Wire::UdpOwnPortAnyHost)
+                settings.m_strHost = LOCAL_ADDRESS_HOST;
+            opened = link->OpenNetwork(&settings) && WaitConnected(*link);
         }
     }
 
@@ -83,10 +95,12 @@ struct InstrumentRig {
     std::unique_ptr<testsupport::PtyPair> pty;
     std::unique_ptr<testsupport::FakeInstrument> fake;
     std::unique_ptr<CEnsComIO> link;
+    CIOSocketSettings settings; // of a network link
     bool opened = false;
 };
 
-// A link and a peer that only sends the bytes a test gives it.
+// A link and a peer that only sends the bytes a test gives it (a UDP peer
+// shares the link's port: the UdpOwnPort wires are for the instrument).
 struct BytePeerRig {
     explicit BytePeerRig(Wire wire) : m_wire(wire)
     {
@@ -141,7 +155,9 @@ struct BytePeerRig {
                     udp->SendTo(udp->Port(),
                                 std::string_view(copy).substr(at, testsupport::FakeInstrument::UDP_DATAGRAM));
                 break;
-            case Wire::FakeLine: break;
+            case Wire::FakeLine:
+            case Wire::UdpOwnPort:
+            case Wire::UdpOwnPortAnyHost: break;
             }
         });
     }
@@ -159,7 +175,9 @@ struct BytePeerRig {
         case Wire::FakeLine: return line->written;
         case Wire::Pty: return pty->Receive(count, ms);
         case Wire::Tcp: return tcp.Receive(count, ms);
-        case Wire::Udp: {
+        case Wire::Udp:
+        case Wire::UdpOwnPort:
+        case Wire::UdpOwnPortAnyHost: {
             std::string got;
             while (got.size() < count) {
                 const auto d = udp->Receive(ms);

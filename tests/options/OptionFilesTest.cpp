@@ -2,6 +2,7 @@
 #include "platform/Ini.h"
 #include "platform/Registry.h"
 #include "tests/options/OptionTestHost.h"
+#include "tests/support/WindowsIniFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -233,6 +234,33 @@ TEST_F(OptionFiles, SaveAsWritesEveryOptionToTheChosenFile)
     opts.SaveDeploymentFile(m_host.m_dir.File("out/run.kso"));
     EXPECT_EQ(m_host.m_progress.at(1)->title, "Saving KSO/KSP file");
     EXPECT_EQ(Value(m_host.m_dir.File("out/run.kso"), "Averaging Options", "FirstAvgTime"), "120");
+}
+
+TEST_F(OptionFiles, AnOptionFileFromWindowsLoadsInEveryFormAndUtf16StaysUtf16)
+{
+    for (const auto& form : testsupport::WindowsIniFiles()) {
+        SCOPED_TRACE(form.name);
+        const std::string chosen = m_host.Write("windows.ini", form.bytes);
+        COptions opts;
+        m_host.AnswerDialog(chosen);
+        ASSERT_TRUE(opts.Load());
+        EXPECT_EQ(opts.DeploymentName, testsupport::WINDOWS_INI_DEPLOYMENT_NAME);
+        EXPECT_EQ(opts.FileRecordPath, testsupport::WINDOWS_INI_RECORD_PATH);
+        EXPECT_EQ(opts.ADCPTimeBetweenEnsembles, 1.5);
+        EXPECT_EQ(opts.AdcpComPortName, testsupport::WINDOWS_INI_ADCP_PORT);
+
+        // Saved over itself, every option reads back and a UTF-16 file
+        // keeps its mark.
+        opts.DeploymentNumber = 12;
+        m_host.AnswerDialog(chosen);
+        ASSERT_TRUE(opts.SaveAs());
+        const std::string saved = m_host.Read("windows.ini");
+        EXPECT_EQ(saved.rfind("\xFF\xFE", 0) == 0, form.bytes.rfind("\xFF\xFE", 0) == 0);
+        COptions again;
+        m_host.AnswerDialog(chosen);
+        ASSERT_TRUE(again.Load());
+        ExpectSameOptions(opts, again);
+    }
 }
 
 TEST_F(OptionFiles, UpgradesAnEarlyStartupFile)

@@ -1,5 +1,7 @@
 #include "tests/options/OptionTestHost.h"
 
+#include "options/Options.h"
+
 #include <filesystem>
 
 namespace optiontest {
@@ -17,6 +19,19 @@ private:
 };
 
 } // namespace
+
+std::vector<std::string> OptionTexts(const COptions& options)
+{
+    std::vector<std::string> texts;
+    for (const OptionEntry& e : options.GetOptionTable()) {
+        if (e.id == OPT_END)
+            break;
+        std::string text;
+        options.GetOptionText(e, text);
+        texts.push_back(std::to_string(e.id) + "=" + text);
+    }
+    return texts;
+}
 
 TestOptionHost::TestOptionHost(std::vector<std::string> serialPorts)
     : m_userFolder(m_dir.Path() + "/user/"), m_programFolder(m_dir.Path() + "/program/")

@@ -13,7 +13,12 @@
 #include <string>
 #include <vector>
 
+class COptions;
+
 namespace optiontest {
+
+// Every option as a save would write it, "id=text", in table order.
+std::vector<std::string> OptionTexts(const COptions& options);
 
 struct ProgressRecord {
     std::string title;

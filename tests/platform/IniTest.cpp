@@ -1,6 +1,7 @@
 #include "platform/Ini.h"
 
 #include "tests/support/TempFiles.h"
+#include "tests/support/WindowsIniFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@
 #include <unistd.h>
 
 using testsupport::TempDir;
+using testsupport::Utf16LeBytes;
+using testsupport::WindowsIniFiles;
 
 namespace {
 
@@ -102,6 +105,44 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"lf.ini", "Recording", "Path", "/data/survey"},
                       ReadCase{"lf.ini", "Averaging", "Seconds", "300"},
                       ReadCase{"missing.ini", "Recording", "Path", "<default>"}));
+
+TEST(IniTest, ReadsAnOptionFileInEveryFormWindowsLeavesItIn)
+{
+    TempDir dir;
+    for (const auto& form : WindowsIniFiles()) {
+        SCOPED_TRACE(form.name);
+        const std::string file = dir.Write("windows.ini", form.bytes);
+        EXPECT_EQ(Read("File Name Components", "DeploymentName", "", file), testsupport::WINDOWS_INI_DEPLOYMENT_NAME);
+        EXPECT_EQ(Read("File Name Components", "FileRecordPath", "", file), testsupport::WINDOWS_INI_RECORD_PATH);
+        EXPECT_EQ(Read("ADCP Setup Options", "ADCPTimeBetweenEnsembles", "", file),
+                  testsupport::WINDOWS_INI_TIME_BETWEEN_ENSEMBLES);
+        EXPECT_EQ(Read("ADCP Port Setup", "AdcpComPortName", "", file), testsupport::WINDOWS_INI_ADCP_PORT);
+        EXPECT_EQ(GetPrivateProfileEntries(file, "ADCP Port Setup").size(), 1u);
+    }
+}
+
+TEST(IniTest, WritesKeepUtf16AndLoneCrAndTurnCodePageFilesIntoUtf8)
+{
+    TempDir dir;
+    // UTF-16 stays UTF-16, with its mark; the value written reads back.
+    std::string file = dir.Write("unicode.ini", Utf16LeBytes(u"[S]\r\nName=\u00D8resund\r\n"));
+    EXPECT_TRUE(WritePrivateProfileString("S", "Name", "\xC3\x86gir", file.c_str()));
+    EXPECT_TRUE(WritePrivateProfileStrings({{"S", "Number", "3"}, {"T", "Cost", "\xE2\x82\xAC 5"}}, file.c_str()));
+    EXPECT_EQ(dir.Read("unicode.ini"),
+              Utf16LeBytes(u"[S]\r\nName=\u00C6gir\r\nNumber=3\r\n[T]\r\nCost=\u20AC 5\r\n"));
+    EXPECT_EQ(Read("S", "Name", "", file), "\xC3\x86gir");
+
+    // The code page is read as such and the whole file written as UTF-8.
+    file = dir.Write("codepage.ini", "; \x80 price\r\n[S]\r\nName=\xD8resund\r\n");
+    EXPECT_EQ(Read("S", "Name", "", file), "\xC3\x98resund");
+    EXPECT_TRUE(WritePrivateProfileString("S", "Number", "3", file.c_str()));
+    EXPECT_EQ(dir.Read("codepage.ini"), "; \xE2\x82\xAC price\r\n[S]\r\nName=\xC3\x98resund\r\nNumber=3\r\n");
+
+    // Lone CR ends the new lines too.
+    file = dir.Write("mac.ini", "[S]\rName=x\r");
+    EXPECT_TRUE(WritePrivateProfileString("S", "Number", "3", file.c_str()));
+    EXPECT_EQ(dir.Read("mac.ini"), "[S]\rName=x\rNumber=3\r");
+}
 
 TEST(IniTest, CutsLongValuesToTheBufferAtAWholeCharacter)
 {

@@ -98,6 +98,7 @@ public:
     // settings.
     virtual bool LineMatches(WORD /*cbCode*/) { return true; }
     virtual CIOSocketSettings LinkSettings(std::uint16_t linkPort) const = 0;
+    virtual int Announcements() const { return 0; }
 };
 
 namespace {
@@ -226,6 +227,53 @@ public:
 
 private:
     UdpPeer m_peer{FakeInstrument::UDP_HOST, true};
+};
+
+class UdpOwnPortTransport final : public FakeInstrument::Transport {
+public:
+    explicit UdpOwnPortTransport(std::uint16_t linkPort) : m_linkPort(linkPort) {}
+
+    std::string Receive(int ms) override
+    {
+        if (!m_sender && NowMs() >= m_nextAnnounceMs) {
+            m_peer.SendTo(m_linkPort, std::string(1, FakeInstrument::UDP_ANNOUNCE));
+            ++m_announcements;
+            m_nextAnnounceMs = NowMs() + FakeInstrument::UDP_ANNOUNCE_PERIOD_MS;
+        }
+        std::string got;
+        sockaddr_in from{};
+        for (auto datagram = m_peer.ReceiveFrom(ms, from); datagram; datagram = m_peer.ReceiveFrom(0, from)) {
+            m_sender = from;
+            got += *datagram;
+        }
+        return got;
+    }
+
+    // Nobody heard yet: nobody to answer.
+    void Send(const std::string& bytes) override
+    {
+        if (!m_sender)
+            return;
+        for (std::size_t at = 0; at < bytes.size(); at += FakeInstrument::UDP_DATAGRAM)
+            m_peer.SendTo(*m_sender, std::string_view(bytes).substr(at, FakeInstrument::UDP_DATAGRAM));
+    }
+
+    std::uint16_t Port() const override { return m_peer.Port(); }
+
+    CIOSocketSettings LinkSettings(std::uint16_t linkPort) const override
+    {
+        return LoopbackSettings(CONNECTION_UDP, SERVICE_SERVER, "127.0.0.1", linkPort ? linkPort : m_linkPort, true);
+    }
+
+    int Announcements() const override { return m_announcements; }
+
+private:
+    std::uint16_t m_linkPort;
+    UdpPeer m_peer{"127.0.0.1"};
+    // Receive and Send run on the instrument's thread alone.
+    std::optional<sockaddr_in> m_sender;
+    std::int64_t m_nextAnnounceMs = 0;
+    std::atomic<int> m_announcements{0};
 };
 
 } // namespace
@@ -599,6 +647,11 @@ std::unique_ptr<FakeInstrument> FakeInstrument::Udp()
     return std::unique_ptr<FakeInstrument>(new FakeInstrument(std::make_unique<UdpTransport>()));
 }
 
+std::unique_ptr<FakeInstrument> FakeInstrument::UdpOnOwnPort(std::uint16_t linkPort)
+{
+    return std::unique_ptr<FakeInstrument>(new FakeInstrument(std::make_unique<UdpOwnPortTransport>(linkPort)));
+}
+
 FakeInstrument::~FakeInstrument()
 {
     m_state->stop = true;
@@ -796,6 +849,11 @@ DWORD FakeInstrument::LastEnsembleNumber() const
 {
     std::lock_guard hold(m_state->lock);
     return m_state->ensembleNumber;
+}
+
+int FakeInstrument::Announcements() const
+{
+    return m_transport->Announcements();
 }
 
 std::size_t FakeInstrument::GarbledBytes() const

@@ -40,6 +40,10 @@
 // UDP_HOST:Port() sharing the port with the link, which must be a UDP
 // server on the same port serving host UDP_HOST; it answers to 127.0.0.1 on
 // that port and sends at most UDP_DATAGRAM bytes per datagram.
+// UdpOnOwnPort(linkPort) is bound to a port of its own on 127.0.0.1 and,
+// until it has heard anyone, announces itself with the one-byte datagram
+// UDP_ANNOUNCE to 127.0.0.1:linkPort every UDP_ANNOUNCE_PERIOD_MS; it
+// answers the sender of the last datagram it received (nobody before).
 //
 // Delays are on the program clock (platform/Clock.h): with a FakeClock, use
 // a speed-up factor, not the frozen mode. Every setter and observer is safe
@@ -121,12 +125,15 @@ public:
     static constexpr const char* WAKE = "<wake>";
     static constexpr const char* UDP_HOST = "127.0.0.2";
     static constexpr std::size_t UDP_DATAGRAM = 1024;
+    static constexpr char UDP_ANNOUNCE = '\0';
+    static constexpr int UDP_ANNOUNCE_PERIOD_MS = 1000;
 
     // Serial: the far end of the pair, which must outlive the instrument.
     explicit FakeInstrument(PtyPair& line);
     static std::unique_ptr<FakeInstrument> TcpServer();
     static std::unique_ptr<FakeInstrument> TcpClient(std::uint16_t linkPort);
     static std::unique_ptr<FakeInstrument> Udp();
+    static std::unique_ptr<FakeInstrument> UdpOnOwnPort(std::uint16_t linkPort);
     ~FakeInstrument();
     FakeInstrument(const FakeInstrument&) = delete;
     FakeInstrument& operator=(const FakeInstrument&) = delete;
@@ -134,7 +141,8 @@ public:
     // The network port (0 on a serial line).
     std::uint16_t Port() const;
     // The link's settings for this instrument (raw, 1000 ms connect wait):
-    // a TCP client, a TCP server on `linkPort`, or the UDP server.
+    // a TCP client, a TCP server on `linkPort`, or the UDP server (on its
+    // link port, serving host 127.0.0.1, for UdpOnOwnPort).
     CIOSocketSettings LinkSettings(std::uint16_t linkPort = 0) const;
 
     // --- What it is ---
@@ -178,6 +186,8 @@ public:
     int EnsemblesSent() const;
     DWORD LastEnsembleNumber() const;
     std::size_t GarbledBytes() const;
+    // UdpOnOwnPort: the announcements sent so far.
+    int Announcements() const;
     bool IsPinging() const;
     bool IsManualMode() const;
     WORD CbCode() const;

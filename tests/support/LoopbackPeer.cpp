@@ -244,21 +244,41 @@ UdpPeer::~UdpPeer()
 
 bool UdpPeer::SendTo(std::uint16_t port, std::string_view bytes, const char* to)
 {
-    const sockaddr_in a = Address(to, port);
-    return ::sendto(m_fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&a), sizeof a) ==
-           static_cast<ssize_t>(bytes.size());
+    return SendTo(Address(to, port), bytes);
 }
 
 std::optional<std::string> UdpPeer::Receive(int ms)
 {
+    sockaddr_in from{};
+    return ReceiveFrom(ms, from);
+}
+
+std::optional<std::string> UdpPeer::ReceiveFrom(int ms, sockaddr_in& from)
+{
     if (!WaitFor(m_fd, POLLIN, ms))
         return std::nullopt;
     std::string datagram(65536, '\0');
-    const ssize_t n = ::recv(m_fd, datagram.data(), datagram.size(), 0);
+    socklen_t length = sizeof from;
+    const ssize_t n =
+        ::recvfrom(m_fd, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&from), &length);
     if (n < 0)
         return std::nullopt;
     datagram.resize(static_cast<std::size_t>(n));
     return datagram;
+}
+
+bool UdpPeer::SendTo(const sockaddr_in& to, std::string_view bytes)
+{
+    return ::sendto(m_fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) ==
+           static_cast<ssize_t>(bytes.size());
+}
+
+std::uint16_t FreeUdpPort()
+{
+    const int fd = BoundSocket(SOCK_DGRAM, "127.0.0.1");
+    const std::uint16_t port = BoundPort(fd);
+    ::close(fd);
+    return port;
 }
 
 } // namespace testsupport

@@ -91,6 +91,10 @@ private:
     std::uint16_t m_port = 0;
 };
 
+// A UDP port on 127.0.0.1 that was free a moment ago, for a device that
+// must be given its port before it opens.
+std::uint16_t FreeUdpPort();
+
 class UdpPeer {
 public:
     // Bound to a port the system chooses on `address`. A shareable peer lets
@@ -105,6 +109,9 @@ public:
     bool SendTo(std::uint16_t port, std::string_view bytes, const char* to = "127.0.0.1");
     // The next datagram within `ms`.
     std::optional<std::string> Receive(int ms = 3000);
+    // The same with its sender.
+    std::optional<std::string> ReceiveFrom(int ms, sockaddr_in& from);
+    bool SendTo(const sockaddr_in& to, std::string_view bytes);
 
 private:
     int m_fd = -1;

@@ -19,8 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 using namespace testsupport;
 
@@ -113,6 +115,21 @@ void SendAsciiToCom9(COptions& o, int stage)
     o.AsciiEnsembleOutputComEnable = TRUE;
     o.AsciiEnsembleOutputComPortName = "COM9";
     o.AsciiEnsembleOutputComBaudRate = 115200;
+}
+
+// The ASCII block the output sends for a recorded ensemble; empty when
+// none is built.
+std::string AsciiBlockOf(const Bytes& recorded, const COptions& o)
+{
+    CEns ens;
+    LoadEnsemble(ens, recorded);
+    AsciiOutputRequest request;
+    LoadAsciiOutputSettings(request, o);
+    CIODevice* none[] = {nullptr};
+    request.m_ppDevices = none;
+    request.m_pEns = &ens;
+    std::string block;
+    return BuildAsciiEnsembleBlock(request, block) ? block : std::string();
 }
 
 } // namespace
@@ -236,15 +253,8 @@ TEST(XformStageTest, SendsEveryEnxEnsembleToTheAsciiSerialOutputWhenItIsTheChose
     ASSERT_NE(run.Create(), 0u);
     ASSERT_TRUE(run.WaitForEnx(1));
 
-    CEns out;
-    LoadEnsemble(out, run.Enx()[0]);
-    AsciiOutputRequest request;
-    LoadAsciiOutputSettings(request, run.o);
-    CIODevice* none[] = {nullptr};
-    request.m_ppDevices = none;
-    request.m_pEns = &out;
-    std::string expected;
-    ASSERT_TRUE(BuildAsciiEnsembleBlock(request, expected));
+    const std::string expected = AsciiBlockOf(run.Enx()[0], run.o);
+    ASSERT_FALSE(expected.empty());
     EXPECT_EQ(line.pty.Receive(expected.size(), REAL_WAIT_MS), expected);
     ASSERT_TRUE(run.Stop());
     EXPECT_TRUE(run.doc.IoLogLines().empty());
@@ -290,38 +300,21 @@ TEST(XformStageTest, AsciiNetworkErrorsAreLoggedPerEnsembleAndTheNetworkEndsWith
         EXPECT_EQ(line.rfind("Error in ensemble ASCII output: ", 0), 0u) << line;
 }
 
-TEST(XformStageTest, CreateShowsWhyItFailedAndStartsNothing)
+TEST(XformStageTest, CreateShowsWhyTheThreadCouldNotStartAndStartsNothing)
 {
     struct Case {
         const char* name;
         std::string threadName;
         bool noDocument;
-        bool netToAnyAddress;
-        bool serialOnAFile;
         const char* message;
     };
     const Case cases[] = {
-        {"no thread name", "", false, false, false, "Can't create thread ()!"},
-        {"no document", "XFORM", true, false, false, "Can't create thread (XFORM)!"},
-        {"UDP client to the any-address", "XFORM", false, true, false, "Can't open Ascii Ethernet device!"},
-        {"serial port on a plain file", "XFORM", false, false, true, "Can't open ascii serial port!"},
+        {"no thread name", "", false, "Can't create thread ()!"},
+        {"no document", "XFORM", true, "Can't create thread (XFORM)!"},
     };
     for (const Case& c : cases) {
         MessageBoxRecorder boxes;
         StageRun run;
-        TempDir portDir;
-        std::unique_ptr<ScopedSerialPortMap> map;
-        if (c.serialOnAFile) {
-            map = std::make_unique<ScopedSerialPortMap>("COM9=" + portDir.Write("notaport", ""));
-            SendAsciiToCom9(run.o, ASCII_STAGE_XFORM);
-        }
-        if (c.netToAnyAddress) {
-            run.o.AsciiEnsembleOutputDataType = ASCII_STAGE_XFORM;
-            run.o.BinaryEnsembleOutputAsciiNetEnable = TRUE;
-            run.o.BinaryEnsembleOutputAsciiConType = CONNECTION_UDP;
-            run.o.BinaryEnsembleOutputAsciiSvcType = SERVICE_CLIENT;
-            run.o.BinaryEnsOutAsciiIp = "0.0.0.0";
-        }
         EnsFileWriter ens(run.doc.m_deployFileName, "ENS");
         ASSERT_TRUE(ens.Write(ShipEnsemble().Build()));
         auto xf = std::make_unique<CXformThread>();
@@ -330,8 +323,95 @@ TEST(XformStageTest, CreateShowsWhyItFailedAndStartsNothing)
                                             c.noDocument ? nullptr : &run.doc);
         EXPECT_EQ(id, 0u) << c.name;
         EXPECT_EQ(boxes.Texts(), std::vector<std::string>{c.message}) << c.name;
-        EXPECT_FALSE(run.doc.m_bAsciiNetRunning.load()) << c.name;
         EXPECT_FALSE(run.doc.m_evXformDone.Lock(500)) << c.name;
         EXPECT_TRUE(run.Enx().empty()) << c.name;
     }
+}
+
+TEST(XformStageTest, AnAsciiOutputThatWillNotOpenIsShownOnceAndTheStageWritesEnxAllTheSame)
+{
+    struct Case {
+        const char* name;
+        bool netToAnyAddress;
+        const char* failure;
+    };
+    const Case cases[] = {
+        {"UDP client to the any-address", true, "XFORM: Can't open Ascii Ethernet device! "},
+        {"serial port on a plain file", false, "XFORM: Can't open ascii serial port! "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageBoxRecorder boxes;
+        StageRun run;
+        UseNavigationAngles(run.o);
+        TempDir portDir;
+        std::unique_ptr<ScopedSerialPortMap> map;
+        if (c.netToAnyAddress) {
+            run.o.AsciiEnsembleOutputDataType = ASCII_STAGE_XFORM;
+            run.o.BinaryEnsembleOutputAsciiNetEnable = TRUE;
+            run.o.BinaryEnsembleOutputAsciiConType = CONNECTION_UDP;
+            run.o.BinaryEnsembleOutputAsciiSvcType = SERVICE_CLIENT;
+            run.o.BinaryEnsOutAsciiIp = "0.0.0.0";
+        } else {
+            map = std::make_unique<ScopedSerialPortMap>("COM9=" + portDir.Write("notaport", ""));
+            SendAsciiToCom9(run.o, ASCII_STAGE_XFORM);
+        }
+        EnsFileWriter ens(run.doc.m_deployFileName, "ENS");
+        ASSERT_TRUE(ens.Write(ShipEnsemble().Build()));
+        ASSERT_NE(run.Create(), 0u);
+        ASSERT_TRUE(run.WaitForEnx(1));
+        // Several retries later the second ensemble is written as well.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_TRUE(ens.Write(ShipEnsemble().Build()));
+        run.doc.m_evEnsReady.SetEvent();
+        ASSERT_TRUE(run.WaitForEnx(2));
+        ASSERT_TRUE(run.Stop());
+
+        const std::vector<std::string> shown = boxes.Texts();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].rfind(c.failure, 0), 0u) << shown[0];
+        EXPECT_FALSE(run.doc.m_bAsciiNetRunning.load());
+        const std::vector<std::string> log = run.doc.IoLogLines();
+        ASSERT_EQ(log.size(), 1u) << "logged once, not per retry";
+        EXPECT_EQ(log[0].rfind(c.failure, 0), 0u) << log[0];
+    }
+}
+
+TEST(XformStageTest, TheAsciiSerialOutputStartsWorkingWhenItsPortAppears)
+{
+    // The port was there when the options listed it and is gone at Go, as a
+    // USB adapter that was pulled out.
+    PtyPair pty;
+    TempDir portDir;
+    const std::string device = portDir.File("com9");
+    std::filesystem::create_symlink(pty.SlavePath(), device);
+    ScopedSerialPortMap map("COM9=" + device);
+    MessageBoxRecorder boxes;
+    StageRun run;
+    UseNavigationAngles(run.o);
+    SendAsciiToCom9(run.o, ASCII_STAGE_XFORM);
+    std::filesystem::remove(device);
+
+    EnsFileWriter ens(run.doc.m_deployFileName, "ENS");
+    ASSERT_TRUE(ens.Write(ShipEnsemble().Build()));
+    ASSERT_NE(run.Create(), 0u);
+    ASSERT_TRUE(run.WaitForEnx(1));
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+
+    std::filesystem::create_symlink(pty.SlavePath(), device);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const std::vector<std::string> log = run.doc.IoLogLines();
+            return !log.empty() && log.back() == "XFORM: Ascii serial port open.\n";
+        },
+        REAL_WAIT_MS));
+    ASSERT_TRUE(ens.Write(ShipEnsemble().Build()));
+    run.doc.m_evEnsReady.SetEvent();
+    ASSERT_TRUE(run.WaitForEnx(2));
+
+    const std::string expected = AsciiBlockOf(run.Enx()[1], run.o);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(pty.Receive(expected.size(), REAL_WAIT_MS), expected);
+    ASSERT_TRUE(run.Stop());
+    EXPECT_EQ(boxes.Texts().size(), 1u);
 }

@@ -7,11 +7,10 @@
 #include "platform/ui/PropertySheet.h"
 #include "tests/options/OptionTestHost.h"
 #include "tests/support/MessageBoxRecorder.h"
+#include "tests/support/gui/DialogActions.h"
 #include "tests/support/gui/GuiTest.h"
 
 #include <QAbstractButton>
-#include <QComboBox>
-#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -35,48 +34,17 @@ protected:
     void Open() { ASSERT_TRUE(sheet.Create()); }
 
     // What the user does.
-    void Click(int id) { qobject_cast<QAbstractButton*>(page.GetDlgItem(id))->click(); }
-    void Choose(int comboId, int index)
-    {
-        auto* combo = qobject_cast<QComboBox*>(page.GetDlgItem(comboId));
-        combo->setCurrentIndex(index);
-        emit combo->activated(index);
-    }
-    void Type(int editId, const char* text)
-    {
-        auto* edit = qobject_cast<QLineEdit*>(page.GetDlgItem(editId));
-        edit->selectAll();
-        edit->insert(QString::fromUtf8(text));
-    }
+    void Click(int id) { testsupport::Click(page, id); }
+    void Choose(int comboId, int index) { testsupport::Choose(page, comboId, index); }
+    void Type(int editId, const char* text) { testsupport::Type(page, editId, text); }
 
     std::string Text(int id) const { return page.GetDlgItemText(id); }
     bool Enabled(int id) const { return page.IsDlgItemEnabled(id) != FALSE; }
     bool Visible(int id) const { return page.IsDlgItemVisible(id) != FALSE; }
     bool Checked(int id) const { return page.IsDlgButtonChecked(id) == BST_CHECKED; }
-    std::vector<std::string> Entries(int comboId) const
-    {
-        CComboBox combo;
-        combo.Attach(page.GetDlgItem(comboId));
-        std::vector<std::string> entries;
-        for (int i = 0; i < combo.GetCount(); ++i)
-            entries.push_back(combo.GetLBText(i));
-        return entries;
-    }
+    std::vector<std::string> Entries(int comboId) const { return testsupport::Entries(page, comboId); }
     COMM_CHANNEL& Record(int record) { return opts.m_CommPP.m_Channel[record]; }
-
-    // Every option as a save would write it.
-    std::vector<std::string> OptionTexts()
-    {
-        std::vector<std::string> texts;
-        for (const OptionEntry& e : opts.GetOptionTable()) {
-            if (e.id == OPT_END)
-                break;
-            std::string text;
-            opts.GetOptionText(e, text);
-            texts.push_back(std::to_string(e.id) + "=" + text);
-        }
-        return texts;
-    }
+    std::vector<std::string> OptionTexts() const { return optiontest::OptionTexts(opts); }
 
     TestOptionHost host{{"COM1", "COM3"}};
     COptions opts;

@@ -5,16 +5,18 @@
 #include "options/pages/PageIds.h"
 #include "tests/options/OptionTestHost.h"
 #include "tests/support/MessageBoxRecorder.h"
+#include "tests/support/TempFiles.h"
+#include "tests/support/gui/FileDialogRecorder.h"
+#include "tests/support/gui/DialogActions.h"
 #include "tests/support/gui/GuiTest.h"
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QComboBox>
 #include <QTabBar>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,9 @@ using optiontest::TestOptionHost;
 using testsupport::MessageBoxRecorder;
 using testsupport::RunInModalLoop;
 using testsupport::RunInNextModalLoop;
+using testsupport::Choose;
+using testsupport::Click;
+using testsupport::ForceClick;
 
 namespace {
 
@@ -34,24 +39,6 @@ COptionsPropertySheet* ModalSheet()
 CCommPage* CommPageOf(COptionsPropertySheet* sheet)
 {
     return sheet ? dynamic_cast<CCommPage*>(sheet->GetPage(0)) : nullptr;
-}
-
-void Click(CDialog& dialog, int id)
-{
-    qobject_cast<QAbstractButton*>(dialog.GetDlgItem(id))->click();
-}
-
-void Choose(CDialog& page, int comboId, int index)
-{
-    auto* combo = qobject_cast<QComboBox*>(page.GetDlgItem(comboId));
-    combo->setCurrentIndex(index);
-    emit combo->activated(index);
-}
-
-// A notification sent straight to the page, as if the control were usable.
-void ForceClick(CDialog& page, int id)
-{
-    SendMessage(page.GetSafeHwnd(), WM_COMMAND, MAKELONG(static_cast<WORD>(id), static_cast<WORD>(BN_CLICKED)), 0);
 }
 
 class OptionsSheetTest : public ::testing::Test {
@@ -68,19 +55,7 @@ protected:
     }
     ~OptionsSheetTest() override { SetOptionSheetWindows(m_previous); }
 
-    // Every option as a save would write it.
-    std::vector<std::string> OptionTexts()
-    {
-        std::vector<std::string> texts;
-        for (const OptionEntry& e : opts.GetOptionTable()) {
-            if (e.id == OPT_END)
-                break;
-            std::string text;
-            opts.GetOptionText(e, text);
-            texts.push_back(std::to_string(e.id) + "=" + text);
-        }
-        return texts;
-    }
+    std::vector<std::string> OptionTexts() const { return optiontest::OptionTexts(opts); }
     std::string StartupFile() const { return host.UserFile("OstrelAutoConfig.INI"); }
 
     TestOptionHost host{{"COM1", "COM3"}};
@@ -239,6 +214,230 @@ TEST_F(OptionsSheetTest, ViewsOfTwoOptionSetsAreApartAndGoWithTheirOptions)
     other.reset();
     EXPECT_FALSE(IsWindow(otherView));
     EXPECT_TRUE(opts.IsOptionsViewOpen());
+}
+
+} // namespace
+
+namespace {
+
+// A page of the modal sheet; null when it is not on it.
+CPropertyPage* PageOf(COptionsPropertySheet* sheet, OptionSheetPage kind)
+{
+    const int index = sheet ? sheet->IndexOfPage(kind) : -1;
+    return index < 0 ? nullptr : sheet->GetPage(index);
+}
+
+// Shows a page of the modal sheet and returns it.
+CPropertyPage* ShowPage(COptionsPropertySheet* sheet, OptionSheetPage kind)
+{
+    CPropertyPage* page = PageOf(sheet, kind);
+    if (page)
+        sheet->SetActivePage(page);
+    return page;
+}
+
+TEST_F(OptionsSheetTest, ProgramOptionsHoldsItsPagesInTheirOrder)
+{
+    RunInModalLoop([&] {
+        COptionsPropertySheet* sheet = ModalSheet();
+        ASSERT_NE(sheet, nullptr);
+        std::vector<std::string> captions;
+        for (int i = 0; i < sheet->GetPageCount(); ++i)
+            captions.push_back(sheet->GetPage(i)->GetCaption());
+        EXPECT_EQ(captions, (std::vector<std::string>{"Communications", "Recording", "NAV", "Transform", "Averaging",
+                                                      "Data Screening", "User Exits"}));
+        const OptionSheetPage kinds[] = {OptionSheetPage::Communication, OptionSheetPage::Recording,
+                                         OptionSheetPage::Navigation,    OptionSheetPage::Transformation,
+                                         OptionSheetPage::Averaging,     OptionSheetPage::Screening,
+                                         OptionSheetPage::UserExit};
+        for (int i = 0; i < static_cast<int>(std::size(kinds)); ++i)
+            EXPECT_EQ(sheet->IndexOfPage(kinds[i]), i);
+        // Every page opens.
+        for (OptionSheetPage kind : kinds) {
+            ASSERT_NE(ShowPage(sheet, kind), nullptr);
+            EXPECT_EQ(sheet->GetActiveIndex(), sheet->IndexOfPage(kind));
+            EXPECT_NE(sheet->GetActivePage()->GetSafeHwnd(), nullptr);
+        }
+        Click(*sheet, IDOK);
+    });
+    EXPECT_TRUE(opts.Edit());
+    EXPECT_TRUE(boxes.Texts().empty());
+}
+
+TEST_F(OptionsSheetTest, ReadOnlyViewOfEveryPageLeavesTheStartupFileByteIdentical)
+{
+    // Values that an editable page would change just by being shown.
+    opts.DeploymentName.clear();
+    opts.FileRecordPath.clear();
+    opts.NmeaPortForGGASource = 1;        // no NMEA input enabled: read back as none
+    opts.EnableGGABackupSource = TRUE;    // without its primary: cleared
+    opts.HeadingSource = 4;               // a fixed heading has no backup
+    opts.EnableBackupHeadingSource = TRUE;
+    opts.NMEAPortForTiltSource = 3;
+    opts.ADCPSetupMethod = 0;             // would turn the EA override on
+    opts.EAOptionSource = FALSE;
+    opts.AvgMethod = 1;
+    opts.SaveStartupConfig();
+    const std::string fileBefore = testsupport::ReadFileText(StartupFile());
+    ASSERT_FALSE(fileBefore.empty());
+    const auto before = OptionTexts();
+    testsupport::FileDialogRecorder dialogs;
+
+    opts.ShowOptionsView();
+    COptionsPropertySheet* view = windows.GetOptionsView(opts);
+    ASSERT_NE(view, nullptr);
+    for (int i = 0; i < view->GetPageCount(); ++i) {
+        ASSERT_TRUE(view->SetActivePage(i));
+        CPropertyPage* page = view->GetActivePage();
+        const std::vector<int> enabled = testsupport::WorkEveryControl(*page);
+        // The communication page's channel buttons stay usable: they only show.
+        if (i != view->IndexOfPage(OptionSheetPage::Communication)) {
+            EXPECT_TRUE(enabled.empty()) << page->GetCaption() << ": " << enabled.front();
+        }
+        // Shown again after its values were worked.
+        ASSERT_TRUE(view->SetActivePage(i == 0 ? 1 : 0));
+        ASSERT_TRUE(view->SetActivePage(i));
+    }
+    EXPECT_EQ(view->GetPage(view->IndexOfPage(OptionSheetPage::Recording))->GetDlgItemText(IDC_REC_NAME), "DeployName");
+    opts.CloseOptionsView();
+
+    EXPECT_EQ(OptionTexts(), before);
+    EXPECT_TRUE(dialogs.Shown().empty());
+    EXPECT_TRUE(boxes.Texts().empty());
+    opts.SaveStartupConfig();
+    EXPECT_EQ(testsupport::ReadFileText(StartupFile()), fileBefore);
+}
+
+TEST_F(OptionsSheetTest, CancelPutsBackEveryValueChangedOnThePages)
+{
+    opts.DeploymentName.clear();
+    opts.NMEAFakeDataEnable = TRUE;
+    const auto before = OptionTexts();
+    testsupport::FileDialogRecorder dialogs;
+    RunInModalLoop([&] {
+        COptionsPropertySheet* sheet = ModalSheet();
+        ASSERT_NE(sheet, nullptr);
+        CPropertyPage* page = ShowPage(sheet, OptionSheetPage::Recording);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(opts.DeploymentName, "DeployName") << "replaced on an editable page";
+        testsupport::Type(*page, IDC_REC_NUMBER, "42");
+        dialogs.Answer(m_folder + "chosen");
+        Click(*page, IDC_REC_PATH_BROWSE);
+
+        page = ShowPage(sheet, OptionSheetPage::Navigation);
+        Click(*page, IDC_NAV_GGA);
+        Choose(*page, IDC_NAV_GGA_PORT, 2);
+
+        page = ShowPage(sheet, OptionSheetPage::Transformation);
+        Choose(*page, IDC_XF_HEADING_SOURCE, 2); // HDT
+        Choose(*page, IDC_XF_HEADING_PORT, 1);
+        testsupport::Type(*page, IDC_XF_EA, "12.5");
+
+        page = ShowPage(sheet, OptionSheetPage::Averaging);
+        testsupport::Type(*page, IDC_AVG_FIRST_TIME, "33");
+
+        page = ShowPage(sheet, OptionSheetPage::Screening);
+        Click(*page, IDC_SCREEN_MARK_BELOW_BOTTOM);
+
+        page = ShowPage(sheet, OptionSheetPage::UserExit);
+        Click(*page, IDC_UEXIT_ENABLE);
+        dialogs.Answer("/opt/viewer/Durlin");
+        Click(*page, IDC_UEXIT_BROWSE);
+
+        ShowPage(sheet, OptionSheetPage::Communication);
+        EXPECT_EQ(opts.DeploymentNumber, 42);
+        EXPECT_EQ(opts.FileRecordPath, m_folder + "chosen");
+        EXPECT_TRUE(opts.EnableGGASource);
+        EXPECT_EQ(opts.NmeaPortForGGASource, 3);
+        EXPECT_EQ(opts.HeadingSource, 1);
+        EXPECT_EQ(opts.NMEAPortForHeadingSource, 2);
+        EXPECT_DOUBLE_EQ(opts.AlignmentOffsetEA, 12.5);
+        EXPECT_DOUBLE_EQ(opts.FirstAvgTime, 33.0);
+        EXPECT_EQ(opts.UserDurlinPath, "/opt/viewer/Durlin");
+        EXPECT_NE(OptionTexts(), before);
+        Click(*sheet, IDCANCEL);
+    });
+    EXPECT_FALSE(opts.Edit());
+
+    EXPECT_EQ(OptionTexts(), before);
+    EXPECT_EQ(opts.DeploymentName, "");
+    EXPECT_FALSE(std::filesystem::exists(StartupFile()));
+}
+
+TEST_F(OptionsSheetTest, OkWithABadValueKeepsTheUserOnThatPageWithItsMessage)
+{
+    struct Case {
+        OptionSheetPage page;
+        int editId;
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {OptionSheetPage::Recording, IDC_REC_FILE_SIZE, "2000", "Please enter a number between 0.01 and 1024."},
+        {OptionSheetPage::Transformation, IDC_XF_FIXED_PITCH, "45.5", "Please enter a number between -45 and 45."},
+        {OptionSheetPage::Averaging, IDC_AVG_FIRST_TIME, "108864001",
+         "Please enter a number between 0 and 108864000."},
+        {OptionSheetPage::Screening, 1037, "150", "Please enter an integer between 0 and 100."},
+        {OptionSheetPage::UserExit, IDC_UEXIT_INTERVAL, "10000", "Please enter an integer between 0 and 9999."},
+    };
+    const auto before = OptionTexts();
+    for (const Case& c : cases) {
+        boxes.Clear();
+        RunInModalLoop([&] {
+            COptionsPropertySheet* sheet = ModalSheet();
+            CPropertyPage* page = ShowPage(sheet, c.page);
+            ASSERT_NE(page, nullptr) << c.text;
+            testsupport::Type(*page, c.editId, c.text);
+            Click(*sheet, IDOK);
+            EXPECT_TRUE(sheet->IsWindowVisible()) << c.text;
+            EXPECT_EQ(sheet->GetActivePage(), page) << c.text;
+            EXPECT_EQ(boxes.Texts(), std::vector<std::string>{c.message});
+            Click(*sheet, IDCANCEL);
+        });
+        EXPECT_FALSE(opts.Edit()) << c.text;
+        EXPECT_EQ(OptionTexts(), before) << c.text;
+    }
+}
+
+TEST_F(OptionsSheetTest, AnInvalidRecordingFolderReopensTheSheetOnTheRecordingPage)
+{
+    RunInModalLoop([&] {
+        COptionsPropertySheet* sheet = ModalSheet();
+        CPropertyPage* page = ShowPage(sheet, OptionSheetPage::Recording);
+        ASSERT_NE(page, nullptr);
+        testsupport::Type(*page, IDC_REC_PATH, m_folder + "missing");
+        RunInNextModalLoop([&] {
+            COptionsPropertySheet* again = ModalSheet();
+            ASSERT_NE(again, nullptr);
+            EXPECT_EQ(again->GetActiveIndex(), again->IndexOfPage(OptionSheetPage::Recording));
+            EXPECT_EQ(boxes.Texts(),
+                      std::vector<std::string>{"Recording options: Invalid recording path:\n\"" + m_folder +
+                                               "missing/\""});
+            Click(*again, IDCANCEL);
+        });
+        Click(*sheet, IDOK);
+    });
+    EXPECT_FALSE(opts.Edit());
+    EXPECT_EQ(opts.FileRecordPath, m_folder);
+}
+
+TEST_F(OptionsSheetTest, OkGivesANameEndingInThreeDigitsAndAnUnderscoreASecondOne)
+{
+    struct Case {
+        const char* typed;
+        const char* kept;
+    };
+    for (const Case& c : {Case{"Leg012_", "Leg012__"}, Case{"AB1_", "AB1_"}}) {
+        RunInModalLoop([&] {
+            COptionsPropertySheet* sheet = ModalSheet();
+            CPropertyPage* page = ShowPage(sheet, OptionSheetPage::Recording);
+            ASSERT_NE(page, nullptr);
+            testsupport::Type(*page, IDC_REC_NAME, c.typed);
+            Click(*sheet, IDOK);
+        });
+        EXPECT_TRUE(opts.Edit()) << c.typed;
+        EXPECT_EQ(opts.DeploymentName, c.kept);
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
+#include <QWidget>
 
 namespace testsupport {
 
@@ -27,6 +28,11 @@ private:
 };
 
 } // namespace
+
+WidgetWnd::WidgetWnd()
+{
+    AttachWidget(new QWidget);
+}
 
 bool ProcessEventsUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout)
 {

@@ -2,10 +2,19 @@
 // Helpers of the GUI test binaries, whose main starts Qt once (offscreen)
 // through the program's own CGuiApplication.
 
+#include "platform/ui/Wnd.h"
+
 #include <chrono>
 #include <functional>
 
 namespace testsupport {
+
+// A window with a plain widget of its own, to be the parent of the windows
+// under test.
+class WidgetWnd : public CWnd {
+public:
+    WidgetWnd();
+};
 
 // Runs the GUI thread's event loop until `done` holds or the time is up;
 // returns whether it held.

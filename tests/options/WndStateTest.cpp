@@ -1,4 +1,4 @@
-#include "display/frames/WndState.h"
+#include "options/WndState.h"
 
 #include "platform/Ini.h"
 #include "tests/support/TempFiles.h"

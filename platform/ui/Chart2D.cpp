@@ -1,0 +1,544 @@
+#include "platform/ui/Chart2D.h"
+
+#include "platform/ui/WndWidget.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPolygonF>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
+#include <utility>
+
+using chart2d::Geometry;
+using chart2d::kAxisX;
+using chart2d::kAxisY;
+using chart2d::kAxisY2;
+using chart2d::Scale;
+using chart2d::SeriesState;
+using chart2d::State;
+
+namespace {
+
+const QColor kGridColour(208, 208, 208);
+const QColor kBorderColour(128, 128, 128);
+constexpr int kMarkerSize = 5;
+
+QColor FromColorRef(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+QRect ToQRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
+
+// Line pattern codes: 0 and 1 draw no line, 2 a solid one, 3 to 6 dashes and
+// dots; others solid.
+Qt::PenStyle PenStyleOf(int pattern)
+{
+    switch (pattern) {
+    case 0:
+    case 1:
+        return Qt::NoPen;
+    case 3:
+        return Qt::DashLine;
+    case 4:
+        return Qt::DotLine;
+    case 5:
+        return Qt::DashDotLine;
+    case 6:
+        return Qt::DashDotDotLine;
+    default:
+        return Qt::SolidLine;
+    }
+}
+
+QPen SeriesPen(const SeriesState& s)
+{
+    QPen pen(FromColorRef(s.color));
+    pen.setWidth(std::max(s.width, 0));
+    pen.setStyle(PenStyleOf(s.pattern));
+    pen.setCapStyle(Qt::FlatCap);
+    return pen;
+}
+
+// Point markers: 0 and 1 none, 2 dot, 3 box, 4 triangle, 5 diamond, 6 plus,
+// 7 cross; others none.
+void DrawMarker(QPainter& p, int code, QPointF at, const QColor& colour)
+{
+    const double h = kMarkerSize / 2.0;
+    p.setPen(QPen(colour, 1));
+    p.setBrush(colour);
+    switch (code) {
+    case 2:
+        p.drawEllipse(at, h, h);
+        break;
+    case 3:
+        p.drawRect(QRectF(at.x() - h, at.y() - h, kMarkerSize, kMarkerSize));
+        break;
+    case 4:
+        p.drawPolygon(QPolygonF({at + QPointF(0, -h), at + QPointF(h, h), at + QPointF(-h, h)}));
+        break;
+    case 5:
+        p.drawPolygon(QPolygonF({at + QPointF(0, -h), at + QPointF(h, 0), at + QPointF(0, h), at + QPointF(-h, 0)}));
+        break;
+    case 6:
+        p.drawLine(at + QPointF(-h, 0), at + QPointF(h, 0));
+        p.drawLine(at + QPointF(0, -h), at + QPointF(0, h));
+        break;
+    case 7:
+        p.drawLine(at + QPointF(-h, -h), at + QPointF(h, h));
+        p.drawLine(at + QPointF(-h, h), at + QPointF(h, -h));
+        break;
+    default:
+        break;
+    }
+    p.setBrush(Qt::NoBrush);
+}
+
+// Cuts the segment a-b to `box` (Liang-Barsky); false when nothing is left.
+// Values far outside the axes (the bad value on a count axis) thus never
+// reach the rasteriser as huge coordinates.
+bool ClipSegment(QPointF& a, QPointF& b, const QRectF& box)
+{
+    double t0 = 0.0;
+    double t1 = 1.0;
+    const double dx = b.x() - a.x();
+    const double dy = b.y() - a.y();
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.x() - box.left(), box.right() - a.x(), a.y() - box.top(), box.bottom() - a.y()};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0) {
+            if (q[i] < 0.0)
+                return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0.0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1)
+            return false;
+    }
+    const QPointF start = a;
+    a = start + QPointF(dx * t0, dy * t0);
+    b = start + QPointF(dx * t1, dy * t1);
+    return true;
+}
+
+double MapOn(const Scale& s, double v, double from, double to)
+{
+    const double f = (v - s.low) / (s.high - s.low);
+    return s.reversed ? to - f * (to - from) : from + f * (to - from);
+}
+
+} // namespace
+
+// The control's widget. It only draws; the window owns the state.
+class CChart2D::Widget final : public CWndWidget<QWidget> {
+public:
+    Widget(CChart2D* owner, QWidget* parent) : CWndWidget<QWidget>(parent), m_owner(owner)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+    void Detach() { m_owner = nullptr; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    CChart2D* m_owner;
+};
+
+struct CChart2D::Impl {
+    struct Face {
+        QFont font;
+        QFontMetricsF metrics;
+    };
+
+    // Fonts by face, size and resolution of the device measured for.
+    const Face& FaceOf(const chart2d::Font& f, const QPaintDevice* device)
+    {
+        auto key = std::make_tuple(f.face, f.points, device ? device->logicalDpiY() : 0);
+        auto it = faces.find(key);
+        if (it == faces.end()) {
+            QFont font(QString::fromStdString(f.face));
+            font.setPointSizeF(f.points);
+            it = faces.emplace(std::move(key), Face{font, QFontMetricsF(font, device)}).first;
+        }
+        return it->second;
+    }
+
+    // The parts of one picture, in drawing order: the frame (everything but
+    // the series), the series clipped to the plot, then what lies over the
+    // plot.
+    void DrawFrame(QPainter& p, const QSize& size, const State& st, const Geometry& g, const QPaintDevice* device);
+    void DrawSeries(QPainter& p, const State& st, const Geometry& g);
+    void DrawOnTop(QPainter& p, const State& st, const Geometry& g, const QPaintDevice* device, bool overPlotOnly);
+    void DrawHeader(QPainter& p, const State& st, const Geometry& g, const QPaintDevice* device);
+    void DrawLegend(QPainter& p, const State& st, const Geometry& g, const QPaintDevice* device);
+    static void DrawPlotFrame(QPainter& p, const Geometry& g);
+
+    Widget* widget = nullptr;
+    // The last state drawn and its frame, kept while only series values
+    // change: shown unchanged while repainting is suspended.
+    State drawn;
+    Geometry geometry;
+    QImage frame;
+    bool stale = true;
+    bool frameStale = true;
+    bool dataChanged = false;
+    std::map<std::tuple<std::string, double, int>, Face> faces;
+    std::map<std::pair<std::tuple<std::string, double, int>, std::string>, chart2d::TextExtent, std::less<>> extents;
+};
+
+CChart2D::CChart2D() : m_impl(std::make_unique<Impl>()) {}
+
+CChart2D::~CChart2D()
+{
+    if (m_impl->widget && GetWidget() == m_impl->widget)
+        m_impl->widget->Detach();
+}
+
+BOOL CChart2D::CreateControl(CWnd* parent)
+{
+    if (GetSafeHwnd() || !parent || !parent->GetWidget() || !IsGuiThread())
+        return FALSE;
+    auto* widget = new Widget(this, parent->GetWidget());
+    widget->resize(0, 0);
+    AttachWidget(widget);
+    if (!GetSafeHwnd()) {
+        delete widget;
+        return FALSE;
+    }
+    m_impl->widget = widget;
+    widget->show();
+    return TRUE;
+}
+
+void CChart2D::SizeControl(int cx, int cy)
+{
+    if (QWidget* w = GetWidget())
+        w->resize(std::max(cx, 0), std::max(cy, 0));
+}
+
+chart2d::TextExtent CChart2D::MeasureText(const chart2d::Font& font, std::string_view text) const
+{
+    const QPaintDevice* device = GetWidget();
+    auto key = std::make_pair(std::make_tuple(font.face, font.points, device ? device->logicalDpiY() : 0), std::string(text));
+    if (auto it = m_impl->extents.find(key); it != m_impl->extents.end())
+        return it->second;
+    const Impl::Face& face = m_impl->FaceOf(font, device);
+    const double width = text.empty() ? 0.0 : face.metrics.horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    const chart2d::TextExtent extent{static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(face.metrics.height()))};
+    // Headers change with every ensemble: keep the store small.
+    if (m_impl->extents.size() > 4096)
+        m_impl->extents.clear();
+    m_impl->extents.emplace(std::move(key), extent);
+    return extent;
+}
+
+void CChart2D::StateChanged(Change change)
+{
+    m_impl->stale = true;
+    if (change == Change::Data)
+        m_impl->dataChanged = true;
+    else
+        m_impl->frameStale = true;
+    if (!GetState().repaintSuspended) {
+        if (QWidget* w = GetWidget())
+            w->update();
+    }
+}
+
+void CChart2D::SuspensionChanged(bool suspended)
+{
+    if (!suspended && m_impl->stale) {
+        if (QWidget* w = GetWidget())
+            w->update();
+    }
+}
+
+void CChart2D::Widget::paintEvent(QPaintEvent* event)
+{
+    QPainter p(this);
+    // Nothing of the chart may escape into Qt's event handling.
+    try {
+        if (!m_owner) {
+            p.fillRect(event->rect(), Qt::white);
+            return;
+        }
+        CChart2D& chart = *m_owner;
+        Impl& impl = *chart.m_impl;
+        const State& st = chart.GetState();
+        if (!st.repaintSuspended) {
+            // Automatic limits follow the data: the frame's numbers change.
+            const bool autoLimits = std::any_of(st.axes.begin(), st.axes.end(),
+                                                [](const chart2d::AxisState& a) { return a.minimumAuto || a.maximumAuto; });
+            const bool redrawFrame = impl.frame.size() != size() || impl.frameStale || (impl.dataChanged && autoLimits);
+            if (impl.stale || redrawFrame) {
+                impl.geometry = chart.ComputeGeometry();
+                impl.drawn = st;
+            }
+            if (redrawFrame) {
+                impl.frame = QImage(size(), QImage::Format_RGB32);
+                const int dpm = static_cast<int>(std::lround(logicalDpiX() / 0.0254));
+                impl.frame.setDotsPerMeterX(dpm);
+                impl.frame.setDotsPerMeterY(dpm);
+                if (!impl.frame.isNull()) {
+                    QPainter fp(&impl.frame);
+                    impl.DrawFrame(fp, size(), impl.drawn, impl.geometry, this);
+                }
+            }
+            impl.stale = impl.frameStale = impl.dataChanged = false;
+        }
+        // While suspended, the picture of the last state drawn.
+        p.drawImage(0, 0, impl.frame);
+        const QRect shown(QPoint(0, 0), impl.frame.size());
+        for (const QRect& r : (QRegion(event->rect()) - QRegion(shown)))
+            p.fillRect(r, Qt::white);
+        impl.DrawSeries(p, impl.drawn, impl.geometry);
+        impl.DrawOnTop(p, impl.drawn, impl.geometry, this, true);
+    } catch (...) {
+        p.fillRect(event->rect(), Qt::white);
+    }
+}
+
+void CChart2D::Widget::resizeEvent(QResizeEvent*)
+{
+    if (m_owner)
+        m_owner->m_impl->stale = true;
+}
+
+void CChart2D::Impl::DrawPlotFrame(QPainter& p, const Geometry& g)
+{
+    const QRect plot = ToQRect(g.plot);
+    if (plot.width() > 0 && plot.height() > 0) {
+        p.setPen(QPen(Qt::black, 0));
+        p.drawRect(plot.adjusted(0, 0, -1, -1));
+    }
+}
+
+void CChart2D::Impl::DrawFrame(QPainter& p, const QSize& size, const State& st, const Geometry& g, const QPaintDevice* device)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    p.fillRect(QRect(QPoint(0, 0), size), Qt::white);
+
+    const QRect area = ToQRect(g.area);
+    if (st.borderStyle != 0 && st.borderWidth > 0) {
+        QPen pen(kBorderColour, st.borderWidth);
+        pen.setJoinStyle(Qt::MiterJoin);
+        p.setPen(pen);
+        const double inset = st.borderWidth / 2.0;
+        p.drawRect(QRectF(area).adjusted(inset, inset, -inset, -inset));
+    }
+
+    const QRect plot = ToQRect(g.plot);
+    const double left = plot.left();
+    const double right = plot.left() + plot.width() - 1;
+    const double top = plot.top();
+    const double bottom = plot.top() + plot.height() - 1;
+
+    // Grid lines, under the series.
+    p.setPen(QPen(kGridColour, 0));
+    if (st.axes[kAxisX].shown) {
+        for (double v : g.scales[kAxisX].grid) {
+            const double y = std::round(g.MapX(v));
+            p.drawLine(QPointF(left, y), QPointF(right, y));
+        }
+    }
+    if (st.axes[kAxisY].shown) {
+        for (double v : g.scales[kAxisY].grid) {
+            const double x = std::round(g.MapY(v));
+            p.drawLine(QPointF(x, top), QPointF(x, bottom));
+        }
+    }
+    DrawPlotFrame(p, g);
+
+    // Axes: "X" on the left with its title turned, "Y" below, "Y2" above.
+    p.setPen(QPen(Qt::black, 0));
+    const auto centred = [](double cx, double cy, const QFontMetricsF& m, const QString& t) {
+        const double w = m.horizontalAdvance(t);
+        return QRectF(cx - w / 2, cy - m.height() / 2, w, m.height());
+    };
+    constexpr int kCentred = Qt::AlignCenter | Qt::TextDontClip;
+    if (st.axes[kAxisX].shown) {
+        const Scale& s = g.scales[kAxisX];
+        const Face& f = FaceOf(st.axes[kAxisX].font, device);
+        p.setFont(f.font);
+        for (double v : s.ticks) {
+            const double y = std::round(g.MapX(v));
+            p.drawLine(QPointF(left - chart2d::kTickLength, y), QPointF(left - 1, y));
+        }
+        double widest = 0;
+        for (std::size_t k = 0; k < s.numbers.size(); ++k) {
+            const QString t = QString::fromStdString(s.texts[k]);
+            const double w = f.metrics.horizontalAdvance(t);
+            widest = std::max(widest, w);
+            const double y = std::round(g.MapX(s.numbers[k]));
+            p.drawText(QRectF(left - chart2d::kTickLength - 3 - w, y - f.metrics.height() / 2, w, f.metrics.height()),
+                       Qt::AlignRight | Qt::AlignVCenter | Qt::TextDontClip, t);
+        }
+        if (!st.axes[kAxisX].title.empty()) {
+            const double cx = left - chart2d::kTickLength - 3 - widest - 2 - f.metrics.height() / 2;
+            p.save();
+            p.translate(cx, (top + bottom) / 2);
+            p.rotate(-90);
+            const QString t = QString::fromStdString(st.axes[kAxisX].title);
+            p.drawText(centred(0, 0, f.metrics, t), kCentred, t);
+            p.restore();
+        }
+    }
+    for (int a : {kAxisY, kAxisY2}) {
+        if (!st.axes[a].shown)
+            continue;
+        const Scale& s = g.scales[a];
+        const Face& f = FaceOf(st.axes[a].font, device);
+        const double h = f.metrics.height();
+        // Below the plot for "Y", above it for "Y2".
+        const double dir = a == kAxisY ? 1.0 : -1.0;
+        const double edge = a == kAxisY ? bottom + 1 : top - 1;
+        p.setFont(f.font);
+        for (double v : s.ticks) {
+            const double x = std::round(MapOn(s, v, left, right));
+            p.drawLine(QPointF(x, edge), QPointF(x, edge + dir * (chart2d::kTickLength - 1)));
+        }
+        const double numbersAt = edge + dir * (chart2d::kTickLength + 2 + h / 2);
+        for (std::size_t k = 0; k < s.numbers.size(); ++k) {
+            const QString t = QString::fromStdString(s.texts[k]);
+            p.drawText(centred(std::round(MapOn(s, s.numbers[k], left, right)), numbersAt, f.metrics, t), kCentred, t);
+        }
+        if (!st.axes[a].title.empty()) {
+            const QString t = QString::fromStdString(st.axes[a].title);
+            p.drawText(centred((left + right) / 2, numbersAt + dir * (h + 2), f.metrics, t), kCentred, t);
+        }
+    }
+    DrawOnTop(p, st, g, device, false);
+    p.restore();
+}
+
+void CChart2D::Impl::DrawSeries(QPainter& p, const State& st, const Geometry& g)
+{
+    const QRect plot = ToQRect(g.plot);
+    if (plot.width() <= 0 || plot.height() <= 0)
+        return;
+    const double left = plot.left();
+    const double right = plot.left() + plot.width() - 1;
+    const double top = plot.top();
+    const double bottom = plot.top() + plot.height() - 1;
+    const QRectF box(left, top, right - left, bottom - top);
+    const auto inPlot = [&](QPointF at) { return at.x() >= left && at.x() <= right && at.y() >= top && at.y() <= bottom; };
+
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    // Segments are cut to the plot below; wide lines and markers may still
+    // reach past its edge.
+    const bool overhang = std::any_of(st.series.begin(), st.series.end(),
+                                      [](const SeriesState& s) { return s.width > 1 || s.marker > 1; });
+    if (overhang)
+        p.setClipRect(plot);
+
+    // "X" positions run down the plot, "Y" values across it; a hole value
+    // breaks the line.
+    QPolygonF run;
+    std::vector<QPointF> markers;
+    for (const SeriesState& s : st.series) {
+        const std::vector<double>& xs = st.layout == 1 ? st.series.front().x : s.x;
+        const std::size_t n = std::min(xs.size(), s.y.size());
+        const QPen pen = SeriesPen(s);
+        const bool line = pen.style() != Qt::NoPen;
+        p.setPen(pen);
+        run.clear();
+        markers.clear();
+        const auto flush = [&] {
+            if (run.size() >= 2)
+                p.drawPolyline(run);
+            run.clear();
+        };
+        bool havePrevious = false;
+        QPointF previous;
+        for (std::size_t k = 0; k < n; ++k) {
+            const double depth = xs[k];
+            const double value = s.y[k];
+            if (depth == st.holeValue || value == st.holeValue || !std::isfinite(depth) || !std::isfinite(value)) {
+                flush();
+                havePrevious = false;
+                continue;
+            }
+            const QPointF at(std::round(g.MapY(value)), std::round(g.MapX(depth)));
+            if (s.marker > 1 && inPlot(at))
+                markers.push_back(at);
+            if (line && havePrevious) {
+                QPointF a = previous;
+                QPointF b = at;
+                if ((inPlot(a) && inPlot(b)) || ClipSegment(a, b, box)) {
+                    if (run.isEmpty() || run.back() != a) {
+                        flush();
+                        run << a;
+                    }
+                    run << b;
+                } else {
+                    flush();
+                }
+            }
+            previous = at;
+            havePrevious = true;
+        }
+        flush();
+        for (const QPointF& m : markers)
+            DrawMarker(p, s.marker, m, FromColorRef(s.color));
+    }
+    p.restore();
+    DrawPlotFrame(p, g);
+}
+
+// The header and legend go with the frame, unless they lie over the plot:
+// then they are drawn over the series.
+void CChart2D::Impl::DrawOnTop(QPainter& p, const State& st, const Geometry& g, const QPaintDevice* device, bool overPlotOnly)
+{
+    const QRect plot = ToQRect(g.plot);
+    if (g.header && ToQRect(g.headerRect).intersects(plot) == overPlotOnly)
+        DrawHeader(p, st, g, device);
+    if (g.legend && ToQRect(g.legendRect).intersects(plot) == overPlotOnly)
+        DrawLegend(p, st, g, device);
+}
+
+void CChart2D::Impl::DrawHeader(QPainter& p, const State& st, const Geometry& g, const QPaintDevice* device)
+{
+    const Face& f = FaceOf(st.headerFont, device);
+    p.setFont(f.font);
+    p.setPen(Qt::black);
+    p.drawText(ToQRect(g.headerRect), Qt::AlignCenter | Qt::TextDontClip, QString::fromStdString(st.headerText));
+}
+
+void CChart2D::Impl::DrawLegend(QPainter& p, const State& st, const Geometry& g, const QPaintDevice* device)
+{
+    const QRect box = ToQRect(g.legendRect);
+    p.fillRect(box, Qt::white);
+    if (st.legendBorderStyle != 0) {
+        p.setPen(QPen(Qt::black, 0));
+        p.drawRect(box.adjusted(0, 0, -1, -1));
+    }
+    const Face& f = FaceOf(st.legendFont, device);
+    p.setFont(f.font);
+    for (const chart2d::LegendEntry& e : g.entries) {
+        const QRect sample = ToQRect(e.sample).translated(box.topLeft());
+        const double y = sample.top() + sample.height() / 2;
+        if (static_cast<std::size_t>(e.series) <= st.series.size()) {
+            const SeriesState& s = st.series[static_cast<std::size_t>(e.series - 1)];
+            p.setPen(SeriesPen(s));
+            p.drawLine(QPointF(sample.left() + 2, y), QPointF(sample.right() - 2, y));
+            if (s.marker > 1)
+                DrawMarker(p, s.marker, QPointF(sample.left() + sample.width() / 2, y), FromColorRef(s.color));
+        }
+        p.setPen(Qt::black);
+        p.drawText(ToQRect(e.text).translated(box.topLeft()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
+                   QString::fromStdString(e.label));
+    }
+}

@@ -1,0 +1,29 @@
+#include "plotra/Exports.h"
+
+#include "plotra/NiceScale.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+extern "C" void GetBestMinMaxGrid(double scale, double* min, double* max, double* step, int* sections)
+{
+    if (*min == *max) {
+        *step = 1.0;
+        return;
+    }
+    // Ordered after scaling, so that a negative scale still gives a range.
+    double low = *min * scale;
+    double high = *max * scale;
+    if (low > high)
+        std::swap(low, high);
+    const double nice = Plotra::NiceStep(high - low);
+    low = std::floor(low / nice) * nice;
+    high = std::ceil(high / nice) * nice;
+    // Rounded: a quotient such as 6.9999999 is seven whole steps.
+    if (sections)
+        *sections = static_cast<int>(std::lround((high - low) / nice));
+    *min = std::min(low / scale, high / scale);
+    *max = std::max(low / scale, high / scale);
+    *step = nice;
+}
