@@ -32,6 +32,7 @@ const DialogItem kProgramLayouts[] = {
 #include "res/dialogs/app.inc"
 #include "res/dialogs/options.inc"
 #include "res/dialogs/tables.inc"
+#include "res/dialogs/tools.inc"
 };
 
 const char* const kControlIdProperty = "ostrelControlId";
