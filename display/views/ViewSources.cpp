@@ -1,5 +1,6 @@
 #include "display/views/ViewSources.h"
 
+#include "app/PlaybackDoc.h"
 #include "core/Ens.h"
 #include "platform/ui/Document.h"
 #include "platform/ui/FrameWnd.h"
@@ -16,8 +17,13 @@ bool TakeViewEnsemble(WPARAM feed, CDocument* doc, CEns& ens)
         reinterpret_cast<IEnsembleFeed*>(feed)->TakeEnsemble(ens);
         return true;
     }
-    auto* playback = dynamic_cast<IPlaybackSource*>(doc);
-    return playback && playback->CopyCurrentEnsemble(ens);
+    // The ensemble the playback reader framed last.
+    auto* playback = dynamic_cast<CPlaybackDoc*>(doc);
+    const CEns* current = playback && playback->m_pReader ? playback->m_pReader->GetEns() : nullptr;
+    if (!current)
+        return false;
+    ens = *current;
+    return true;
 }
 
 BOOL IsViewBandInFirstSet(const IViewFrame* frame, int band)

@@ -1,8 +1,7 @@
 #pragma once
 // What the tables and the profile list ask of their surroundings: the child
 // frame (which band's data the ensembles carry, and the display units), the
-// display feed that announced an ensemble, and the playback document's
-// current ensemble. The frames, the feeds and the playback document answer
+// display feed that announced an ensemble. The frames and the feeds answer
 // through these interfaces; a view without a frame shows the first profile
 // set in metres and mm/s.
 
@@ -34,14 +33,6 @@ public:
     virtual ~IEnsembleFeed() = default;
     // Copies the newest ensemble under the feed's lock (GUI thread).
     virtual void TakeEnsemble(CEns& ens) = 0;
-};
-
-// A playback document: the ensemble its reader framed last.
-class IPlaybackSource {
-public:
-    virtual ~IPlaybackSource() = default;
-    // False when no file is open.
-    virtual bool CopyCurrentEnsemble(CEns& ens) const = 0;
 };
 
 class CDocument;

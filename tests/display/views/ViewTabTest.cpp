@@ -119,12 +119,12 @@ TEST_F(ViewTabTest, HintsBlankRefillOrTakeThePlaybackEnsemble)
     ASSERT_NE(played, nullptr);
     EnsembleFactory factory;
     factory.SetWord(DT_FIXED_LEADER, 32, 1234);
-    factory.BuildInto(playback.m_current);
+    factory.BuildInto(playback.Current());
     playback.UpdateAllViews(nullptr, HINT_PLAYBACK_REPOSITIONED);
     EXPECT_EQ(played->GetDlgItemText(IDC_FLDR_BIN1_DISTANCE), "12.34 m");
     EXPECT_TRUE(played->HasEnsemble());
     factory.SetWord(DT_FIXED_LEADER, 32, 4321);
-    factory.BuildInto(playback.m_current);
+    factory.BuildInto(playback.Current());
     playback.UpdateAllViews(nullptr, HINT_REDRAW);
     EXPECT_EQ(played->GetDlgItemText(IDC_FLDR_BIN1_DISTANCE), "43.21 m");
 }

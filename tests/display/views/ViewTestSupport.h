@@ -1,9 +1,9 @@
 #pragma once
 // Views under test: a frame that answers the views' questions with fixed
 // band facts and units, a feed that hands out a given ensemble, and a
-// document that plays a given ensemble back.
+// playback document whose current ensemble a test sets.
 
-#include "app/OstrelDoc.h"
+#include "app/PlaybackDoc.h"
 #include "core/Ens.h"
 #include "core/WindowMessages.h"
 #include "display/views/ViewSources.h"
@@ -61,16 +61,16 @@ public:
     int m_nTaken = 0;
 };
 
-// A document with a playback file open and its current ensemble.
-class TestPlaybackDoc : public COstrelDoc, public IPlaybackSource {
+// A playback document with a file open: its reader's record is the
+// current ensemble.
+class TestPlaybackDoc : public CPlaybackDoc {
 public:
-    TestPlaybackDoc() { m_bPlaybackFileOpen = 1; }
-    bool CopyCurrentEnsemble(CEns& ens) const override
+    TestPlaybackDoc()
     {
-        ens = m_current;
-        return true;
+        m_pReader = std::make_unique<CEnsFileIO>();
+        m_bPlaybackFileOpen = 1;
     }
-    CEns m_current;
+    CEns& Current() { return *m_pReader->GetEns(); }
 };
 
 } // namespace viewtest
