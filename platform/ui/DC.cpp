@@ -969,4 +969,28 @@ BOOL CDC::BitBlt(int x, int y, int width, int height, CDC* source, int sx, int s
 
 QImage* CDC::GetImage() const { return m_hDC && m_hDC->surface ? m_hDC->surface->GetImage() : nullptr; }
 
+BOOL CDC::CreateOnPrinter(CPrinter& printer)
+{
+    QPainter* painter = printer.GetPainter();
+    if (!painter)
+        return FALSE;
+    DeviceCaps caps;
+    caps.horzRes = printer.GetDeviceCaps(HORZRES);
+    caps.vertRes = printer.GetDeviceCaps(VERTRES);
+    caps.logPixelsX = printer.GetDeviceCaps(LOGPIXELSX);
+    caps.logPixelsY = printer.GetDeviceCaps(LOGPIXELSY);
+    caps.bitsPerPixel = 24;
+    caps.physicalWidth = printer.GetDeviceCaps(PHYSICALWIDTH);
+    caps.physicalHeight = printer.GetDeviceCaps(PHYSICALHEIGHT);
+    caps.physicalOffsetX = printer.GetDeviceCaps(PHYSICALOFFSETX);
+    caps.physicalOffsetY = printer.GetDeviceCaps(PHYSICALOFFSETY);
+    return CreateOnPainter(painter, caps, true);
+}
+
+CPaintDC::CPaintDC(CWnd* wnd)
+{
+    m_ps.rcPaint = wnd ? wnd->GetPaintRect() : RECT{};
+    CreateOnPainter(wnd ? wnd->GetPaintPainter() : nullptr, ScreenDeviceCaps());
+}
+
 CClientDC::CClientDC(CWnd*) { CreateOnPainter(nullptr, ScreenDeviceCaps()); }

@@ -17,6 +17,7 @@
 
 #include "platform/Types.h"
 #include "platform/ui/Desktop.h"
+#include "platform/ui/Printer.h"
 
 #include <memory>
 #include <optional>
@@ -78,19 +79,13 @@ constexpr int BLACK_PEN = 7;
 constexpr int NULL_PEN = 8;
 constexpr int SYSTEM_FONT = 13;
 
-// GetDeviceCaps indices: size in millimetres, in pixels, bits per pixel,
-// planes, resolution (LOGPIXELSX/Y, platform/ui/Desktop.h), the whole sheet
-// and the printable area's offset on it.
+// GetDeviceCaps indices besides the resolution (platform/ui/Desktop.h) and
+// the page's geometry (platform/ui/Printer.h): size in millimetres, bits
+// per pixel and planes.
 constexpr int HORZSIZE = 4;
 constexpr int VERTSIZE = 6;
-constexpr int HORZRES = 8;
-constexpr int VERTRES = 10;
 constexpr int BITSPIXEL = 12;
 constexpr int PLANES = 14;
-constexpr int PHYSICALWIDTH = 110;
-constexpr int PHYSICALHEIGHT = 111;
-constexpr int PHYSICALOFFSETX = 112;
-constexpr int PHYSICALOFFSETY = 113;
 
 // Results of the clip operations.
 constexpr int ERROR = 0;
@@ -313,6 +308,8 @@ public:
     BOOL CreateOnSurface(std::unique_ptr<CDCSurface> surface, bool printing = false);
     // A context on a painter (a window's paint, a printed page, an image).
     BOOL CreateOnPainter(QPainter* painter, const DeviceCaps& caps, bool printing = false);
+    // A printing context on the open page of `printer`'s job.
+    BOOL CreateOnPrinter(CPrinter& printer);
     BOOL DeleteDC();
 
     // The handle of this context's state, or of another's while attached.
@@ -388,6 +385,18 @@ protected:
 private:
     // The handle this context made (and deletes); null while attached.
     HDC m_hOwned = nullptr;
+};
+
+// The context of a window's paint: on the window's paint painter (null
+// outside the window's WM_PAINT), with the rectangle being painted.
+struct PAINTSTRUCT {
+    RECT rcPaint;
+};
+
+class CPaintDC : public CDC {
+public:
+    explicit CPaintDC(CWnd* wnd);
+    PAINTSTRUCT m_ps;
 };
 
 // A context for measuring on the screen; it draws nothing (Qt paints a

@@ -6,7 +6,6 @@
 #include "platform/ui/WinApp.h"
 #include "tests/support/TempFiles.h"
 
-#include <dlfcn.h>
 #include <elf.h>
 
 #include <gtest/gtest.h>
@@ -55,19 +54,13 @@ std::set<std::string> DefinedDynamicSymbols(const std::string& path)
     return names;
 }
 
-std::string LibraryPath()
+TEST(PlotraLibraryTest, ExportsOnlyItsSixCNames)
 {
-    Dl_info info{};
-    if (!dladdr(reinterpret_cast<void*>(&GetBestMinMaxGrid), &info) || !info.dli_fname)
-        return {};
-    return info.dli_fname;
-}
-
-TEST(PlotraLibraryTest, ExportsOnlyItsCNames)
-{
-    const std::string path = LibraryPath();
+    const std::string path = PLOTRA_LIBRARY_PATH;
     ASSERT_NE(path.find("libplotra.so"), std::string::npos) << path;
-    EXPECT_EQ(DefinedDynamicSymbols(path), std::set<std::string>{"GetBestMinMaxGrid"});
+    EXPECT_EQ(DefinedDynamicSymbols(path),
+              (std::set<std::string>{"CreateContourChart", "CreateTabularWnd", "CreateXYChart", "CreateXYStickChart",
+                                     "GetBestMinMaxGrid", "SetColorsForPrinting"}));
 }
 
 AFX_MODULE_STATE* PlotraModule()
