@@ -2,11 +2,14 @@
 // written to an ensemble file sequence that rolls over every 10 MB while a
 // second thread follows the writer and frames them back, beside plain
 // write/read of the same bytes to one file with the same follower pattern.
+// Also: hunting through 16 MiB of 0x7F (every byte a false start) beside
+// 16 MiB of random bytes without 0x7F.
 
 #include "core/EnsFileIO.h"
 #include "platform/Endian.h"
 #include "platform/Event.h"
 #include "tests/support/EnsembleBuilder.h"
+#include "tests/support/RunFiles.h"
 #include "tests/support/TempFiles.h"
 
 #include <benchmark/benchmark.h>
@@ -15,6 +18,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <random>
 #include <cstdio>
 #include <thread>
 #include <vector>
@@ -158,6 +162,46 @@ void BM_PlainWriteAndFollow(benchmark::State& state)
 BENCHMARK(BM_EnsembleFileWriteAndFollow)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainWriteAndFollow)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+constexpr std::size_t GARBAGE_BYTES = 16 * 1024 * 1024;
+
+double g_headerRunBytesPerSecond = 0;
+double g_randomBytesPerSecond = 0;
+
+// Frames a whole file that holds no ensemble.
+void HuntThrough(benchmark::State& state, const Bytes& bytes)
+{
+    TempDir dir;
+    const std::string path = dir.File("garbage.bin");
+    AppendBytes(dir, "garbage.bin", bytes);
+    for (auto _ : state) {
+        CEnsFileIO reader;
+        if (!reader.Open(path, {FOM_READ | FOM_BINARY, 0, 0}))
+            state.SkipWithError("cannot open the file");
+        if (reader.GetNextEnsemble() != ENS_IO_NOTHING_TO_READ || reader.Tell() != static_cast<std::int64_t>(bytes.size()))
+            state.SkipWithError("the reader did not hunt to the end");
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+}
+
+void BM_HuntHeaderByteRun(benchmark::State& state)
+{
+    HuntThrough(state, Bytes(GARBAGE_BYTES, 0x7F));
+}
+
+void BM_HuntRandomBytes(benchmark::State& state)
+{
+    std::mt19937 random(25);
+    Bytes bytes(GARBAGE_BYTES);
+    for (BYTE& b : bytes) {
+        b = static_cast<BYTE>(random() % 255);
+        b += b >= 0x7F ? 1 : 0;
+    }
+    HuntThrough(state, bytes);
+}
+
+BENCHMARK(BM_HuntHeaderByteRun)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HuntRandomBytes)->Unit(benchmark::kMillisecond);
+
 // Keeps the console output and notes each run's throughput for the ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -173,6 +217,10 @@ public:
                 g_ensFileBytesPerSecond = it->second;
             else if (name.find("BM_Plain") == 0)
                 g_plainBytesPerSecond = it->second;
+            else if (name.find("BM_HuntHeaderByteRun") == 0)
+                g_headerRunBytesPerSecond = it->second;
+            else if (name.find("BM_HuntRandomBytes") == 0)
+                g_randomBytesPerSecond = it->second;
         }
     }
 };
@@ -191,5 +239,9 @@ int main(int argc, char** argv)
         std::printf("ensemble file %.1f MB/s, plain file %.1f MB/s, ensemble file / plain = %.2f\n",
                     g_ensFileBytesPerSecond / 1e6, g_plainBytesPerSecond / 1e6,
                     g_ensFileBytesPerSecond / g_plainBytesPerSecond);
+    if (g_headerRunBytesPerSecond > 0 && g_randomBytesPerSecond > 0)
+        std::printf("16 MiB of 0x7F %.1f MB/s, random bytes without 0x7F %.1f MB/s, time 0x7F / random = %.2f (at most 2)\n",
+                    g_headerRunBytesPerSecond / 1e6, g_randomBytesPerSecond / 1e6,
+                    g_randomBytesPerSecond / g_headerRunBytesPerSecond);
     return 0;
 }

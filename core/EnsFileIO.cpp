@@ -65,6 +65,25 @@ bool CEnsFileIO::RewindPartialRecord()
     return SeekTo(m_nFrameStart + 1);
 }
 
+void CEnsFileIO::ShiftFalseStart()
+{
+    // m_header holds four bytes starting with 0x7F 0x7F. The next frame may
+    // begin at its second byte when the third is 0x7F too; otherwise neither
+    // the second nor the third can start one, and the fourth may.
+    ResetFraming();
+    if (m_header[2] == HEADER_BYTE) {
+        m_header[0] = m_header[1];
+        m_header[1] = m_header[2];
+        m_header[2] = m_header[3];
+        m_nFrameStart += 1;
+        m_nState = 3;
+    } else if (m_header[3] == HEADER_BYTE) {
+        m_header[0] = m_header[3];
+        m_nFrameStart += 3;
+        m_nState = 1;
+    }
+}
+
 int CEnsFileIO::GetNextEnsemble()
 {
     if (!IsReady() || !m_pEns)
@@ -118,9 +137,10 @@ int CEnsFileIO::GetNextEnsemble()
             m_header[3] = byte;
             const int n = get_le16(m_header + 2);
             if (!PlausibleByteCount(n)) {
-                // A false start: hunt on from the byte after its first 0x7F.
-                ResetFraming();
-                SeekTo(m_nFrameStart + 1);
+                // A false start: hunt on from the byte after its first 0x7F,
+                // among the header bytes at hand rather than by reading them
+                // again, so that a run of 0x7F costs one read per byte.
+                ShiftFalseStart();
                 break;
             }
             BYTE* buffer = ens.alloc_buffer(static_cast<WORD>(n + 2));

@@ -259,7 +259,10 @@ bool CKvFile::SeekTo(std::int64_t position)
         m_state |= STATE_FAIL;
         return false;
     }
-    DropReadBuffer();
+    // A target inside the read-ahead keeps it: the ensemble reader steps back
+    // a few bytes after every false start.
+    if (position < m_bufStart || position >= m_bufStart + m_bufLength)
+        DropReadBuffer();
     m_state &= ~STATE_EOF;
     m_pos = position;
     return true;
