@@ -1,5 +1,6 @@
 #include "core/EnsFileIO.h"
 
+#include "core/ByteSum.h"
 #include "core/Constants.h"
 #include "platform/Endian.h"
 #include "platform/MessageBox.h"
@@ -19,14 +20,6 @@ bool PlausibleByteCount(int n)
     return n >= ENS_MIN_BYTE_COUNT && n <= ENS_MAX_BYTE_COUNT;
 }
 
-WORD Sum16(const BYTE* p, std::size_t count)
-{
-    unsigned sum = 0;
-    for (std::size_t i = 0; i < count; ++i)
-        sum += p[i];
-    return static_cast<WORD>(sum);
-}
-
 } // namespace
 
 CEnsFileIO::CEnsFileIO() = default;
@@ -40,7 +33,8 @@ bool CEnsFileIO::IsReady()
 
 bool CEnsFileIO::IsFull()
 {
-    return IsFullAfterRollOver();
+    // An ensemble file has one writer, which knows the size it wrote.
+    return IsFullAfterOwnWrites();
 }
 
 int CEnsFileIO::GetRecordSize()
@@ -219,7 +213,7 @@ std::int64_t CEnsFileIO::FindEnsembleEndingBefore(std::int64_t end)
             const int n = get_le16(&window[q + 2]);
             if (!PlausibleByteCount(n) || q + n + 2 > size)
                 continue;
-            if (Sum16(&window[q], n) != get_le16(&window[q + n]))
+            if (ByteSum16(&window[q], n) != get_le16(&window[q + n]))
                 continue;
             const std::int64_t e = lo + static_cast<std::int64_t>(q) + n + 2;
             if (e > bestEnd) {
@@ -279,5 +273,5 @@ bool CEnsFileIO::WriteEnsemble(const CEns& ens)
         return false;
     if (!CKvFile::Write(ens.buffer(), ens.length()))
         return false;
-    return Flush();
+    return FlushOwnFile();
 }

@@ -30,16 +30,26 @@ public:
     // Before every write: once the file has reached the maximum size less one
     // record, moves to the next file; true only when that move failed.
     bool IsFullAfterRollOver();
+    // The same for a file's only writer, which goes by the size its own
+    // writes left.
+    bool IsFullAfterOwnWrites();
 
     const CDeployFileName& GetDeployFileName() const { return m_deployName; }
     bool IsRollOver() const { return m_bRollOver != 0; }
     WORD GetFirstSequenceNumber() const { return m_wFirstSeqNumber; }
     // Readers never step back below it.
     void SetFirstSequenceNumber(WORD first) { m_wFirstSeqNumber = first; }
+    // Told by a reader's owner (reprocessing, playback) when no writer will
+    // add to the recording any more: a record the file cannot complete is
+    // then not waited for, and reading goes on with the bytes after its
+    // start. It holds across the files of the sequence until changed.
+    void SetRecordingFinished(bool finished) { m_bRecordingFinished = finished; }
+    bool IsRecordingFinished() const { return m_bRecordingFinished; }
 
 protected:
-    // Called at the end of a file whose successor exists, before moving on.
-    // True when the reader went back to bytes of this file it had not used.
+    // Called at the end of a file whose successor exists, before moving on,
+    // and at the end of any file of a finished recording. True when the
+    // reader went back to bytes of this file it had not used.
     virtual bool RewindPartialRecord() { return false; }
     // Names the current file of the sequence without opening it.
     void SetDeployFileName(const CDeployFileName& name);
@@ -52,10 +62,15 @@ protected:
 private:
     // The name of the file that follows the current one; false when there is none.
     bool NextName(CDeployFileName& next) const;
+    bool IsFullAt(std::int64_t size);
 
     CDeployFileName m_deployName;
     // Always the full path of m_deployName while rolling over.
     std::string m_strFullPath;
     // Bytes of the open file known to be on disk: the file only grows.
     std::int64_t m_nKnownSize = 0;
+    // The open file was found by its name at the reader's first look; later
+    // looks read ahead instead of asking for its size.
+    bool m_bFollowing = false;
+    bool m_bRecordingFinished = false;
 };
