@@ -167,10 +167,13 @@ void CAutoRotationController::InitMeasurement()
 
 void CAutoRotationController::OnStartStop()
 {
-    if (m_bMeasuring)
+    if (m_bMeasuring) {
         Stop();
-    else if (!m_bLoopRunning)
+    } else if (!m_bStarting) {
+        m_bStarting = true;
         Start();
+        m_bStarting = false;
+    }
 }
 
 void CAutoRotationController::Stop()
@@ -255,7 +258,6 @@ void CAutoRotationController::Measure()
     m_serialEns.SendCommand("CS\n");
     SetButtons(IDS_AR_STOP, IDS_AR_CANCEL);
     m_bMeasuring = TRUE;
-    m_bLoopRunning = true;
     OnControlsChanged();
 
     bool noData = false;
@@ -289,8 +291,7 @@ void CAutoRotationController::Measure()
         if (!m_bMeasuring)
             break;
         if (!PumpWaitingMessages()) {
-            // The program is ending: the port closes before the dialog goes.
-            m_bLoopRunning = false;
+            // The program or the dialog is ending: the port closes first.
             EndMeasurement();
             m_serialEns.Close();
             return;
@@ -298,7 +299,6 @@ void CAutoRotationController::Measure()
         if (!m_bMeasuring)
             break;
     }
-    m_bLoopRunning = false;
 
     if (m_bMeasuring) {
         m_bMeasuring = FALSE;

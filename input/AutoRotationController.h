@@ -110,7 +110,8 @@ public:
 protected:
     // The dialog refreshes its widgets on every change.
     virtual void OnControlsChanged() {}
-    // Hands on the events waiting; false once the application is ending.
+    // Hands on the events waiting; false once the application or the
+    // dialog is ending.
     virtual bool PumpWaitingMessages() { return true; }
 
 private:
@@ -130,8 +131,8 @@ private:
     CIntStats m_statsY;
     CAngleStats m_angleStats;
     BOOL m_bMeasuring = FALSE;
-    // The loop is still on the stack: a Start pressed after Stop within the
-    // same pass waits for it to end.
-    bool m_bLoopRunning = false;
+    // A Start is on the stack (its events are pumped): another Start, as
+    // after a Stop within the same pass, waits for it to end.
+    bool m_bStarting = false;
     AutoRotationControls m_controls;
 };

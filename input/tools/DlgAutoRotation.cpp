@@ -71,8 +71,12 @@ void CDlgAutoRotation::OnControlsChanged()
 
 bool CDlgAutoRotation::PumpWaitingMessages()
 {
-    // A window destroyed under the loop (its owner went) ends it as well.
-    return ::PumpWaitingMessages() && GetSafeHwnd() != nullptr;
+    // A dialog that was ended (OK or Cancel within the first pump of a
+    // Start) or destroyed under the loop (its owner went) ends it as well.
+    if (!::PumpWaitingMessages())
+        return false;
+    const QWidget* window = GetWidget();
+    return window && window->isVisible();
 }
 
 void CDlgAutoRotation::OnOK()

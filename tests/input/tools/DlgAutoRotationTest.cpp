@@ -312,12 +312,27 @@ TEST(DlgAutoRotationTest, StopOkAndTheCloseBoxEndTheLoopAndCloseThePort)
                           "The user stopped the measurement before completion");
                 EXPECT_TRUE(rig.Shows(IDB_STATUS_RED));
                 EXPECT_TRUE(rig.dialog.GetWidget()->isVisible());
-                testsupport::Click(rig.dialog, IDCANCEL);
+                testsupport::Click(rig.dialog, IDOK);
             }
         });
-        EXPECT_EQ(rig.dialog.DoModal(), action == Action::Ok ? IDOK : IDCANCEL);
+        EXPECT_EQ(rig.dialog.DoModal(), action == Action::CloseBox ? IDCANCEL : IDOK);
         EXPECT_LT(rig.Accepted(), CAutoRotationController::REQUIRED_ENSEMBLES);
     }
+}
+
+TEST(DlgAutoRotationTest, CancelWhileStartHandsOnTheWaitingEventsConfiguresNothing)
+{
+    AlignmentRig rig;
+    testsupport::RunInModalLoop([&] {
+        // Waiting already when Start is clicked: button 1, which reads
+        // "Cancel" then.
+        QTimer::singleShot(0, [&] { testsupport::Click(rig.dialog, IDOK); });
+        testsupport::Click(rig.dialog, IDC_AR_START);
+        EXPECT_FALSE(rig.dialog.IsMeasuring());
+        EXPECT_FALSE(rig.dialog.GetSerialEns().IsOpen());
+    });
+    EXPECT_EQ(rig.dialog.DoModal(), IDOK);
+    EXPECT_TRUE(rig.instrument.Commands().empty());
 }
 
 TEST(DlgAutoRotationTest, TheProgramsEndDuringAMeasurementEndsTheLoopAndClosesThePort)
