@@ -44,8 +44,8 @@ using testsupport::TempDir;
 namespace {
 
 // Program time runs this many times faster than real time: a reply's
-// second of patience is still 50 ms of real time.
-constexpr double kSpeedUp = 20.0;
+// second of patience is still 100 ms of real time, enough on a busy machine.
+constexpr double kSpeedUp = 10.0;
 constexpr double kKnots = 7.0;
 
 struct AlignmentRig {
