@@ -7,12 +7,31 @@
 #include "platform/Paths.h"
 #include "platform/StringTable.h"
 #include "platform/ui/DocTemplate.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <QApplication>
 
 COstrelApp::COstrelApp()
 {
     m_strProgramFolder = GetUserDataFolder();
+    MapCommand(ID_FILE_COLLECT, [this] { OnFileCollect(); });
+    MapUpdate(ID_FILE_COLLECT, [this](CCmdUI* ui) { ui->Enable(m_pCollectTemplate ? TRUE : FALSE); });
+    MapCommand(ID_FILE_REPROCESS, [this] { OnFileReprocess(); });
+    MapUpdate(ID_FILE_REPROCESS, [this](CCmdUI* ui) { ui->Enable(m_pReprocessTemplate ? TRUE : FALSE); });
+}
+
+void COstrelApp::OnFileCollect()
+{
+    if (!m_pCollectTemplate)
+        return;
+    CWaitCursor wait;
+    m_pCollectTemplate->OpenDocumentFile(nullptr, TRUE);
+}
+
+void COstrelApp::OnFileReprocess()
+{
+    if (m_pReprocessTemplate)
+        m_pReprocessTemplate->OpenDocumentFile(nullptr, TRUE);
 }
 
 COstrelApp::~COstrelApp()

@@ -56,6 +56,12 @@ public:
 
     CMainFrame* GetMainFrame() const { return m_pMainFrame.get(); }
 
+    // File > Collect Data and File > Reprocess Data: a new document of the
+    // collect or reprocess template, shown (the reprocess document first
+    // asks for the deployment). Greyed without the template.
+    void OnFileCollect();
+    void OnFileReprocess();
+
     // Run by InitInstance before it creates the main frame.
     void SetDocTemplateRegistration(DocTemplateRegistration registration);
     // Keeps a template for the application's lifetime; returns it.

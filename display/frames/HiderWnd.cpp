@@ -647,3 +647,31 @@ bool CHiderWnd::SaveState()
     }
     return m_state.Save(record);
 }
+
+// --- Mouse ---
+
+void CHiderWnd::OnLButtonDown(UINT flags, CPoint point)
+{
+    if (m_bLocked)
+        CWnd::OnLButtonDown(flags, point);
+    else
+        CSplitterWnd::OnLButtonDown(flags, point);
+}
+
+void CHiderWnd::OnMouseMove(UINT flags, CPoint point)
+{
+    if (!m_bLocked) {
+        CSplitterWnd::OnMouseMove(flags, point);
+        return;
+    }
+    OnSetCursor(point);
+    CWnd::OnMouseMove(flags, point);
+}
+
+BOOL CHiderWnd::OnSetCursor(CPoint point)
+{
+    if (!m_bLocked)
+        return CSplitterWnd::OnSetCursor(point);
+    ResetCursor();
+    return FALSE;
+}

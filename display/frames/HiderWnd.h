@@ -102,6 +102,13 @@ public:
     std::array<CRowColInfo, MAX> m_savedColInfo{};
     CWndStateHider m_state;
 
+protected:
+    // Locked: the window's default handling, so no bar is dragged and the
+    // cursor stays the arrow.
+    void OnLButtonDown(UINT flags, CPoint point) override;
+    void OnMouseMove(UINT flags, CPoint point) override;
+    BOOL OnSetCursor(CPoint point) override;
+
 private:
     // The hider this one is a pane of, or null.
     CHiderWnd* ParentHider() const;

@@ -1,5 +1,7 @@
 #include "platform/ui/SplitterModel.h"
 
+#include "platform/ui/Wnd.h"
+
 #include <algorithm>
 #include <unordered_map>
 
@@ -93,10 +95,11 @@ void CSplitterModel::AddPane(CWnd* pane, UINT id)
     if (CSplitterModel* holder = FromPane(pane); holder && holder != this)
         holder->RemovePane(pane);
     if (Pane* known = Find(pane)) {
+        known->hwnd = pane->GetSafeHwnd();
         known->id = id;
         known->visible = true;
     } else {
-        m_panes.push_back({pane, id, true});
+        m_panes.push_back({pane, pane->GetSafeHwnd(), id, true});
     }
     Holders()[pane] = this;
     OnPaneChanged(pane);
@@ -150,6 +153,12 @@ void CSplitterModel::SetPaneId(CWnd* pane, UINT id)
         p->id = id;
         OnPaneChanged(pane);
     }
+}
+
+HWND CSplitterModel::GetPaneHandle(const CWnd* pane) const
+{
+    const Pane* p = Find(pane);
+    return p ? p->hwnd : nullptr;
 }
 
 void CSplitterModel::ShowPane(CWnd* pane, int cmdShow)

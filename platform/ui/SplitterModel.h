@@ -8,6 +8,7 @@
 // display; CSplitterWnd (platform/ui/SplitterWnd.h) puts them on screen.
 // GUI thread only.
 
+#include "platform/MessageTarget.h"
 #include "platform/Types.h"
 #include "platform/ui/View.h" // AFX_IDW_PANE_FIRST
 
@@ -61,6 +62,9 @@ public:
     // 0 for a window that is no pane of this splitter.
     UINT GetPaneId(const CWnd* pane) const;
     void SetPaneId(CWnd* pane, UINT id);
+    // The pane's window handle when it was added; null for a pane without
+    // a window, and dead once that window is gone.
+    HWND GetPaneHandle(const CWnd* pane) const;
     // SW_HIDE hides, anything else shows.
     void ShowPane(CWnd* pane, int cmdShow);
     bool IsPaneVisible(const CWnd* pane) const;
@@ -127,6 +131,7 @@ protected:
 private:
     struct Pane {
         CWnd* wnd;
+        HWND hwnd;
         UINT id;
         bool visible;
     };

@@ -9,7 +9,6 @@
 
 #include "platform/ui/SplitterModel.h"
 #include "platform/ui/View.h"
-#include "platform/ui/FrameWnd.h" // WS_CHILD, WS_VISIBLE
 #include "platform/ui/Wnd.h"
 
 class CSplitterWnd : public CWnd, public CSplitterModel {
@@ -35,7 +34,9 @@ public:
     virtual BOOL AttachPane(CWnd* pane, int row, int col);
 
     // The pane that holds the frame's active view (or the focus), with its
-    // current row and column; null when that lies in no pane.
+    // current row and column (those of this splitter's own child when the
+    // view lies in a nested splitter); null, -1, -1 when it lies in none.
+    // Null, with row and col untouched, when nothing is active.
     virtual CWnd* GetActivePane(int* row = nullptr, int* col = nullptr);
     // Makes the pane at current (row, col), or `wnd`, the active one.
     virtual void SetActivePane(int row, int col, CWnd* wnd = nullptr);
@@ -47,23 +48,39 @@ public:
     // Current sizes from ideal sizes, then every shown pane at its place.
     void RecalcLayout() override;
 
+    // The frame's active view, else the focus; kept by the layout alone
+    // without windows.
     CWnd* GetActiveWindow() const override;
     void SetActiveWindow(CWnd* wnd) override;
 
-    // The window the splitter lays out in: its parent (null without one).
-    CWnd* GetParentWnd() const;
-    // The client size of that window; the splitter's own without one.
+    // The client size of the place the splitter fills.
     SIZE GetParentClientSize() const;
+    // A bar is being dragged.
+    bool IsTracking() const { return m_nTrackCol >= 0 || m_nTrackRow >= 0; }
 
 protected:
     void OnPaneChanged(CWnd* pane) override;
 
-private:
-    // Where the splitter's own widget sits in its parent, as a pane or as
-    // a client.
-    void PlacePanes();
+    void OnSize(UINT type, int cx, int cy) override;
+    void OnPaint() override;
+    // A press on a bar starts dragging it; the move drags it, the release
+    // ends it.
+    void OnLButtonDown(UINT flags, CPoint point) override;
+    void OnMouseMove(UINT flags, CPoint point) override;
+    void OnLButtonUp(UINT flags, CPoint point) override;
+    // Chooses the cursor for the point under the mouse: the split cursors
+    // over the bars. FALSE when it left the cursor to the window.
+    virtual BOOL OnSetCursor(CPoint point);
+    // The window's own cursor, the arrow.
+    void ResetCursor();
 
-    HWND m_hParent = nullptr;
-    // The parent is a window without a widget (or none): layout only.
-    bool m_bLayoutOnly = true;
+private:
+    // The frame around the splitter, when it has a widget.
+    CWnd* FindFrame() const;
+    void EndTracking();
+
+    int m_nTrackCol = -1;
+    int m_nTrackRow = -1;
+    // Where in the bar the press was, so that it moves with the mouse.
+    int m_nTrackOffset = 0;
 };
