@@ -29,6 +29,7 @@ const DialogItem kProgramLayouts[] = {
 #include "res/dialogs/app.inc"
 #include "res/dialogs/options.inc"
 #include "res/dialogs/display.inc"
+#include "res/dialogs/tools.inc"
 };
 
 const char* const kControlIdProperty = "ostrelControlId";
