@@ -4,7 +4,11 @@
 
 #include "display/frames/HiderWnd.h"
 
+#include "platform/ui/Input.h"
 #include "tests/support/TempFiles.h"
+#include "tests/support/gui/GuiTest.h"
+
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -452,6 +456,57 @@ TEST(HiderWndTest, RandomSequencesKeepTheNumberingAndSurviveSaveAndApply)
         }
         ExpectWhole(fresh);
     }
+}
+
+} // namespace
+
+namespace {
+
+// On screen: the panes sit at their layout places, and a drag on the bar
+// moves it unless the hider is locked.
+TEST(HiderWndWindowTest, PanesFollowTheLayoutAndTheBarDragsUnlessLocked)
+{
+    testsupport::WidgetWnd parent;
+    parent.GetWidget()->resize(600, 300);
+    parent.ShowWindow(SW_SHOW);
+    CHiderWnd hider(TRUE);
+    ASSERT_TRUE(hider.CreateHider(&parent, 1, 2, CHILD, AFX_IDW_PANE_FIRST));
+    auto view = [] { return new CView; };
+    ASSERT_TRUE(hider.CreateView(0, 0, view, SIZE{200, 100}, nullptr));
+    ASSERT_TRUE(hider.CreateView(0, 1, view, SIZE{0, 0}, nullptr));
+    hider.MoveWindow(0, 0, 600, 300);
+    CWnd* left = hider.GetPane(0, 0);
+    CWnd* right = hider.GetPane(0, 1);
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(left->GetDlgCtrlID(), Id(0, 0));
+    RECT rect{};
+    left->GetWindowRect(&rect);
+    EXPECT_EQ(rect.right - rect.left, 200);
+
+    const RECT bar = hider.GetColumnBarRect(0);
+    auto drag = [&](int from, int to) {
+        hider.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from, 50));
+        hider.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to, 50));
+        hider.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(to, 50));
+    };
+    drag(bar.left + 1, bar.left + 81);
+    EXPECT_EQ(hider.m_pColInfo[0].nIdealSize, 280);
+    left->GetWindowRect(&rect);
+    EXPECT_EQ(rect.right - rect.left, 280);
+
+    hider.m_bLocked = TRUE;
+    const RECT moved = hider.GetColumnBarRect(0);
+    drag(moved.left + 1, moved.left - 99);
+    EXPECT_EQ(hider.m_pColInfo[0].nIdealSize, 280);
+
+    // Hidden panes are hidden windows, and renumbered ones carry their ids.
+    hider.HideColumn(0);
+    EXPECT_FALSE(left->IsWindowVisible());
+    EXPECT_EQ(left->GetDlgCtrlID(), 0u);
+    EXPECT_EQ(right->GetDlgCtrlID(), Id(0, 0));
+    hider.ShowColumn(0);
+    EXPECT_TRUE(left->IsWindowVisible());
+    EXPECT_EQ(right->GetDlgCtrlID(), Id(0, 1));
 }
 
 } // namespace
