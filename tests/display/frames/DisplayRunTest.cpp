@@ -17,6 +17,7 @@
 #include "core/WindowMessages.h"
 #include "platform/ui/DocTemplate.h"
 #include "tests/app/RunPeers.h"
+#include "tests/app/RunTestSupport.h"
 #include "tests/options/OptionTestHost.h"
 #include "tests/support/EnsFiles.h"
 #include "tests/support/FakeClock.h"
@@ -33,6 +34,8 @@
 #include <utility>
 #include <vector>
 
+using runtest::NmeaPortOpen;
+using runtest::RunOver;
 using runtest::RunPeers;
 using testsupport::ProcessEventsUntil;
 
@@ -55,14 +58,7 @@ EnsembleKey KeyOf(CEns& ens)
 CDeployFileName Recorded(const std::string& folder, const std::string& extension, int deployment = 1,
                          int reprocess = -1)
 {
-    DeployFileNameParts parts;
-    parts.directory = folder;
-    parts.name = "Survey";
-    parts.extension = extension;
-    parts.namingType = reprocess < 0 ? DEPLOY_NAME_COLLECT : DEPLOY_NAME_REPROCESS;
-    parts.deploymentNumber = deployment;
-    parts.reprocessNumber = reprocess < 0 ? 0 : reprocess;
-    return CDeployFileName(parts);
+    return runtest::SurveyName(folder, extension, deployment, reprocess);
 }
 
 std::vector<EnsembleKey> KeysOf(const CDeployFileName& name)
@@ -79,11 +75,6 @@ std::vector<EnsembleKey> KeysOf(const CDeployFileName& name)
 std::size_t CountOf(const CDeployFileName& name)
 {
     return testsupport::ReadEnsembles(name).size();
-}
-
-bool RunOver(CSerialDoc* doc)
-{
-    return ProcessEventsUntil([doc] { return !doc->m_bConnected && !doc->HasLiveThreads(); }, 60s);
 }
 
 // The clock runs fast, so that averaging intervals pass in a short test.
@@ -104,18 +95,6 @@ protected:
                                           : nullptr;
     }
     void Command(UINT id) { m_app.GetMainFrame()->SendMessage(WM_COMMAND, id); }
-    bool NmeaPortOpen(CSerialDoc* doc) const
-    {
-        return ProcessEventsUntil(
-            [doc] {
-                for (const std::string& line : doc->m_pNmeaLogWnd->GetLines())
-                    if (line.find("Opening serial port... Successful") != std::string::npos)
-                        return true;
-                return false;
-            },
-            20s);
-    }
-
     testsupport::FakeClock m_clock{1'709'640'000'000, CLOCK_SPEED_UP};
     testsupport::TempDir m_home;
     testsupport::ScopedEnv m_xdg{"XDG_DATA_HOME", m_home.Path().c_str()};
