@@ -6,14 +6,27 @@
 #include "app/Resource.h"
 #include "platform/Paths.h"
 #include "platform/StringTable.h"
+#include "platform/MessageBox.h"
 #include "platform/ui/DocTemplate.h"
+<<<<<<< HEAD
 #include "platform/ui/WaitCursor.h"
+=======
+#include "platform/ui/FileDialog.h"
+>>>>>>> main
 
 #include <QApplication>
+
+namespace {
+
+const char* const kSettingsSection = "Settings";
+const char* const kPlaybackFileLoadDir = "PlaybackFileLoadDir";
+
+} // namespace
 
 COstrelApp::COstrelApp()
 {
     m_strProgramFolder = GetUserDataFolder();
+<<<<<<< HEAD
     MapCommand(ID_FILE_COLLECT, [this] { OnFileCollect(); });
     MapUpdate(ID_FILE_COLLECT, [this](CCmdUI* ui) { ui->Enable(m_pCollectTemplate ? TRUE : FALSE); });
     MapCommand(ID_FILE_REPROCESS, [this] { OnFileReprocess(); });
@@ -32,6 +45,9 @@ void COstrelApp::OnFileReprocess()
 {
     if (m_pReprocessTemplate)
         m_pReprocessTemplate->OpenDocumentFile(nullptr, TRUE);
+=======
+    MapCommand(ID_FILE_PLAYBACK, [this] { OnFilePlayback(); });
+>>>>>>> main
 }
 
 COstrelApp::~COstrelApp()
@@ -117,6 +133,37 @@ CDocTemplate* COstrelApp::AddDocTemplate(std::unique_ptr<CDocTemplate> docTempla
 {
     m_docTemplates.push_back(std::move(docTemplate));
     return m_docTemplates.back().get();
+}
+
+bool COstrelApp::PromptPlaybackFile(std::string& path)
+{
+    CFileDialog dialog(TRUE, nullptr, nullptr,
+                       OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST,
+                       "Ostrel Data Files (*.enr;*.enx;*.ens;*zr4;*.sta;*.lta)|*.enr;*.enx;*.ens;*zr4;*.sta;*.lta|"
+                       "All Files (*.*)|*.*||");
+    dialog.m_ofn.lpstrTitle = "Select raw or processed ADCP file to open for playback:";
+    const std::string stored = GetProfileString(kSettingsSection, kPlaybackFileLoadDir, GetHomeFolder());
+    dialog.m_ofn.lpstrInitialDir = stored;
+    if (dialog.DoModal() != IDOK)
+        return false;
+    path = dialog.GetPathName();
+    const auto slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? GetHomeFolder() : path.substr(0, slash + 1);
+    if (folder != stored)
+        WriteProfileString(kSettingsSection, kPlaybackFileLoadDir, folder);
+    return true;
+}
+
+void COstrelApp::OnFilePlayback()
+{
+    std::string path;
+    if (!PromptPlaybackFile(path) || !m_pPlaybackTemplate)
+        return;
+    if (path.empty()) {
+        AfxMessageBox("Invalid filename", MB_OK | MB_ICONERROR);
+        return;
+    }
+    m_pPlaybackTemplate->OpenDocumentFile(path.c_str(), TRUE);
 }
 
 int COstrelApp::ExitInstance()
