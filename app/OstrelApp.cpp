@@ -8,11 +8,8 @@
 #include "platform/StringTable.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/DocTemplate.h"
-<<<<<<< HEAD
 #include "platform/ui/WaitCursor.h"
-=======
 #include "platform/ui/FileDialog.h"
->>>>>>> main
 
 #include <QApplication>
 
@@ -26,11 +23,11 @@ const char* const kPlaybackFileLoadDir = "PlaybackFileLoadDir";
 COstrelApp::COstrelApp()
 {
     m_strProgramFolder = GetUserDataFolder();
-<<<<<<< HEAD
     MapCommand(ID_FILE_COLLECT, [this] { OnFileCollect(); });
     MapUpdate(ID_FILE_COLLECT, [this](CCmdUI* ui) { ui->Enable(m_pCollectTemplate ? TRUE : FALSE); });
     MapCommand(ID_FILE_REPROCESS, [this] { OnFileReprocess(); });
     MapUpdate(ID_FILE_REPROCESS, [this](CCmdUI* ui) { ui->Enable(m_pReprocessTemplate ? TRUE : FALSE); });
+    MapCommand(ID_FILE_PLAYBACK, [this] { OnFilePlayback(); });
 }
 
 void COstrelApp::OnFileCollect()
@@ -45,9 +42,6 @@ void COstrelApp::OnFileReprocess()
 {
     if (m_pReprocessTemplate)
         m_pReprocessTemplate->OpenDocumentFile(nullptr, TRUE);
-=======
-    MapCommand(ID_FILE_PLAYBACK, [this] { OnFilePlayback(); });
->>>>>>> main
 }
 
 COstrelApp::~COstrelApp()

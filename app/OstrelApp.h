@@ -56,20 +56,17 @@ public:
 
     CMainFrame* GetMainFrame() const { return m_pMainFrame.get(); }
 
-<<<<<<< HEAD
     // File > Collect Data and File > Reprocess Data: a new document of the
     // collect or reprocess template, shown (the reprocess document first
     // asks for the deployment). Greyed without the template.
     void OnFileCollect();
     void OnFileReprocess();
-=======
     // File > Playback Data: a recorded file chosen in the playback file
     // dialog opens as a playback document.
     void OnFilePlayback();
     // The playback file dialog, starting in the folder chosen last time,
     // which it then keeps; false when the user cancels.
     bool PromptPlaybackFile(std::string& path);
->>>>>>> main
 
     // Run by InitInstance before it creates the main frame.
     void SetDocTemplateRegistration(DocTemplateRegistration registration);

@@ -38,13 +38,9 @@ using CReprocessFrame = CDocumentFrame<IDS_WND_STATE_REPROCESS_FRAME>;
 
 void RegisterDocTemplates(COstrelApp& app)
 {
-<<<<<<< HEAD
-=======
-    // The class library's plain child frame and view until the display
-    // frames, which build their own views, take their place.
+    // The class library's plain child frame until the playback frame comes.
     app.m_pPlaybackTemplate =
         app.AddDocTemplate(CMultiDocTemplate::Make<CPlaybackDoc, CMDIChildWnd, CView>(IDR_DOCUMENT));
->>>>>>> main
     app.m_pReprocessTemplate =
         app.AddDocTemplate(CMultiDocTemplate::Make<CReprocessDoc, CReprocessFrame, CView>(IDR_DOCUMENT));
     app.m_pCollectTemplate = app.AddDocTemplate(CMultiDocTemplate::Make<CSerialDoc, CCollectFrame, CView>(IDR_DOCUMENT));

@@ -1,9 +1,10 @@
 #pragma once
-<<<<<<< HEAD
-// Tooltips of a window's controls: each control gets its text from the
-// string table (the part after the last '\n' when the string also holds a
-// status-bar prompt), shown by Qt while the control is hovered and the
-// tooltips are active.
+// A tooltip control. Its tools are rectangles of windows, each with a text
+// that can change while the mouse moves (when the mouse is inside the tool,
+// the tip shows the new text at once, next to the mouse), or controls of a
+// window (dialog bars), each with a text from the string table (the part
+// after the last '\n' when the string also holds a status-bar prompt) that
+// Qt shows while the control is hovered and the control is active.
 
 #include "platform/ui/Wnd.h"
 
@@ -12,21 +13,27 @@
 #include <string>
 #include <vector>
 
-class CToolTipCtrl {
+constexpr DWORD TTS_ALWAYSTIP = 0x01;
+
+class CToolTipCtrl : public CWnd {
 public:
-    CToolTipCtrl();
-    ~CToolTipCtrl();
-    CToolTipCtrl(const CToolTipCtrl&) = delete;
-    CToolTipCtrl& operator=(const CToolTipCtrl&) = delete;
+    // A hidden window of `owner`'s; FALSE when it cannot be made.
+    BOOL Create(CWnd* owner, DWORD style = 0);
 
-    // For the controls of `parent`; inactive until Activate. FALSE when
-    // `parent` has no window.
-    BOOL Create(CWnd* parent);
-    BOOL IsCreated() const { return m_bCreated; }
+    // --- Rectangles of windows ---
+    // FALSE for a window without a widget or a tool id in use.
+    BOOL AddTool(CWnd* wnd, const std::string& text, const RECT* rect, UINT id);
+    void SetToolRect(CWnd* wnd, UINT id, const RECT& rect);
+    void UpdateTipText(const std::string& text, CWnd* wnd, UINT id);
+    std::string GetText(CWnd* wnd, UINT id) const;
+    RECT GetToolRect(CWnd* wnd, UINT id) const;
 
-    // FALSE when there is no control or the string does not exist.
+    // --- Controls ---
+    // FALSE before Create, without a control, or when the string does not
+    // exist.
     BOOL AddTool(QWidget* control, UINT textId);
     BOOL AddTool(QWidget* control, const std::string& text);
+    // The controls' tips show only while active (from Create on).
     void Activate(BOOL active);
     BOOL IsActive() const { return m_bActive; }
     // The tip of a control; empty when it has none.
@@ -39,38 +46,6 @@ public:
 
 private:
     struct Tool {
-        QPointer<QWidget> control;
-        std::string text;
-    };
-    void Apply(Tool& tool) const;
-
-    bool m_bCreated = false;
-    BOOL m_bActive = FALSE;
-=======
-// A tooltip control: tools are rectangles of windows, each with a text. The
-// text can change while the mouse moves; when the mouse is inside the tool,
-// the tip shows the new text at once, next to the mouse.
-
-#include "platform/ui/Wnd.h"
-
-#include <string>
-#include <vector>
-
-constexpr DWORD TTS_ALWAYSTIP = 0x01;
-
-class CToolTipCtrl : public CWnd {
-public:
-    // A hidden window of `owner`'s; FALSE when it cannot be made.
-    BOOL Create(CWnd* owner, DWORD style = 0);
-    // FALSE for a window without a widget or a tool id in use.
-    BOOL AddTool(CWnd* wnd, const std::string& text, const RECT* rect, UINT id);
-    void SetToolRect(CWnd* wnd, UINT id, const RECT& rect);
-    void UpdateTipText(const std::string& text, CWnd* wnd, UINT id);
-    std::string GetText(CWnd* wnd, UINT id) const;
-    RECT GetToolRect(CWnd* wnd, UINT id) const;
-
-private:
-    struct Tool {
         HWND hwnd;
         UINT id;
         RECT rect;
@@ -79,6 +54,13 @@ private:
     Tool* Find(CWnd* wnd, UINT id);
     const Tool* Find(CWnd* wnd, UINT id) const;
 
->>>>>>> main
+    struct ControlTool {
+        QPointer<QWidget> control;
+        std::string text;
+    };
+    void Apply(ControlTool& tool) const;
+
     std::vector<Tool> m_tools;
+    std::vector<ControlTool> m_controls;
+    BOOL m_bActive = TRUE;
 };
