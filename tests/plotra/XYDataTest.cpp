@@ -278,6 +278,12 @@ TEST_F(XYDataTest, NamesComeFromAnArrayOfTextsOnly)
     text.bstrVal = SysAllocString("Speed");
     data.InitFromVariant(1, 1, &text, colors, nullptr); // not an array
     VariantClear(&text);
+    VARIANT none;
+    none.vt = VT_ARRAY | VT_BSTR;
+    data.InitFromVariant(1, 1, &none, colors, nullptr); // no array behind it
+    SAFEARRAY shapeless;
+    none.parray = &shapeless;
+    data.InitFromVariant(1, 0, &none, colors, nullptr); // no dimension
     EXPECT_TRUE(m_legend.calls.empty());
     EXPECT_EQ(data.GetLineCount(), 0);
 
