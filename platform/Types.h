@@ -66,6 +66,25 @@ inline bool operator==(const RECT& a, const RECT& b)
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
+// The class forms of the three, as window handlers receive them.
+struct CPoint : POINT {
+    CPoint() = default;
+    CPoint(LONG x0, LONG y0) : POINT{x0, y0} {}
+};
+
+struct CSize : SIZE {
+    CSize() = default;
+    CSize(LONG cx0, LONG cy0) : SIZE{cx0, cy0} {}
+};
+
+struct CRect : RECT {
+    CRect() = default;
+    CRect(LONG l, LONG t, LONG r, LONG b) : RECT{l, t, r, b} {}
+    CRect(const RECT& r) : RECT(r) {}
+    LONG Width() const { return right - left; }
+    LONG Height() const { return bottom - top; }
+};
+
 // A window's placement as the window system reports it (the window-state
 // store keeps only its normal rectangle).
 struct WINDOWPLACEMENT {

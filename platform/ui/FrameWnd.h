@@ -15,23 +15,9 @@ class QMdiArea;
 class QMenu;
 class CFrameWnd;
 
-constexpr DWORD WS_VISIBLE = 0x10000000;
-constexpr DWORD WS_CHILD = 0x40000000;
-constexpr DWORD WS_OVERLAPPEDWINDOW = 0x00CF0000;
 // The frame's title shows the active document's name after its own.
 constexpr DWORD FWS_ADDTOTITLE = 0x00008000;
 constexpr DWORD CBRS_BOTTOM = 0x00002000;
-constexpr LONG CW_USEDEFAULT = static_cast<LONG>(0x80000000);
-
-// What PreCreateWindow may change before a frame's window is made.
-struct CREATESTRUCT {
-    LONG x = CW_USEDEFAULT;
-    LONG y = CW_USEDEFAULT;
-    LONG cx = CW_USEDEFAULT;
-    LONG cy = CW_USEDEFAULT;
-    DWORD style = 0;
-    std::string lpszName;
-};
 
 // A bar docked in a frame whose items are updated at idle time.
 class CControlBar : public CWnd {
@@ -60,7 +46,7 @@ public:
     // FALSE when the menu is missing or OnCreate returns -1.
     BOOL LoadFrame(UINT resourceId, DWORD style = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, CWnd* parent = nullptr);
 
-    virtual BOOL PreCreateWindow(CREATESTRUCT& cs);
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     virtual void ActivateFrame(int cmdShow = -1);
 
     // The frame's part of the route (RouteCmdMsg), then the application's.

@@ -82,10 +82,9 @@ CView* CMDIChildWnd::CreateView(CCreateContext* context, UINT id, CWnd* parent)
     CView* view = context->m_pNewViewClass();
     if (!view)
         return nullptr;
-    if (!view->Create(parent ? parent : this, id, context)) {
-        delete view;
+    // A view that could not be made has deleted itself.
+    if (!view->Create(parent ? parent : this, id, context))
         return nullptr;
-    }
     if (!GetActiveView())
         SetActiveView(view);
     return view;

@@ -1,6 +1,7 @@
 #include "platform/ui/Menu.h"
 
 #include "platform/ui/MenuLayout.h"
+#include "platform/ui/Wnd.h"
 
 #include <QAction>
 #include <QMenu>
@@ -98,4 +99,70 @@ UINT CommandIdOf(const QAction* action)
         return 0;
     const QVariant v = action->property(kCommandProperty);
     return v.isValid() ? v.toUInt() : 0;
+}
+
+CMenu::CMenu() = default;
+
+CMenu::CMenu(QMenu* popup) : m_popup(popup) {}
+
+CMenu::~CMenu()
+{
+    DestroyMenu();
+}
+
+BOOL CMenu::LoadMenu(UINT id)
+{
+    if (m_bar || m_popup)
+        return FALSE;
+    auto bar = std::make_unique<QMenuBar>();
+    if (!LoadMenuResource(id, bar.get(), {}, {}))
+        return FALSE;
+    m_bar = std::move(bar);
+    return TRUE;
+}
+
+BOOL CMenu::DestroyMenu()
+{
+    if (!m_bar)
+        return FALSE;
+    m_subMenus.clear();
+    m_bar.reset();
+    return TRUE;
+}
+
+CMenu* CMenu::GetSubMenu(int index)
+{
+    QList<QAction*> actions;
+    if (m_bar)
+        actions = m_bar->actions();
+    else if (m_popup)
+        actions = m_popup->actions();
+    if (index < 0 || index >= actions.size() || !actions[index]->menu())
+        return nullptr;
+    QMenu* popup = actions[index]->menu();
+    for (const auto& sub : m_subMenus) {
+        if (sub->m_popup == popup)
+            return sub.get();
+    }
+    m_subMenus.push_back(std::unique_ptr<CMenu>(new CMenu(popup)));
+    return m_subMenus.back().get();
+}
+
+int CMenu::GetMenuItemCount() const
+{
+    if (m_bar)
+        return static_cast<int>(m_bar->actions().size());
+    return m_popup ? static_cast<int>(m_popup->actions().size()) : -1;
+}
+
+BOOL CMenu::TrackPopupMenu(UINT, int x, int y, CWnd* owner, const RECT*)
+{
+    if (!m_popup || !owner || !owner->GetSafeHwnd() || !IsGuiThread())
+        return FALSE;
+    // The owner may be gone when the menu closes.
+    const HWND target = owner->GetSafeHwnd();
+    const UINT command = CommandIdOf(m_popup->exec(QPoint(x, y)));
+    if (command != 0)
+        ::PostMessage(target, WM_COMMAND, command, 0);
+    return TRUE;
 }

@@ -8,8 +8,11 @@
 #include "platform/Types.h"
 
 #include <functional>
+#include <memory>
 #include <span>
+#include <vector>
 
+class CWnd;
 class QAction;
 class QMenu;
 class QMenuBar;
@@ -37,3 +40,42 @@ BOOL LoadMenuResource(UINT id, QMenuBar* bar, const std::function<void(UINT)>& o
 
 // The command id of a menu item; 0 for separators and popups.
 UINT CommandIdOf(const QAction* action);
+
+// Items may be chosen with either mouse button.
+constexpr UINT TPM_RIGHTBUTTON = 0x0002;
+
+// A menu resource whose popups open as context menus:
+//     CMenu menu;
+//     if (menu.LoadMenu(id))
+//         menu.GetSubMenu(index)->TrackPopupMenu(TPM_RIGHTBUTTON, x, y, this);
+class CMenu {
+public:
+    CMenu();
+    ~CMenu();
+    CMenu(const CMenu&) = delete;
+    CMenu& operator=(const CMenu&) = delete;
+
+    // Menu resource `id` as LoadMenuResource finds it; FALSE when there is
+    // none or a menu is loaded already.
+    BOOL LoadMenu(UINT id);
+    BOOL DestroyMenu();
+    // The popup at `index` of a loaded menu; null when there is none. It
+    // belongs to this menu.
+    CMenu* GetSubMenu(int index);
+    int GetMenuItemCount() const;
+
+    // Opens the popup at (x, y) in screen coordinates and returns once it
+    // has closed; FALSE when it cannot open. A chosen item's command is
+    // posted to `owner` as WM_COMMAND, so that it runs through the
+    // window's command route after this returns.
+    BOOL TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, const RECT* rect = nullptr);
+
+    QMenu* GetQMenu() const { return m_popup; }
+
+private:
+    explicit CMenu(QMenu* popup);
+
+    std::unique_ptr<QMenuBar> m_bar;
+    QMenu* m_popup = nullptr;
+    std::vector<std::unique_ptr<CMenu>> m_subMenus;
+};

@@ -120,7 +120,7 @@ BOOL CStatusBar::Create(CWnd* parent, DWORD style, UINT id)
     }
     frame->GetMainWindow()->setStatusBar(bar);
     bar->setVisible((style & WS_VISIBLE) != 0);
-    m_nID = id;
+    SetDlgCtrlID(id);
     AttachToFrame(frame);
     return TRUE;
 }

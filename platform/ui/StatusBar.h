@@ -31,7 +31,6 @@ public:
     int GetCount() const { return static_cast<int>(m_panes.size()); }
     int CommandToIndex(UINT id) const;
     UINT GetItemID(int index) const;
-    UINT GetDlgCtrlID() const { return m_nID; }
     BOOL SetPaneText(int index, const std::string& text, BOOL update = TRUE);
     std::string GetPaneText(int index) const;
 
@@ -55,6 +54,5 @@ private:
     QStatusBar* Bar() const;
     Pane* PaneAt(int index) const;
 
-    UINT m_nID = 0;
     std::vector<PaneInfo> m_panes;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Document.h"
 #include "platform/ui/FrameWnd.h"
+#include "platform/ui/WndWidget.h"
 
 #include <QMainWindow>
 #include <QWidget>
@@ -16,23 +17,26 @@ CView::~CView()
 
 QWidget* CView::CreateViewWidget(QWidget* parent)
 {
-    return new QWidget(parent);
+    return new CWndChildWidget(parent);
 }
 
 BOOL CView::Create(CWnd* parent, UINT id, CCreateContext* context)
 {
-    if (GetSafeHwnd() || !parent || !parent->GetWidget() || !IsGuiThread())
+    if (GetSafeHwnd())
         return FALSE;
-    QWidget* parentWidget = parent->GetWidget();
-    QWidget* widget = CreateViewWidget(parentWidget);
-    if (!widget)
+    QWidget* parentWidget = parent ? parent->GetWidget() : nullptr;
+    QWidget* widget = parentWidget && IsGuiThread() ? CreateViewWidget(parentWidget) : nullptr;
+    if (!widget) {
+        PostNcDestroy();
         return FALSE;
+    }
+    SetDlgCtrlID(id);
     AttachWidget(widget);
     if (!GetSafeHwnd()) {
         delete widget;
+        PostNcDestroy();
         return FALSE;
     }
-    m_nID = id;
 
     // The nearest frame up the widget tree is the view's frame.
     for (QWidget* w = parentWidget; w; w = w->parentWidget()) {
@@ -45,12 +49,16 @@ BOOL CView::Create(CWnd* parent, UINT id, CCreateContext* context)
             break;
         }
     }
-    if (context) {
-        if (context->m_pCurrentDoc)
-            context->m_pCurrentDoc->AddView(this);
+    if (context && context->m_pCurrentDoc)
+        context->m_pCurrentDoc->AddView(this);
+    CREATESTRUCT cs;
+    cs.lpCreateParams = context;
+    cs.hwndParent = parent->GetSafeHwnd();
+    cs.style = WS_CHILD | WS_VISIBLE;
+    if (!CreateChildWidget(widget, cs))
+        return FALSE;
+    if (context)
         context->m_pLastView = this;
-    }
-    widget->show();
     return TRUE;
 }
 

@@ -35,14 +35,15 @@ public:
     ~CView() override;
 
     // Makes the view's widget inside `parent` (a frame, whose client it
-    // becomes when it has none yet, or a pane's window) and joins the
-    // context's document. FALSE when the parent has no widget.
+    // becomes when it has none yet, or a pane's window), joins the
+    // context's document, then WM_CREATE (lpCreateParams: the context) and
+    // WM_SIZE. On FALSE (no parent widget, or OnCreate refused) the view
+    // has deleted itself.
     virtual BOOL Create(CWnd* parent, UINT id, CCreateContext* context);
 
     CDocument* GetDocument() const { return m_pDocument; }
     // The frame around the view; null once the frame is gone.
     CFrameWnd* GetParentFrame() const;
-    UINT GetDlgCtrlID() const { return m_nID; }
 
     // Once, after the frame and every view of it exist: OnUpdate(null, 0).
     virtual void OnInitialUpdate();
@@ -53,7 +54,8 @@ public:
     BOOL OnCmdMsg(UINT id, CmdCode code, CCmdUI* ui) override;
 
 protected:
-    // The widget of the view, made with `parent`; a plain widget by default.
+    // The widget of the view, made with `parent`; by default one that
+    // brings the view its paints and input (platform/ui/WndWidget.h).
     virtual QWidget* CreateViewWidget(QWidget* parent);
     void OnDestroy() override;
     // Deletes the view.
@@ -64,6 +66,5 @@ protected:
 private:
     friend class CDocument;
 
-    UINT m_nID = 0;
     HWND m_hParentFrame = nullptr;
 };

@@ -1,9 +1,12 @@
 #include "platform/ui/Wnd.h"
 
 #include "platform/ui/Desktop.h"
+#include "platform/ui/WndWidget.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QThread>
 #include <QTimerEvent>
@@ -57,6 +60,41 @@ QRect ToQRect(const RECT& r)
     return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
 
+RECT ToRect(const QRect& r)
+{
+    return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+// GUI thread only. How many window handlers are running: while any is, a
+// widget of a destroyed window may be inside one of its own events and is
+// deleted only once the event loop turns.
+int g_handlerDepth = 0;
+// Where Default marks the message being handled.
+bool* g_defaulted = nullptr;
+
+HWND HandleOfWidget(const QWidget* widget)
+{
+    const QVariant v = widget->property(kHandleProperty);
+    return v.isValid() ? reinterpret_cast<HWND>(v.value<quintptr>()) : nullptr;
+}
+
+template <class MapPoint>
+void MapCorners(RECT* rect, MapPoint map)
+{
+    if (!rect)
+        return;
+    POINT tl{rect->left, rect->top};
+    POINT br{rect->right, rect->bottom};
+    map(&tl);
+    map(&br);
+    *rect = RECT{tl.x, tl.y, br.x, br.y};
+}
+
+CWndChildWidget* ChildWidgetOf(const CWnd* wnd)
+{
+    return dynamic_cast<CWndChildWidget*>(wnd->GetWidget());
+}
+
 } // namespace
 
 bool IsGuiThread()
@@ -75,11 +113,8 @@ public:
 
     void Dispatch(UINT msg, WPARAM wParam, LPARAM lParam)
     {
-        if (!m_owner)
-            return;
-        ++m_depth;
-        m_owner->WindowProc(msg, wParam, lParam);
-        --m_depth;
+        if (m_owner)
+            m_owner->Dispatch(msg, wParam, lParam, nullptr);
     }
 
     UINT_PTR StartTimer(UINT_PTR id, UINT ms)
@@ -220,7 +255,7 @@ void CWnd::Retire(bool fromDestructor)
         UnregisterMessageSink(hwnd);
         RemoveWindow(hwnd);
     }
-    const bool insideHandler = m_receiver && m_receiver->m_depth > 0;
+    const bool insideHandler = g_handlerDepth > 0;
     if (hwnd && !fromDestructor)
         OnDestroy();
     m_sink.reset();
@@ -234,8 +269,19 @@ void CWnd::Retire(bool fromDestructor)
         m_widget.reset();
         if (widget) {
             widget->setProperty(kHandleProperty, QVariant());
-            // A handler of this window may be running inside one of the
-            // widget's own events (a close request): delete it afterwards.
+            // The windows inside go now, after this one's OnDestroy, also
+            // when the widget itself has to wait.
+            std::vector<HWND> children;
+            for (const QWidget* child : widget->findChildren<QWidget*>()) {
+                if (const HWND h = HandleOfWidget(child))
+                    children.push_back(h);
+            }
+            for (const HWND h : children) {
+                if (CWnd* child = FromHandle(h))
+                    child->Retire(false);
+            }
+            // A handler may be running inside one of the widget's own
+            // events (a close request, a click): delete it afterwards.
             if (insideHandler) {
                 widget->hide();
                 widget->deleteLater();
@@ -247,6 +293,67 @@ void CWnd::Retire(bool fromDestructor)
     // Last: it may delete this window.
     if (hwnd && !fromDestructor)
         PostNcDestroy();
+}
+
+BOOL CWnd::PreCreateWindow(CREATESTRUCT&)
+{
+    return TRUE;
+}
+
+BOOL CWnd::CreateEx(DWORD exStyle, const char* className, const char* windowName, DWORD style, const RECT& rect,
+                    CWnd* parent, UINT id, void* param)
+{
+    if (GetSafeHwnd() || m_widget)
+        return FALSE;
+    CREATESTRUCT cs;
+    cs.lpCreateParams = param;
+    cs.hwndParent = parent ? parent->GetSafeHwnd() : nullptr;
+    cs.x = rect.left;
+    cs.y = rect.top;
+    cs.cx = rect.right - rect.left;
+    cs.cy = rect.bottom - rect.top;
+    cs.style = style;
+    cs.lpszName = windowName ? windowName : "";
+    cs.lpszClass = className ? className : "";
+    cs.dwExStyle = exStyle;
+    QWidget* parentWidget = parent ? parent->GetWidget() : nullptr;
+    if (!IsGuiThread() || !parentWidget || !(style & WS_CHILD) || !PreCreateWindow(cs)) {
+        PostNcDestroy();
+        return FALSE;
+    }
+    SetDlgCtrlID(id);
+    return CreateChildWidget(new CWndChildWidget(parentWidget), cs);
+}
+
+BOOL CWnd::CreateChildWidget(QWidget* widget, CREATESTRUCT& cs)
+{
+    AttachWidget(widget);
+    if (!GetSafeHwnd()) {
+        delete widget;
+        PostNcDestroy();
+        return FALSE;
+    }
+    if (cs.cx != CW_USEDEFAULT && cs.cy != CW_USEDEFAULT) {
+        widget->setGeometry(cs.x == CW_USEDEFAULT ? 0 : cs.x, cs.y == CW_USEDEFAULT ? 0 : cs.y,
+                            std::max<LONG>(cs.cx, 0), std::max<LONG>(cs.cy, 0));
+    }
+    if (!cs.lpszName.empty())
+        widget->setWindowTitle(QString::fromStdString(cs.lpszName));
+    const HWND self = GetSafeHwnd();
+    if (SendMessage(WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
+        // OnCreate may have destroyed the window already.
+        if (FromHandle(self) == this)
+            DestroyWindow();
+        return FALSE;
+    }
+    if (FromHandle(self) != this)
+        return FALSE;
+    if (auto* child = dynamic_cast<CWndChildWidget*>(widget))
+        child->SendSizeIfChanged();
+    if (FromHandle(self) != this)
+        return FALSE;
+    widget->setVisible((cs.style & WS_VISIBLE) != 0);
+    return TRUE;
 }
 
 BOOL CWnd::DestroyWindow()
@@ -273,10 +380,8 @@ CWnd* CWnd::FromWidget(const QWidget* widget)
 {
     if (!widget)
         return nullptr;
-    const QVariant v = widget->property(kHandleProperty);
-    if (!v.isValid())
-        return nullptr;
-    return FromHandle(reinterpret_cast<HWND>(v.value<quintptr>()));
+    const HWND hwnd = HandleOfWidget(widget);
+    return hwnd ? FromHandle(hwnd) : nullptr;
 }
 
 BOOL CWnd::PostMessage(UINT msg, WPARAM wParam, LPARAM lParam)
@@ -290,14 +395,35 @@ LRESULT CWnd::SendMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         PostMessage(msg, wParam, lParam);
         return 0;
     }
+    return Dispatch(msg, wParam, lParam, nullptr);
+}
+
+LRESULT CWnd::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam, bool* defaulted)
+{
     Receiver* receiver = m_receiver;
     if (!receiver)
         return 0;
-    // The receiver's depth marks that a handler of this window is running.
+    // The receiver's depth marks that a handler of this window is running;
+    // the handler may delete this window, not the receiver.
     ++receiver->m_depth;
+    ++g_handlerDepth;
+    bool* const outer = g_defaulted;
+    bool leftToDefault = false;
+    g_defaulted = &leftToDefault;
     const LRESULT result = WindowProc(msg, wParam, lParam);
+    g_defaulted = outer;
+    --g_handlerDepth;
     --receiver->m_depth;
+    if (defaulted)
+        *defaulted = leftToDefault;
     return result;
+}
+
+LRESULT CWnd::Default()
+{
+    if (g_defaulted)
+        *g_defaulted = true;
+    return 0;
 }
 
 UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapseMs)
@@ -325,7 +451,66 @@ LRESULT CWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         MessageHandler handler = it->second;
         return handler(wParam, lParam);
     }
+    const auto flags = static_cast<UINT>(wParam);
+    const CPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+    const auto keyCount = static_cast<UINT>(LOWORD(static_cast<DWORD>(lParam)));
+    const auto keyFlags = static_cast<UINT>(HIWORD(static_cast<DWORD>(lParam)));
     switch (msg) {
+    case WM_CREATE:
+        return OnCreate(reinterpret_cast<LPCREATESTRUCT>(lParam));
+    case WM_SIZE:
+        OnSize(flags, LOWORD(static_cast<DWORD>(lParam)), HIWORD(static_cast<DWORD>(lParam)));
+        return 0;
+    case WM_ERASEBKGND:
+        return OnEraseBkgnd(nullptr);
+    case WM_PAINT:
+        OnPaint();
+        return 0;
+    case WM_MOUSEMOVE:
+        OnMouseMove(flags, point);
+        return 0;
+    case WM_LBUTTONDOWN:
+        OnLButtonDown(flags, point);
+        return 0;
+    case WM_LBUTTONUP:
+        OnLButtonUp(flags, point);
+        return 0;
+    case WM_LBUTTONDBLCLK:
+        OnLButtonDblClk(flags, point);
+        return 0;
+    case WM_RBUTTONDOWN:
+        OnRButtonDown(flags, point);
+        return 0;
+    case WM_RBUTTONUP:
+        OnRButtonUp(flags, point);
+        return 0;
+    case WM_RBUTTONDBLCLK:
+        OnRButtonDblClk(flags, point);
+        return 0;
+    case WM_MOUSEWHEEL:
+        return OnMouseWheel(LOWORD(static_cast<DWORD>(wParam)),
+                            static_cast<short>(HIWORD(static_cast<DWORD>(wParam))), point);
+    case WM_KEYDOWN:
+        OnKeyDown(flags, keyCount, keyFlags);
+        return 0;
+    case WM_KEYUP:
+        OnKeyUp(flags, keyCount, keyFlags);
+        return 0;
+    case WM_SYSKEYDOWN:
+        OnSysKeyDown(flags, keyCount, keyFlags);
+        return 0;
+    case WM_SYSKEYUP:
+        OnSysKeyUp(flags, keyCount, keyFlags);
+        return 0;
+    case WM_SETFOCUS:
+        OnSetFocus(FromHandle(reinterpret_cast<HWND>(wParam)));
+        return 0;
+    case WM_KILLFOCUS:
+        OnKillFocus(FromHandle(reinterpret_cast<HWND>(wParam)));
+        return 0;
+    case WM_CONTEXTMENU:
+        OnContextMenu(FromHandle(reinterpret_cast<HWND>(wParam)), point);
+        return 0;
     case WM_COMMAND:
         OnCommand(wParam, lParam);
         return 0;
@@ -336,8 +521,109 @@ LRESULT CWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         OnTimer(wParam);
         return 0;
     default:
-        return 0;
+        return Default();
     }
+}
+
+int CWnd::OnCreate(LPCREATESTRUCT)
+{
+    return 0;
+}
+
+void CWnd::OnSize(UINT, int, int)
+{
+    Default();
+}
+
+BOOL CWnd::OnEraseBkgnd(CDC*)
+{
+    QPainter* painter = GetPaintPainter();
+    if (!painter)
+        return FALSE;
+    const COLORREF c = GetSysColor(COLOR_WINDOW);
+    painter->fillRect(ToQRect(GetPaintRect()), QColor(GetRValue(c), GetGValue(c), GetBValue(c)));
+    return TRUE;
+}
+
+void CWnd::OnPaint()
+{
+    Default();
+}
+
+void CWnd::OnMouseMove(UINT, CPoint)
+{
+    Default();
+}
+
+void CWnd::OnLButtonDown(UINT, CPoint)
+{
+    Default();
+}
+
+void CWnd::OnLButtonUp(UINT, CPoint)
+{
+    Default();
+}
+
+void CWnd::OnLButtonDblClk(UINT, CPoint)
+{
+    Default();
+}
+
+void CWnd::OnRButtonDown(UINT, CPoint)
+{
+    Default();
+}
+
+void CWnd::OnRButtonUp(UINT, CPoint)
+{
+    Default();
+}
+
+void CWnd::OnRButtonDblClk(UINT, CPoint)
+{
+    Default();
+}
+
+BOOL CWnd::OnMouseWheel(UINT, short, CPoint)
+{
+    Default();
+    return FALSE;
+}
+
+void CWnd::OnKeyDown(UINT, UINT, UINT)
+{
+    Default();
+}
+
+void CWnd::OnKeyUp(UINT, UINT, UINT)
+{
+    Default();
+}
+
+void CWnd::OnSysKeyDown(UINT, UINT, UINT)
+{
+    Default();
+}
+
+void CWnd::OnSysKeyUp(UINT, UINT, UINT)
+{
+    Default();
+}
+
+void CWnd::OnSetFocus(CWnd*)
+{
+    Default();
+}
+
+void CWnd::OnKillFocus(CWnd*)
+{
+    Default();
+}
+
+void CWnd::OnContextMenu(CWnd*, CPoint)
+{
+    Default();
 }
 
 BOOL CWnd::OnCommand(WPARAM wParam, LPARAM)
@@ -355,6 +641,146 @@ void CWnd::OnTimer(UINT_PTR) {}
 void CWnd::OnDestroy() {}
 
 void CWnd::PostNcDestroy() {}
+
+void CWnd::Invalidate(BOOL erase)
+{
+    InvalidateRect(nullptr, erase);
+}
+
+void CWnd::InvalidateRect(const RECT* rect, BOOL erase)
+{
+    if (CWndChildWidget* w = ChildWidgetOf(this))
+        w->Invalidate(rect ? ToQRect(*rect) : w->rect(), erase != FALSE);
+    else if (QWidget* plain = GetWidget())
+        rect ? plain->update(ToQRect(*rect)) : plain->update();
+}
+
+void CWnd::UpdateWindow()
+{
+    if (CWndChildWidget* w = ChildWidgetOf(this))
+        w->PaintNow();
+}
+
+QPainter* CWnd::GetPaintPainter() const
+{
+    const CWndChildWidget* w = ChildWidgetOf(this);
+    return w ? w->m_painter : nullptr;
+}
+
+RECT CWnd::GetPaintRect() const
+{
+    const CWndChildWidget* w = ChildWidgetOf(this);
+    return w && w->m_painter ? ToRect(w->m_paintRect) : RECT{};
+}
+
+void CWnd::GetClientRect(RECT* rect) const
+{
+    if (!rect)
+        return;
+    const QWidget* w = GetWidget();
+    *rect = w ? RECT{0, 0, w->width(), w->height()} : RECT{};
+}
+
+void CWnd::GetWindowRect(RECT* rect) const
+{
+    if (!rect)
+        return;
+    const QWidget* w = GetWidget();
+    if (!w) {
+        *rect = RECT{};
+        return;
+    }
+    if (w->isWindow()) {
+        *rect = ToRect(w->frameGeometry());
+        return;
+    }
+    *rect = ToRect(QRect(w->mapToGlobal(QPoint(0, 0)), w->size()));
+}
+
+void CWnd::ClientToScreen(POINT* point) const
+{
+    const QWidget* w = GetWidget();
+    if (!w || !point)
+        return;
+    const QPoint p = w->mapToGlobal(QPoint(point->x, point->y));
+    *point = POINT{p.x(), p.y()};
+}
+
+void CWnd::ClientToScreen(RECT* rect) const
+{
+    MapCorners(rect, [this](POINT* p) { ClientToScreen(p); });
+}
+
+void CWnd::ScreenToClient(POINT* point) const
+{
+    const QWidget* w = GetWidget();
+    if (!w || !point)
+        return;
+    const QPoint p = w->mapFromGlobal(QPoint(point->x, point->y));
+    *point = POINT{p.x(), p.y()};
+}
+
+void CWnd::ScreenToClient(RECT* rect) const
+{
+    MapCorners(rect, [this](POINT* p) { ScreenToClient(p); });
+}
+
+void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint)
+{
+    QWidget* w = GetWidget();
+    if (!w)
+        return;
+    w->setGeometry(x, y, std::max(width, 0), std::max(height, 0));
+    // Qt tells a hidden widget its new size only when it is shown.
+    if (CWndChildWidget* child = ChildWidgetOf(this)) {
+        const HWND self = GetSafeHwnd();
+        child->SendSizeIfChanged();
+        if (FromHandle(self) != this)
+            return;
+    }
+    if (repaint)
+        Invalidate();
+}
+
+void CWnd::MoveWindow(const RECT& rect, BOOL repaint)
+{
+    MoveWindow(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, repaint);
+}
+
+CWnd* CWnd::SetFocus()
+{
+    CWnd* old = GetFocus();
+    if (QWidget* w = GetWidget())
+        w->setFocus(Qt::OtherFocusReason);
+    return old;
+}
+
+CWnd* CWnd::GetFocus()
+{
+    return FromWidget(QApplication::focusWidget());
+}
+
+CWnd* CWnd::SetCapture()
+{
+    CWnd* old = GetCapture();
+    if (QWidget* w = GetWidget())
+        w->grabMouse();
+    return old;
+}
+
+CWnd* CWnd::GetCapture()
+{
+    return FromWidget(QWidget::mouseGrabber());
+}
+
+BOOL ReleaseCapture()
+{
+    QWidget* grabber = QWidget::mouseGrabber();
+    if (!grabber)
+        return FALSE;
+    grabber->releaseMouse();
+    return TRUE;
+}
 
 BOOL CWnd::ShowWindow(int cmdShow)
 {
