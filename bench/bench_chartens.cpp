@@ -1,0 +1,172 @@
+// Cost of plotting one 100-bin ensemble in each profile-chart kind, into the
+// recording control (the chart's own work: reading the ensemble, converting,
+// the direction line) and into the control window with its repaint, beside
+// uploading the same number of ready vectors straight to the same control.
+
+#include "display/charts/ChartEns.h"
+
+#include "core/FixedLeader.h"
+#include "platform/ui/Chart2D.h"
+#include "platform/ui/WinApp.h"
+#include "tests/support/EnsembleFactory.h"
+#include "tests/support/RecordingChartControl.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kBins = 100;
+constexpr int kWidth = 400;
+constexpr int kHeight = 500;
+const int kKinds[] = {CHART_KIND_VELOCITY,  CHART_KIND_MAG_DIR,      CHART_KIND_QUALITY,  CHART_KIND_MAG_DIR_BOTH,
+                      CHART_KIND_QUALITY_BOTH, CHART_KIND_VB_QUALITY, CHART_KIND_VB_VELOCITY};
+
+// Both profile sets, earth coordinates, the vertical beam, with currents
+// turning through north down the profile.
+CEns& Ensemble()
+{
+    static CEns ens = [] {
+        testsupport::EnsembleOptions o;
+        o.bins = kBins;
+        o.secondSet = true;
+        o.secondSetBins = kBins;
+        o.coordTransform = COORD_EARTH;
+        o.verticalBeam = true;
+        o.verticalBeamCells = kBins;
+        o.bottomTrack = false;
+        testsupport::EnsembleFactory f(o);
+        for (int set = 0; set < 2; ++set)
+            for (int k = 0; k < kBins; ++k)
+                f.BinVelocities(k, static_cast<SHORT>(300 * ((k % 7) - 3)), static_cast<SHORT>(200 + 5 * k), 10, 5,
+                                set);
+        CEns e;
+        f.BuildInto(e);
+        return e;
+    }();
+    return ens;
+}
+
+class ParentWnd : public CWnd {
+public:
+    ParentWnd()
+    {
+        AttachWidget(new QWidget);
+        GetWidget()->resize(kWidth, kHeight);
+    }
+};
+
+int g_depthUnit = 0;
+int g_velUnit = 1;
+
+void SetUp(CChartEns& chart, int kind, CWnd* parent)
+{
+    const bool counts = kind == CHART_KIND_QUALITY || kind == CHART_KIND_QUALITY_BOTH || kind == CHART_KIND_VB_QUALITY;
+    const bool both = kind == CHART_KIND_MAG_DIR_BOTH || kind == CHART_KIND_QUALITY_BOTH;
+    chart.SetUnitSources(g_depthUnit, g_velUnit);
+    chart.SetUp(kind, 0.0, 500.0, counts ? 0.0 : -1.0, counts ? 256.0 : 1.0, "Profile");
+    chart.m_nBand = both ? 2 : 0;
+    chart.Create(parent);
+    chart.OnSize(0, kWidth, kHeight);
+    chart.ConfigureKind(&Ensemble());
+    chart.Plot(Ensemble());
+}
+
+std::map<std::string, double> g_seconds;
+
+void BM_PlotIntoRecordingControl(benchmark::State& state)
+{
+    CChartEns chart(std::make_unique<testsupport::RecordingChartControl>());
+    SetUp(chart, static_cast<int>(state.range(0)), nullptr);
+    auto& fake = static_cast<testsupport::RecordingChartControl&>(chart.GetControl());
+    for (auto _ : state) {
+        chart.Plot(Ensemble());
+        fake.ClearLog();
+    }
+}
+BENCHMARK(BM_PlotIntoRecordingControl)->DenseRange(2, 8)->Unit(benchmark::kMicrosecond);
+
+void BM_PlotIntoWindow(benchmark::State& state)
+{
+    ParentWnd parent;
+    CChartEns chart;
+    SetUp(chart, static_cast<int>(state.range(0)), &parent);
+    QWidget* widget = dynamic_cast<CWnd&>(chart.GetControl()).GetWidget();
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    for (auto _ : state) {
+        chart.Plot(Ensemble());
+        widget->render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_PlotIntoWindow)->DenseRange(2, 8)->Unit(benchmark::kMicrosecond);
+
+// The same vectors, ready made, uploaded inside one suspension and painted.
+void BM_StraightUploadIntoWindow(benchmark::State& state)
+{
+    ParentWnd parent;
+    CChartEns chart;
+    SetUp(chart, static_cast<int>(state.range(0)), &parent);
+    auto& control = dynamic_cast<CChart2D&>(chart.GetControl());
+    const std::vector<chart2d::SeriesState> series = control.GetState().series;
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    for (auto _ : state) {
+        control.SetRepaintSuspended(true);
+        for (std::size_t s = 0; s < series.size(); ++s) {
+            if (s == 0 || control.GetState().layout == 2)
+                chart.SetSeriesX(series[s].x, static_cast<int>(s + 1));
+            chart.SetSeriesY(series[s].y, static_cast<int>(s + 1));
+        }
+        control.SetRepaintSuspended(false);
+        control.GetWidget()->render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_StraightUploadIntoWindow)->DenseRange(2, 8)->Unit(benchmark::kMicrosecond);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+                g_seconds[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
+        }
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    CGuiApplication gui(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    for (int kind : kKinds) {
+        const std::string k = "/" + std::to_string(kind);
+        const double fake = g_seconds["BM_PlotIntoRecordingControl" + k];
+        const double window = g_seconds["BM_PlotIntoWindow" + k];
+        const double straight = g_seconds["BM_StraightUploadIntoWindow" + k];
+        if (window > 0 && straight > 0)
+            std::printf("kind %d: plot %.1f us into the recording control, %.1f us into the window; "
+                        "window / straight upload = %.2f\n",
+                        kind, fake * 1e6, window * 1e6, window / straight);
+    }
+    return 0;
+}
