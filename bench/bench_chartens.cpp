@@ -5,6 +5,7 @@
 
 #include "display/charts/ChartEns.h"
 
+#include "bench/BenchSupport.h"
 #include "core/FixedLeader.h"
 #include "platform/ui/Chart2D.h"
 #include "platform/ui/WinApp.h"
@@ -18,7 +19,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,8 +81,6 @@ void SetUp(CChartEns& chart, int kind, CWnd* parent)
     chart.Plot(Ensemble());
 }
 
-std::map<std::string, double> g_seconds;
-
 void BM_PlotIntoRecordingControl(benchmark::State& state)
 {
     CChartEns chart(std::make_unique<testsupport::RecordingChartControl>());
@@ -133,36 +131,20 @@ void BM_StraightUploadIntoWindow(benchmark::State& state)
 }
 BENCHMARK(BM_StraightUploadIntoWindow)->DenseRange(2, 8)->Unit(benchmark::kMicrosecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                g_seconds[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
-        }
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    benchsupport::UseOffscreenUnlessSet();
     CGuiApplication gui(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    benchsupport::TimingReporter reporter;
+    if (!benchsupport::RunBenchmarks(argc, argv, reporter))
         return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
     for (int kind : kKinds) {
         const std::string k = "/" + std::to_string(kind);
-        const double fake = g_seconds["BM_PlotIntoRecordingControl" + k];
-        const double window = g_seconds["BM_PlotIntoWindow" + k];
-        const double straight = g_seconds["BM_StraightUploadIntoWindow" + k];
+        const double fake = reporter.Seconds("BM_PlotIntoRecordingControl" + k);
+        const double window = reporter.Seconds("BM_PlotIntoWindow" + k);
+        const double straight = reporter.Seconds("BM_StraightUploadIntoWindow" + k);
         if (window > 0 && straight > 0)
             std::printf("kind %d: plot %.1f us into the recording control, %.1f us into the window; "
                         "window / straight upload = %.2f\n",
