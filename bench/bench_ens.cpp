@@ -1,12 +1,15 @@
 // Throughput of the ensemble record's checks and edits on a 100-bin,
 // four-beam ensemble (about 2 KB), beside a memcpy of the same buffer.
+// Prints the checksum's throughput as a share of memcpy's.
 
+#include "bench/BenchRatio.h"
 #include "core/Ens.h"
 #include "platform/Endian.h"
 #include "tests/support/EnsembleBuilder.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
 
 using namespace testsupport;
@@ -88,3 +91,18 @@ void BM_AddNavBlock(benchmark::State& state)
 BENCHMARK(BM_AddNavBlock);
 
 } // namespace
+
+int main(int argc, char** argv)
+{
+    CMedianReporter reporter;
+    if (!RunBenchmarks(argc, argv, reporter))
+        return 1;
+    const double copy = reporter.Counter("BM_Memcpy", "bytes_per_second");
+    for (const char* name : {"BM_ByteSum", "BM_IsValid"}) {
+        const double rate = reporter.Counter(name, "bytes_per_second");
+        if (copy > 0 && rate > 0)
+            std::printf("%s %.1f GB/s, memcpy %.1f GB/s, %s / memcpy = %.2f\n", name, rate / 1e9, copy / 1e9, name,
+                        rate / copy);
+    }
+    return 0;
+}

@@ -2,11 +2,16 @@
 // written to an ensemble file sequence that rolls over every 10 MB while a
 // second thread follows the writer and frames them back, beside plain
 // write/read of the same bytes to one file with the same follower pattern.
+// Also: hunting through 16 MiB of 0x7F (every byte a false start) beside
+// 16 MiB of random bytes without 0x7F. Prints both ratios (medians when
+// repeated).
 
+#include "bench/BenchRatio.h"
 #include "core/EnsFileIO.h"
 #include "platform/Endian.h"
 #include "platform/Event.h"
 #include "tests/support/EnsembleBuilder.h"
+#include "tests/support/RunFiles.h"
 #include "tests/support/TempFiles.h"
 
 #include <benchmark/benchmark.h>
@@ -15,6 +20,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <random>
 #include <cstdio>
 #include <thread>
 #include <vector>
@@ -59,9 +65,6 @@ CDeployFileName SequenceName(const TempDir& dir)
     parts.deploymentNumber = 1;
     return CDeployFileName(parts);
 }
-
-double g_ensFileBytesPerSecond = 0;
-double g_plainBytesPerSecond = 0;
 
 void BM_EnsembleFileWriteAndFollow(benchmark::State& state)
 {
@@ -158,38 +161,59 @@ void BM_PlainWriteAndFollow(benchmark::State& state)
 BENCHMARK(BM_EnsembleFileWriteAndFollow)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainWriteAndFollow)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Keeps the console output and notes each run's throughput for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            const auto it = run.counters.find("bytes_per_second");
-            if (it == run.counters.end() || run.run_type != Run::RT_Iteration)
-                continue;
-            const std::string name = run.benchmark_name();
-            if (name.find("BM_EnsembleFile") == 0)
-                g_ensFileBytesPerSecond = it->second;
-            else if (name.find("BM_Plain") == 0)
-                g_plainBytesPerSecond = it->second;
-        }
+constexpr std::size_t GARBAGE_BYTES = 16 * 1024 * 1024;
+
+// Frames a whole file that holds no ensemble.
+void HuntThrough(benchmark::State& state, const Bytes& bytes)
+{
+    TempDir dir;
+    const std::string path = dir.File("garbage.bin");
+    AppendBytes(dir, "garbage.bin", bytes);
+    for (auto _ : state) {
+        CEnsFileIO reader;
+        if (!reader.Open(path, {FOM_READ | FOM_BINARY, 0, 0}))
+            state.SkipWithError("cannot open the file");
+        if (reader.GetNextEnsemble() != ENS_IO_NOTHING_TO_READ || reader.Tell() != static_cast<std::int64_t>(bytes.size()))
+            state.SkipWithError("the reader did not hunt to the end");
     }
-};
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+}
+
+void BM_HuntHeaderByteRun(benchmark::State& state)
+{
+    HuntThrough(state, Bytes(GARBAGE_BYTES, 0x7F));
+}
+
+void BM_HuntRandomBytes(benchmark::State& state)
+{
+    std::mt19937 random(25);
+    Bytes bytes(GARBAGE_BYTES);
+    for (BYTE& b : bytes) {
+        b = static_cast<BYTE>(random() % 255);
+        b += b >= 0x7F ? 1 : 0;
+    }
+    HuntThrough(state, bytes);
+}
+
+BENCHMARK(BM_HuntHeaderByteRun)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HuntRandomBytes)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    CMedianReporter reporter;
+    if (!RunBenchmarks(argc, argv, reporter))
         return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    if (g_ensFileBytesPerSecond > 0 && g_plainBytesPerSecond > 0)
-        std::printf("ensemble file %.1f MB/s, plain file %.1f MB/s, ensemble file / plain = %.2f\n",
-                    g_ensFileBytesPerSecond / 1e6, g_plainBytesPerSecond / 1e6,
-                    g_ensFileBytesPerSecond / g_plainBytesPerSecond);
+    const double ensFile = reporter.Counter("BM_EnsembleFileWriteAndFollow", "bytes_per_second");
+    const double plain = reporter.Counter("BM_PlainWriteAndFollow", "bytes_per_second");
+    if (ensFile > 0 && plain > 0)
+        std::printf("ensemble file %.1f MB/s, plain file %.1f MB/s, ensemble file / plain = %.2f\n", ensFile / 1e6,
+                    plain / 1e6, ensFile / plain);
+    const double headerRun = reporter.Counter("BM_HuntHeaderByteRun", "bytes_per_second");
+    const double random = reporter.Counter("BM_HuntRandomBytes", "bytes_per_second");
+    if (headerRun > 0 && random > 0)
+        std::printf("16 MiB of 0x7F %.1f MB/s, random bytes without 0x7F %.1f MB/s, time 0x7F / random = %.2f (at most 2)\n",
+                    headerRun / 1e6, random / 1e6, random / headerRun);
     return 0;
 }

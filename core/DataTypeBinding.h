@@ -12,11 +12,9 @@ inline BYTE* BindDataType(CEns& ens, WORD id, int minSize, int& size)
     size = 0;
     if (!ens.valid_flag())
         return nullptr;
-    BYTE* p = ens.get_data_type(id);
-    if (!p)
-        return nullptr;
-    const int n = ens.data_type_size(id);
-    if (n < minSize)
+    int n;
+    BYTE* p = ens.locate_data_type(id, n);
+    if (!p || n < minSize)
         return nullptr;
     size = n;
     return p;

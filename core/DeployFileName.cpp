@@ -119,21 +119,23 @@ bool CDeployFileName::ParseFullPath(DeployFileNameParts& parts)
     parts.fullPath = path;
 
     // The file name starts after the last '/' (position 0 does not count);
-    // its first '.' separates the extension.
+    // its last '.' separates the extension, so that a deployment name may
+    // hold dots.
     std::size_t dot = std::string::npos;
     std::size_t slash = std::string::npos;
     for (std::size_t i = path.size(); i-- > 1;) {
         if (path[i] == '.') {
-            dot = i;
+            if (dot == std::string::npos)
+                dot = i;
         } else if (path[i] == '/') {
             slash = i;
             break;
         }
     }
-    if (dot == std::string::npos || slash == std::string::npos)
+    if (dot == std::string::npos || slash == std::string::npos || dot == slash + 1)
         return false;
     const std::size_t fileLength = path.size() - slash - 1;
-    if (path.size() - dot - 1 != 3 || fileLength <= 7)
+    if (path.size() - dot - 1 != 3)
         return false;
 
     const std::string dir = path.substr(0, slash + 1);
@@ -166,9 +168,10 @@ bool CDeployFileName::ParseFullPath(DeployFileNameParts& parts)
         return true;
     }
 
-    if (b <= 10)
+    // name + ddd + "_" + ssssss at least (the name may be empty): both
+    // number fields must be digits.
+    if (b < 10)
         return false;
-    // ... + ddd + "_" + ssssss: both number fields must be digits.
     const std::size_t u = base.rfind('_');
     if (u == std::string::npos || b - u != 7 || !Digits(base, u + 1, 6) || !Digits(base, u - 3, 3))
         return false;
@@ -177,13 +180,14 @@ bool CDeployFileName::ParseFullPath(DeployFileNameParts& parts)
     // A '_' four characters before u closes a stamp (collection file) or
     // separates deployment and reprocess numbers (reprocessing file).
     const std::size_t g = u - 4;
-    if (base[g] == '_' && g >= 16 && IsDateStamp(base, g - 16)) {
+    const bool closed = u >= 4 && base[g] == '_';
+    if (closed && g >= 16 && IsDateStamp(base, g - 16)) {
         p.namingType = DEPLOY_NAME_COLLECT;
         p.name = base.substr(0, g - 16);
         p.dateStamp = base.substr(g - 16, DEPLOY_DATE_STAMP_LENGTH);
         p.deploymentNumber = Number(base, u - 3, 3);
         p.useDate = 1;
-    } else if (base[g] == '_' && g >= 3 && Digits(base, g - 3, 3)) {
+    } else if (closed && g >= 3 && Digits(base, g - 3, 3)) {
         p.namingType = DEPLOY_NAME_REPROCESS;
         p.deploymentNumber = Number(base, g - 3, 3);
         p.reprocessNumber = Number(base, g + 1, 3);

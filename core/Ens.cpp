@@ -1,5 +1,6 @@
 #include "core/Ens.h"
 
+#include "core/ByteSum.h"
 #include "platform/Endian.h"
 #include "platform/MessageBox.h"
 
@@ -14,29 +15,6 @@ constexpr WORD ENS_OBJECT_TAG = 0xA504;
 // so that it keeps not matching through the program's own edits.
 constexpr WORD MARK_MISMATCH_XOR = 0xA5A5;
 constexpr WORD MARK_SEED = 0x4B56;
-
-// Sum of bytes modulo 65536, eight bytes at a time: the even and odd bytes of
-// each word go into 16-bit lanes, folded before a lane can overflow.
-WORD ByteSum16(const BYTE* p, size_t count)
-{
-    constexpr std::uint64_t LANES = 0x00FF00FF00FF00FFull;
-    std::uint64_t total = 0;
-    size_t i = 0;
-    while (count - i >= 8) {
-        std::uint64_t acc = 0;
-        const size_t blockEnd = i + std::min<size_t>((count - i) / 8, 128) * 8;
-        for (; i < blockEnd; i += 8) {
-            std::uint64_t w;
-            std::memcpy(&w, p + i, 8);
-            acc += (w & LANES) + ((w >> 8) & LANES);
-        }
-        for (int lane = 0; lane < 4; ++lane)
-            total += (acc >> (16 * lane)) & 0xFFFF;
-    }
-    for (; i < count; ++i)
-        total += p[i];
-    return static_cast<WORD>(total);
-}
 
 } // namespace
 
@@ -96,22 +74,29 @@ CEns& CEns::operator=(const CEns& other)
     m_pcPingTime = other.m_pcPingTime;
     m_largestAlloc = other.m_largestAlloc;
     m_markMatched = other.m_markMatched;
+    // A buffer of the same size is reused: a stage copies every ensemble.
+    const bool reuse = m_pBuffer && other.m_pBuffer && m_allocLength == other.m_allocLength;
     m_allocLength = other.m_allocLength;
-    free_buffer();
-    if (other.m_pBuffer) {
-        m_pBuffer = new (std::nothrow) BYTE[m_allocLength];
-        if (!m_pBuffer) {
-            m_allocLength = 0;
-            m_ensLength = 0;
-            m_valid = 0;
-            m_inUse = 0;
-            return *this;
+    if (!reuse) {
+        free_buffer();
+        if (other.m_pBuffer) {
+            m_pBuffer = new (std::nothrow) BYTE[m_allocLength];
+            if (!m_pBuffer) {
+                m_allocLength = 0;
+                m_ensLength = 0;
+                m_valid = 0;
+                m_inUse = 0;
+                layout_changed();
+                return *this;
+            }
+            m_pHeader = m_pBuffer;
         }
-        std::memcpy(m_pBuffer, other.m_pBuffer, m_allocLength);
-        m_pHeader = m_pBuffer;
     }
+    if (other.m_pBuffer)
+        std::memcpy(m_pBuffer, other.m_pBuffer, m_allocLength);
     m_ensLength = other.m_ensLength;
     m_valid = other.m_valid;
+    layout_changed();
     return *this;
 }
 
@@ -123,6 +108,7 @@ BYTE* CEns::alloc_buffer(WORD n)
     if (!m_pBuffer) {
         m_allocLength = 0;
         m_ensLength = 0;
+        layout_changed();
         return nullptr;
     }
     std::memset(m_pBuffer, 0, n);
@@ -130,6 +116,7 @@ BYTE* CEns::alloc_buffer(WORD n)
     m_allocLength = n;
     m_ensLength = n;
     m_largestAlloc = std::max(m_largestAlloc, n);
+    layout_changed();
     return m_pBuffer;
 }
 
@@ -167,14 +154,17 @@ WORD CEns::stored_checksum() const
 
 bool CEns::is_valid() const
 {
+    return is_valid_header() && byte_sum() == stored_checksum();
+}
+
+bool CEns::is_valid_header() const
+{
     if (!m_valid || !m_pBuffer || m_ensLength < ENS_HEADER_SIZE)
         return false;
     const int n = byte_count();
     if (n < ENS_MIN_BYTE_COUNT || n > ENS_MAX_BYTE_COUNT)
         return false;
-    if (m_pBuffer[0] != ENS_HEADER_ID || m_pBuffer[1] != ENS_HEADER_ID)
-        return false;
-    return byte_sum() == stored_checksum();
+    return m_pBuffer[0] == ENS_HEADER_ID && m_pBuffer[1] == ENS_HEADER_ID;
 }
 
 int CEns::data_area_end() const
@@ -199,24 +189,42 @@ bool CEns::data_type_bounds(int index, int& begin, int& end) const
     return begin >= tableEnd && begin + 2 <= end && end <= limit;
 }
 
+bool CEns::locate(WORD id, int& begin, int& end) const
+{
+    if (m_pLayout && m_pLayout->m_bComplete)
+        return m_pLayout->Find(id, begin, end);
+    if (!m_pBuffer)
+        return false;
+    // One walk of the table; the bounds are those data_type_bounds checks.
+    const int count = num_data_types();
+    const int limit = data_area_end();
+    const int tableEnd = ENS_HEADER_SIZE + 2 * count;
+    if (count == 0 || tableEnd > limit)
+        return false;
+    const BYTE* table = m_pBuffer + ENS_HEADER_SIZE;
+    int from = get_le16(table);
+    for (int i = 0; i < count; ++i) {
+        const int to = (i + 1 < count) ? get_le16(table + 2 * (i + 1)) : limit;
+        if (from >= tableEnd && from + 2 <= to && to <= limit && get_le16(m_pBuffer + from) == id) {
+            begin = from;
+            end = to;
+            return true;
+        }
+        from = to;
+    }
+    return false;
+}
+
 const BYTE* CEns::find_data_type(WORD id, WORD* pOffset) const
 {
     if (pOffset)
         *pOffset = 0;
-    if (!m_pBuffer)
+    int begin, end;
+    if (!locate(id, begin, end))
         return nullptr;
-    const int count = num_data_types();
-    for (int i = 0; i < count; ++i) {
-        int begin, end;
-        if (!data_type_bounds(i, begin, end))
-            continue;
-        if (get_le16(m_pBuffer + begin) == id) {
-            if (pOffset)
-                *pOffset = static_cast<WORD>(begin);
-            return m_pBuffer + begin;
-        }
-    }
-    return nullptr;
+    if (pOffset)
+        *pOffset = static_cast<WORD>(begin);
+    return m_pBuffer + begin;
 }
 
 BYTE* CEns::find_data_type(WORD id, WORD* pOffset)
@@ -226,15 +234,30 @@ BYTE* CEns::find_data_type(WORD id, WORD* pOffset)
 
 WORD CEns::data_type_size(WORD id) const
 {
-    if (!m_pBuffer)
-        return 0;
-    const int count = num_data_types();
-    for (int i = 0; i < count; ++i) {
-        int begin, end;
-        if (data_type_bounds(i, begin, end) && get_le16(m_pBuffer + begin) == id)
-            return static_cast<WORD>(end - begin);
+    int begin, end;
+    return locate(id, begin, end) ? static_cast<WORD>(end - begin) : 0;
+}
+
+const BYTE* CEns::locate_data_type(WORD id, int& size) const
+{
+    int begin, end;
+    if (!locate(id, begin, end)) {
+        size = 0;
+        return nullptr;
     }
-    return 0;
+    size = end - begin;
+    return m_pBuffer + begin;
+}
+
+BYTE* CEns::locate_data_type(WORD id, int& size)
+{
+    return const_cast<BYTE*>(static_cast<const CEns*>(this)->locate_data_type(id, size));
+}
+
+void CEns::layout_changed()
+{
+    if (m_pLayout)
+        m_pLayout->Place();
 }
 
 void CEns::add_data_type(const BYTE* bytes, WORD length)
@@ -272,6 +295,7 @@ void CEns::add_data_type(const BYTE* bytes, WORD length)
     m_pBuffer[5] = static_cast<BYTE>(n + 1);
     m_allocLength = static_cast<WORD>(newLen);
     m_largestAlloc = std::max(m_largestAlloc, m_allocLength);
+    layout_changed();
     update_checksum();
 }
 
@@ -285,6 +309,8 @@ void CEns::set_data_type(WORD id, const BYTE* bytes, WORD length)
     // Never write past the data type, whatever length the caller passes.
     const WORD size = data_type_size(id);
     std::memcpy(dest, bytes, std::min(length, size));
+    // The bytes may give the data type another ID.
+    layout_changed();
     update_checksum();
 }
 
@@ -359,4 +385,54 @@ int CEns::firmware_minor() const
         return -1;
     const size_t dot = m_firmwareVersion.find('.');
     return ParseDecimal(m_firmwareVersion, dot + 1, m_firmwareVersion.size());
+}
+
+CEnsLayout::CEnsLayout(CEns& ens) : m_ens(ens)
+{
+    if (ens.m_pLayout)
+        return;
+    m_bHeld = true;
+    ens.m_pLayout = this;
+    Place();
+}
+
+CEnsLayout::~CEnsLayout()
+{
+    if (m_bHeld)
+        m_ens.m_pLayout = nullptr;
+}
+
+void CEnsLayout::Place()
+{
+    m_nPlaced = 0;
+    m_bComplete = false;
+    const int count = m_ens.num_data_types();
+    if (count > MAX_PLACED)
+        return;
+    int placedEnd = 0;
+    for (int i = 0; i < count; ++i) {
+        int begin, end;
+        if (!m_ens.data_type_bounds(i, begin, end))
+            continue;
+        // Data types that overlap (a table whose offsets do not rise) could
+        // change each other's ID through their fields: such a record is
+        // walked at every look-up.
+        if (begin < placedEnd)
+            return;
+        placedEnd = end;
+        m_placed[m_nPlaced++] = {get_le16(m_ens.m_pBuffer + begin), static_cast<WORD>(begin), static_cast<WORD>(end)};
+    }
+    m_bComplete = true;
+}
+
+bool CEnsLayout::Find(WORD id, int& begin, int& end) const
+{
+    for (int i = 0; i < m_nPlaced; ++i) {
+        if (m_placed[i].id == id) {
+            begin = m_placed[i].begin;
+            end = m_placed[i].end;
+            return true;
+        }
+    }
+    return false;
 }

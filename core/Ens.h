@@ -19,6 +19,8 @@ struct EnsembleHeader {
     void Write(BYTE* p) const;
 };
 
+class CEnsLayout;
+
 class CEns {
 public:
     CEns();
@@ -30,6 +32,9 @@ public:
     BYTE* alloc_buffer(WORD n);
 
     bool is_valid() const;
+    // is_valid without the checksum, for a record its reader has already
+    // checked: the valid flag and a plausible header.
+    bool is_valid_header() const;
     WORD byte_sum() const;
     WORD stored_checksum() const;
 
@@ -40,6 +45,10 @@ public:
     BYTE* get_data_type(WORD id) { return find_data_type(id); }
     const BYTE* get_data_type(WORD id) const { return find_data_type(id); }
     WORD data_type_size(WORD id) const;
+    // The first data type whose ID matches, with its size in bytes, found in
+    // one look-up; null and size 0 when none matches.
+    BYTE* locate_data_type(WORD id, int& size);
+    const BYTE* locate_data_type(WORD id, int& size) const;
 
     void add_data_type(const BYTE* bytes, WORD length);
     void set_data_type(WORD id, const BYTE* bytes, WORD length);
@@ -77,9 +86,15 @@ public:
     WORD data_type_offset(int index) const;
 
 private:
+    friend class CEnsLayout;
+
     // Bounds of data type i when its offsets lie inside the ensemble.
     bool data_type_bounds(int index, int& begin, int& end) const;
     int data_area_end() const;
+    // The bounds of the first data type of that ID; false when none matches.
+    bool locate(WORD id, int& begin, int& end) const;
+    // Called after every change of the bytes that place the data types.
+    void layout_changed();
     void free_buffer();
 
     WORD m_tag;
@@ -94,6 +109,44 @@ private:
     BYTE m_valid;
     WORD m_largestAlloc;
     int m_markMatched;
+    // The layout held on this record, if any; never copied with it.
+    CEnsLayout* m_pLayout = nullptr;
+};
+
+// The data types of one ensemble, placed once. While one is held on a record
+// (a stage working through one ensemble), the record's look-ups search it
+// instead of walking the offset table again. The record places its data
+// types again itself whenever its own operations move them (alloc_buffer,
+// add_data_type, set_data_type, assignment); whoever rewrites the header,
+// the offset table or a data type's ID through buffer() holds none
+// meanwhile. A second layout on the same record leaves the first in charge.
+class CEnsLayout {
+public:
+    explicit CEnsLayout(CEns& ens);
+    ~CEnsLayout();
+    CEnsLayout(const CEnsLayout&) = delete;
+    CEnsLayout& operator=(const CEnsLayout&) = delete;
+
+private:
+    friend class CEns;
+    static constexpr int MAX_PLACED = 32;
+    struct Placed {
+        WORD id;
+        WORD begin;
+        WORD end;
+    };
+
+    // A record with more data types than MAX_PLACED, or with data types
+    // that overlap, is left incomplete: its look-ups walk the table.
+    void Place();
+    // The bounds of the first placed data type of that ID.
+    bool Find(WORD id, int& begin, int& end) const;
+
+    CEns& m_ens;
+    bool m_bHeld = false;
+    bool m_bComplete = false;
+    int m_nPlaced = 0;
+    Placed m_placed[MAX_PLACED];
 };
 
 inline bool is_bad_value(SHORT value) { return static_cast<WORD>(value) == BAD_VALUE_16; }

@@ -1,5 +1,6 @@
 #include "core/EnsFileIO.h"
 
+#include "core/ByteSum.h"
 #include "core/Constants.h"
 #include "platform/Endian.h"
 #include "platform/MessageBox.h"
@@ -19,14 +20,6 @@ bool PlausibleByteCount(int n)
     return n >= ENS_MIN_BYTE_COUNT && n <= ENS_MAX_BYTE_COUNT;
 }
 
-WORD Sum16(const BYTE* p, std::size_t count)
-{
-    unsigned sum = 0;
-    for (std::size_t i = 0; i < count; ++i)
-        sum += p[i];
-    return static_cast<WORD>(sum);
-}
-
 } // namespace
 
 CEnsFileIO::CEnsFileIO() = default;
@@ -40,7 +33,8 @@ bool CEnsFileIO::IsReady()
 
 bool CEnsFileIO::IsFull()
 {
-    return IsFullAfterRollOver();
+    // An ensemble file has one writer, which knows the size it wrote.
+    return IsFullAfterOwnWrites();
 }
 
 int CEnsFileIO::GetRecordSize()
@@ -63,6 +57,25 @@ bool CEnsFileIO::RewindPartialRecord()
         return false;
     ResetFraming();
     return SeekTo(m_nFrameStart + 1);
+}
+
+void CEnsFileIO::ShiftFalseStart()
+{
+    // m_header holds four bytes starting with 0x7F 0x7F. The next frame may
+    // begin at its second byte when the third is 0x7F too; otherwise neither
+    // the second nor the third can start one, and the fourth may.
+    ResetFraming();
+    if (m_header[2] == HEADER_BYTE) {
+        m_header[0] = m_header[1];
+        m_header[1] = m_header[2];
+        m_header[2] = m_header[3];
+        m_nFrameStart += 1;
+        m_nState = 3;
+    } else if (m_header[3] == HEADER_BYTE) {
+        m_header[0] = m_header[3];
+        m_nFrameStart += 3;
+        m_nState = 1;
+    }
 }
 
 int CEnsFileIO::GetNextEnsemble()
@@ -118,9 +131,10 @@ int CEnsFileIO::GetNextEnsemble()
             m_header[3] = byte;
             const int n = get_le16(m_header + 2);
             if (!PlausibleByteCount(n)) {
-                // A false start: hunt on from the byte after its first 0x7F.
-                ResetFraming();
-                SeekTo(m_nFrameStart + 1);
+                // A false start: hunt on from the byte after its first 0x7F,
+                // among the header bytes at hand rather than by reading them
+                // again, so that a run of 0x7F costs one read per byte.
+                ShiftFalseStart();
                 break;
             }
             BYTE* buffer = ens.alloc_buffer(static_cast<WORD>(n + 2));
@@ -199,7 +213,7 @@ std::int64_t CEnsFileIO::FindEnsembleEndingBefore(std::int64_t end)
             const int n = get_le16(&window[q + 2]);
             if (!PlausibleByteCount(n) || q + n + 2 > size)
                 continue;
-            if (Sum16(&window[q], n) != get_le16(&window[q + n]))
+            if (ByteSum16(&window[q], n) != get_le16(&window[q + n]))
                 continue;
             const std::int64_t e = lo + static_cast<std::int64_t>(q) + n + 2;
             if (e > bestEnd) {
@@ -259,5 +273,5 @@ bool CEnsFileIO::WriteEnsemble(const CEns& ens)
         return false;
     if (!CKvFile::Write(ens.buffer(), ens.length()))
         return false;
-    return Flush();
+    return FlushOwnFile();
 }

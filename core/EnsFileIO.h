@@ -46,6 +46,8 @@ protected:
 
 private:
     void ResetFraming();
+    // Moves the frame past a header with an implausible byte count.
+    void ShiftFalseStart();
     // The start of the valid ensemble with the latest end at or before `end`
     // in the current file; -1 when there is none.
     std::int64_t FindEnsembleEndingBefore(std::int64_t end);

@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -131,7 +132,9 @@ double GetLocalMidnightSeconds()
     return midnight <= 0.0 ? 0.0 : std::trunc(midnight);
 }
 
-double EnsembleTimeToSeconds(BYTE year, BYTE month, BYTE day, BYTE hour, BYTE minute, BYTE second, BYTE hundredths)
+namespace {
+
+time_t LocalToSeconds(BYTE year, BYTE month, BYTE day, BYTE hour, BYTE minute, BYTE second)
 {
     struct tm local {};
     local.tm_year = FixYear(year) - 1900;
@@ -141,10 +144,35 @@ double EnsembleTimeToSeconds(BYTE year, BYTE month, BYTE day, BYTE hour, BYTE mi
     local.tm_min = minute;
     local.tm_sec = second;
     local.tm_isdst = -1; // the system decides on daylight saving
-    time_t t;
-    {
-        CSingleLock hold(&GetTimeLock(), TRUE);
-        t = mktime(&local);
+    CSingleLock hold(&GetTimeLock(), TRUE);
+    return mktime(&local);
+}
+
+} // namespace
+
+double EnsembleTimeToSeconds(BYTE year, BYTE month, BYTE day, BYTE hour, BYTE minute, BYTE second, BYTE hundredths)
+{
+    return static_cast<double>(LocalToSeconds(year, month, day, hour, minute, second)) + hundredths / 100.0;
+}
+
+double CEnsembleTimeCache::ToSeconds(BYTE year, BYTE month, BYTE day, BYTE hour, BYTE minute, BYTE second,
+                                     BYTE hundredths)
+{
+    constexpr time_t HOUR_END = 59 * 60 + 59;
+    if (minute > 59 || second > 59)
+        return EnsembleTimeToSeconds(year, month, day, hour, minute, second, hundredths);
+    const BYTE key[4] = {year, month, day, hour};
+    if (!m_bKnown || !std::equal(key, key + 4, m_hour)) {
+        // The hour runs evenly when its last second lies 59:59 after its
+        // first. (A clock time that the zone skips or repeats has two
+        // readings; the system itself gives either, depending on what it
+        // converted before.)
+        m_hourStart = LocalToSeconds(year, month, day, hour, 0, 0);
+        m_bEven = LocalToSeconds(year, month, day, hour, 59, 59) - m_hourStart == HOUR_END;
+        std::copy(key, key + 4, m_hour);
+        m_bKnown = true;
     }
-    return static_cast<double>(t) + hundredths / 100.0;
+    if (!m_bEven)
+        return EnsembleTimeToSeconds(year, month, day, hour, minute, second, hundredths);
+    return static_cast<double>(m_hourStart + minute * 60 + second) + hundredths / 100.0;
 }

@@ -36,3 +36,20 @@ double GetLocalMidnightSeconds();
 // An ensemble clock (local time, two-digit year) as seconds plus
 // hundredths / 100.
 double EnsembleTimeToSeconds(BYTE year, BYTE month, BYTE day, BYTE hour, BYTE minute, BYTE second, BYTE hundredths);
+
+// Ensemble clocks to seconds as EnsembleTimeToSeconds gives them, with one
+// system conversion per hour of clock time instead of one per ensemble: the
+// start of the hour is converted, and the minutes and seconds are added to
+// it, for every hour in which the zone's offset does not change. Each
+// thread keeps its own.
+class CEnsembleTimeCache {
+public:
+    double ToSeconds(BYTE year, BYTE month, BYTE day, BYTE hour, BYTE minute, BYTE second, BYTE hundredths);
+
+private:
+    bool m_bKnown = false;
+    // The hour converted last, and whether its clock runs evenly.
+    BYTE m_hour[4] = {};
+    bool m_bEven = false;
+    time_t m_hourStart = 0;
+};

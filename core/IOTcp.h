@@ -27,6 +27,13 @@ public:
 
     std::size_t GetConnectionCount();
 
+protected:
+    // What the reader does with received bytes, list lock held: a raw
+    // stream appends them; text mode hands on the finished lines of a
+    // connection as chunks (all that is left with `flush`).
+    void AppendStream(const BYTE* data, int length);
+    void TakeLines(ClientConnection& connection, bool flush);
+
 private:
     void StopThreads();
     void AcceptThread();
@@ -35,8 +42,6 @@ private:
 
     // List lock held. False when the connection is gone.
     bool ServeConnection(ClientConnection& connection);
-    void AppendStream(const BYTE* data, int length);
-    void TakeLines(ClientConnection& connection, bool flush);
     void EmitText(const char* data, std::size_t length);
     void RemoveConnection(std::size_t index);
 

@@ -76,6 +76,7 @@ bool CKvFile::OpenPath(const std::string& path, UINT flags)
     }
     DropReadBuffer();
     m_pos = 0;
+    m_nOwnSize = -1;
     const int posixFlags = PosixFlags(flags);
     if (posixFlags < 0 || path.empty()) {
         m_state = STATE_FAIL;
@@ -93,8 +94,11 @@ bool CKvFile::OpenPath(const std::string& path, UINT flags)
     m_append = (posixFlags & O_APPEND) != 0;
     m_state = 0;
     ++m_nOpenCount;
-    if (m_append || (flags & FLAG_AT_END))
+    m_nOwnSize = (posixFlags & O_TRUNC) ? 0 : -1;
+    if (m_append || (flags & FLAG_AT_END)) {
         m_pos = OpenFileSize();
+        m_nOwnSize = m_pos;
+    }
     return true;
 }
 
@@ -105,6 +109,7 @@ void CKvFile::Close()
     if (::close(m_fd) != 0 && errno != EINTR)
         m_state |= STATE_FAIL;
     m_fd = -1;
+    m_nOwnSize = -1;
     DropReadBuffer();
 }
 
@@ -186,6 +191,8 @@ bool CKvFile::Write(const void* buffer, int count)
         done += static_cast<int>(n);
         m_pos += n;
     }
+    if (m_nOwnSize >= 0)
+        m_nOwnSize = m_append ? m_nOwnSize + done : std::max(m_nOwnSize, m_pos);
     return !Fail();
 }
 
@@ -214,7 +221,16 @@ bool CKvFile::Flush()
         }
         m_append = true;
         m_pos = OpenFileSize();
+        m_nOwnSize = m_pos;
     }
+    m_state = 0;
+    return true;
+}
+
+bool CKvFile::FlushOwnFile()
+{
+    if (m_fd < 0 || !m_append)
+        return Flush();
     m_state = 0;
     return true;
 }
@@ -259,7 +275,10 @@ bool CKvFile::SeekTo(std::int64_t position)
         m_state |= STATE_FAIL;
         return false;
     }
-    DropReadBuffer();
+    // A target inside the read-ahead keeps it: the ensemble reader steps back
+    // a few bytes after every false start.
+    if (position < m_bufStart || position >= m_bufStart + m_bufLength)
+        DropReadBuffer();
     m_state &= ~STATE_EOF;
     m_pos = position;
     return true;
@@ -303,6 +322,31 @@ std::int64_t CKvFile::OpenFileSize() const
     if (m_fd < 0 || ::fstat(m_fd, &st) != 0)
         return 0;
     return st.st_size;
+}
+
+std::int64_t CKvFile::WrittenFileSize() const
+{
+    return (m_fd >= 0 && m_nOwnSize >= 0) ? m_nOwnSize : OpenFileSize();
+}
+
+std::int64_t CKvFile::ReadAhead()
+{
+    if (m_fd < 0)
+        return -1;
+    if (m_bufLength > 0 && m_pos >= m_bufStart && m_pos < m_bufStart + m_bufLength)
+        return m_bufStart + m_bufLength;
+    if (!m_buffer)
+        m_buffer.reset(new BYTE[READ_BUFFER_SIZE]);
+    DropReadBuffer();
+    ssize_t n;
+    do
+        n = ::pread(m_fd, m_buffer.get(), READ_BUFFER_SIZE, m_pos);
+    while (n < 0 && errno == EINTR);
+    if (n <= 0)
+        return m_pos;
+    m_bufStart = m_pos;
+    m_bufLength = static_cast<int>(n);
+    return m_bufStart + m_bufLength;
 }
 
 bool CKvFile::FileExists(const std::string& path)

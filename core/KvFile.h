@@ -76,6 +76,18 @@ protected:
 protected:
     // Size of the open file; 0 when none is open.
     std::int64_t OpenFileSize() const;
+    // Size of the open file as this object's own writes left it, for the
+    // only writer of a file; the size on disk when it is not known (a file
+    // opened for reading and writing in place).
+    std::int64_t WrittenFileSize() const;
+    // Flush for the only writer of a file, which knows when it opened or
+    // rolled over: once its writes append, the name leads to its own file and
+    // there is nothing to ask the system.
+    bool FlushOwnFile();
+    // Fills the read-ahead from the read position, so that the next Read
+    // takes those bytes without asking the system again; the end of the
+    // bytes held, the read position when none came, -1 without a file.
+    std::int64_t ReadAhead();
 
 private:
     enum : unsigned { STATE_EOF = 1, STATE_FAIL = 2, STATE_BAD = 4 };
@@ -89,6 +101,8 @@ private:
     unsigned m_state = 0;
     std::int64_t m_pos = 0;
     std::uint64_t m_nOpenCount = 0;
+    // Size of the open file after this object's writes; -1 when not known.
+    std::int64_t m_nOwnSize = -1;
     // Read-ahead: the bytes of the file from m_bufStart on.
     std::unique_ptr<BYTE[]> m_buffer;
     std::int64_t m_bufStart = 0;

@@ -48,19 +48,6 @@ CEns& operator>>(CEns& ens, CBinBeam& part)
     return ens;
 }
 
-SHORT CProfileVelocity::GetVelocity(int bin, int beam) const
-{
-    return Holds(bin, beam) ? get_le16s(Cell(bin, beam)) : BAD_VELOCITY;
-}
-
-bool CProfileVelocity::SetVelocity(int bin, int beam, SHORT mmPerSecond)
-{
-    if (!Holds(bin, beam))
-        return false;
-    put_le16(Cell(bin, beam), static_cast<WORD>(mmPerSecond));
-    return true;
-}
-
 void CProfileVelocity::GetBin(int bin, double velocities[PROFILE_BEAMS]) const
 {
     for (int k = 0; k < PROFILE_BEAMS; ++k)
@@ -77,12 +64,6 @@ bool CProfileVelocity::GetBeam(int beam, SHORT* values, int n) const
         values[b] = get_le16s(Cell(b, beam));
     std::fill(values + held, values + n, BAD_VELOCITY);
     return ok;
-}
-
-void CProfileVelocity::MarkBinBad(int bin)
-{
-    for (int k = 0; k < PROFILE_BEAMS; ++k)
-        SetVelocity(bin, k, BAD_VELOCITY);
 }
 
 void CProfileVelocity::SubtractReference(LONG ref1, LONG ref2, LONG ref3, LONG ref4, int n)
@@ -107,14 +88,6 @@ void CProfileVelocity::SubtractReference(LONG ref1, LONG ref2, LONG ref3, LONG r
     }
 }
 
-bool CProfileAmplitude::SetValue(int bin, int beam, BYTE value)
-{
-    if (!Holds(bin, beam))
-        return false;
-    *Cell(bin, beam) = value;
-    return true;
-}
-
 bool CProfileAmplitude::GetBeam(int beam, SHORT* values, int n) const
 {
     if (beam < 0 || beam >= PROFILE_BEAMS || n < 0 || n >= 256)
@@ -124,14 +97,6 @@ bool CProfileAmplitude::GetBeam(int beam, SHORT* values, int n) const
         values[b] = *Cell(b, beam);
     std::fill(values + held, values + n, BAD_VELOCITY);
     return m_wPresent != 0;
-}
-
-void CProfilePercentGood::SetBin(int bin, BYTE pg1, BYTE pg2, BYTE pg3, BYTE pg4)
-{
-    SetValue(bin, 0, pg1);
-    SetValue(bin, 1, pg2);
-    SetValue(bin, 2, pg3);
-    SetValue(bin, 3, pg4);
 }
 
 CProfile::CProfile(BOOL firstSet)

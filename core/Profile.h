@@ -6,6 +6,7 @@
 
 #include "core/Ens.h"
 #include "core/VerticalBeam.h"
+#include "platform/Endian.h"
 
 constexpr int PROFILE_BEAMS = 4;
 constexpr int PROFILE_MAX_BINS = 255;
@@ -58,14 +59,27 @@ public:
     explicit CProfileVelocity(BOOL firstSet = TRUE) : CBinBeam(DT_VELOCITY, firstSet, 2) {}
 
     // mm/s; -32768 when absent.
-    SHORT GetVelocity(int bin, int beam) const;
-    bool SetVelocity(int bin, int beam, SHORT mmPerSecond);
+    SHORT GetVelocity(int bin, int beam) const
+    {
+        return Holds(bin, beam) ? get_le16s(Cell(bin, beam)) : BAD_VELOCITY;
+    }
+    bool SetVelocity(int bin, int beam, SHORT mmPerSecond)
+    {
+        if (!Holds(bin, beam))
+            return false;
+        put_le16(Cell(bin, beam), static_cast<WORD>(mmPerSecond));
+        return true;
+    }
     // The four velocities of a bin in m/s (bad reads -32.768); zeros when absent.
     void GetBin(int bin, double velocities[PROFILE_BEAMS]) const;
     // The beam's first n velocities and true; with the part absent or n
     // above 255, n bad values and false. Another beam writes nothing.
     bool GetBeam(int beam, SHORT* values, int n) const;
-    void MarkBinBad(int bin);
+    void MarkBinBad(int bin)
+    {
+        for (int k = 0; k < PROFILE_BEAMS; ++k)
+            SetVelocity(bin, k, BAD_VELOCITY);
+    }
     // Subtracts one reference per beam (mm/s) from the first n bins; a
     // reference of -32768 makes the whole beam bad.
     void SubtractReference(LONG ref1, LONG ref2, LONG ref3, LONG ref4, int n);
@@ -78,7 +92,13 @@ public:
 
     // 0 when absent.
     BYTE GetValue(int bin, int beam) const { return Holds(bin, beam) ? *Cell(bin, beam) : 0; }
-    bool SetValue(int bin, int beam, BYTE value);
+    bool SetValue(int bin, int beam, BYTE value)
+    {
+        if (!Holds(bin, beam))
+            return false;
+        *Cell(bin, beam) = value;
+        return true;
+    }
     // The beam's first n bytes widened and true; n bad values and false
     // when absent; nothing written for n of 256 or more or another beam.
     bool GetBeam(int beam, SHORT* values, int n) const;
@@ -102,7 +122,13 @@ public:
     explicit CProfilePercentGood(BOOL firstSet = TRUE) : CProfileAmplitude(DT_PERCENT_GOOD, firstSet) {}
 
     void ClearBin(int bin) { SetBin(bin, 0, 0, 0, 0); }
-    void SetBin(int bin, BYTE pg1, BYTE pg2, BYTE pg3, BYTE pg4);
+    void SetBin(int bin, BYTE pg1, BYTE pg2, BYTE pg3, BYTE pg4)
+    {
+        SetValue(bin, 0, pg1);
+        SetValue(bin, 1, pg2);
+        SetValue(bin, 2, pg3);
+        SetValue(bin, 3, pg4);
+    }
 };
 
 // All parts of one profile set with the vertical-beam accessors.

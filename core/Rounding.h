@@ -9,7 +9,9 @@
 #include <cstdint>
 
 // x rounded half away from zero; NaN gives 0, values beyond the 64-bit
-// range give its ends.
+// range give its ends. Inside the range the integer part is exact and so is
+// the fraction left beside it, so that the comparison with one half decides
+// exactly as llround does, without a library call per value.
 inline std::int64_t RoundHalfAway(double x)
 {
     if (std::isnan(x))
@@ -18,7 +20,13 @@ inline std::int64_t RoundHalfAway(double x)
         return INT64_MAX;
     if (x <= -9.2e18)
         return INT64_MIN;
-    return static_cast<std::int64_t>(std::llround(x));
+    const auto whole = static_cast<std::int64_t>(x);
+    const double fraction = x - static_cast<double>(whole);
+    if (fraction >= 0.5)
+        return whole + 1;
+    if (fraction <= -0.5)
+        return whole - 1;
+    return whole;
 }
 
 // Rounded and limited to [lo, hi].

@@ -33,6 +33,7 @@ bool CSequencingFile::Open(const std::string& name, const FileOpenMode& mode)
     m_strFullPath = name;
     m_bRollOver = 0;
     m_nKnownSize = 0;
+    m_bFollowing = false;
     return CKvFile::Open(name, mode);
 }
 
@@ -46,6 +47,7 @@ bool CSequencingFile::OpenSequence(const CDeployFileName& name, const FileOpenMo
     SetDeployFileName(name);
     m_bRollOver = rollOver ? 1 : 0;
     m_nKnownSize = 0;
+    m_bFollowing = false;
     return CKvFile::Open(m_strFullPath, mode);
 }
 
@@ -106,7 +108,17 @@ bool CSequencingFile::OpenNextFile(bool backward)
 
 bool CSequencingFile::IsFullAfterRollOver()
 {
-    if (CurrentFileSize() >= static_cast<std::int64_t>(GetMaxFileSize()) - GetRecordSize())
+    return IsFullAt(CurrentFileSize());
+}
+
+bool CSequencingFile::IsFullAfterOwnWrites()
+{
+    return IsFullAt(IsOpen() ? WrittenFileSize() : CurrentFileSize());
+}
+
+bool CSequencingFile::IsFullAt(std::int64_t size)
+{
+    if (size >= static_cast<std::int64_t>(GetMaxFileSize()) - GetRecordSize())
         return !OpenNextFile(false);
     return false;
 }
@@ -119,16 +131,25 @@ bool CSequencingFile::IsReady()
         ClearState();
         if (Tell() < m_nKnownSize)
             return true;
-        m_nKnownSize = FileSizeOf(GetName());
-        if (m_nKnownSize < 0) {
-            m_nKnownSize = 0;
-            return false;
+        if (!m_bFollowing) {
+            // The first look at a file: it must still be there.
+            m_nKnownSize = FileSizeOf(GetName());
+            if (m_nKnownSize < 0) {
+                m_nKnownSize = 0;
+                return false;
+            }
+            m_bFollowing = true;
+        } else {
+            // Following the writer: what it appended since comes with one
+            // read ahead, which the next Read takes.
+            m_nKnownSize = std::max(m_nKnownSize, ReadAhead());
         }
         if (Tell() < m_nKnownSize)
             return true;
         if (!m_bRollOver)
             return false;
 
+        // Only at the end of its own bytes does the reader look for the next file.
         CDeployFileName next;
         const bool nextExists = NextName(next) && FileExists(next.BuildFullPath());
         // The writer finishes a file before it starts the next one: bytes

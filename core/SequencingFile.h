@@ -30,6 +30,9 @@ public:
     // Before every write: once the file has reached the maximum size less one
     // record, moves to the next file; true only when that move failed.
     bool IsFullAfterRollOver();
+    // The same for a file's only writer, which goes by the size its own
+    // writes left.
+    bool IsFullAfterOwnWrites();
 
     const CDeployFileName& GetDeployFileName() const { return m_deployName; }
     bool IsRollOver() const { return m_bRollOver != 0; }
@@ -52,10 +55,14 @@ protected:
 private:
     // The name of the file that follows the current one; false when there is none.
     bool NextName(CDeployFileName& next) const;
+    bool IsFullAt(std::int64_t size);
 
     CDeployFileName m_deployName;
     // Always the full path of m_deployName while rolling over.
     std::string m_strFullPath;
     // Bytes of the open file known to be on disk: the file only grows.
     std::int64_t m_nKnownSize = 0;
+    // The open file was found by its name at the reader's first look; later
+    // looks read ahead instead of asking for its size.
+    bool m_bFollowing = false;
 };

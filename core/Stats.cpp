@@ -9,22 +9,6 @@ CRunningStats::CRunningStats(int elements)
 {
 }
 
-void CRunningStats::Add(double x, int element)
-{
-    if (!In(element))
-        return;
-    m_sum[element] += x;
-    m_sumSq[element] += x * x;
-    if (m_count[element] == 0) {
-        m_min[element] = x;
-        m_max[element] = x;
-    } else {
-        m_min[element] = std::min(m_min[element], x);
-        m_max[element] = std::max(m_max[element], x);
-    }
-    ++m_count[element];
-}
-
 void CRunningStats::Reset()
 {
     std::fill(m_sum.begin(), m_sum.end(), 0.0);
@@ -57,6 +41,32 @@ double CRunningStats::StdDev(int element) const
         return 0.0;
     const double n = m_count[element];
     const double radicand = (m_sumSq[element] - m_sum[element] * m_sum[element] / n) / (n - 1.0);
+    return radicand > 0.0 ? std::sqrt(radicand) : 0.0;
+}
+
+CCellStats::CCellStats(int elements) : m_cells(static_cast<std::size_t>(std::max(elements, 0)))
+{
+}
+
+void CCellStats::Reset()
+{
+    std::fill(m_cells.begin(), m_cells.end(), Cell{});
+}
+
+double CCellStats::Mean(int element) const
+{
+    if (!In(element) || m_cells[element].count == 0)
+        return 0.0;
+    return m_cells[element].sum / m_cells[element].count;
+}
+
+double CCellStats::StdDev(int element) const
+{
+    if (!In(element) || m_cells[element].count < 2)
+        return 0.0;
+    const Cell& c = m_cells[element];
+    const double n = c.count;
+    const double radicand = (c.sumSq - c.sum * c.sum / n) / (n - 1.0);
     return radicand > 0.0 ? std::sqrt(radicand) : 0.0;
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/Types.h"
 
+#include <algorithm>
 #include <vector>
 
 // Element counts of the usual accumulators.
@@ -19,7 +20,21 @@ public:
 
     int GetSize() const { return m_n; }
     // Ignored for an element outside the accumulator.
-    void Add(double x, int element = 0);
+    void Add(double x, int element = 0)
+    {
+        if (!In(element))
+            return;
+        m_sum[element] += x;
+        m_sumSq[element] += x * x;
+        if (m_count[element] == 0) {
+            m_min[element] = x;
+            m_max[element] = x;
+        } else {
+            m_min[element] = std::min(m_min[element], x);
+            m_max[element] = std::max(m_max[element], x);
+        }
+        ++m_count[element];
+    }
     void Reset();
     // Releases the arrays; the accumulator then takes nothing.
     void Free();
@@ -45,6 +60,44 @@ private:
     std::vector<double> m_max;
     std::vector<double> m_min;
     int m_n;
+};
+
+// Sum, sum of squares and count per element, side by side in one plain
+// array, for the whole profiles an average takes in per ensemble. Means and
+// deviations are those of CRunningStats.
+class CCellStats {
+public:
+    explicit CCellStats(int elements);
+
+    int GetSize() const { return static_cast<int>(m_cells.size()); }
+    // Ignored for an element outside the accumulator.
+    void Add(double x, int element)
+    {
+        if (!In(element))
+            return;
+        Cell& c = m_cells[element];
+        c.sum += x;
+        c.sumSq += x * x;
+        ++c.count;
+    }
+    void Reset();
+
+    // 0 for an element outside the accumulator.
+    DWORD GetCount(int element) const { return In(element) ? m_cells[element].count : 0; }
+    // 0 without samples.
+    double Mean(int element) const;
+    // Sample standard deviation; 0 with fewer than two samples.
+    double StdDev(int element) const;
+
+private:
+    struct Cell {
+        double sum = 0.0;
+        double sumSq = 0.0;
+        DWORD count = 0;
+    };
+    bool In(int element) const { return element >= 0 && element < GetSize(); }
+
+    std::vector<Cell> m_cells;
 };
 
 class CAngleStats {

@@ -1,5 +1,9 @@
 #include "app/OstrelApp.h"
 #include "display/DocTemplates.h"
+#include "platform/CrashReport.h"
+
+// Before the application object and everything it starts.
+static const bool g_bCrashHandlerInstalled = InstallCrashHandler();
 
 int main(int argc, char** argv)
 {

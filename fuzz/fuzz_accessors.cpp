@@ -1,6 +1,7 @@
 // Arbitrary bytes as an ensemble, read and edited through every data-type
 // accessor: whatever the leaders and the offset table claim, no accessor may
-// reach outside its data type.
+// reach outside its data type, every data type found lies inside the record
+// and is_valid agrees with the checksum rule, before and after the edits.
 
 #include "core/BottomTrack.h"
 #include "core/FixedLeader.h"
@@ -8,6 +9,7 @@
 #include "core/Profile.h"
 #include "core/VariableLeader.h"
 #include "core/VerticalBeam.h"
+#include "fuzz/FuzzChecks.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -67,6 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     std::memcpy(buf, data, size);
     ens.set_valid(true);
+    fuzzcheck::Require(ens.is_valid() == fuzzcheck::IsValidByRule(ens));
+    fuzzcheck::RequireDataTypesInside(ens);
 
     Exercise(ens, TRUE);
     Exercise(ens, FALSE);
@@ -96,5 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     nav.GetSpeedVelocity(east, north);
     nav.SetNavFlags(0xFFFF, 0x3FFE);
     nav.WriteToEnsemble(ens);
+    fuzzcheck::RequireDataTypesInside(ens);
+    fuzzcheck::Require(ens.is_valid() == fuzzcheck::IsValidByRule(ens));
     return 0;
 }

@@ -1,7 +1,10 @@
 // Arbitrary bytes as an ensemble: validation, look-up and edits must stay
-// inside the buffer whatever the header and offset table claim.
+// inside the buffer whatever the header and offset table claim; is_valid
+// agrees with the checksum rule before and after the edits, and every data
+// type found lies inside the record.
 
 #include "core/Ens.h"
+#include "fuzz/FuzzChecks.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memcpy(buf, data, size);
     ens.check_mark();
     ens.set_valid(true);
-    (void)ens.is_valid();
+    fuzzcheck::Require(ens.is_valid() == fuzzcheck::IsValidByRule(ens));
+    fuzzcheck::RequireDataTypesInside(ens);
     const WORD ids[] = {0x0000, 0x0001, 0x0080, 0x0081, 0x0100, 0x0101, 0x0200, 0x0300, 0x0400,
                         0x0401, 0x0500, 0x0600, 0x0A00, 0x0B00, 0x0C00, 0x0D00, 0x0F01, 0x2000, 0x4100};
     for (WORD id : ids) {
@@ -38,8 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     copy = ens;
     BYTE nav[92] = {0x00, 0x20};
     copy.add_data_type(nav, sizeof nav);
+    fuzzcheck::RequireDataTypesInside(ens);
     copy.update_checksum();
     copy.check_mark();
-    (void)copy.is_valid();
+    fuzzcheck::Require(copy.is_valid() == fuzzcheck::IsValidByRule(copy));
+    fuzzcheck::RequireDataTypesInside(copy);
     return 0;
 }

@@ -5,10 +5,8 @@
 // checksum, and finds exactly what it finds when the whole stream is there
 // at once.
 
-#include "core/DataQueue.h"
-#include "input/EnsComHost.h"
+#include "fuzz/FuzzLink.h"
 #include "input/EnsComIO.h"
-#include "options/Options.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -21,72 +19,12 @@
 
 namespace {
 
-struct Line {
-    std::vector<BYTE> input;
-    bool open = false;
-};
+using fuzzlink::FuzzPort;
+using fuzzlink::Line;
 
-// A serial port whose input is what the harness queued.
-class FuzzPort final : public ISerialPort {
-public:
-    explicit FuzzPort(Line& line) : m_line(line) {}
-    bool Open(const std::string&) override { return m_line.open = true; }
-    bool Close() override
-    {
-        m_line.open = false;
-        return true;
-    }
-    bool IsOpen() const override { return m_line.open; }
-    bool Configure(const SerialLineSettings&) override { return true; }
-    bool InputWaiting(DWORD& count) override
-    {
-        count = static_cast<DWORD>(m_line.input.size());
-        return true;
-    }
-    bool OutputQueued(DWORD& count) override
-    {
-        count = 0;
-        return true;
-    }
-    int Read(BYTE* buffer, int length) override
-    {
-        const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(std::max(length, 0)), m_line.input.size());
-        std::copy_n(m_line.input.begin(), n, buffer);
-        m_line.input.erase(m_line.input.begin(), m_line.input.begin() + static_cast<long>(n));
-        return static_cast<int>(n);
-    }
-    int Write(const BYTE*, int length) override { return length; }
-    bool PurgeInput() override
-    {
-        m_line.input.clear();
-        return true;
-    }
-    bool SetBreak(bool) override { return true; }
-
-private:
-    Line& m_line;
-};
-
-class QuietHost final : public IEnsComHost {
-public:
-    const COptions& GetOptions() const override { return m_options; }
-    bool IsStopRequested() const override { return false; }
-    void AddAdcpLogText(std::string_view) override {}
-    void WriteIoLog(std::string_view) override {}
-    void SetReceiveTime(double) override {}
-    bool IsNmeaRunning() const override { return false; }
-    CDataQueue& GetTimeStampQueue() override { return m_queue; }
-    void SetInstrumentMatrix(std::span<const double, 16>) override {}
-    void SetHaveInstrumentMatrix(bool) override {}
-
-private:
-    COptions m_options;
-    CDataQueue m_queue;
-};
-
-QuietHost& Host()
+fuzzlink::Host& Host()
 {
-    static QuietHost host;
+    static fuzzlink::Host host;
     return host;
 }
 

@@ -1,57 +1,139 @@
-// Arbitrary bytes as a recorded ensemble file: framing forward and stepping
-// back never read outside a buffer and always end.
+// Arbitrary bytes as a recorded ensemble sequence of two files (the first
+// byte tells where the second begins; zeros after the data end it, so that
+// no frame is left waiting for bytes): the reader frames exactly the
+// ensembles a plain scan of each file finds, each valid and as recorded,
+// ends by itself, and stepping back from an ensemble gives a valid earlier
+// one after which the same ensemble is the next one framed.
 
 #include "core/EnsFileIO.h"
+#include "fuzz/FuzzChecks.h"
+#include "fuzz/FuzzFiles.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-
-#include <unistd.h>
+#include <vector>
 
 namespace {
 
-const std::string& FilePath()
+using fuzzcheck::Require;
+using Bytes = std::vector<BYTE>;
+
+// The zeros that complete every frame begun in the last file.
+std::size_t Tail(const std::vector<BYTE>& file)
 {
-    static const std::string path = [] {
-        char pattern[] = "/tmp/ostrel-fuzz-ensfile-XXXXXX";
-        const int fd = mkstemp(pattern);
-        if (fd < 0)
-            std::abort();
-        close(fd);
-        static std::string made = pattern;
-        std::atexit([] { unlink(made.c_str()); });
-        return made;
-    }();
-    return path;
+    std::size_t tail = 4;
+    for (std::size_t i = 0; i + 1 < file.size(); ++i) {
+        if (file[i] != ENS_HEADER_ID || file[i + 1] != ENS_HEADER_ID)
+            continue;
+        const std::size_t n = i + 3 < file.size() ? (file[i + 2] | file[i + 3] << 8) : ENS_MAX_BYTE_COUNT;
+        if (n <= ENS_MAX_BYTE_COUNT)
+            tail = std::max(tail, i + n + 2 - std::min(file.size(), i + n + 2) + 4);
+    }
+    return tail;
+}
+
+CDeployFileName Name(int sequence)
+{
+    return fuzzfiles::SequenceName("ENR", sequence);
+}
+
+// The ensembles of one file as a byte-by-byte hunt finds them: two 0x7F, a
+// byte count in range, the whole frame in the file and its checksum right.
+void Scan(const Bytes& file, std::vector<Bytes>& found)
+{
+    for (std::size_t i = 0; i + 4 <= file.size();) {
+        const std::size_t n = file[i + 2] | file[i + 3] << 8;
+        if (file[i] == ENS_HEADER_ID && file[i + 1] == ENS_HEADER_ID && n >= ENS_MIN_BYTE_COUNT &&
+            n <= ENS_MAX_BYTE_COUNT && i + n + 2 <= file.size()) {
+            unsigned sum = 0;
+            for (std::size_t k = 0; k < n; ++k)
+                sum += file[i + k];
+            if (static_cast<WORD>(sum) == (file[i + n] | file[i + n + 1] << 8)) {
+                found.emplace_back(file.begin() + static_cast<long>(i), file.begin() + static_cast<long>(i + n + 2));
+                i += n + 2;
+                continue;
+            }
+        }
+        ++i;
+    }
+}
+
+Bytes Current(CEnsFileIO& reader)
+{
+    const CEns& ens = *reader.GetEns();
+    return Bytes(ens.buffer(), ens.buffer() + ens.length());
+}
+
+void RequireWhole(CEnsFileIO& reader)
+{
+    const CEns& ens = *reader.GetEns();
+    Require(fuzzcheck::IsValidByRule(ens) && ens.is_valid() && ens.length() == ens.byte_count() + 2);
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    {
-        std::FILE* f = std::fopen(FilePath().c_str(), "wb");
-        if (!f)
-            return 0;
-        std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    }
-    CEnsFileIO reader;
-    if (!reader.Open(FilePath(), {FOM_READ | FOM_BINARY, 0, 0}))
+    if (size == 0 || size > 3 * ENS_MAX_BYTE_COUNT)
         return 0;
-    int ready = 0;
-    for (std::size_t calls = 0; calls <= size + 1; ++calls) {
+    const std::size_t split = std::min<std::size_t>(size - 1, data[0] * (size - 1) / 255);
+    const Bytes first(data + 1, data + 1 + split);
+    Bytes second(data + 1 + split, data + size);
+    second.resize(second.size() + Tail(second), 0);
+    if (!fuzzfiles::WriteBytes(Name(0).BuildFullPath(), first.data(), first.size()) || !fuzzfiles::WriteBytes(Name(1).BuildFullPath(), second.data(), second.size()))
+        return 0;
+
+    std::vector<Bytes> expected;
+    Scan(first, expected);
+    Scan(second, expected);
+
+    CEnsFileIO reader;
+    if (!reader.OpenSequence(Name(0), {FOM_READ | FOM_BINARY, 0, 0x7FFFFFFF}, true))
+        return 0;
+    std::vector<Bytes> got;
+    // Every call that does not end the reading moves on.
+    std::int64_t lastPosition = -1;
+    std::uint64_t lastFile = 0;
+    for (;;) {
         const int code = reader.GetNextEnsemble();
         if (code == ENS_IO_NOTHING_TO_READ)
             break;
-        if (code == ENS_IO_READY)
-            ++ready;
+        Require(code == ENS_IO_READY || code == ENS_IO_CHECKSUM_ERROR);
+        const std::uint64_t file = reader.GetDeployFileName().GetSequenceNumber();
+        Require(file > lastFile || reader.Tell() > lastPosition);
+        lastFile = file;
+        lastPosition = reader.Tell();
+        if (code == ENS_IO_READY) {
+            RequireWhole(reader);
+            got.push_back(Current(reader));
+        }
     }
-    for (int i = 0; i <= ready; ++i)
-        if (reader.GetPrevEnsemble() != ENS_IO_READY)
-            break;
+    Require(got == expected);
+    Require(reader.GetDeployFileName().GetSequenceNumber() == 1 &&
+            reader.Tell() == static_cast<std::int64_t>(second.size()));
+
+    // Stepping back from each of the first ensembles, in a fresh reader.
+    const std::size_t checks = std::min<std::size_t>(expected.size(), 6);
+    for (std::size_t i = 0; i < checks; ++i) {
+        CEnsFileIO again;
+        if (!again.OpenSequence(Name(0), {FOM_READ | FOM_BINARY, 0, 0x7FFFFFFF}, true))
+            return 0;
+        for (std::size_t k = 0; k <= i;)
+            if (again.GetNextEnsemble() == ENS_IO_READY)
+                ++k;
+        const int code = again.GetPrevEnsemble();
+        Require(code == (i == 0 ? ENS_IO_NO_EARLIER_FILE : ENS_IO_READY));
+        if (code == ENS_IO_READY)
+            RequireWhole(again);
+        // The damaged frames between the two are met again on the way.
+        int next = again.GetNextEnsemble();
+        while (next == ENS_IO_CHECKSUM_ERROR)
+            next = again.GetNextEnsemble();
+        Require(next == ENS_IO_READY && Current(again) == expected[i]);
+    }
     return 0;
 }

@@ -9,6 +9,16 @@
 
 #include <unistd.h>
 
+// A file written just now is read again at every look-up until its time
+// stamps settle, so one run frees a copy of the file per option. The
+// default quarantine keeps hundreds of MB of those copies and the workers
+// reach the memory limit while the corpus loads; a small one still catches
+// a use after free within a run.
+extern "C" const char* __asan_default_options()
+{
+    return "quarantine_size_mb=32";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static COptions* options = new COptions(); // one store for the whole run: building its table is costly

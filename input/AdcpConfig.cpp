@@ -531,6 +531,10 @@ bool CEnsComIO::InitializeAdcp(const std::string& commandFilePath)
         int value = 0;
         if (ParseReplyValue(GetResponse(), "EZ ", 0, value) == ReplyValue::NotFound)
             return FailRegionB();
+        // The answer is a code of seven digits; anything else would send the
+        // instrument a sensor setting nobody chose.
+        if (value < 0 || value > 9999999)
+            return FailRegionB();
         std::string digits = Format("%07d", value);
         if (o.SetHdgSensorType)
             digits[2] = o.HdgSensorType == 1 ? '2' : '1';

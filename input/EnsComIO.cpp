@@ -9,7 +9,6 @@
 #include "input/EnsComHost.h"
 #include "options/Options.h"
 #include "platform/Clock.h"
-#include "platform/MessageBox.h"
 #include "platform/StringTable.h"
 
 #include <algorithm>
@@ -442,70 +441,20 @@ bool CEnsComIO::StartPinging()
 
 void CEnsComIO::ResetParser()
 {
-    m_nHuntState = 0;
-    m_nWriteIndex = 0;
-    std::memset(m_header, 0, sizeof m_header);
+    m_framer.Reset();
 }
 
 int CEnsComIO::GetNextEnsemble()
 {
     BYTE byte = 0;
     while (ReadByte(&byte)) {
-        switch (m_nHuntState) {
-        case 0:
-            m_pEns->set_valid(false);
-            if (byte == ENS_HEADER_ID) {
-                m_header[0] = byte;
-                m_pDoc->SetReceiveTime(GetNowSeconds());
-                m_nHuntState = 1;
-            }
-            break;
-        case 1:
-            if (byte == ENS_HEADER_ID) {
-                m_header[1] = byte;
-                m_nHuntState = 2;
-            } else {
-                m_nHuntState = 0;
-            }
-            break;
-        case 2:
-            m_header[2] = byte;
-            m_nHuntState = 3;
-            break;
-        case 3: {
-            m_header[3] = byte;
-            const int count = m_header[2] | (m_header[3] << 8);
-            if (count > ENS_MAX_BYTE_COUNT || count < ENS_MIN_BYTE_COUNT) {
-                m_nHuntState = 0;
-                break;
-            }
-            m_pEnsBuffer = m_pEns->alloc_buffer(static_cast<WORD>(count + 2));
-            if (!m_pEnsBuffer) {
-                AfxMessageBox("GetNextEnsemble::Memory allocation error (buf)!");
-                m_nHuntState = 0;
-                return ENS_COM_INCOMPLETE;
-            }
-            std::memcpy(m_pEnsBuffer, m_header, sizeof m_header);
-            m_nWriteIndex = 4;
-            m_nBytesMissing = count - 2;
-            m_nHuntState = 4;
-            break;
-        }
-        case 4:
-            m_pEnsBuffer[m_nWriteIndex++] = byte;
-            if (--m_nBytesMissing > 0)
-                break;
-            m_nWriteIndex = 0;
-            m_nHuntState = 0;
-            if (m_pEns->byte_sum() == m_pEns->stored_checksum()) {
-                m_pEns->check_mark();
-                m_pEns->set_valid(true);
-                return ENS_COM_READY;
-            }
-            return ENS_COM_CHECKSUM_ERROR;
-        default:
-            m_nHuntState = 0;
-            break;
+        switch (m_framer.Push(byte, *m_pEns)) {
+        case CEnsFramer::Step::HeaderStarted: m_pDoc->SetReceiveTime(GetNowSeconds()); break;
+        case CEnsFramer::Step::NoMemory: return ENS_COM_INCOMPLETE;
+        case CEnsFramer::Step::Ready: return ENS_COM_READY;
+        case CEnsFramer::Step::ChecksumError: return ENS_COM_CHECKSUM_ERROR;
+        case CEnsFramer::Step::Hunting:
+        case CEnsFramer::Step::Reading: break;
         }
     }
     return ENS_COM_INCOMPLETE;

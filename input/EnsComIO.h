@@ -9,6 +9,7 @@
 #include "core/EnsIO.h"
 #include "core/IOSocket.h"
 #include "core/Serial.h"
+#include "input/EnsFramer.h"
 #include "platform/SerialPort.h"
 #include "platform/Types.h"
 
@@ -160,10 +161,10 @@ public:
     CIODevice* GetNetworkDevice() { return m_pNetDevice.get(); }
     const CIOSocketSettings& GetNetworkSettings() const { return m_netSettings; }
     std::string_view GetResponse() const;
-    int GetHuntState() const { return m_nHuntState; }
-    WORD GetWriteIndex() const { return m_nWriteIndex; }
-    LONG GetBytesMissing() const { return m_nBytesMissing; }
-    const BYTE* GetHeaderBytes() const { return m_header; }
+    int GetHuntState() const { return m_framer.GetState(); }
+    WORD GetWriteIndex() const { return m_framer.GetWriteIndex(); }
+    LONG GetBytesMissing() const { return m_framer.GetBytesMissing(); }
+    const BYTE* GetHeaderBytes() const { return m_framer.GetHeaderBytes(); }
     DWORD GetNextEnsembleNumber() const { return m_nNextEnsembleNumber; }
     void SetNextEnsembleNumber(DWORD number) { m_nNextEnsembleNumber = number; }
     bool GetErrorFlag() const { return m_nErrorFlag != 0; }
@@ -213,11 +214,7 @@ private:
 
     CSerial m_serial;
     IEnsComHost* m_pDoc;
-    WORD m_nHuntState = 0;
-    LONG m_nBytesMissing = 0;
-    BYTE* m_pEnsBuffer = nullptr;
-    WORD m_nWriteIndex = 0;
-    BYTE m_header[4] = {};
+    CEnsFramer m_framer;
     DWORD m_nNextEnsembleNumber = 1;
     BYTE m_readAhead[READ_AHEAD_SIZE] = {};
     WORD m_nReadPos = 0;

@@ -60,6 +60,7 @@ constexpr UINT IDS_VALIDATE_SIM_FILE_NOT_FOUND = 3920;
 constexpr UINT IDS_VALIDATE_STA_INTERVAL = 3930;
 constexpr UINT IDS_VALIDATE_LTA_INTERVAL = 3931;
 constexpr UINT IDS_VALIDATE_DEPLOYMENT_NAME = 3932;
+constexpr UINT IDS_VALIDATE_DEPLOYMENT_NAME_UNREADABLE = 3933;
 
 // The start-up file's name and extension (kept with the program's strings).
 constexpr UINT IDS_STARTUP_CONFIG_NAME = 3833;

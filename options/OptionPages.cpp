@@ -1,5 +1,6 @@
 #include "options/OptionPages.h"
 
+#include "core/DeployFileName.h"
 #include "options/OptionIds.h"
 #include "options/OptionValidation.h"
 #include "platform/MessageBox.h"
@@ -65,6 +66,29 @@ bool CRecSetup::IsSafeDeploymentName(std::string_view name)
         const unsigned char u = static_cast<unsigned char>(c);
         if (c == '/' || c == '\\' || u < 0x20 || u == 0x7F)
             return false;
+    }
+    return true;
+}
+
+bool CRecSetup::IsReadableDeploymentName(const std::string& name)
+{
+    for (const int type : {DEPLOY_NAME_COLLECT, DEPLOY_NAME_REPROCESS}) {
+        for (const bool stamped : {false, true}) {
+            DeployFileNameParts parts;
+            parts.directory = "/data/";
+            parts.name = name;
+            parts.namingType = type;
+            parts.useDate = stamped ? 1 : 0;
+            parts.dateStamp = stamped ? "_20240305T140233_" : "";
+            parts.extension = "KSO";
+            parts.deploymentNumber = 1;
+            parts.reprocessNumber = 1;
+            DeployFileNameParts back;
+            back.fullPath = CDeployFileName(parts).BuildFullPath();
+            if (!CDeployFileName::ParseFullPath(back) || back.namingType != type || back.name != name ||
+                back.dateStamp != parts.dateStamp)
+                return false;
+        }
     }
     return true;
 }

@@ -76,6 +76,10 @@ public:
     // False for a name holding '/', '\\', ".." or a control character: the
     // name becomes part of every recording file's path.
     static bool IsSafeDeploymentName(std::string_view name);
+    // True when the name comes back whole from the names of the files a
+    // collection and its reprocessing make of it, with and without the date
+    // stamp: reprocessing reads the collection's stamp from those names.
+    static bool IsReadableDeploymentName(const std::string& name);
 };
 
 // "Data Screening": thresholds of the bottom track, the water-mass

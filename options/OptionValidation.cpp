@@ -113,8 +113,15 @@ bool COptions::Validate(OptionSheetPage* failedPage)
     if (collecting && !CheckCommandFile())
         return refuse(OptionSheetPage::AdcpSetup, 0);
 
-    if (collecting)
+    if (collecting) {
         m_RecSetup.FixDeploymentName();
+        // An unsafe name is refused with its own message by the recording page.
+        if (CRecSetup::IsSafeDeploymentName(DeploymentName) && !CRecSetup::IsReadableDeploymentName(DeploymentName)) {
+            AfxMessageBox(FormatOptionMessage(IDS_VALIDATE_DEPLOYMENT_NAME_UNREADABLE, DeploymentName),
+                          MB_OK | MB_ICONEXCLAMATION);
+            return refuse(OptionSheetPage::Recording, 0);
+        }
+    }
 
     for (int port = 1; port <= 3; ++port)
         if (GetNmeaPortDataType(port) == 1)

@@ -1,5 +1,7 @@
 #include "platform/Thread.h"
 
+#include "platform/CrashReport.h"
+
 #include <pthread.h>
 
 #include <algorithm>
@@ -36,6 +38,7 @@ std::thread StartNamedThread(std::string name, std::function<void()> body)
 {
     return std::thread([name = std::move(name), body = std::move(body)] {
         SetCurrentThreadName(name);
+        ThreadCrashStack crashStack;
         body();
     });
 }

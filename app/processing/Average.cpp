@@ -59,7 +59,8 @@ BYTE ClampToByte(std::int64_t n)
 }
 
 // A byte-valued mean: mean + 0.5 truncated, 0 without samples.
-BYTE ByteMean(const CRunningStats& stats, int element)
+template <class Stats>
+BYTE ByteMean(const Stats& stats, int element)
 {
     if (stats.GetCount(element) == 0)
         return 0;
@@ -75,7 +76,8 @@ BYTE Percent(std::int64_t samples, DWORD ensembles)
 }
 
 // A mean velocity in mm/s; bad without samples or below the screen.
-SHORT AveragedVelocity(const CRunningStats& stats, int element, DWORD ensembles, bool screen, BYTE threshold,
+template <class Stats>
+SHORT AveragedVelocity(const Stats& stats, int element, DWORD ensembles, bool screen, BYTE threshold,
                        double offset)
 {
     const DWORD n = stats.GetCount(element);
@@ -100,6 +102,16 @@ bool IsPossibleClock(const EnsembleClock& c)
 {
     return c.month >= 1 && c.month <= 12 && c.day >= 1 && c.day <= 31 && c.hour <= 24 && c.minute <= 59 &&
            c.second <= 59;
+}
+
+// The clock of an ensemble that has a variable leader with a possible one.
+bool UsableClock(CEns& ens, EnsembleClock& clock)
+{
+    CVariableLeader leader;
+    if (!BindAnyVariableLeader(ens, leader))
+        return false;
+    clock = leader.GetClock();
+    return IsPossibleClock(clock);
 }
 
 // Cells of the vertical beam: the leader's count when there is a leader,
@@ -143,15 +155,19 @@ void CAverage::ReadOptions()
 
 bool CAverage::GetUsableTime(CEns& ens, double& seconds)
 {
-    if (!ens.is_valid())
-        return false;
-    CVariableLeader leader;
-    if (!BindAnyVariableLeader(ens, leader))
-        return false;
-    const EnsembleClock c = leader.GetClock();
-    if (!IsPossibleClock(c))
+    EnsembleClock c;
+    if (!ens.is_valid() || !UsableClock(ens, c))
         return false;
     seconds = EnsembleTimeToSeconds(c.year, c.month, c.day, c.hour, c.minute, c.second, c.hundredths);
+    return true;
+}
+
+bool CAverage::GetInputTime(CEns& ens, double& seconds)
+{
+    EnsembleClock c;
+    if (!ens.is_valid_header() || !UsableClock(ens, c))
+        return false;
+    seconds = m_timeCache.ToSeconds(c.year, c.month, c.day, c.hour, c.minute, c.second, c.hundredths);
     return true;
 }
 
@@ -164,11 +180,12 @@ double CAverage::NextIntervalStart(double t, double interval) const
 
 bool CAverage::AddEnsemble(CEns& ens, BOOL flush)
 {
+    const CEnsLayout layout(ens);
     if (flush)
         return FlushAverage(ens);
     const double interval = GetInterval();
     double t = 0.0;
-    if (!GetUsableTime(ens, t))
+    if (!GetInputTime(ens, t))
         return false;
     if (m_dIntervalStart == 0.0)
         m_dIntervalStart = t;
@@ -219,7 +236,8 @@ void CAverage::ResetAccumulators()
     for (CRunningStats* s : {&m_btVelocity, &m_btRange, &m_btCorrelation, &m_btAmplitude, &m_btPercentGood,
                              &m_btSignal, &m_btRefVelocity, &m_btRefCorrelation, &m_btRefEcho, &m_btRefPercentGood})
         s->Reset();
-    for (CRunningStats* s : {&m_verticalRange, &m_vbVelocity, &m_vbAmplitude, &m_vbCorrelation, &m_vbPercentGood})
+    m_verticalRange.Reset();
+    for (CCellStats* s : {&m_vbVelocity, &m_vbAmplitude, &m_vbCorrelation, &m_vbPercentGood})
         s->Reset();
     for (CRunningStats* s : {&m_navClockOffset, &m_navSpeed, &m_course1North, &m_course1East, &m_course2North,
                              &m_course2East, &m_madeGoodNorth, &m_madeGoodEast, &m_navPitch, &m_navRoll})
@@ -248,21 +266,25 @@ void CAverage::Accumulate(CEns& ens)
     AccumulateLeaders(ens);
     AccumulateBottomTrack(ens);
 
+    // Both profile sets, bound once for the reference layer and the cells.
+    CProfile profiles[2] = {CProfile(TRUE), CProfile(FALSE)};
+    CFixedLeader leaders[2] = {CFixedLeader(TRUE), CFixedLeader(FALSE)};
+    for (int set = 0; set < 2; ++set)
+        ens >> profiles[set] >> leaders[set];
+
     m_bRefLayerUnusable = false;
     std::fill(std::begin(m_refVector), std::end(m_refVector), 0.0);
     if (m_bRefLayerEnabled) {
-        for (BOOL set : {TRUE, FALSE}) {
-            CProfile profile(set);
-            ens >> profile;
-            if (profile.m_velocity.IsPresent()) {
-                ComputeRefLayer(ens, set);
+        for (int set = 0; set < 2; ++set) {
+            if (profiles[set].m_velocity.IsPresent()) {
+                ComputeRefLayer(profiles[set], leaders[set]);
                 break;
             }
         }
     }
 
-    AccumulateProfile(ens, TRUE);
-    AccumulateProfile(ens, FALSE);
+    for (int set = 0; set < 2; ++set)
+        AccumulateProfile(profiles[set], leaders[set]);
     AccumulateVerticalBeam(ens);
     AccumulateNav(ens);
     AccumulateVerticalRange(ens);
@@ -337,12 +359,8 @@ void CAverage::AccumulateBottomTrack(CEns& ens)
     }
 }
 
-void CAverage::ComputeRefLayer(CEns& ens, BOOL firstSet)
+void CAverage::ComputeRefLayer(const CProfile& profile, const CFixedLeader& leader)
 {
-    CProfile profile(firstSet);
-    ens >> profile;
-    CFixedLeader leader(firstSet);
-    ens >> leader;
     const CProfileVelocity& vel = profile.m_velocity;
     const CProfilePercentGood& pg = profile.m_percentGood;
     // Bins counted from 1, kept to the cells the ensemble has.
@@ -391,16 +409,12 @@ void CAverage::ComputeRefLayer(CEns& ens, BOOL firstSet)
     }
 }
 
-void CAverage::AccumulateProfile(CEns& ens, BOOL firstSet)
+void CAverage::AccumulateProfile(const CProfile& profile, const CFixedLeader& leader)
 {
-    CProfile profile(firstSet);
-    ens >> profile;
     const int bins = profile.GetBinCount();
     if (bins == 0)
         return;
-    CFixedLeader leader(firstSet);
-    ens >> leader;
-    ProfileStats& stats = m_profile[firstSet ? 0 : 1];
+    ProfileStats& stats = m_profile[profile.IsFirstSet() ? 0 : 1];
     const CProfileVelocity& vel = profile.m_velocity;
     const CProfilePercentGood& pg = profile.m_percentGood;
     const double zero[4] = {};
@@ -458,7 +472,7 @@ void CAverage::AccumulateVerticalBeam(CEns& ens)
     for (int c = 0, n = VerticalCells(leader, vel.GetCellCount()); c < n; ++c)
         if (vel.GetCell(c, v) && v != BAD_VELOCITY)
             m_vbVelocity.Add(v, c);
-    auto addBytes = [&](const CVerticalBeamAmplitude& part, CRunningStats& stats) {
+    auto addBytes = [&](const CVerticalBeamAmplitude& part, CCellStats& stats) {
         for (int c = 0, n = VerticalCells(leader, part.GetCellCount()); c < n; ++c)
             if (part.GetCell(c, v) && v > 0)
                 stats.Add(v, c);
@@ -713,7 +727,7 @@ void CAverage::BuildVerticalBeam(CEns& ens)
         leader.SetPingCount(ClampToWord(m_nEnsembles));
     for (int c = 0, n = VerticalCells(leader, vel.GetCellCount()); c < n; ++c)
         vel.SetCell(c, m_vbVelocity.GetCount(c) == 0 ? BAD_VELOCITY : RoundToVelocity(m_vbVelocity.Mean(c)));
-    auto setBytes = [&](CVerticalBeamAmplitude& part, const CRunningStats& stats) {
+    auto setBytes = [&](CVerticalBeamAmplitude& part, const CCellStats& stats) {
         for (int c = 0, n = VerticalCells(leader, part.GetCellCount()); c < n; ++c)
             part.SetCell(c, ByteMean(stats, c));
     };

@@ -12,10 +12,13 @@
 
 #include "app/processing/EnsProcThread.h"
 #include "core/Ens.h"
+#include "core/EnsTime.h"
 #include "core/Stats.h"
 #include "platform/Types.h"
 
+class CFixedLeader;
 class COptions;
+class CProfile;
 
 class CAverage : public CEnsProcThread {
 public:
@@ -61,12 +64,14 @@ public:
     static bool GetUsableTime(CEns& ens, double& seconds);
 
 protected:
-    // The per-part steps. A set flag names the data types: TRUE the first
-    // IDs, FALSE the second. The band flag of BuildProfile and
-    // MarkBadBelowBottom (TRUE broad, FALSE narrow) is mapped to the IDs by
-    // each set's profiling mode, as the transformation does.
-    void ComputeRefLayer(CEns& ens, BOOL firstSet);
-    void AccumulateProfile(CEns& ens, BOOL firstSet);
+    // The per-part steps. The accumulating steps of the profiles take one
+    // set bound once per ensemble with its fixed leader (first or second
+    // IDs); a set flag names the data types: TRUE the first IDs, FALSE the
+    // second. The band flag of BuildProfile and MarkBadBelowBottom (TRUE
+    // broad, FALSE narrow) is mapped to the IDs by each set's profiling
+    // mode, as the transformation does.
+    void ComputeRefLayer(const CProfile& profile, const CFixedLeader& leader);
+    void AccumulateProfile(const CProfile& profile, const CFixedLeader& leader);
     void AccumulateVerticalBeam(CEns& ens);
     void BuildLeaders(CEns& ens, BOOL firstSet);
     void BuildProfile(CEns& ens, BOOL broadBand);
@@ -77,13 +82,16 @@ private:
     // Velocity (mm/s, relative to the reference layer when that is on),
     // correlation and amplitude per cell and beam, error velocity per cell.
     struct ProfileStats {
-        CRunningStats velocity{STATS_BINS_BEAMS};
-        CRunningStats correlation{STATS_BINS_BEAMS};
-        CRunningStats amplitude{STATS_BINS_BEAMS};
-        CRunningStats error{STATS_BINS};
+        CCellStats velocity{STATS_BINS_BEAMS};
+        CCellStats correlation{STATS_BINS_BEAMS};
+        CCellStats amplitude{STATS_BINS_BEAMS};
+        CCellStats error{STATS_BINS};
         void Reset();
     };
 
+    // GetUsableTime for an ensemble of the stage's input, whose checksum its
+    // reader has checked, with the stage's own clock conversion.
+    bool GetInputTime(CEns& ens, double& seconds);
     void ReadOptions();
     void AccumulateLeaders(CEns& ens);
     void AccumulateBottomTrack(CEns& ens);
@@ -100,6 +108,7 @@ private:
     DWORD m_nAverageNumber = 0;
     CEns m_template; // the first ensemble of the open average
     CEns m_spare;    // the closing ensemble while the average is built
+    CEnsembleTimeCache m_timeCache;
 
     // Reference layer, as read at the last ensemble.
     bool m_bRefLayerEnabled = false;
@@ -135,10 +144,10 @@ private:
 
     // Vertical beam.
     CRunningStats m_verticalRange;
-    CRunningStats m_vbVelocity{STATS_BINS};
-    CRunningStats m_vbAmplitude{STATS_BINS};
-    CRunningStats m_vbCorrelation{STATS_BINS};
-    CRunningStats m_vbPercentGood{STATS_BINS};
+    CCellStats m_vbVelocity{STATS_BINS};
+    CCellStats m_vbAmplitude{STATS_BINS};
+    CCellStats m_vbCorrelation{STATS_BINS};
+    CCellStats m_vbPercentGood{STATS_BINS};
 
     // Navigation.
     bool m_bNavSeen = false;

@@ -410,6 +410,7 @@ void CScreenAdcp::ApplyThresholds(CEns& ens, const COptions& o)
 
 void CScreenAdcp::ScreenEnsemble(CEns& ens, const COptions& o, const NavBlock* nav)
 {
+    const CEnsLayout layout(ens);
     MarkBeamBad(ens, o.TurnedOffBeam);
     if (o.EnableVelocityScaling)
         ScaleProfileVelocities(ens, false, o.VelocityScaleFactorForProfileAndWTVelocities);

@@ -349,26 +349,28 @@ void CTransform::MapBins(Set& set)
     }
     // Every part is read whole before any level is written back; the parts
     // share one layout, cell-major with four beams per cell, and a level
-    // outside the profile gets `outside` (one value of `width` bytes).
-    auto remap = [&](BYTE* data, int width, const BYTE* outside) {
+    // outside the profile gets `outside` (one value of WIDTH bytes).
+    auto remap = [&]<int WIDTH>(BYTE* data, const BYTE (&outside)[WIDTH]) {
         if (!data)
             return;
         BYTE* values = data + 2;
-        BYTE original[PROFILE_MAX_BINS * PROFILE_BEAMS * 2];
-        std::copy_n(values, cells * PROFILE_BEAMS * width, original);
+        BYTE original[PROFILE_MAX_BINS * PROFILE_BEAMS * WIDTH];
+        std::copy_n(values, cells * PROFILE_BEAMS * WIDTH, original);
         for (int k = 0; k < cells; ++k)
             for (int i = 0; i < PROFILE_BEAMS; ++i) {
                 const int j = source[k][i];
-                const BYTE* from = j >= 0 ? original + (j * PROFILE_BEAMS + i) * width : outside;
-                std::copy_n(from, width, values + (k * PROFILE_BEAMS + i) * width);
+                const BYTE* from = j >= 0 ? original + (j * PROFILE_BEAMS + i) * WIDTH : outside;
+                BYTE* to = values + (k * PROFILE_BEAMS + i) * WIDTH;
+                for (int b = 0; b < WIDTH; ++b)
+                    to[b] = from[b];
             }
     };
     BYTE badVelocity[2];
     put_le16(badVelocity, BAD_VALUE_16);
-    const BYTE zero = 0;
-    remap(profile.m_velocity.GetData(), 2, badVelocity);
-    remap(profile.m_percentGood.GetData(), 1, &zero);
-    remap(profile.m_correlation.GetData(), 1, &zero);
+    const BYTE zero[1] = {0};
+    remap(profile.m_velocity.GetData(), badVelocity);
+    remap(profile.m_percentGood.GetData(), zero);
+    remap(profile.m_correlation.GetData(), zero);
 }
 
 void CTransform::BeamToEarth(Set& set, BOOL allow3Beam)

@@ -222,6 +222,7 @@ void CXformThread::TransformEnsemble(CEns& ens)
     if (!m_pTransform)
         return;
     const COptions& o = Options();
+    const CEnsLayout layout(ens);
     BindEnsemble(ens);
     const bool broadBand = m_fixed[0].IsPresent() && m_variable[0].IsPresent();
     const bool narrowBand = m_fixed[1].IsPresent() && m_variable[1].IsPresent();

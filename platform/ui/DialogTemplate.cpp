@@ -28,6 +28,7 @@ namespace {
 const DialogItem kProgramLayouts[] = {
 #include "res/dialogs/app.inc"
 #include "res/dialogs/options.inc"
+#include "res/dialogs/tools.inc"
 };
 
 const char* const kControlIdProperty = "ostrelControlId";

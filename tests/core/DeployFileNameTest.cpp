@@ -90,8 +90,7 @@ TEST(DeployFileNameTest, OddPathsMatchNoTypeOrFallBackToThePlainerType)
         {"Survey007_000012.ENR", 0, "", 0},              // no directory
         {"/Survey007_000012.ENR", 0, "", 0},             // the only '/' is the first character
         {"/data/Survey007_000012.EN", 0, "", 0},         // two characters after the dot
-        {"/data/Sur.004", 0, "", 0},                     // file name of 7 characters
-        {"/data/Sur.vey007_000012.ENR", 0, "", 0},       // the first dot separates the extension
+        {"/data/.004", 0, "", 0},                        // no name before the dot
         {"/data/Survey_.ENR", 0, "", 0},                 // ends in '_'
         {"/data/Survey007_00012_.ENR", 0, "", 0},        // ends in '_'
         {"/data/__________.ENR", 0, "", 0},              // only '_'
@@ -109,6 +108,15 @@ TEST(DeployFileNameTest, OddPathsMatchNoTypeOrFallBackToThePlainerType)
         {"/data/_007_000012.ENR", 4, "_", 7},
         {"/data/Survey.0a4", 0, "", 0}, // not digits and too short for a collection name
         {"/data/Survey99.004", 6, "Survey99", 0},
+        // Names may be short, empty before the numbers, or hold dots: the
+        // last dot separates the extension.
+        {"/data/Sur.004", 6, "Sur", 0},
+        {"/data/S.004", 6, "S", 0},
+        {"/data/007_000012.ENR", 4, "", 7},
+        {"/data/Sur.vey007_000012.ENR", 4, "Sur.vey", 7},
+        {"/data/.hidden007_000012.ENR", 4, ".hidden", 7},
+        {"/data/Leg.1_20240305T140233_007_002_000000.STA", 5, "Leg.1", 7},
+        {"/data/a.b007.004", 3, "a.b", 7},
     };
     for (const Case& c : cases) {
         DeployFileNameParts parts;

@@ -113,6 +113,27 @@ TEST(EnsFileIOTest, SkipsImplausibleByteCountsAsFalseStarts)
     }
 }
 
+TEST(EnsFileIOTest, FindsEveryEnsembleBehindRunsOfHeaderBytes)
+{
+    // Runs of 0x7F of every small length, one longer than the read-ahead,
+    // and byte counts whose low byte makes "7F 7F 7F LL" plausible; the last
+    // run ends the first file of a sequence.
+    const Bytes run64k(70'000, 0x7F);
+    std::vector<Bytes> good;
+    for (int i = 0; i < 8; ++i)
+        good.push_back(Ensemble(i, i % 2 ? 0x300 : 600 + 7 * i));
+    TempDir dir;
+    Append(dir, FileOf(0), Join({Bytes(1, 0x7F), good[0], Bytes(2, 0x7F), good[1], Bytes(3, 0x7F), good[2],
+                                 Bytes(4, 0x7F), good[3], Bytes(5, 0x7F), good[4], run64k, good[5], Bytes(7, 0x7F)}));
+    Append(dir, FileOf(1), Join({good[6], run64k, good[7], run64k}));
+    CEnsFileIO reader;
+    ASSERT_TRUE(reader.OpenSequence(SequenceName(dir), READ_MODE, true));
+    const Reading r = ReadAll(reader);
+    EXPECT_EQ(r.ensembles, good);
+    EXPECT_EQ(r.codes.back(), ENS_IO_NOTHING_TO_READ);
+    EXPECT_EQ(reader.GetDeployFileName().GetSequenceNumber(), 1);
+}
+
 TEST(EnsFileIOTest, ReadsEveryByteCountTheInstrumentLinkAccepts)
 {
     for (int count : {ENS_MIN_BYTE_COUNT, 16381, 16382, ENS_MAX_BYTE_COUNT}) {

@@ -139,6 +139,33 @@ TEST(KvFileTest, SeeksStopAtTheEndsOfTheFile)
     EXPECT_EQ(ReadText(file, 20).size(), 10u);
 }
 
+TEST(KvFileTest, SeekToInsideOrOutsideTheReadAheadReadsTheFileAsItIs)
+{
+    TempDir dir;
+    std::string bytes(200'000, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 7 + i / 251);
+    CKvFile writer, reader;
+    ASSERT_TRUE(writer.Open(dir.File("f"), WRITE_MODE));
+    ASSERT_TRUE(WriteText(writer, bytes));
+    ASSERT_TRUE(reader.Open(dir.File("f"), READ_MODE));
+    EXPECT_EQ(ReadText(reader, 10), bytes.substr(0, 10));
+    // Back and forth inside the first read-ahead, across its end, beyond it
+    // and back before it.
+    for (const std::int64_t at : {5, 0, 65'534, 65'535, 65'536, 70'000, 3, 131'071, 199'997, 9}) {
+        ASSERT_TRUE(reader.SeekTo(at));
+        EXPECT_EQ(ReadText(reader, 3), bytes.substr(static_cast<size_t>(at), 3)) << at;
+        EXPECT_EQ(reader.Tell(), at + 3);
+    }
+    // A read-ahead that ended at the end of the file: what was appended since
+    // follows a seek back into it.
+    ASSERT_TRUE(reader.SeekTo(199'990));
+    EXPECT_EQ(ReadText(reader, 20), bytes.substr(199'990));
+    ASSERT_TRUE(WriteText(writer, "tail"));
+    ASSERT_TRUE(reader.SeekTo(199'998));
+    EXPECT_EQ(ReadText(reader, 10), bytes.substr(199'998) + "tail");
+}
+
 TEST(KvFileTest, FlushMakesLaterWritesAppendAndFollowsTheName)
 {
     TempDir dir;

@@ -454,6 +454,29 @@ TEST(AdcpConfigTest, SensorSourceDigitsFollowTheOptions)
     }
 }
 
+TEST(AdcpConfigTest, SensorSourceAnswerThatIsNoSevenDigitCodeFailsTheSetUp)
+{
+    // Formatted as they stand these would send "EZ12222678" and "EZ-021115".
+    for (const char* answered : {"12345678", "-5"}) {
+        SCOPED_TRACE(answered);
+        FastRig f("Caspen");
+        ASSERT_TRUE(f.rig.opened);
+        f.rig.fake->SetSensorSource(answered);
+        COptions& o = f.rig.host.opts;
+        o.SetHdgSensorType = TRUE;
+        o.HdgSensorType = 1;
+        o.SetTiltSensorType = TRUE;
+        o.TiltSensorType = 1;
+        ASSERT_TRUE(f.rig.Wake());
+        EXPECT_FALSE(f.rig.link->InitializeAdcp(""));
+        const Commands log = f.rig.fake->Commands();
+        EXPECT_EQ(log.back(), "EZ?");
+        EXPECT_TRUE(Has(f.rig.link->GetLastMessage(), "Error sending command 'EZ?'!  Response=\r\n"))
+            << f.rig.link->GetLastMessage();
+        EXPECT_TRUE(f.rig.link->GetErrorFlag());
+    }
+}
+
 TEST(AdcpConfigTest, ModelOneProfileSetFollowsTheQueriedModes)
 {
     struct Case {

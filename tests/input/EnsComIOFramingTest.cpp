@@ -3,6 +3,7 @@
 
 #include "input/EnsComIO.h"
 #include "tests/input/EnsComRig.h"
+#include "tests/input/FramingBytes.h"
 #include "tests/support/EnsembleBuilder.h"
 #include "tests/support/FakeClock.h"
 
@@ -19,6 +20,7 @@ using testsupport::Bytes;
 using testsupport::EnsembleBuilder;
 using testsupport::PatternDataType;
 using namespace std::string_view_literals;
+using namespace framingtest;
 
 namespace {
 
@@ -27,46 +29,6 @@ struct Framed {
     Bytes bytes; // the ensemble, for ENS_COM_READY
     bool operator==(const Framed&) const = default;
 };
-
-std::string Text(const Bytes& bytes)
-{
-    return std::string(bytes.begin(), bytes.end());
-}
-
-Bytes Ensemble(int byteCount)
-{
-    return EnsembleBuilder().Add(PatternDataType(0x0000, 20)).PadToByteCount(byteCount).Build();
-}
-
-Bytes SmallEnsemble()
-{
-    return EnsembleBuilder().Add(PatternDataType(0x0000, 24)).Add(PatternDataType(0x0080, 20)).Build();
-}
-
-// The smallest byte count the framing takes: no data types, two spare bytes.
-Bytes TenByteEnsemble()
-{
-    Bytes bytes = {0x7F, 0x7F, 10, 0, 0, 0, 0x21, 0x43, 0x65, 0x07, 0, 0};
-    testsupport::FixChecksum(bytes);
-    return bytes;
-}
-
-Bytes Corrupted(Bytes bytes)
-{
-    testsupport::CorruptByte(bytes, bytes.size() / 2);
-    return bytes;
-}
-
-Bytes operator+(Bytes a, const Bytes& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-Bytes Raw(std::string_view text)
-{
-    return Bytes(text.begin(), text.end());
-}
 
 // Calls the framing until `count` results other than "incomplete" came,
 // then `settleMs` longer to catch any that should not come.
@@ -111,10 +73,10 @@ TEST_P(EnsComFramingTest, FramesStreamsAsTheTableSays)
     const Case cases[] = {
         {"one ensemble", good, {{ENS_COM_READY, good}}},
         {"bad checksum then good", Corrupted(other) + good, {{ENS_COM_CHECKSUM_ERROR, {}}, {ENS_COM_READY, good}}},
-        {"byte count 9 is no ensemble", Bytes{0x7F, 0x7F, 9, 0, 0, 0, 0, 0, 0, 0, 0} + good, {{ENS_COM_READY, good}}},
+        {"byte count 9 is no ensemble", BareHeader(9) + Bytes{0, 0, 0, 0, 0, 0, 0} + good, {{ENS_COM_READY, good}}},
         {"byte count 10 is the smallest", TenByteEnsemble(), {{ENS_COM_READY, TenByteEnsemble()}}},
         {"byte count 16384 is the largest", Ensemble(16384), {{ENS_COM_READY, Ensemble(16384)}}},
-        {"byte count 16385 is skipped", Bytes{0x7F, 0x7F, 0x01, 0x40} + good, {{ENS_COM_READY, good}}},
+        {"byte count 16385 is skipped", BareHeader(16385) + good, {{ENS_COM_READY, good}}},
         // 7F 7F 7F: the third byte is the low byte of the count, not a new start.
         {"three 0x7F bytes", Ensemble(0x7F), {{ENS_COM_READY, Ensemble(0x7F)}}},
         {"garbage between ensembles", Raw("\r\nCS\r\n\x01\x7F\x02>"sv) + good + Raw("junk\x7F!\x00\xFF"sv) + other,

@@ -138,6 +138,11 @@ const std::vector<Fault>& OrderedFaults()
              o.AdcpConfigFilename = dir + "/none.txt";
          },
          "ADCP setup options: Cannot open the command file '%1/none.txt'", OptionSheetPage::AdcpSetup},
+        {"deployment name ending like a date stamp",
+         [](COptions& o, const std::string&) { o.DeploymentName = "Leg_20240305T140"; },
+         "Recording options: The deployment name ends like a date stamp or the numbers that follow it in recording "
+         "file names, so it could not be read back from them. Please change its end:\n\"Leg_20240305T140\"",
+         OptionSheetPage::Recording},
         {"Simrad records on the GGA port",
          [](COptions& o, const std::string&) {
              o.EnableBackupHeadingSource = TRUE;
@@ -163,7 +168,7 @@ const std::vector<Fault>& OrderedFaults()
     return faults;
 }
 
-constexpr size_t kCollectingOnly[] = {1, 2, 3, 4, 6, 7, 8};
+constexpr size_t kCollectingOnly[] = {1, 2, 3, 4, 6, 7, 8, 9};
 
 TEST_F(Validation, AcceptsTheBaselineWithoutAMessage)
 {
@@ -204,7 +209,7 @@ TEST_F(Validation, ReprocessingSkipsTheChecksThatNeedAPort)
     EXPECT_TRUE(m_boxes.Texts().empty());
 
     // The other checks keep their order.
-    const std::vector<size_t> remaining = {0, 5, 9, 10, 11, 12, 13};
+    const std::vector<size_t> remaining = {0, 5, 10, 11, 12, 13, 14};
     for (size_t k = 0; k < remaining.size(); ++k) {
         Reset();
         applyCollectingOnly();
@@ -328,6 +333,23 @@ TEST_F(Validation, CorrectsTheDeploymentNameOnlyWhenCollecting)
     m_opts->DeploymentName = "Leg012_";
     EXPECT_TRUE(m_opts->Validate());
     EXPECT_EQ(m_opts->DeploymentName, "Leg012_");
+}
+
+TEST_F(Validation, AcceptsTheNamesThatComeBackFromTheirFileNames)
+{
+    // Dots, short and empty names, underscores and a stamp-like end once
+    // corrected all read back; only an end that a reprocessing file would
+    // read as the start of a date stamp is refused.
+    for (const char* name : {"Leg.1", "a.b", "ab", "", "Leg_2024", "Leg_20240305T140233_", "T_12345678T12",
+                             "Leg_20240305T14"}) {
+        Reset();
+        m_opts->DeploymentName = name;
+        EXPECT_TRUE(m_opts->Validate()) << name;
+        EXPECT_TRUE(m_boxes.Texts().empty()) << name;
+        EXPECT_TRUE(CRecSetup::IsReadableDeploymentName(m_opts->DeploymentName)) << name;
+    }
+    EXPECT_FALSE(CRecSetup::IsReadableDeploymentName("Leg_20240305T140"));
+    EXPECT_FALSE(CRecSetup::IsReadableDeploymentName("Leg012_")) << "read back only once corrected";
 }
 
 TEST_F(Validation, ChecksAnNmeaPortBySerialNetworkOrSimulation)
