@@ -2,7 +2,7 @@
 // chart control and the control repainted offscreen, beside drawing the same
 // six polylines straight with QPainter on an image of the same size.
 
-#include "bench/BenchSupport.h"
+#include "bench/BenchRatio.h"
 #include "platform/ui/Chart2D.h"
 #include "platform/ui/WinApp.h"
 
@@ -149,13 +149,13 @@ BENCHMARK(BM_StraightPolylines)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    benchsupport::UseOffscreenUnlessSet();
+    UseOffscreenUnlessSet();
     CGuiApplication gui(argc, argv);
-    benchsupport::TimingReporter reporter;
-    if (!benchsupport::RunBenchmarks(argc, argv, reporter))
+    CMedianReporter reporter;
+    if (!RunBenchmarks(argc, argv, reporter))
         return 1;
-    const double chart = reporter.Seconds("BM_ChartUploadAndRepaint");
-    const double straight = reporter.Seconds("BM_StraightPolylines");
+    const double chart = 1e-9 * reporter.RealTimeNs("BM_ChartUploadAndRepaint");
+    const double straight = 1e-9 * reporter.RealTimeNs("BM_StraightPolylines");
     if (chart > 0 && straight > 0)
         std::printf("chart update %.1f us, straight polylines %.1f us, chart / straight = %.2f\n", chart * 1e6,
                     straight * 1e6, chart / straight);

@@ -5,7 +5,7 @@
 
 #include "display/charts/ChartEns.h"
 
-#include "bench/BenchSupport.h"
+#include "bench/BenchRatio.h"
 #include "core/FixedLeader.h"
 #include "platform/ui/Chart2D.h"
 #include "platform/ui/WinApp.h"
@@ -135,16 +135,16 @@ BENCHMARK(BM_StraightUploadIntoWindow)->DenseRange(2, 8)->Unit(benchmark::kMicro
 
 int main(int argc, char** argv)
 {
-    benchsupport::UseOffscreenUnlessSet();
+    UseOffscreenUnlessSet();
     CGuiApplication gui(argc, argv);
-    benchsupport::TimingReporter reporter;
-    if (!benchsupport::RunBenchmarks(argc, argv, reporter))
+    CMedianReporter reporter;
+    if (!RunBenchmarks(argc, argv, reporter))
         return 1;
     for (int kind : kKinds) {
         const std::string k = "/" + std::to_string(kind);
-        const double fake = reporter.Seconds("BM_PlotIntoRecordingControl" + k);
-        const double window = reporter.Seconds("BM_PlotIntoWindow" + k);
-        const double straight = reporter.Seconds("BM_StraightUploadIntoWindow" + k);
+        const double fake = 1e-9 * reporter.RealTimeNs("BM_PlotIntoRecordingControl" + k);
+        const double window = 1e-9 * reporter.RealTimeNs("BM_PlotIntoWindow" + k);
+        const double straight = 1e-9 * reporter.RealTimeNs("BM_StraightUploadIntoWindow" + k);
         if (window > 0 && straight > 0)
             std::printf("kind %d: plot %.1f us into the recording control, %.1f us into the window; "
                         "window / straight upload = %.2f\n",
