@@ -917,43 +917,27 @@ bool CChartEns::HasValueWindow() const
            m_nKind == CHART_KIND_MAG_DIR_BOTH || m_nKind == CHART_KIND_VB_VELOCITY;
 }
 
-void CChartEns::StepValueUp()
+void CChartEns::StepValue(bool up)
 {
     if (!HasValueWindow())
         return;
     double offset, span;
     GetValueRange(offset, span);
-    const double q = span * 0.25;
-    // A step never carries the offset across 0.
-    SetValueRange(offset < 0.0 && q > -offset ? 0.0 : offset + q, span);
+    // A quarter span, but never across 0: a step onto the other side stops
+    // at 0 first.
+    const double q = (up ? 1.0 : -1.0) * span * 0.25;
+    const bool crosses = (offset < 0.0 && offset + q > 0.0) || (offset > 0.0 && offset + q < 0.0);
+    SetValueRange(crosses ? 0.0 : offset + q, span);
 }
 
-void CChartEns::StepValueDown()
+void CChartEns::ChangeValueSpan(bool wider)
 {
     if (!HasValueWindow())
         return;
     double offset, span;
     GetValueRange(offset, span);
-    const double q = span * 0.25;
-    SetValueRange(offset > 0.0 && q > offset ? 0.0 : offset - q, span);
-}
-
-void CChartEns::NarrowValueSpan()
-{
-    if (!HasValueWindow())
-        return;
-    double offset, span;
-    GetValueRange(offset, span);
-    SetValueRange(offset, g_velUnit.NextScaleDown(span, *m_pVelUnit));
-}
-
-void CChartEns::WidenValueSpan()
-{
-    if (!HasValueWindow())
-        return;
-    double offset, span;
-    GetValueRange(offset, span);
-    SetValueRange(offset, g_velUnit.NextScaleUp(span, *m_pVelUnit));
+    const int unit = *m_pVelUnit;
+    SetValueRange(offset, wider ? g_velUnit.NextScaleUp(span, unit) : g_velUnit.NextScaleDown(span, unit));
 }
 
 void CChartEns::ApplyValueChange(void (CChartEns::*change)(), CEns& ens)

@@ -101,10 +101,10 @@ public:
     // offset + span.
     void SetValueRange(double offset, double span);
     void GetValueRange(double& offset, double& span) const;
-    void StepValueUp();
-    void StepValueDown();
-    void NarrowValueSpan();
-    void WidenValueSpan();
+    void StepValueUp() { StepValue(true); }
+    void StepValueDown() { StepValue(false); }
+    void NarrowValueSpan() { ChangeValueSpan(false); }
+    void WidenValueSpan() { ChangeValueSpan(true); }
     // The step or span change, a new layout and a replot of the view's
     // ensemble.
     void ShiftValueUp(CEns& ens);
@@ -235,6 +235,8 @@ private:
     // on success.
     std::string ConfigureSeries(CEns& ens, int frame, std::string& valueTitle);
     bool HasValueWindow() const;
+    void StepValue(bool up);
+    void ChangeValueSpan(bool wider);
     void ApplyValueChange(void (CChartEns::*change)(), CEns& ens);
 
     const int* m_pDepthUnit;

@@ -44,6 +44,12 @@ struct FakeChart {
     }
     const chart2d::State& State() const { return fake->GetState(); }
     const chart2d::SeriesState& Series(int n) const { return State().series.at(static_cast<std::size_t>(n - 1)); }
+    // Sets the chart up for the ensemble and plots it.
+    void Draw(CEns& ens)
+    {
+        EXPECT_TRUE(chart->ConfigureKind(&ens));
+        chart->Plot(ens);
+    }
     bool LogHas(const std::string& prefix) const
     {
         return std::any_of(fake->Log().begin(), fake->Log().end(),
@@ -61,6 +67,15 @@ CEns Build(const EnsembleFactory& factory)
     CEns ens;
     factory.BuildInto(ens);
     return ens;
+}
+
+// An earth-coordinate ensemble of `bins` bins whose cells the test sets.
+EnsembleFactory EarthFactory(int bins)
+{
+    EnsembleOptions o;
+    o.bins = bins;
+    o.coordTransform = COORD_EARTH;
+    return EnsembleFactory(o);
 }
 
 CEns Earth(EnsembleOptions o = {})
@@ -367,8 +382,7 @@ TEST(ChartEnsTest, EveryMultiSettingOperationIsBracketedBySuspension)
         SCOPED_TRACE(op.name);
         FakeChart f(CHART_KIND_VELOCITY);
         CEns ens = Earth();
-        ASSERT_TRUE(f.chart->ConfigureKind(&ens));
-        f.chart->Plot(ens);
+        f.Draw(ens);
         f.fake->ClearLog();
         op.run(*f.chart, ens);
         ASSERT_FALSE(f.fake->Log().empty());
@@ -445,8 +459,7 @@ TEST(ChartEnsTest, BinPositionsFollowFacingTransducerDepthAndUnit)
         EnsembleFactory factory(o);
         factory.SetWord(DT_VARIABLE_LEADER, 16, static_cast<WORD>(c.transducerDm));
         CEns ens = Build(factory);
-        ASSERT_TRUE(f.chart->ConfigureKind(&ens));
-        f.chart->Plot(ens);
+        f.Draw(ens);
         SCOPED_TRACE(c.title);
         EXPECT_EQ(f.State().axes[chart2d::kAxisX].title, c.title);
         EXPECT_EQ(f.State().axes[chart2d::kAxisX].reversed, c.reversed);
@@ -465,8 +478,7 @@ TEST(ChartEnsTest, VelocityComponentsAreConvertedAndBadValuesStay)
     EnsembleFactory factory(o);
     factory.BinVelocities(0, 250, -500, 10, static_cast<SHORT>(BAD_VALUE_16));
     CEns ens = Build(factory);
-    ASSERT_TRUE(f.chart->ConfigureKind(&ens));
-    f.chart->Plot(ens);
+    f.Draw(ens);
     EXPECT_DOUBLE_EQ(f.Series(1).y[0], 0.25);
     EXPECT_DOUBLE_EQ(f.Series(2).y[0], -0.5);
     EXPECT_DOUBLE_EQ(f.Series(3).y[0], 0.01);
@@ -484,16 +496,12 @@ TEST(ChartEnsTest, DirectionLineBreaksWhereItCrossesNorth)
                           Case{100, 80, {}}}) {
         SCOPED_TRACE(std::to_string(c.a) + " -> " + std::to_string(c.b));
         FakeChart f(CHART_KIND_MAG_DIR, 0, 0.0, 360.0);
-        EnsembleOptions o;
-        o.bins = 2;
-        o.coordTransform = COORD_EARTH;
-        EnsembleFactory factory(o);
+        EnsembleFactory factory = EarthFactory(2);
         auto [e0, n0] = Toward(c.a);
         auto [e1, n1] = Toward(c.b);
         factory.BinVelocities(0, e0, n0, 0, 0).BinVelocities(1, e1, n1, 0, 0);
         CEns ens = Build(factory);
-        ASSERT_TRUE(f.chart->ConfigureKind(&ens));
-        f.chart->Plot(ens);
+        f.Draw(ens);
         const chart2d::SeriesState& dir = f.Series(2);
         ASSERT_EQ(dir.y.size(), 2 + c.inserted.size());
         EXPECT_EQ(dir.points, static_cast<int>(dir.y.size()));
@@ -509,10 +517,7 @@ TEST(ChartEnsTest, DirectionLineBreaksWhereItCrossesNorth)
 
     // Directions map onto the value axis wherever it lies.
     FakeChart shifted(CHART_KIND_MAG_DIR, 0, 200.0, 920.0);
-    EnsembleOptions o;
-    o.bins = 1;
-    o.coordTransform = COORD_EARTH;
-    EnsembleFactory factory(o);
+    EnsembleFactory factory = EarthFactory(1);
     factory.BinVelocities(0, 1000, 0, 0, 0); // east: 90 degrees
     CEns ens = Build(factory);
     shifted.chart->ConfigureKind(&ens);
@@ -523,18 +528,14 @@ TEST(ChartEnsTest, DirectionLineBreaksWhereItCrossesNorth)
 TEST(ChartEnsTest, ABadComponentBreaksBothLinesAndEndsNoCrossing)
 {
     FakeChart f(CHART_KIND_MAG_DIR, 0, 0.0, 360.0);
-    EnsembleOptions o;
-    o.bins = 3;
-    o.coordTransform = COORD_EARTH;
-    EnsembleFactory factory(o);
+    EnsembleFactory factory = EarthFactory(3);
     auto [e0, n0] = Toward(350);
     auto [e2, n2] = Toward(10);
     factory.BinVelocities(0, e0, n0, 0, 0)
         .BinVelocities(1, static_cast<SHORT>(BAD_VALUE_16), 500, 0, 0)
         .BinVelocities(2, e2, n2, 0, 0);
     CEns ens = Build(factory);
-    ASSERT_TRUE(f.chart->ConfigureKind(&ens));
-    f.chart->Plot(ens);
+    f.Draw(ens);
     EXPECT_EQ(f.Series(1).y[1], kBad);
     ASSERT_EQ(f.Series(2).y.size(), 3u);
     EXPECT_EQ(f.Series(2).y[1], kBad);
@@ -544,14 +545,10 @@ TEST(ChartEnsTest, ABadComponentBreaksBothLinesAndEndsNoCrossing)
 TEST(ChartEnsTest, MagnitudeSaturatesInsteadOfWrapping)
 {
     FakeChart f(CHART_KIND_MAG_DIR, 0, 0.0, 40000.0);
-    EnsembleOptions o;
-    o.bins = 3;
-    o.coordTransform = COORD_EARTH;
-    EnsembleFactory factory(o);
+    EnsembleFactory factory = EarthFactory(3);
     factory.BinVelocities(0, 32767, 32767, 0, 0).BinVelocities(1, -32767, -32767, 0, 0).BinVelocities(2, 3, 4, 0, 0);
     CEns ens = Build(factory);
-    ASSERT_TRUE(f.chart->ConfigureKind(&ens));
-    f.chart->Plot(ens);
+    f.Draw(ens);
     EXPECT_THAT(f.Series(1).y, ElementsAre(32767.0, 32767.0, 5.0));
 }
 
@@ -566,8 +563,7 @@ TEST(ChartEnsTest, BothBandsDrawEachSetOnItsOwnPositions)
     CEns ens = Build(factory);
 
     FakeChart mag(CHART_KIND_MAG_DIR_BOTH, 2, 0.0, 2000.0);
-    ASSERT_TRUE(mag.chart->ConfigureKind(&ens));
-    mag.chart->Plot(ens);
+    mag.Draw(ens);
     EXPECT_EQ(mag.Series(1).x.size(), 30u);
     EXPECT_EQ(mag.Series(3).x.size(), 20u);
     EXPECT_EQ(mag.Series(3).points, 20);
@@ -576,8 +572,7 @@ TEST(ChartEnsTest, BothBandsDrawEachSetOnItsOwnPositions)
     EXPECT_EQ(mag.Series(4).y.size(), 20u);
 
     FakeChart quality(CHART_KIND_QUALITY_BOTH, 2, 0.0, 256.0);
-    ASSERT_TRUE(quality.chart->ConfigureKind(&ens));
-    quality.chart->Plot(ens);
+    quality.Draw(ens);
     for (int s = 1; s <= 6; ++s) {
         const std::size_t bins = s <= 3 ? 30u : 20u;
         EXPECT_EQ(quality.Series(s).x.size(), bins) << s;
@@ -601,8 +596,7 @@ TEST(ChartEnsTest, DataQualityAveragesTheBeamsAndScalesPercentGood)
     }
     CEns ens = Build(factory);
     FakeChart f(CHART_KIND_QUALITY, 0, 0.0, 256.0);
-    ASSERT_TRUE(f.chart->ConfigureKind(&ens));
-    f.chart->Plot(ens);
+    f.Draw(ens);
     EXPECT_DOUBLE_EQ(f.Series(1).y[0], 75.0);   // zeros left out
     EXPECT_EQ(f.Series(2).y[1], kBad);          // all four beams 0
     EXPECT_DOUBLE_EQ(f.Series(3).y[0], 50.0 * 2.56);
@@ -611,8 +605,7 @@ TEST(ChartEnsTest, DataQualityAveragesTheBeamsAndScalesPercentGood)
     // An absent data type is drawn below the axis in every bin.
     o.percentGood = false;
     CEns withoutPercentGood = Build(EnsembleFactory(o));
-    ASSERT_TRUE(f.chart->ConfigureKind(&withoutPercentGood));
-    f.chart->Plot(withoutPercentGood);
+    f.Draw(withoutPercentGood);
     EXPECT_THAT(f.Series(3).y, testing::Each(kBad));
 
     // Not a value window: zooming keeps the counts axis and still replots.
@@ -633,8 +626,7 @@ TEST(ChartEnsTest, VerticalBeamKindsUseTheVerticalBeamLeader)
     CEns ens = Build(EnsembleFactory(o));
 
     FakeChart quality(CHART_KIND_VB_QUALITY, 0, 0.0, 256.0);
-    ASSERT_TRUE(quality.chart->ConfigureKind(&ens));
-    quality.chart->Plot(ens);
+    quality.Draw(ens);
     ASSERT_EQ(quality.Series(1).x.size(), 12u);
     // First cell 300 cm below a transducer at 400 cm, cells of 100 cm.
     EXPECT_DOUBLE_EQ(quality.Series(1).x[0], 7.0);
@@ -645,8 +637,7 @@ TEST(ChartEnsTest, VerticalBeamKindsUseTheVerticalBeamLeader)
 
     FakeChart velocity(CHART_KIND_VB_VELOCITY, 0, -1.0, 1.0);
     velocity.velUnit = VEL_UNIT_M_S;
-    ASSERT_TRUE(velocity.chart->ConfigureKind(&ens));
-    velocity.chart->Plot(ens);
+    velocity.Draw(ens);
     EXPECT_THAT(velocity.Series(1).y, testing::SizeIs(12));
     EXPECT_DOUBLE_EQ(velocity.Series(1).y[3], 0.013);
 }
@@ -668,8 +659,7 @@ TEST(ChartEnsTest, AVerticalBeamCountBeyondTheDataPlotsOnlyTheCellsThatExist)
         CEns ens = Build(factory);
         for (int kind : {CHART_KIND_VB_QUALITY, CHART_KIND_VB_VELOCITY}) {
             FakeChart f(kind, 0, 0.0, 256.0);
-            ASSERT_TRUE(f.chart->ConfigureKind(&ens));
-            f.chart->Plot(ens);
+            f.Draw(ens);
             EXPECT_EQ(f.Series(1).x.size(), c.plotted) << kind << " " << c.claim;
             EXPECT_EQ(f.Series(1).y.size(), c.plotted) << kind << " " << c.claim;
         }
@@ -693,8 +683,7 @@ TEST(ChartEnsTest, AMissingLeaderDrawsNothingAndEndsTheSuspension)
         CEns good = Build(EnsembleFactory(o));
         FakeChart f(c.kind, 2, 0.0, 256.0);
         f.chart->m_nBand = c.kind == CHART_KIND_MAG_DIR || c.kind == CHART_KIND_VELOCITY ? 0 : 2;
-        ASSERT_TRUE(f.chart->ConfigureKind(&good));
-        f.chart->Plot(good);
+        f.Draw(good);
         const chart2d::State before = f.State();
 
         CEns broken = Build(EnsembleFactory(o).Remove(c.removed));
