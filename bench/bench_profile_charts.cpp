@@ -1,7 +1,9 @@
 // Cost of plotting one 100-bin ensemble in each profile-chart kind, into the
 // recording control (the chart's own work: reading the ensemble, converting,
 // the direction line) and into the control window with its repaint, beside
-// uploading the same number of ready vectors straight to the same control.
+// uploading the same number of ready vectors straight to the same control;
+// and of a whole frame of profile views (one of every kind) taking one
+// ensemble and repainting, beside the same charts taking ready vectors.
 
 #include "display/charts/ChartEns.h"
 
@@ -10,6 +12,7 @@
 #include "platform/ui/Chart2D.h"
 #include "platform/ui/WinApp.h"
 #include "tests/support/EnsembleFactory.h"
+#include "tests/display/views/ProfileTestFrame.h"
 #include "tests/support/RecordingChartControl.h"
 
 #include <QImage>
@@ -131,6 +134,73 @@ void BM_StraightUploadIntoWindow(benchmark::State& state)
 }
 BENCHMARK(BM_StraightUploadIntoWindow)->DenseRange(2, 8)->Unit(benchmark::kMicrosecond);
 
+// Paints the chart's window as the display would after an update.
+void Repaint(CChartEns& chart)
+{
+    static QImage image;
+    QWidget* widget = dynamic_cast<CWnd&>(chart.GetControl()).GetWidget();
+    if (!widget || widget->size().isEmpty())
+        return;
+    if (image.size() != widget->size())
+        image = QImage(widget->size(), QImage::Format_RGB32);
+    widget->render(&image);
+    benchmark::DoNotOptimize(image.constBits());
+}
+
+// Every view of the frame takes the ensemble as from its feed and repaints.
+void BM_FrameOfProfileViews(benchmark::State& state)
+{
+    ProfileFrameWorld world;
+    if (!world.m_frame) {
+        state.SkipWithError("no frame");
+        return;
+    }
+    ProfileTestFrame& frame = *world.m_frame;
+    for (auto _ : state) {
+        for (int i = 0; i < kViewCount; ++i) {
+            CProfileView& view = *frame.View(i);
+            view.m_ens = Ensemble();
+            view.OnNewEnsemble(0, 0);
+            Repaint(view.m_chart);
+        }
+    }
+}
+BENCHMARK(BM_FrameOfProfileViews)->Unit(benchmark::kMillisecond);
+
+// The same charts take the vectors they showed, ready made, and repaint.
+void BM_FrameStraightUpload(benchmark::State& state)
+{
+    ProfileFrameWorld world;
+    if (!world.m_frame) {
+        state.SkipWithError("no frame");
+        return;
+    }
+    ProfileTestFrame& frame = *world.m_frame;
+    std::vector<std::vector<chart2d::SeriesState>> shown;
+    for (int i = 0; i < kViewCount; ++i) {
+        CProfileView& view = *frame.View(i);
+        view.m_ens = Ensemble();
+        view.OnNewEnsemble(0, 0);
+        shown.push_back(dynamic_cast<CChart2D&>(view.m_chart.GetControl()).GetState().series);
+    }
+    for (auto _ : state) {
+        for (int i = 0; i < kViewCount; ++i) {
+            CChartEns& chart = frame.View(i)->m_chart;
+            auto& control = dynamic_cast<CChart2D&>(chart.GetControl());
+            control.SetRepaintSuspended(true);
+            const auto& series = shown[static_cast<std::size_t>(i)];
+            for (std::size_t s = 0; s < series.size(); ++s) {
+                if (s == 0 || control.GetState().layout == 2)
+                    chart.SetSeriesX(series[s].x, static_cast<int>(s + 1));
+                chart.SetSeriesY(series[s].y, static_cast<int>(s + 1));
+            }
+            control.SetRepaintSuspended(false);
+            Repaint(chart);
+        }
+    }
+}
+BENCHMARK(BM_FrameStraightUpload)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -150,5 +220,11 @@ int main(int argc, char** argv)
                         "window / straight upload = %.2f\n",
                         kind, fake * 1e6, window * 1e6, window / straight);
     }
+    const double frame = 1e-9 * reporter.RealTimeNs("BM_FrameOfProfileViews");
+    const double frameStraight = 1e-9 * reporter.RealTimeNs("BM_FrameStraightUpload");
+    if (frame > 0 && frameStraight > 0)
+        std::printf("frame of %d profile views: %.2f ms per view, %.2f ms per frame (%.0f %% of a 16 ms refresh); "
+                    "frame / straight upload = %.2f\n",
+                    kViewCount, frame * 1e3 / kViewCount, frame * 1e3, frame / 0.016 * 100.0, frame / frameStraight);
     return 0;
 }
