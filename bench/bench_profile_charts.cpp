@@ -84,6 +84,38 @@ void SetUp(CChartEns& chart, int kind, CWnd* parent)
     chart.Plot(Ensemble());
 }
 
+// Paints the chart's window as the display would after an update.
+void Repaint(CChartEns& chart)
+{
+    static QImage image;
+    QWidget* widget = dynamic_cast<CWnd&>(chart.GetControl()).GetWidget();
+    if (!widget || widget->size().isEmpty())
+        return;
+    if (image.size() != widget->size())
+        image = QImage(widget->size(), QImage::Format_RGB32);
+    widget->render(&image);
+    benchmark::DoNotOptimize(image.constBits());
+}
+
+// The series the chart shows now.
+std::vector<chart2d::SeriesState> ShownSeries(CChartEns& chart)
+{
+    return dynamic_cast<CChart2D&>(chart.GetControl()).GetState().series;
+}
+
+// Ready-made vectors into the chart's series, inside one suspension.
+void UploadStraight(CChartEns& chart, const std::vector<chart2d::SeriesState>& series)
+{
+    auto& control = dynamic_cast<CChart2D&>(chart.GetControl());
+    control.SetRepaintSuspended(true);
+    for (std::size_t s = 0; s < series.size(); ++s) {
+        if (s == 0 || control.GetState().layout == 2)
+            chart.SetSeriesX(series[s].x, static_cast<int>(s + 1));
+        chart.SetSeriesY(series[s].y, static_cast<int>(s + 1));
+    }
+    control.SetRepaintSuspended(false);
+}
+
 void BM_PlotIntoRecordingControl(benchmark::State& state)
 {
     CChartEns chart(std::make_unique<testsupport::RecordingChartControl>());
@@ -101,12 +133,9 @@ void BM_PlotIntoWindow(benchmark::State& state)
     ParentWnd parent;
     CChartEns chart;
     SetUp(chart, static_cast<int>(state.range(0)), &parent);
-    QWidget* widget = dynamic_cast<CWnd&>(chart.GetControl()).GetWidget();
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
     for (auto _ : state) {
         chart.Plot(Ensemble());
-        widget->render(&image);
-        benchmark::DoNotOptimize(image.constBits());
+        Repaint(chart);
     }
 }
 BENCHMARK(BM_PlotIntoWindow)->DenseRange(2, 8)->Unit(benchmark::kMicrosecond);
@@ -117,37 +146,25 @@ void BM_StraightUploadIntoWindow(benchmark::State& state)
     ParentWnd parent;
     CChartEns chart;
     SetUp(chart, static_cast<int>(state.range(0)), &parent);
-    auto& control = dynamic_cast<CChart2D&>(chart.GetControl());
-    const std::vector<chart2d::SeriesState> series = control.GetState().series;
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    const std::vector<chart2d::SeriesState> series = ShownSeries(chart);
     for (auto _ : state) {
-        control.SetRepaintSuspended(true);
-        for (std::size_t s = 0; s < series.size(); ++s) {
-            if (s == 0 || control.GetState().layout == 2)
-                chart.SetSeriesX(series[s].x, static_cast<int>(s + 1));
-            chart.SetSeriesY(series[s].y, static_cast<int>(s + 1));
-        }
-        control.SetRepaintSuspended(false);
-        control.GetWidget()->render(&image);
-        benchmark::DoNotOptimize(image.constBits());
+        UploadStraight(chart, series);
+        Repaint(chart);
     }
 }
 BENCHMARK(BM_StraightUploadIntoWindow)->DenseRange(2, 8)->Unit(benchmark::kMicrosecond);
 
-// Paints the chart's window as the display would after an update.
-void Repaint(CChartEns& chart)
+// Every view of the frame takes the ensemble as from its feed and draws it.
+void ShowInEveryView(ProfileTestFrame& frame)
 {
-    static QImage image;
-    QWidget* widget = dynamic_cast<CWnd&>(chart.GetControl()).GetWidget();
-    if (!widget || widget->size().isEmpty())
-        return;
-    if (image.size() != widget->size())
-        image = QImage(widget->size(), QImage::Format_RGB32);
-    widget->render(&image);
-    benchmark::DoNotOptimize(image.constBits());
+    for (int i = 0; i < kViewCount; ++i) {
+        CProfileView& view = *frame.View(i);
+        view.m_ens = Ensemble();
+        view.OnNewEnsemble(0, 0);
+        Repaint(view.m_chart);
+    }
 }
 
-// Every view of the frame takes the ensemble as from its feed and repaints.
 void BM_FrameOfProfileViews(benchmark::State& state)
 {
     ProfileFrameWorld world;
@@ -155,15 +172,8 @@ void BM_FrameOfProfileViews(benchmark::State& state)
         state.SkipWithError("no frame");
         return;
     }
-    ProfileTestFrame& frame = *world.m_frame;
-    for (auto _ : state) {
-        for (int i = 0; i < kViewCount; ++i) {
-            CProfileView& view = *frame.View(i);
-            view.m_ens = Ensemble();
-            view.OnNewEnsemble(0, 0);
-            Repaint(view.m_chart);
-        }
-    }
+    for (auto _ : state)
+        ShowInEveryView(*world.m_frame);
 }
 BENCHMARK(BM_FrameOfProfileViews)->Unit(benchmark::kMillisecond);
 
@@ -175,26 +185,14 @@ void BM_FrameStraightUpload(benchmark::State& state)
         state.SkipWithError("no frame");
         return;
     }
-    ProfileTestFrame& frame = *world.m_frame;
+    ShowInEveryView(*world.m_frame);
     std::vector<std::vector<chart2d::SeriesState>> shown;
-    for (int i = 0; i < kViewCount; ++i) {
-        CProfileView& view = *frame.View(i);
-        view.m_ens = Ensemble();
-        view.OnNewEnsemble(0, 0);
-        shown.push_back(dynamic_cast<CChart2D&>(view.m_chart.GetControl()).GetState().series);
-    }
+    for (int i = 0; i < kViewCount; ++i)
+        shown.push_back(ShownSeries(world.m_frame->View(i)->m_chart));
     for (auto _ : state) {
         for (int i = 0; i < kViewCount; ++i) {
-            CChartEns& chart = frame.View(i)->m_chart;
-            auto& control = dynamic_cast<CChart2D&>(chart.GetControl());
-            control.SetRepaintSuspended(true);
-            const auto& series = shown[static_cast<std::size_t>(i)];
-            for (std::size_t s = 0; s < series.size(); ++s) {
-                if (s == 0 || control.GetState().layout == 2)
-                    chart.SetSeriesX(series[s].x, static_cast<int>(s + 1));
-                chart.SetSeriesY(series[s].y, static_cast<int>(s + 1));
-            }
-            control.SetRepaintSuspended(false);
+            CChartEns& chart = world.m_frame->View(i)->m_chart;
+            UploadStraight(chart, shown[static_cast<std::size_t>(i)]);
             Repaint(chart);
         }
     }
