@@ -138,8 +138,20 @@ protected:
     ~IPlotArea() = default;
 };
 
-// A chart's data set, declared with the data sets.
-class IData;
+// What every data set of a chart answers.
+class IData {
+public:
+    // The extremes of the data; false, and nothing written, without data.
+    virtual bool GetDataRange(double* xMin, double* xMax, double* yMin, double* yMax) = 0;
+    virtual int GetCurrentSeries() = 0;
+    virtual void SetCurrentSeries(int series) = 0;
+    virtual void SetCapacity(int count) = 0;
+    virtual void Clear() = 0;
+    virtual bool IsEmpty() = 0;
+
+protected:
+    ~IData() = default;
+};
 
 class IChart : public IWnd {
 public:
