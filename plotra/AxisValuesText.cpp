@@ -47,8 +47,9 @@ void CAxisValuesText::SetScale(double scale)
     if (scale == m_dScale)
         return;
     m_dScale = scale;
-    if (_IWnd* owner = Owner())
-        owner->InvalidateRect(&m_rect);
+    // A multiplier that widens the labels needs a wider strip, or the ends
+    // of the labels would be cut off at its edges.
+    Refresh();
 }
 
 void CAxisValuesText::FormatValue(double value, std::string& text) const

@@ -23,8 +23,7 @@ public:
     void SetBackgroundColor(COLORREF color) override { CComponentData::SetBackgroundColor(color); }
     // 0 to 9 decimals relayout; any other number is ignored.
     void SetPrecision(int digits) override;
-    // A new multiplier repaints; the strip keeps its size until the next
-    // layout.
+    // A new multiplier repaints, or relayouts when the labels change size.
     void SetScale(double scale) override;
     bool IsVisible() override { return m_bVisible; }
     COLORREF GetBackgroundColor() override { return m_bkColor; }
