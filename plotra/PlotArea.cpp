@@ -281,7 +281,7 @@ void CPlotArea::Draw(CDC* dc)
 
 CPropertyPage* CPlotArea::CreatePropertyPage()
 {
-    // The plot area's page comes with the chart's property pages.
+    // No page of its own until the chart's property pages exist.
     return nullptr;
 }
 

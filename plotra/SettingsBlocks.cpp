@@ -1,7 +1,6 @@
 #include "plotra/SettingsBlocks.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace Plotra {
 
