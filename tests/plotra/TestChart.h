@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -64,6 +65,11 @@ public:
     {
         relayouts = 0;
         repaints.clear();
+    }
+    // Repaints asked for of exactly this rectangle.
+    int RepaintsOf(const RECT& rect) const
+    {
+        return static_cast<int>(std::count(repaints.begin(), repaints.end(), rect));
     }
     // A fresh layout on `dc`, as the next paint on it would do.
     void LayOut(CDC* dc)
