@@ -19,6 +19,7 @@
 #include "input/NavDevice.h"
 #include "platform/MessageBox.h"
 #include "platform/StringTable.h"
+#include "platform/TextFormat.h"
 #include "platform/ui/MDIChildWnd.h"
 #include "platform/ui/WaitCursor.h"
 
@@ -97,13 +98,6 @@ bool AnyFileMatches(const std::string& folder, const std::string& name, const st
             return true;
     }
     return false;
-}
-
-std::string FormatText(const char* format, const std::string& value)
-{
-    std::vector<char> buffer(value.size() + std::char_traits<char>::length(format) + 1);
-    std::snprintf(buffer.data(), buffer.size(), format, value.c_str());
-    return buffer.data();
 }
 
 // Megabytes of the option as bytes, within what a file size can hold.
@@ -396,14 +390,14 @@ BOOL CSerialDoc::FindUnusedDeploymentNumber(CDeployFileName& name)
             if (!name.NextDeploymentNumber()) {
                 AfxMessageBox(FormatText("All deployment numbers are used for '%s'. \nTry changing the deployment "
                                          "name or path.",
-                                         name.GetDirectory() + name.GetName()),
+                                         (name.GetDirectory() + name.GetName()).c_str()),
                               MB_OK);
                 break;
             }
             advanced = true;
         } else if (!name.NextReprocessNumber()) {
             AfxMessageBox(FormatText("All reprocess numbers have been used for '%s'. \nTry changing the path.",
-                                     name.GetDirectory() + name.GetName()),
+                                     (name.GetDirectory() + name.GetName()).c_str()),
                           MB_OK);
             break;
         }
@@ -431,10 +425,7 @@ bool CSerialDoc::OpenIoLogs()
         const std::string path = m_deployFileName.BuildFullPath();
         std::FILE* file = std::fopen(path.c_str(), "ab");
         if (!file) {
-            std::string text = LoadStringText(IDS_ERROR_OPENING_FILE);
-            if (const auto at = text.find("%1"); at != std::string::npos)
-                text.replace(at, 2, path);
-            AfxMessageBox(text, MB_OK);
+            AfxMessageBox(LoadStringWithArgument(IDS_ERROR_OPENING_FILE, path), MB_OK);
             return false;
         }
         std::fclose(file);

@@ -27,9 +27,6 @@ class CEnsComIO;
 class CRunDocEnsComHost;
 class CRunDocument;
 
-// "Error while opening file "%1"!"
-constexpr UINT IDS_ADCP_ERROR_OPENING_FILE = 3902;
-
 // States of the thread's loop.
 enum AdcpRunState : int {
     ADCP_STATE_LOG_MESSAGE = 0, // writes the message buffer to the I/O logs

@@ -9,6 +9,7 @@
 #include "platform/Endian.h"
 #include "platform/MessageBox.h"
 #include "platform/StringTable.h"
+#include "platform/TextFormat.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -46,10 +47,9 @@ public:
 
 void Fail(const char* format, ...)
 {
-    char text[1024];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    std::string text = FormatTextV(format, args);
     va_end(args);
     throw CreateFailure(text);
 }
@@ -62,13 +62,6 @@ std::unique_ptr<T> Allocate(const std::string& failureText)
     } catch (const std::bad_alloc&) {
         throw CreateFailure(failureText);
     }
-}
-
-std::string Format(const char* format, const char* text)
-{
-    char out[256];
-    std::snprintf(out, sizeof out, format, text);
-    return out;
 }
 
 } // namespace
@@ -211,9 +204,9 @@ void CNavDevice::OpenRawFiles(Port& port, const NavDeviceCreateArgs& args)
 {
     const int i = port.number - 1;
     const char* kind = kFileKind[i];
-    const std::string allocText = Format("Memory allocation error (%s output file object)!\n", kind);
+    const std::string allocText = FormatText("Memory allocation error (%s output file object)!\n", kind);
     const std::string backupAllocText =
-        i == 0 ? allocText : Format("Memory allocation error (backup %s output file object)!\n", kind);
+        i == 0 ? allocText : FormatText("Memory allocation error (backup %s output file object)!\n", kind);
     const FileOpenMode mode{FOM_WRITE | FOM_BINARY, 0, GetOwnerDoc()->m_nMaxFileSize};
 
     port.rawName = args.rawFileName;
@@ -241,7 +234,7 @@ void CNavDevice::OpenPortSlot(Port& port, const NavDeviceCreateArgs& args)
     if (args.serial[i]) {
         port.kind = KIND_SERIAL;
         port.serialSettings = *args.serial[i];
-        const std::string allocText = Format("Memory allocation error (%s communication object)!", kind);
+        const std::string allocText = FormatText("Memory allocation error (%s communication object)!", kind);
         if (m_bSimulation) {
             port.serialSettings.m_strPortName = GetOwnerDoc()->GetOptions().NMEAFakeDataFilename;
             port.serial = Allocate<CNmeaFileSim>(allocText);
@@ -257,7 +250,7 @@ void CNavDevice::OpenPortSlot(Port& port, const NavDeviceCreateArgs& args)
     // Bytes as they arrived: the lines and records are framed here, so that
     // the raw file holds exactly what the sensor sent.
     settings.m_bRaw = true;
-    port.network = Allocate<CIOEthernet>(Format("Memory allocation error (%s ethernet object)!", kind));
+    port.network = Allocate<CIOEthernet>(FormatText("Memory allocation error (%s ethernet object)!", kind));
     if (!port.network->Open(&settings))
         Fail("Can't initialize %s ethernet!", kind);
     GetOwnerDoc()->m_bNmeaNetRunning[i] = true;

@@ -5,6 +5,7 @@
 #include "options/OptionValidation.h"
 #include "platform/MessageBox.h"
 #include "platform/StringTable.h"
+#include "platform/TextFormat.h"
 
 #include <filesystem>
 #include <system_error>
@@ -52,7 +53,7 @@ bool IsRecordingFolder(std::string& path)
 
 bool RefuseFolder(const std::string& path)
 {
-    AfxMessageBox(FormatOptionMessage(IDS_VALIDATE_INVALID_RECORDING_PATH, path), MB_OK | MB_ICONEXCLAMATION);
+    AfxMessageBox(LoadStringWithArgument(IDS_VALIDATE_INVALID_RECORDING_PATH, path), MB_OK | MB_ICONEXCLAMATION);
     return false;
 }
 
@@ -96,7 +97,7 @@ bool CRecSetup::IsReadableDeploymentName(const std::string& name)
 bool CRecSetup::ValidatePage()
 {
     if (!IsSafeDeploymentName(DeploymentName)) {
-        AfxMessageBox(FormatOptionMessage(IDS_VALIDATE_DEPLOYMENT_NAME, DeploymentName), MB_OK | MB_ICONEXCLAMATION);
+        AfxMessageBox(LoadStringWithArgument(IDS_VALIDATE_DEPLOYMENT_NAME, DeploymentName), MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     if (!IsRecordingFolder(FileRecordPath))

@@ -5,20 +5,13 @@
 #include "options/Options.h"
 #include "platform/MessageBox.h"
 #include "platform/StringTable.h"
+#include "platform/TextFormat.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <sys/stat.h>
 #include <system_error>
-
-std::string FormatOptionMessage(UINT id, const std::string& argument)
-{
-    std::string text = LoadStringText(id);
-    if (const auto at = text.find("%1"); at != std::string::npos)
-        text.replace(at, 2, argument);
-    return text;
-}
 
 namespace {
 
@@ -117,7 +110,7 @@ bool COptions::Validate(OptionSheetPage* failedPage)
         m_RecSetup.FixDeploymentName();
         // An unsafe name is refused with its own message by the recording page.
         if (CRecSetup::IsSafeDeploymentName(DeploymentName) && !CRecSetup::IsReadableDeploymentName(DeploymentName)) {
-            AfxMessageBox(FormatOptionMessage(IDS_VALIDATE_DEPLOYMENT_NAME_UNREADABLE, DeploymentName),
+            AfxMessageBox(LoadStringWithArgument(IDS_VALIDATE_DEPLOYMENT_NAME_UNREADABLE, DeploymentName),
                           MB_OK | MB_ICONEXCLAMATION);
             return refuse(OptionSheetPage::Recording, 0);
         }
@@ -156,7 +149,7 @@ bool COptions::CheckCommandFile() const
     if (ADCPSetupMethod != 1)
         return true;
     auto cannotOpen = [this] {
-        AfxMessageBox(FormatOptionMessage(IDS_VALIDATE_CANNOT_OPEN_COMMAND_FILE, AdcpConfigFilename), MB_OK);
+        AfxMessageBox(LoadStringWithArgument(IDS_VALIDATE_CANNOT_OPEN_COMMAND_FILE, AdcpConfigFilename), MB_OK);
         return false;
     };
     std::unique_ptr<std::FILE, FileCloser> file(

@@ -8,17 +8,14 @@
 #include "options/Options.h"
 #include "platform/MessageBox.h"
 #include "platform/StringTable.h"
+#include "platform/TextFormat.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string_view>
 
 namespace {
 
 constexpr UINT kRawExtensions[CScreenNav::PORT_COUNT] = {IDS_EXT_N1R, IDS_EXT_N2R, IDS_EXT_N3R};
-
-// "Error while opening file "%1"!"
-constexpr UINT IDS_OPEN_FAILED = 3902;
 
 constexpr int ROLE_PRIMARY = NAV_SOURCE_PRIMARY;
 constexpr int ROLE_BACKUP = NAV_SOURCE_BACKUP;
@@ -51,17 +48,6 @@ double WrapOffset(double seconds)
     if (seconds > 43200.0)
         return seconds - 86400.0;
     return seconds;
-}
-
-std::string ReplaceFirstArgument(std::string_view text, const std::string& value)
-{
-    const auto at = text.find("%1");
-    if (at == std::string_view::npos)
-        return std::string(text);
-    std::string out(text.substr(0, at));
-    out += value;
-    out += text.substr(at + 2);
-    return out;
 }
 
 } // namespace
@@ -149,9 +135,7 @@ BOOL CScreenNav::Create(const std::string& name, HWND ownerWnd, CEvent* stopEven
     }
 
     if (!Start(name, ownerWnd, stopEvent, doneEvent)) {
-        char text[256];
-        std::snprintf(text, sizeof text, "Can't create thread (%s)!", name.c_str());
-        AfxMessageBox(text);
+        AfxMessageBox(FormatText("Can't create thread (%s)!", name.c_str()));
         return FALSE;
     }
     return TRUE;
@@ -200,7 +184,7 @@ void CScreenNav::Run()
                 allOpen = false;
                 if (m_bReprocessing) {
                     const std::string path = m_readerNames[n].BuildFullPath();
-                    doc->WriteIoLog(ReplaceFirstArgument(LoadStringText(IDS_OPEN_FAILED), path));
+                    doc->WriteIoLog(LoadStringWithArgument(IDS_ERROR_OPENING_FILE, path));
                     PostNavState(NAV_STATE_FAILED, true);
                 } else {
                     reader.ClearError();
