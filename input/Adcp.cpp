@@ -38,8 +38,6 @@ DWORD EnsembleNumberOf(CEns& ens)
     return second.GetEnsembleNumber();
 }
 
-// Bottom-track offsets the accessor has no setter for.
-constexpr int BT_PERCENT_GOOD = 40;
 constexpr BYTE FAKE_PERCENT_GOOD = 100;
 constexpr int ENSEMBLES_TO_HIDE_LOG = 2;
 

@@ -352,10 +352,6 @@ void CScreenAdcp::AppendNavBlock(CEns& ens, const NavBlock& nav)
 
 void CScreenAdcp::ApplyThresholds(CEns& ens, const COptions& o)
 {
-    // Bytes of the bottom track that record the thresholds it was screened with.
-    constexpr int BT_MIN_CORRELATION = 6;
-    constexpr int BT_MIN_AMPLITUDE = 7;
-
     for (bool firstPass : {true, false}) {
         BOOL first;
         if (!FindProfileSet(ens, !firstPass, first))
