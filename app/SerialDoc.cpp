@@ -112,13 +112,13 @@ UINT MaxFileSizeBytes(double megabytes)
 std::string UserExitExtension(int fileType)
 {
     switch (fileType) {
-    case 0:
+    case USER_EXIT_FILE_ENR:
         return LoadStringText(IDS_EXT_ENR);
-    case 1:
+    case USER_EXIT_FILE_ENS:
         return LoadStringText(IDS_EXT_ENS);
-    case 2:
+    case USER_EXIT_FILE_ENX:
         return LoadStringText(IDS_EXT_ENX);
-    case 3:
+    case USER_EXIT_FILE_STA:
         return LoadStringText(IDS_EXT_STA);
     default:
         return LoadStringText(IDS_EXT_LTA);
@@ -255,9 +255,10 @@ BOOL CSerialDoc::CreateLogWindows()
 void CSerialDoc::RefreshDeploymentInfo()
 {
     COptions& o = *m_pOptions;
-    m_bAdcpReady = (o.IsAdcpComPortValid() || o.AdcpEthernetEnable || o.AdcpSimCollectionType == 2 || m_bReprocess)
-                       ? TRUE
-                       : FALSE;
+    m_bAdcpReady =
+        (o.IsAdcpComPortValid() || o.AdcpEthernetEnable || o.AdcpSimCollectionType == ADCP_SIM_FILE || m_bReprocess)
+            ? TRUE
+            : FALSE;
     m_bNmeaReady = o.IsNmeaNavComPortValid() ? TRUE : FALSE;
     char number[16];
     std::snprintf(number, sizeof number, " #%03d", o.DeploymentNumber);
@@ -297,7 +298,7 @@ void CSerialDoc::OnConnect()
     o.m_CommPP.EnumerateSerialPorts();
     if (!o.Validate())
         return;
-    if (o.AdcpSimCollectionType == 1 || o.AdcpSimCollectionType == 2 || o.NMEAFakeDataEnable)
+    if (IsAdcpSimulation(o.AdcpSimCollectionType) || o.NMEAFakeDataEnable)
         AfxMessageBox(kSimulationWarning, MB_OK);
     if (o.m_RecSetup.RecordingDisabled == 1)
         AfxMessageBox(kRecordingDisabledWarning, MB_OK);
@@ -492,7 +493,7 @@ void CSerialDoc::StartThreads()
         throw GoFailure{"Initialization failure: [NMEA Input]!"};
     }
 
-    const bool adcpInput = o.IsAdcpComPortValid() || o.AdcpEthernetEnable || o.AdcpSimCollectionType == 2;
+    const bool adcpInput = o.IsAdcpComPortValid() || o.AdcpEthernetEnable || o.AdcpSimCollectionType == ADCP_SIM_FILE;
     if (!adcpInput) {
         SetAdcpState(reprocess ? INPUT_STATE_RUNNING : INPUT_STATE_NOT_CONFIGURED);
     } else if (reprocess) {
@@ -502,8 +503,7 @@ void CSerialDoc::StartThreads()
         m_bAdcpReady = FALSE;
         m_bAdcpRunning = true;
         m_bAdcpAlive = true;
-        SetAdcpState(o.AdcpSimCollectionType == 1 || o.AdcpSimCollectionType == 2 ? INPUT_STATE_SIMULATED
-                                                                                   : INPUT_STATE_RUNNING);
+        SetAdcpState(IsAdcpSimulation(o.AdcpSimCollectionType) ? INPUT_STATE_SIMULATED : INPUT_STATE_RUNNING);
     } else {
         SetAdcpState(INPUT_STATE_FAILED);
         throw GoFailure{"Initialization failure: [Adcp Input]!"};
@@ -653,7 +653,7 @@ bool CSerialDoc::CreateAdcpThread()
     args.ownerWnd = GetNotifyWnd();
     args.stopEvent = m_pStopEvent.get();
     args.doneEvent = &m_evAdcpDone;
-    if (o.AdcpSimCollectionType != 2 && o.IsAdcpComPortValid()) {
+    if (o.AdcpSimCollectionType != ADCP_SIM_FILE && o.IsAdcpComPortValid()) {
         SerialPortSettings serial;
         serial.m_strPortName = o.AdcpComPortName;
         serial.m_dwBaudRate = o.AdcpComBaudRate;
@@ -727,7 +727,7 @@ void CSerialDoc::OnConnectClose()
 {
     const COptions& o = *m_pOptions;
     const bool reprocess = IsReprocessing();
-    if (o.ADCPSetupMethod == 2)
+    if (o.ADCPSetupMethod == ADCP_SETUP_MONITOR)
         AfxMessageBox("Note: data collection halted, ADCP remains actively pinging", MB_OK);
     CWaitCursor wait;
 

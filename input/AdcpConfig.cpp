@@ -416,7 +416,7 @@ bool CEnsComIO::InitializeAdcp(const std::string& commandFilePath)
         if (m == ADCP_MODEL_TOLMAR)
             Send("CL0");
 
-        const bool high = o.BandwidthType == 0;
+        const bool high = o.BandwidthType == BANDWIDTH_HIGH_RESOLUTION;
         const bool tolmarFamily = m == ADCP_MODEL_TOLMAR || m == ADCP_MODEL_PELLIN || m == ADCP_MODEL_TOLMAR2 ||
                                   m == ADCP_MODEL_CORVANEV || (m == ADCP_MODEL_DELMIN && high);
         if (m == ADCP_MODEL_KELVANE) {
@@ -520,9 +520,9 @@ bool CEnsComIO::InitializeAdcp(const std::string& commandFilePath)
             return FailRegionB();
         std::string digits = FormatText("%07d", value);
         if (o.SetHdgSensorType)
-            digits[2] = o.HdgSensorType == 1 ? '2' : '1';
+            digits[2] = o.HdgSensorType == SENSOR_TYPE_EXTERNAL ? '2' : '1';
         if (o.SetTiltSensorType)
-            digits[3] = digits[4] = o.TiltSensorType == 1 ? '2' : '1';
+            digits[3] = digits[4] = o.TiltSensorType == SENSOR_TYPE_EXTERNAL ? '2' : '1';
         if (!Send("EZ" + digits))
             return FailRegionB();
     }

@@ -5,6 +5,7 @@
 #include "core/LocalClock.h"
 #include "core/RunDocument.h"
 #include "core/WindowMessages.h"
+#include "options/HprSourceCodes.h"
 #include "options/Options.h"
 #include "platform/Endian.h"
 #include "platform/MessageBox.h"
@@ -25,9 +26,6 @@ constexpr UINT kRawExtensions[NAV_PORT_COUNT] = {IDS_EXT_N1R, IDS_EXT_N2R, IDS_E
 // The ports' names in the messages of Create.
 constexpr const char* kFileKind[NAV_PORT_COUNT] = {"Nav", "RPH", "NMEA 3"};
 constexpr const char* kPortKind[NAV_PORT_COUNT] = {"Nav", "RPH", "3"};
-
-constexpr int HEADING_SIMRAD = 9;
-constexpr int TILT_SIMRAD = 7;
 
 // Detection that found nothing waits this long for more bytes on that port.
 constexpr int DETECT_PAUSE_MS = 1000;

@@ -41,12 +41,12 @@ bool COptions::Validate(OptionSheetPage* failedPage)
     const bool collecting = !(m_pOwnerDocument && m_pOwnerDocument->IsReprocessing());
     const bool simulatedNmea = NMEAFakeDataEnable != FALSE;
 
-    const bool adcpInput = AdcpEthernetEnable || AdcpSimCollectionType == 2 ||
+    const bool adcpInput = AdcpEthernetEnable || AdcpSimCollectionType == ADCP_SIM_FILE ||
                            (collecting ? IsAdcpComPortValid() : AdcpComEnable != FALSE);
     if (!adcpInput)
         return refuse(OptionSheetPage::Communication, IDS_VALIDATE_NO_ADCP_PORT);
 
-    if (collecting && AdcpSimCollectionType == 2) {
+    if (collecting && AdcpSimCollectionType == ADCP_SIM_FILE) {
         CEnsFileIO simulation;
         if (!NamesAFileNotAFolder(AdcpFakeDataFilename) ||
             !simulation.Open(AdcpFakeDataFilename, FileOpenMode{FOM_READ | FOM_BINARY, 0, 0}))
@@ -146,7 +146,7 @@ bool COptions::CheckNmeaComPorts(BOOL enable, int port) const
 
 bool COptions::CheckCommandFile() const
 {
-    if (ADCPSetupMethod != 1)
+    if (ADCPSetupMethod != ADCP_SETUP_COMMAND_FILE)
         return true;
     auto cannotOpen = [this] {
         AfxMessageBox(LoadStringWithArgument(IDS_VALIDATE_CANNOT_OPEN_COMMAND_FILE, AdcpConfigFilename), MB_OK);

@@ -702,7 +702,8 @@ void CAverage::MarkBadBelowBottom(CEns& ens, BOOL broadBand)
     CProfile profile;
     if (!SelectProfileSet(ens, broadBand, leader, profile))
         return;
-    const double beamAngle = Options().BeamAngleSrc != 0 ? Options().ManualBeamAngle : leader.GetBeamAngle();
+    const double beamAngle =
+        Options().BeamAngleSrc != BEAM_ANGLE_FROM_LEADER ? Options().ManualBeamAngle : leader.GetBeamAngle();
     MarkCellsBelowBottom(ens, broadBand, beamAngle);
 }
 

@@ -10,9 +10,6 @@
 
 namespace {
 
-// The user exit's file type that names the transformed ensembles.
-constexpr int USER_EXIT_FILE_ENX = 2;
-
 void ShowStartFailure(const std::string& name)
 {
     AfxMessageBox(FormatText("Can't create thread (%s)!", name.c_str()), MB_OK | MB_ICONERROR);
