@@ -521,7 +521,6 @@ void CSerialDoc::StartThreads()
         // started and is not touched again.
         auto* xform = new CXformThread;
         if (xform->Create("XFORM", GetNotifyWnd(), m_pStopEvent.get(), &m_evXformDone, m_deployFileName, this)) {
-            m_pXformThread = xform;
             m_bXformRunning = true;
         } else {
             delete xform;
@@ -529,7 +528,6 @@ void CSerialDoc::StartThreads()
         auto* shortAvg = new CSTAvgThread;
         if (shortAvg->Start("STAVG", GetNotifyWnd(), m_pStopEvent.get(), &m_evShortAvgDone, m_deployFileName,
                             this)) {
-            m_pShortAvgThread = shortAvg;
             m_bShortAvgRunning = true;
         } else {
             delete shortAvg;
@@ -537,7 +535,6 @@ void CSerialDoc::StartThreads()
         auto* longAvg = new CLTAvgThread;
         if (longAvg->Start("LTAVG", GetNotifyWnd(), m_pStopEvent.get(), &m_evLongAvgDone, m_deployFileName,
                            this)) {
-            m_pLongAvgThread = longAvg;
             m_bLongAvgRunning = true;
         } else {
             delete longAvg;
@@ -705,7 +702,6 @@ bool CSerialDoc::CreateScreenNavThread()
         delete thread;
         return false;
     }
-    m_pScreenNav = thread;
     return true;
 }
 
@@ -878,14 +874,6 @@ void CSerialDoc::ForgetEndedThreads()
 {
     if (!m_bNmeaRunning)
         m_pNavDevice = nullptr;
-    if (!m_bScreenNavRunning)
-        m_pScreenNav = nullptr;
-    if (!m_bXformRunning)
-        m_pXformThread = nullptr;
-    if (!m_bShortAvgRunning)
-        m_pShortAvgThread = nullptr;
-    if (!m_bLongAvgRunning)
-        m_pLongAvgThread = nullptr;
 }
 
 void CSerialDoc::WaitForLiveThreads()
