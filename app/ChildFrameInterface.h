@@ -5,6 +5,11 @@
 // display frames implement IChildFrame next to their CMDIChildWnd base; the
 // document finds it on the frame of its first view. Everything here runs on
 // the GUI thread.
+//
+// The playback frame also receives WM_DATA_KINDS, sent by the playback
+// document when it has opened a file: wParam the DataKindCode of the first
+// ensemble, lParam 1 when every profile set present is in other than beam
+// coordinates. Its views show the document's reader's current ensemble.
 
 #include "core/DeployFileName.h"
 #include "core/KvFile.h"
@@ -19,6 +24,11 @@ class CView;
 constexpr int VIEW_KIND_RAW = 1;   // raw ensembles (ENR)
 constexpr int VIEW_KIND_SHORT = 4; // short-term averages (STA; ENS when reprocessing)
 constexpr int VIEW_KIND_LONG = 5;  // long-term averages (LTA)
+
+// The step periods of the playback bar's speed control, slow to fast, ms,
+// and the position the control starts at.
+constexpr int PLAYBACK_DELAYS_MS[] = {5000, 2000, 500, 50};
+constexpr int PLAYBACK_SPEED_START = 2;
 
 // Shared by the profile charts of one frame.
 struct ProfileChartScales {
@@ -54,6 +64,9 @@ public:
     virtual int GetDataKindCode() const = 0;
     // The text field of the processing bar; frames without one ignore it.
     virtual void SetProcessingText(const std::string&) {}
+    // The playback step period chosen on the speed control, ms; frames
+    // without one give the control's starting step.
+    virtual int GetPlaybackDelay() const { return PLAYBACK_DELAYS_MS[PLAYBACK_SPEED_START]; }
 };
 
 // A ship-track view, as the documents ask it.

@@ -6,13 +6,23 @@
 #include "app/Resource.h"
 #include "platform/Paths.h"
 #include "platform/StringTable.h"
+#include "platform/MessageBox.h"
 #include "platform/ui/DocTemplate.h"
+#include "platform/ui/FileDialog.h"
 
 #include <QApplication>
+
+namespace {
+
+const char* const kSettingsSection = "Settings";
+const char* const kPlaybackFileLoadDir = "PlaybackFileLoadDir";
+
+} // namespace
 
 COstrelApp::COstrelApp()
 {
     m_strProgramFolder = GetUserDataFolder();
+    MapCommand(ID_FILE_PLAYBACK, [this] { OnFilePlayback(); });
 }
 
 COstrelApp::~COstrelApp()
@@ -98,6 +108,37 @@ CDocTemplate* COstrelApp::AddDocTemplate(std::unique_ptr<CDocTemplate> docTempla
 {
     m_docTemplates.push_back(std::move(docTemplate));
     return m_docTemplates.back().get();
+}
+
+bool COstrelApp::PromptPlaybackFile(std::string& path)
+{
+    CFileDialog dialog(TRUE, nullptr, nullptr,
+                       OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST,
+                       "Ostrel Data Files (*.enr;*.enx;*.ens;*zr4;*.sta;*.lta)|*.enr;*.enx;*.ens;*zr4;*.sta;*.lta|"
+                       "All Files (*.*)|*.*||");
+    dialog.m_ofn.lpstrTitle = "Select raw or processed ADCP file to open for playback:";
+    const std::string stored = GetProfileString(kSettingsSection, kPlaybackFileLoadDir, GetHomeFolder());
+    dialog.m_ofn.lpstrInitialDir = stored;
+    if (dialog.DoModal() != IDOK)
+        return false;
+    path = dialog.GetPathName();
+    const auto slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? GetHomeFolder() : path.substr(0, slash + 1);
+    if (folder != stored)
+        WriteProfileString(kSettingsSection, kPlaybackFileLoadDir, folder);
+    return true;
+}
+
+void COstrelApp::OnFilePlayback()
+{
+    std::string path;
+    if (!PromptPlaybackFile(path) || !m_pPlaybackTemplate)
+        return;
+    if (path.empty()) {
+        AfxMessageBox("Invalid filename", MB_OK | MB_ICONERROR);
+        return;
+    }
+    m_pPlaybackTemplate->OpenDocumentFile(path.c_str(), TRUE);
 }
 
 int COstrelApp::ExitInstance()

@@ -56,6 +56,13 @@ public:
 
     CMainFrame* GetMainFrame() const { return m_pMainFrame.get(); }
 
+    // File > Playback Data: a recorded file chosen in the playback file
+    // dialog opens as a playback document.
+    void OnFilePlayback();
+    // The playback file dialog, starting in the folder chosen last time,
+    // which it then keeps; false when the user cancels.
+    bool PromptPlaybackFile(std::string& path);
+
     // Run by InitInstance before it creates the main frame.
     void SetDocTemplateRegistration(DocTemplateRegistration registration);
     // Keeps a template for the application's lifetime; returns it.

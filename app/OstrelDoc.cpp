@@ -30,7 +30,7 @@ COstrelDoc::~COstrelDoc()
 {
     if (IOptionSheets* sheets = GetOptionSheets())
         sheets->CloseOptionsView(*m_pOptions);
-    m_timerWnd.KillTimer(DOC_TIMER_ID);
+    m_timerWnd.KillDocTimer();
     m_timerWnd.DestroyWindow();
 }
 
@@ -42,7 +42,7 @@ BOOL COstrelDoc::OnNewDocument()
 
 void COstrelDoc::OnTimerTick()
 {
-    m_timerWnd.KillTimer(DOC_TIMER_ID);
+    m_timerWnd.KillDocTimer();
 }
 
 void COstrelDoc::SetReprocessMode() {}

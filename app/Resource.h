@@ -72,3 +72,9 @@ constexpr UINT IDC_REPROCESS_STOP = 1129;
 constexpr UINT IDC_REPROCESS_GO = 1130;
 constexpr UINT IDC_COLLECT_GO = 1305;
 constexpr UINT IDC_COLLECT_STOP = 1306;
+// The playback bar's step buttons, routed as commands of the playback document.
+constexpr UINT IDC_PLAYBACK_REWIND = 1071;
+constexpr UINT IDC_PLAYBACK_BACK = 1072;
+constexpr UINT IDC_PLAYBACK_FORWARD = 1073;
+constexpr UINT IDC_PLAYBACK_PLAY = 1074;
+constexpr UINT IDC_PLAYBACK_PAUSE = 1075;

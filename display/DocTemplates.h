@@ -5,5 +5,5 @@
 class COstrelApp;
 
 // Adds the templates to the application and keeps the last of each kind:
-// reprocessing, then collecting.
+// playback, reprocessing, then collecting.
 void RegisterDocTemplates(COstrelApp& app);

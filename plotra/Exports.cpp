@@ -1,10 +1,33 @@
 #include "plotra/Exports.h"
 
 #include "plotra/NiceScale.h"
+#include "plotra/PlotraApp.h"
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
+
+// The chart kinds and the tabular window are made here once they exist;
+// until then their factories make nothing.
+extern "C" Plotra::IContourChart* CreateContourChart(const RECT*, HWND, UINT)
+{
+    return nullptr;
+}
+
+extern "C" Plotra::ITabularWnd* CreateTabularWnd(const RECT*, HWND, UINT)
+{
+    return nullptr;
+}
+
+extern "C" Plotra::IXYChart* CreateXYChart(const RECT*, HWND, UINT, int)
+{
+    return nullptr;
+}
+
+extern "C" Plotra::IXYStickChart* CreateXYStickChart(const RECT*, HWND, UINT, int)
+{
+    return nullptr;
+}
 
 extern "C" void GetBestMinMaxGrid(double scale, double* min, double* max, double* step, int* sections)
 {
@@ -26,4 +49,10 @@ extern "C" void GetBestMinMaxGrid(double scale, double* min, double* max, double
     *min = std::min(low / scale, high / scale);
     *max = std::max(low / scale, high / scale);
     *step = nice;
+}
+
+extern "C" void SetColorsForPrinting()
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    PlotraApp().m_bBlackAndWhitePrint = false;
 }

@@ -10,6 +10,7 @@
 //   DIALOG_CHECKBOX(template, id, "text", x, y, width, height, style)
 //   DIALOG_RADIO(template, id, "text", x, y, width, height, style)
 //   DIALOG_EDIT(template, id, x, y, width, height, style)
+//   DIALOG_EDIT_TIP(template, id, x, y, width, height, style, tooltip string id)
 //   DIALOG_COMBO(template, id, x, y, width, height, style)
 //   DIALOG_PROGRESS(template, id, x, y, width, height)
 //
@@ -35,4 +36,6 @@
 #define DIALOG_RADIO(tmpl, id, text, x, y, cx, cy, style)                                                       \
     {tmpl, DialogItemKind::Radio, id, text, x, y, cx, cy, style},
 #define DIALOG_EDIT(tmpl, id, x, y, cx, cy, style) {tmpl, DialogItemKind::Edit, id, "", x, y, cx, cy, style},
+#define DIALOG_EDIT_TIP(tmpl, id, x, y, cx, cy, style, tip)                                                     \
+    {tmpl, DialogItemKind::Edit, id, "", x, y, cx, cy, style, tip},
 #define DIALOG_COMBO(tmpl, id, x, y, cx, cy, style) {tmpl, DialogItemKind::Combo, id, "", x, y, cx, cy, style},

@@ -2,8 +2,10 @@
 
 #include "platform/MessageBox.h"
 #include "platform/ModuleState.h"
+#include "platform/StringTable.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DialogLayout.h"
+#include "platform/ui/DialogUnits.h"
 #include "platform/ui/WndWidget.h"
 
 #include <QButtonGroup>
@@ -14,6 +16,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -28,6 +31,7 @@ namespace {
 const DialogItem kProgramLayouts[] = {
 #include "res/dialogs/app.inc"
 #include "res/dialogs/options.inc"
+#include "res/dialogs/tables.inc"
 #include "res/dialogs/tools.inc"
 };
 
@@ -61,20 +65,6 @@ bool FindTemplate(UINT templateId, LayoutTable& table, const DialogItem*& head)
     head = table.items;
     return true;
 }
-
-// Dialog units: a quarter of the font's average character width across, an
-// eighth of its height down.
-struct DialogUnits {
-    explicit DialogUnits(const QFontMetrics& fm)
-        : baseX((fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 26 + 1) / 2),
-          baseY(fm.height())
-    {
-    }
-    int X(int du) const { return du * baseX / 4; }
-    int Y(int du) const { return du * baseY / 8; }
-    int baseX;
-    int baseY;
-};
 
 // A dialog window: Escape (QDialog's reject) becomes the IDCANCEL command of
 // the owning window, which decides whether and how the dialog ends.
@@ -170,7 +160,14 @@ QWidget* MakeControl(const DialogItem& item, QWidget* owner)
     case DialogItemKind::Edit: {
         auto* edit = new QLineEdit(owner);
         InstallEditTypingRules(edit, (item.style & CTL_NUMBER) != 0);
-        edit->setReadOnly((item.style & CTL_READONLY) != 0);
+        if (item.style & CTL_READONLY) {
+            // A box that only shows a value lies on the face colour, as the
+            // user knows read-only boxes, and keeps its border.
+            edit->setReadOnly(true);
+            QPalette palette = edit->palette();
+            palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+            edit->setPalette(palette);
+        }
         QObject::connect(edit, &QLineEdit::textChanged, owner, [notifyTo, id] { Notify(notifyTo, id, EN_CHANGE); });
         return edit;
     }
@@ -213,6 +210,8 @@ void BuildControls(const LayoutTable& table, UINT templateId, QWidget* owner)
         if (item.kind == DialogItemKind::Combo)
             height = std::max(height, control->minimumSizeHint().height());
         control->setGeometry(du.X(item.x), du.Y(item.y), du.X(item.cx), height);
+        if (item.tooltipId != 0)
+            control->setToolTip(QString::fromStdString(LoadStringText(item.tooltipId)));
         if (item.style & CTL_DISABLED)
             control->setEnabled(false);
         if (item.style & CTL_HIDDEN)

@@ -40,7 +40,7 @@ constexpr DWORD CTL_RIGHT = 0x0020;    // static: aligned right
 constexpr DWORD CTL_VCENTER = 0x0040;  // static: one line, centred down
 constexpr DWORD CTL_SUNKEN = 0x0080;   // static: sunken frame
 constexpr DWORD CTL_NUMBER = 0x0100;   // edit: only digits can be typed
-constexpr DWORD CTL_READONLY = 0x0200; // edit: shows text, cannot be typed in
+constexpr DWORD CTL_READONLY = 0x0200; // edit: shows text on the face colour, cannot be typed in
 constexpr DWORD CTL_EDITABLE = 0x0400; // combo: drop-down with edit (else a drop-down list)
 constexpr DWORD CTL_SORT = 0x0800;     // combo: entries kept in alphabetical order
 
@@ -60,6 +60,8 @@ struct DialogItem {
     const char* text;
     int x, y, cx, cy; // dialog units
     DWORD style;
+    // String-table id of the control's tooltip; 0 for none.
+    UINT tooltipId = 0;
 };
 
 // Adds the layouts of `items` (a static table that outlives its use) to

@@ -1,5 +1,7 @@
 #include "platform/ui/Wnd.h"
 
+#include "platform/ModuleState.h"
+
 #include "platform/ui/Desktop.h"
 #include "platform/ui/WndWidget.h"
 
@@ -219,6 +221,7 @@ BOOL CWnd::Register()
         return FALSE;
     }
     AddWindow(hwnd, this);
+    m_pModuleState = AfxGetModuleState();
     m_hWnd.store(hwnd);
     return TRUE;
 }
@@ -407,6 +410,7 @@ LRESULT CWnd::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam, bool* defaulted)
     // the handler may delete this window, not the receiver.
     ++receiver->m_depth;
     ++g_handlerDepth;
+    AFX_MANAGE_STATE(m_pModuleState);
     bool* const outer = g_defaulted;
     bool leftToDefault = false;
     g_defaulted = &leftToDefault;

@@ -24,6 +24,7 @@
 #include <string>
 #include <unordered_map>
 
+class AFX_MODULE_STATE;
 class CDC;
 class QPainter;
 class QWidget;
@@ -276,6 +277,9 @@ private:
     std::unique_ptr<WidgetRef> m_widget;
     std::unordered_map<UINT, MessageHandler> m_messages;
     UINT m_nID = 0;
+    // The module current when the window was made: its handlers run under
+    // it, so that a library's window finds the library's resources.
+    AFX_MODULE_STATE* m_pModuleState = nullptr;
 };
 
 // The same operations on a handle, for code that keeps only the handle.

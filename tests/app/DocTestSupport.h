@@ -1,12 +1,13 @@
 #pragma once
 // The world of a document test: the application with its main frame, the
-// option host's folders, templates of collect and reprocess documents whose
-// frames record what the documents ask of them, and views that record their
-// updates.
+// option host's folders, templates of collect, reprocess and playback
+// documents whose frames record what the documents ask of them, and views
+// that record their updates.
 
 #include "app/ChildFrameInterface.h"
 #include "app/MainFrm.h"
 #include "app/OstrelApp.h"
+#include "app/PlaybackDoc.h"
 #include "app/ReprocessDoc.h"
 #include "app/Resource.h"
 #include "app/SerialDoc.h"
@@ -79,6 +80,7 @@ public:
     }
     int GetDataKindCode() const override { return m_nDataKindCode; }
     void SetProcessingText(const std::string& text) override { m_processingTexts.push_back(text); }
+    int GetPlaybackDelay() const override { return m_nPlaybackDelay; }
 
     std::vector<ViewThreadStart> m_starts;
     BOOL m_bStartResult = TRUE;
@@ -93,6 +95,7 @@ public:
     int m_nDataKindCode = 0;
     std::vector<std::pair<WPARAM, LPARAM>> m_dataKindMessages;
     std::vector<std::string> m_processingTexts;
+    int m_nPlaybackDelay = 500;
 };
 
 class RecordingView : public CView {
@@ -125,6 +128,15 @@ public:
 using TestCollectDoc = CountingDoc<CSerialDoc>;
 using TestReprocessDoc = CountingDoc<CReprocessDoc>;
 
+// Shift is held when the test says so.
+class TestPlaybackDoc : public CPlaybackDoc {
+public:
+    bool m_bShift = false;
+
+protected:
+    bool IsShiftHeld() const override { return m_bShift; }
+};
+
 class DocFixture : public testing::Test {
 protected:
     DocFixture()
@@ -150,6 +162,10 @@ protected:
         m_host.AnswerDialog(deploymentFile);
         return dynamic_cast<TestReprocessDoc*>(m_reprocess->OpenDocumentFile(nullptr));
     }
+    TestPlaybackDoc* OpenPlayback(const std::string& path)
+    {
+        return dynamic_cast<TestPlaybackDoc*>(m_playback->OpenDocumentFile(path.c_str()));
+    }
     static FakeChildFrame* FrameOf(CDocument* doc)
     {
         return dynamic_cast<FakeChildFrame*>(doc->GetFirstView()->GetParentFrame());
@@ -165,6 +181,8 @@ protected:
         CMultiDocTemplate::Make<TestCollectDoc, FakeChildFrame, RecordingView>(IDR_DOCUMENT);
     std::unique_ptr<CMultiDocTemplate> m_reprocess =
         CMultiDocTemplate::Make<TestReprocessDoc, FakeChildFrame, RecordingView>(IDR_DOCUMENT);
+    std::unique_ptr<CMultiDocTemplate> m_playback =
+        CMultiDocTemplate::Make<TestPlaybackDoc, FakeChildFrame, RecordingView>(IDR_DOCUMENT);
 };
 
 } // namespace doctest

@@ -1,12 +1,21 @@
 #include "plotra/Exports.h"
 
+#include "platform/MessageBox.h"
+#include "platform/Paths.h"
+#include "platform/ui/DC.h"
+#include "platform/ui/Quit.h"
+#include "plotra/KvException.h"
+#include "plotra/PlotraApp.h"
+#include "tests/support/MessageBoxRecorder.h"
+#include "tests/support/gui/GuiTest.h"
+#include "tests/support/gui/RecordingDC.h"
+
 #include "platform/ModuleState.h"
 #include "platform/Registry.h"
 #include "platform/StringTable.h"
 #include "platform/ui/WinApp.h"
 #include "tests/support/TempFiles.h"
 
-#include <dlfcn.h>
 #include <elf.h>
 
 #include <gtest/gtest.h>
@@ -55,19 +64,13 @@ std::set<std::string> DefinedDynamicSymbols(const std::string& path)
     return names;
 }
 
-std::string LibraryPath()
+TEST(PlotraLibraryTest, ExportsOnlyItsSixCNames)
 {
-    Dl_info info{};
-    if (!dladdr(reinterpret_cast<void*>(&GetBestMinMaxGrid), &info) || !info.dli_fname)
-        return {};
-    return info.dli_fname;
-}
-
-TEST(PlotraLibraryTest, ExportsOnlyItsCNames)
-{
-    const std::string path = LibraryPath();
+    const std::string path = PLOTRA_LIBRARY_PATH;
     ASSERT_NE(path.find("libplotra.so"), std::string::npos) << path;
-    EXPECT_EQ(DefinedDynamicSymbols(path), std::set<std::string>{"GetBestMinMaxGrid"});
+    EXPECT_EQ(DefinedDynamicSymbols(path),
+              (std::set<std::string>{"CreateContourChart", "CreateTabularWnd", "CreateXYChart", "CreateXYStickChart",
+                                     "GetBestMinMaxGrid", "SetColorsForPrinting"}));
 }
 
 AFX_MODULE_STATE* PlotraModule()
@@ -135,6 +138,61 @@ TEST(PlotraLibraryTest, BestMinMaxGridRoundsOutwardToANiceStep)
     double min = 0.0, max = 37.0, step = 0.0;
     GetBestMinMaxGrid(1.0, &min, &max, &step, nullptr);
     EXPECT_EQ(max, 40.0) << "without a sections count the rest is still written";
+}
+
+TEST(PlotraErrorReportTest, NamesHostSourceAndLineAndAppendsTheMessageAsPlainText)
+{
+    const std::string host = GetExecutablePath();
+    const CKvException plain("BaseChart", 866);
+    const CKvException copy = CKvException("Tabular", 12, "100% of %s %d");
+    EXPECT_EQ(plain.GetErrorText(), "The charting library of " + host +
+                                        " met an error it could not handle.\nSource: BaseChart, line 866.");
+    const std::string text = copy.GetErrorText();
+    EXPECT_NE(text.find("Source: Tabular, line 12."), std::string::npos) << text;
+    EXPECT_EQ(text.substr(text.size() - 14), "\n100% of %s %d") << "the message is no format";
+    EXPECT_EQ(CKvException(copy).m_strMessage, copy.m_strMessage);
+}
+
+TEST(PlotraErrorReportTest, AWaitingQuitSurvivesTheReport)
+{
+    testsupport::MessageBoxRecorder boxes(IDOK);
+    PostQuitMessage(5);
+    CKvException("BaseChart", 866).Report();
+    ASSERT_EQ(boxes.Messages().size(), 1u) << "the box is still shown";
+    EXPECT_EQ(boxes.Messages()[0].caption, "Chart Error");
+    EXPECT_EQ(boxes.Messages()[0].type, MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND);
+    int code = 0;
+    EXPECT_TRUE(TakeQuitMessage(&code)) << "and the quit waits again after it";
+    EXPECT_EQ(code, 5);
+
+    CKvException("BaseChart", 866).Report();
+    EXPECT_FALSE(TakeQuitMessage(&code)) << "no quit is made up";
+}
+
+TEST(PlotraMonochromeTest, PrintersFollowTheFlagOtherContextsTheirDepth)
+{
+    testsupport::RecordingDC colour;
+    DeviceCaps caps = testsupport::RecordingScreenCaps();
+    caps.bitsPerPixel = 1;
+    testsupport::RecordingDC mono(caps);
+    testsupport::RecordingDC printer(testsupport::RecordingScreenCaps(), true);
+    EXPECT_FALSE(Plotra::IsMonochromeDC(&colour));
+    EXPECT_TRUE(Plotra::IsMonochromeDC(&mono));
+    PlotraApp().m_bBlackAndWhitePrint = true;
+    EXPECT_TRUE(Plotra::IsMonochromeDC(&printer));
+    SetColorsForPrinting();
+    EXPECT_FALSE(PlotraApp().m_bBlackAndWhitePrint);
+    EXPECT_FALSE(Plotra::IsMonochromeDC(&printer));
+}
+
+TEST(PlotraFactoryTest, ChartKindsStillToComeMakeNothing)
+{
+    testsupport::WidgetWnd parent;
+    const RECT rect{0, 0, 100, 100};
+    EXPECT_EQ(CreateContourChart(&rect, parent.GetSafeHwnd(), 1), nullptr);
+    EXPECT_EQ(CreateTabularWnd(&rect, parent.GetSafeHwnd(), 1), nullptr);
+    EXPECT_EQ(CreateXYChart(&rect, parent.GetSafeHwnd(), 1, 1), nullptr);
+    EXPECT_EQ(CreateXYStickChart(&rect, parent.GetSafeHwnd(), 1, 0), nullptr);
 }
 
 } // namespace

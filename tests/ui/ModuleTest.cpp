@@ -1,12 +1,14 @@
 #include "platform/ui/WinApp.h"
 
 #include "platform/Registry.h"
+#include "platform/StringTable.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/DialogLayout.h"
 #include "platform/ui/MenuLayout.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/TempFiles.h"
+#include "tests/support/gui/GuiTest.h"
 
 #include <QAction>
 #include <QImage>
@@ -89,6 +91,38 @@ TEST_F(LibraryModule, EachModuleBuildsItsOwnDialogMenuAndBitmapOfTheSameId)
         EXPECT_TRUE(MenuTitles(129).empty()) << "the program's other menus are not the library's";
     }
     EXPECT_EQ(std::get<0>(readAll()), "Saving Configuration");
+}
+
+// A window whose handler reads string 1000, which the program lacks.
+class StringReader : public CWnd {
+public:
+    StringReader()
+    {
+        MapMessage(WM_USER + 1, [this](WPARAM, LPARAM) {
+            read.push_back(LoadStringText(1000));
+            return 0;
+        });
+    }
+    std::vector<std::string> read;
+};
+
+TEST_F(LibraryModule, ALibrarysWindowHandlesItsMessagesUnderTheLibrary)
+{
+    static const StringEntry kLibraryStrings[] = {{1000, "Library text"}};
+    ASSERT_TRUE(RegisterStringTable(&m_module, kLibraryStrings));
+    StringReader library, program;
+    {
+        AFX_MANAGE_STATE(&m_module);
+        ASSERT_TRUE(library.CreateHidden());
+    }
+    ASSERT_TRUE(program.CreateHidden());
+    library.SendMessage(WM_USER + 1);
+    library.PostMessage(WM_USER + 1);
+    program.SendMessage(WM_USER + 1);
+    ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return library.read.size() == 2; }));
+    EXPECT_EQ(library.read, (std::vector<std::string>{"Library text", "Library text"})) << "sent and posted";
+    EXPECT_EQ(program.read, std::vector<std::string>{""});
+    EXPECT_EQ(LoadStringText(1000), "") << "the caller's module is current again";
 }
 
 class ProgramApp : public CWinApp {};

@@ -32,6 +32,12 @@ constexpr UINT IDD_PAGE_THREE = 9203;
 constexpr int IDC_PAGE_VALUE = 9301;
 constexpr int IDC_PAGE_CHECK = 9302;
 
+// A form: a title, a read-only value box with a tooltip, a caption.
+constexpr UINT IDD_FORM = 9401;
+constexpr int IDC_FORM_VALUE = 9402;
+constexpr int IDC_FORM_CAPTION = 9403;
+constexpr UINT IDS_FORM_TOOLTIP = 3472; // a tooltip text of the program's table
+
 void RegisterTestLayouts();
 
 } // namespace uitest

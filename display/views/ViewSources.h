@@ -1,0 +1,50 @@
+#pragma once
+// What the tables and the profile list ask of their surroundings: the child
+// frame (which band's data the ensembles carry, and the display units), the
+// display feed that announced an ensemble. The frames and the feeds answer
+// through these interfaces; a view without a frame shows the first profile
+// set in metres and mm/s.
+
+#include "platform/Types.h"
+
+class CEns;
+
+// DisplayBand: 0 broad band, 1 narrow band, 2 both side by side.
+constexpr int DISPLAY_BAND_BB = 0;
+constexpr int DISPLAY_BAND_NB = 1;
+constexpr int DISPLAY_BAND_CMB = 2;
+
+class IViewFrame {
+public:
+    virtual ~IViewFrame() = default;
+    // The ensembles carry no data of that band: the view is left alone.
+    virtual BOOL IsBandMissing(int band) const = 0;
+    // The band's data are the first profile set of the ensembles.
+    virtual BOOL IsBandInFirstSet(int band) const = 0;
+    // 0 mm/s, 1 m/s, 2 knots, 3 ft/s; and 0 m, 1 cm, 2 ft, 3 fathom.
+    virtual int GetVelocityUnit() const = 0;
+    virtual int GetDepthUnit() const = 0;
+};
+
+// The feed that posts WM_NEW_ENSEMBLE with itself, as this interface's
+// pointer, in wParam.
+class IEnsembleFeed {
+public:
+    virtual ~IEnsembleFeed() = default;
+    // Copies the newest ensemble under the feed's lock (GUI thread).
+    virtual void TakeEnsemble(CEns& ens) = 0;
+};
+
+class CDocument;
+class CView;
+
+// The frame around a view, when it answers as a view frame.
+IViewFrame* FindViewFrame(const CView& view);
+// The newest ensemble of the feed in wParam or, without a feed, the current
+// ensemble of a playback document; false (the ensemble unchanged) when
+// there is neither.
+bool TakeViewEnsemble(WPARAM feed, CDocument* doc, CEns& ens);
+// Whether the first profile set carries the band, as the frame says; the
+// first set without a frame.
+BOOL IsViewBandInFirstSet(const IViewFrame* frame, int band);
+BOOL IsViewBandMissing(const IViewFrame* frame, int band);

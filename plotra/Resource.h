@@ -1,0 +1,66 @@
+#pragma once
+// The charting library's fixed numbers: its messages to the host's windows,
+// string, menu and bitmap ids, command ids and control ids.
+
+#include "platform/MessageTarget.h"
+#include "platform/Types.h"
+
+namespace Plotra {
+
+// Sent or posted to windows the host registers.
+constexpr UINT WM_AXIS_RANGE_CHANGED = WM_USER + 500; // wParam X axis, lParam Y axis (IAxis*)
+constexpr UINT WM_BAR_LEGEND_CHANGED = WM_USER + 501; // lParam IBarLegend*
+constexpr UINT WM_CELL_PROPERTIES = WM_USER + 502;    // lParam ICell*
+
+// Strings.
+constexpr UINT IDS_REGISTRY_KEY = 1000;
+constexpr UINT IDS_CHART_LAST_PAGE = 1001;   // "Chart Properties Last Page %d"
+constexpr UINT IDS_TABULAR_LAST_PAGE = 1002; // "Tabular Properties Last Page %d"
+constexpr UINT IDS_TITLE = 8500;
+constexpr UINT IDS_X_AXIS = 8501;
+constexpr UINT IDS_X_AXIS_2 = 8502;
+constexpr UINT IDS_Y_AXIS = 8503;
+constexpr UINT IDS_Y_AXIS_2 = 8504;
+constexpr UINT IDS_X_LABEL = 8505;
+constexpr UINT IDS_X_LABEL_2 = 8506;
+constexpr UINT IDS_Y_LABEL = 8507;
+constexpr UINT IDS_Y_LABEL_2 = 8508;
+constexpr UINT IDS_PLOT_AREA = 8509;
+constexpr UINT IDS_PROPERTIES = 8802;
+constexpr UINT IDS_ERROR_TEXT = 8900;
+constexpr UINT IDS_ERROR_SOURCE = 8901;
+constexpr UINT IDS_ERROR_CAPTION = 8902;
+
+// Resources.
+constexpr UINT IDB_TOOLBAR = 128;
+constexpr int kToolbarImages = 13;
+constexpr int kToolbarImageWidth = 16;
+constexpr int kToolbarImageHeight = 15;
+constexpr UINT IDR_CONTEXT_MENU = 132;
+
+// Commands (their strings are the toolbar tips).
+constexpr UINT ID_SCROLL_RIGHT = 32771;
+constexpr UINT ID_SCROLL_LEFT = 32772;
+constexpr UINT ID_SCROLL_UP = 32773;
+constexpr UINT ID_SCROLL_DOWN = 32774;
+constexpr UINT ID_ZOOM_X_OUT = 32775;
+constexpr UINT ID_ZOOM_X_IN = 32776;
+constexpr UINT ID_ZOOM_Y_OUT = 32777;
+constexpr UINT ID_ZOOM_Y_IN = 32778;
+constexpr UINT ID_TOGGLE_TOOLBAR = 32784;
+constexpr UINT ID_STICKS_UP = 32790;
+constexpr UINT ID_STICKS_DOWN = 32791;
+constexpr UINT ID_ZOOM_IN = 32793;
+constexpr UINT ID_ZOOM_OUT = 32794;
+constexpr UINT ID_ZOOM_TO_DATA = 32795;
+constexpr UINT ID_SHOW_PROPERTIES = 32807;
+
+// Controls.
+constexpr UINT IDC_CHART_TOOLBAR = 2000;
+
+// Position codes of the strips around the plot area: bit 2 a horizontal
+// strip (above or below), bit 4 before the plot area (above or left).
+constexpr int POSITION_HORIZONTAL = 2;
+constexpr int POSITION_BEFORE = 4;
+
+} // namespace Plotra
