@@ -24,11 +24,13 @@ constexpr int BT_VELOCITY = 24;
 constexpr int BT_CORRELATION = 32;
 constexpr int BT_AMPLITUDE = 36; // evaluation amplitude
 constexpr int BT_PERCENT_GOOD = 40;
+constexpr int BT_REF_NEAR = 46; // reference-layer edges, dm (16-bit)
+constexpr int BT_REF_FAR = 48;
 constexpr int BT_REF_VELOCITY = 50;
 constexpr int BT_REF_CORRELATION = 58;
 constexpr int BT_REF_INTENSITY = 62; // reference-layer echo intensity
 constexpr int BT_REF_PERCENT_GOOD = 66;
-constexpr int BT_SIGNAL = 72;     // long form only
+constexpr int BT_SIGNAL = 72;     // signal strength (RSSI), long form only
 constexpr int BT_RANGE_HIGH = 77; // long form only
 
 class CBottomTrack {
