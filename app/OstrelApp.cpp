@@ -8,6 +8,7 @@
 #include "platform/StringTable.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/DocTemplate.h"
+#include "platform/ui/WaitCursor.h"
 #include "platform/ui/FileDialog.h"
 
 #include <QApplication>
@@ -22,7 +23,25 @@ const char* const kPlaybackFileLoadDir = "PlaybackFileLoadDir";
 COstrelApp::COstrelApp()
 {
     m_strProgramFolder = GetUserDataFolder();
+    MapCommand(ID_FILE_COLLECT, [this] { OnFileCollect(); });
+    MapUpdate(ID_FILE_COLLECT, [this](CCmdUI* ui) { ui->Enable(m_pCollectTemplate ? TRUE : FALSE); });
+    MapCommand(ID_FILE_REPROCESS, [this] { OnFileReprocess(); });
+    MapUpdate(ID_FILE_REPROCESS, [this](CCmdUI* ui) { ui->Enable(m_pReprocessTemplate ? TRUE : FALSE); });
     MapCommand(ID_FILE_PLAYBACK, [this] { OnFilePlayback(); });
+}
+
+void COstrelApp::OnFileCollect()
+{
+    if (!m_pCollectTemplate)
+        return;
+    CWaitCursor wait;
+    m_pCollectTemplate->OpenDocumentFile(nullptr, TRUE);
+}
+
+void COstrelApp::OnFileReprocess()
+{
+    if (m_pReprocessTemplate)
+        m_pReprocessTemplate->OpenDocumentFile(nullptr, TRUE);
 }
 
 COstrelApp::~COstrelApp()

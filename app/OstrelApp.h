@@ -56,6 +56,11 @@ public:
 
     CMainFrame* GetMainFrame() const { return m_pMainFrame.get(); }
 
+    // File > Collect Data and File > Reprocess Data: a new document of the
+    // collect or reprocess template, shown (the reprocess document first
+    // asks for the deployment). Greyed without the template.
+    void OnFileCollect();
+    void OnFileReprocess();
     // File > Playback Data: a recorded file chosen in the playback file
     // dialog opens as a playback document.
     void OnFilePlayback();
