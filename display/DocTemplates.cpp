@@ -9,13 +9,34 @@
 #include "platform/ui/MDIChildWnd.h"
 #include "platform/ui/View.h"
 
+namespace {
+
+// The frame of each document kind builds its own set of views; the view of
+// a template only serves the template's bookkeeping. Until a display frame
+// lands, the plain child frame and view stand in for it here.
+using PlaybackFrame = CMDIChildWnd;  // the playback frame
+using ReprocessFrame = CMDIChildWnd; // the reprocess frame
+using CollectFrame = CMDIChildWnd;   // the collect frame
+using ProfileView = CView;           // the profile chart view
+using TabView = CView;               // the tabular view
+using ShipTrackView = CView;         // the ship-track view
+using ReprocessView = CView;         // the reprocess view
+
+template <class Doc, class Frame, class View>
+CDocTemplate* Add(COstrelApp& app)
+{
+    return app.AddDocTemplate(CMultiDocTemplate::Make<Doc, Frame, View>(IDR_DOCUMENT));
+}
+
+} // namespace
+
 void RegisterDocTemplates(COstrelApp& app)
 {
-    // The class library's plain child frame and view until the display
-    // frames, which build their own views, take their place.
-    app.m_pPlaybackTemplate =
-        app.AddDocTemplate(CMultiDocTemplate::Make<CPlaybackDoc, CMDIChildWnd, CView>(IDR_DOCUMENT));
-    app.m_pReprocessTemplate =
-        app.AddDocTemplate(CMultiDocTemplate::Make<CReprocessDoc, CMDIChildWnd, CView>(IDR_DOCUMENT));
-    app.m_pCollectTemplate = app.AddDocTemplate(CMultiDocTemplate::Make<CSerialDoc, CMDIChildWnd, CView>(IDR_DOCUMENT));
+    Add<CPlaybackDoc, PlaybackFrame, ProfileView>(app);
+    Add<CPlaybackDoc, PlaybackFrame, TabView>(app);
+    app.m_pPlaybackTemplate = Add<CPlaybackDoc, PlaybackFrame, ShipTrackView>(app);
+    app.m_pReprocessTemplate = Add<CReprocessDoc, ReprocessFrame, ReprocessView>(app);
+    Add<CSerialDoc, CollectFrame, ProfileView>(app);
+    Add<CSerialDoc, CollectFrame, ShipTrackView>(app);
+    app.m_pCollectTemplate = Add<CSerialDoc, CollectFrame, TabView>(app);
 }
