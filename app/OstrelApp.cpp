@@ -9,6 +9,7 @@
 #include "app/OstrelDoc.h"
 #include "app/Resource.h"
 #include "core/EnsTime.h"
+#include "core/IOSocket.h"
 #include "options/Options.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
@@ -236,7 +237,9 @@ void COstrelApp::ApplyCommandStart(COptions& o) const
         o.AdcpEthernetPort = m_nCmdUdpPort;
         o.AdcpEthernetConnectionTypeTcpUdp = 2;
         o.AdcpEthernetServiceTypeServerClient = 1;
-        o.AdcpIpAddy = m_strCmdHost;
+        // No host: the server listens to any sender, as for this computer's
+        // own address.
+        o.AdcpIpAddy = m_strCmdHost.empty() ? std::string(LOCAL_ADDRESS_HOST) : m_strCmdHost;
         o.AdcpComEnable = 0;
         o.AdcpEthernetEnable = 1;
     }
