@@ -54,13 +54,29 @@ COstrelApp::COstrelApp()
 {
     m_strProgramFolder = GetUserDataFolder();
     MapCommand(ID_FILE_COLLECT, [this] { OnFileCollect(); });
+    MapUpdate(ID_FILE_COLLECT, [this](CCmdUI* ui) { ui->Enable(m_pCollectTemplate ? TRUE : FALSE); });
     MapCommand(ID_FILE_REPROCESS, [this] { OnFileReprocess(); });
+    MapUpdate(ID_FILE_REPROCESS, [this](CCmdUI* ui) { ui->Enable(m_pReprocessTemplate ? TRUE : FALSE); });
     MapCommand(ID_FILE_PLAYBACK, [this] { OnFilePlayback(); });
     for (UINT id = ID_FILE_MRU_FILE1; id <= ID_FILE_MRU_LAST; ++id)
         MapCommand(id, [this, id] { OnOpenRecentFile(id); });
     MapCommand(ID_HELP_CONTENTS, [this] { OnHelpContents(); });
     MapCommand(ID_HELP, [this] { OnHelpContents(); });
     MapCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
+}
+
+void COstrelApp::OnFileCollect()
+{
+    if (!m_pCollectTemplate)
+        return;
+    CWaitCursor wait;
+    m_pCollectTemplate->OpenDocumentFile(nullptr, TRUE);
+}
+
+void COstrelApp::OnFileReprocess()
+{
+    if (m_pReprocessTemplate)
+        m_pReprocessTemplate->OpenDocumentFile(nullptr, TRUE);
 }
 
 COstrelApp::~COstrelApp()
@@ -266,20 +282,6 @@ void COstrelApp::AddToRecentFileList(const std::string& path)
     std::error_code error;
     const std::filesystem::path full = std::filesystem::absolute(path, error);
     CWinApp::AddToRecentFileList(error ? path : full.lexically_normal().string());
-}
-
-void COstrelApp::OnFileCollect()
-{
-    if (!m_pCollectTemplate)
-        return;
-    CWaitCursor wait;
-    m_pCollectTemplate->OpenDocumentFile(nullptr, TRUE);
-}
-
-void COstrelApp::OnFileReprocess()
-{
-    if (m_pReprocessTemplate)
-        m_pReprocessTemplate->OpenDocumentFile(nullptr, TRUE);
 }
 
 void COstrelApp::OnOpenRecentFile(UINT id)

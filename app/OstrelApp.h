@@ -78,7 +78,8 @@ public:
     void SetCmdHost(const std::string& host) { m_strCmdHost = host; }
 
     // File > Collect Data and File > Reprocess Data: a new document of the
-    // kind, made visible.
+    // collect or reprocess template, shown (the reprocess document first
+    // asks for the deployment). Greyed without the template.
     void OnFileCollect();
     void OnFileReprocess();
     // File > Playback Data: a recorded file chosen in the playback file

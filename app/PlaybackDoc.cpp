@@ -54,6 +54,9 @@ BOOL CPlaybackDoc::OnOpenDocument(const std::string& path)
     m_bOptionsViewEnabled = FALSE;
     m_bOptionsFromDeployment = FALSE;
     m_pReader = std::make_unique<CEnsFileIO>();
+    // A played file is a finished recording: a frame it cannot complete is
+    // no ensemble still being written, and the hunt goes on behind it.
+    m_pReader->SetRecordingFinished(true);
     m_pOptions->LoadDefaultIni();
     m_pOptions->LoadStartupConfig();
 

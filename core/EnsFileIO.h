@@ -30,7 +30,9 @@ public:
     bool IsFull() override;
 
     // ENS_IO_READY, ENS_IO_CHECKSUM_ERROR or ENS_IO_NOTHING_TO_READ. An
-    // ensemble still being written is completed by a later call.
+    // ensemble still being written is completed by a later call; in a
+    // finished recording (SetRecordingFinished) a frame the file cannot
+    // complete is a false start, and the hunt goes on behind its start.
     int GetNextEnsemble() override;
     // Frames the ensemble just before the current one, so that the next
     // GetNextEnsemble gives the current one again; ENS_IO_NO_EARLIER_FILE,

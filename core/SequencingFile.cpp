@@ -146,6 +146,10 @@ bool CSequencingFile::IsReady()
         }
         if (Tell() < m_nKnownSize)
             return true;
+        // No more bytes will come: a record begun here that the file cannot
+        // complete was a false start (or a torn write).
+        if (m_bRecordingFinished && RewindPartialRecord())
+            continue;
         if (!m_bRollOver)
             return false;
 

@@ -39,10 +39,17 @@ public:
     WORD GetFirstSequenceNumber() const { return m_wFirstSeqNumber; }
     // Readers never step back below it.
     void SetFirstSequenceNumber(WORD first) { m_wFirstSeqNumber = first; }
+    // Told by a reader's owner (reprocessing, playback) when no writer will
+    // add to the recording any more: a record the file cannot complete is
+    // then not waited for, and reading goes on with the bytes after its
+    // start. It holds across the files of the sequence until changed.
+    void SetRecordingFinished(bool finished) { m_bRecordingFinished = finished; }
+    bool IsRecordingFinished() const { return m_bRecordingFinished; }
 
 protected:
-    // Called at the end of a file whose successor exists, before moving on.
-    // True when the reader went back to bytes of this file it had not used.
+    // Called at the end of a file whose successor exists, before moving on,
+    // and at the end of any file of a finished recording. True when the
+    // reader went back to bytes of this file it had not used.
     virtual bool RewindPartialRecord() { return false; }
     // Names the current file of the sequence without opening it.
     void SetDeployFileName(const CDeployFileName& name);
@@ -65,4 +72,5 @@ private:
     // The open file was found by its name at the reader's first look; later
     // looks read ahead instead of asking for its size.
     bool m_bFollowing = false;
+    bool m_bRecordingFinished = false;
 };

@@ -3,24 +3,45 @@
 #include "app/OstrelApp.h"
 #include "app/PlaybackDoc.h"
 #include "app/ReprocessDoc.h"
-#include "app/Resource.h"
 #include "app/SerialDoc.h"
+#include "display/Resource.h"
+#include "display/frames/ChildFrame.h"
+#include "platform/StringTable.h"
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/MDIChildWnd.h"
 #include "platform/ui/View.h"
 
 namespace {
 
+// The frame of a collect or reprocess document until the frames with their
+// own views take its place: the base frame, its placement kept in the
+// section of string `section`, with the template's view filling it.
+template <UINT section>
+class CDocumentFrame : public CChildFrame {
+public:
+    CDocumentFrame()
+    {
+        BuildWindowStatePath(m_frameState.m_strFileName);
+        m_frameState.m_strSection = LoadStringText(section);
+    }
+
+protected:
+    BOOL CreateViews(LPCREATESTRUCT, CCreateContext* context) override
+    {
+        return !context || !context->m_pNewViewClass || CreateView(context, AFX_IDW_PANE_FIRST) ? TRUE : FALSE;
+    }
+};
+
 // The frame of each document kind builds its own set of views; the view of
-// a template only serves the template's bookkeeping. Until a display frame
-// lands, the plain child frame and view stand in for it here.
-using PlaybackFrame = CMDIChildWnd;  // the playback frame
-using ReprocessFrame = CMDIChildWnd; // the reprocess frame
-using CollectFrame = CMDIChildWnd;   // the collect frame
-using ProfileView = CView;           // the profile chart view
-using TabView = CView;               // the tabular view
-using ShipTrackView = CView;         // the ship-track view
-using ReprocessView = CView;         // the reprocess view
+// a template only serves the template's bookkeeping. Until the display
+// frames and views land, these stand in for them.
+using PlaybackFrame = CMDIChildWnd; // the playback frame
+using ReprocessFrame = CDocumentFrame<IDS_WND_STATE_REPROCESS_FRAME>;
+using CollectFrame = CDocumentFrame<IDS_WND_STATE_COLLECT_FRAME>;
+using ProfileView = CView;   // the profile chart view
+using TabView = CView;       // the tabular view
+using ShipTrackView = CView; // the ship-track view
+using ReprocessView = CView; // the reprocess view
 
 template <class Doc, class Frame, class View>
 CDocTemplate* Add(COstrelApp& app)

@@ -1,9 +1,10 @@
 // Arbitrary bytes as a recorded ensemble sequence of two files (the first
-// byte tells where the second begins; zeros after the data end it, so that
-// no frame is left waiting for bytes): the reader frames exactly the
-// ensembles a plain scan of each file finds, each valid and as recorded,
-// ends by itself, and stepping back from an ensemble gives a valid earlier
-// one after which the same ensemble is the next one framed.
+// byte tells where the second begins). A reader following the collection
+// frames a leading part of the ensembles a plain scan of each file finds;
+// told that the recording is finished, it frames the rest, each valid and as
+// recorded, and ends by itself at the end of the last file. Stepping back
+// from an ensemble gives a valid earlier one after which the same ensemble
+// is the next one framed.
 
 #include "core/EnsFileIO.h"
 #include "fuzz/FuzzChecks.h"
@@ -21,20 +22,6 @@ namespace {
 
 using fuzzcheck::Require;
 using Bytes = std::vector<BYTE>;
-
-// The zeros that complete every frame begun in the last file.
-std::size_t Tail(const std::vector<BYTE>& file)
-{
-    std::size_t tail = 4;
-    for (std::size_t i = 0; i + 1 < file.size(); ++i) {
-        if (file[i] != ENS_HEADER_ID || file[i + 1] != ENS_HEADER_ID)
-            continue;
-        const std::size_t n = i + 3 < file.size() ? (file[i + 2] | file[i + 3] << 8) : ENS_MAX_BYTE_COUNT;
-        if (n <= ENS_MAX_BYTE_COUNT)
-            tail = std::max(tail, i + n + 2 - std::min(file.size(), i + n + 2) + 4);
-    }
-    return tail;
-}
 
 CDeployFileName Name(int sequence)
 {
@@ -82,8 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const std::size_t split = std::min<std::size_t>(size - 1, data[0] * (size - 1) / 255);
     const Bytes first(data + 1, data + 1 + split);
-    Bytes second(data + 1 + split, data + size);
-    second.resize(second.size() + Tail(second), 0);
+    const Bytes second(data + 1 + split, data + size);
     if (!fuzzfiles::WriteBytes(Name(0).BuildFullPath(), first.data(), first.size()) || !fuzzfiles::WriteBytes(Name(1).BuildFullPath(), second.data(), second.size()))
         return 0;
 
@@ -98,20 +84,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Every call that does not end the reading moves on.
     std::int64_t lastPosition = -1;
     std::uint64_t lastFile = 0;
-    for (;;) {
-        const int code = reader.GetNextEnsemble();
-        if (code == ENS_IO_NOTHING_TO_READ)
-            break;
-        Require(code == ENS_IO_READY || code == ENS_IO_CHECKSUM_ERROR);
-        const std::uint64_t file = reader.GetDeployFileName().GetSequenceNumber();
-        Require(file > lastFile || reader.Tell() > lastPosition);
-        lastFile = file;
-        lastPosition = reader.Tell();
-        if (code == ENS_IO_READY) {
-            RequireWhole(reader);
-            got.push_back(Current(reader));
+    auto readToTheEnd = [&] {
+        for (;;) {
+            const int code = reader.GetNextEnsemble();
+            if (code == ENS_IO_NOTHING_TO_READ)
+                return;
+            Require(code == ENS_IO_READY || code == ENS_IO_CHECKSUM_ERROR);
+            const std::uint64_t file = reader.GetDeployFileName().GetSequenceNumber();
+            Require(file > lastFile || reader.Tell() > lastPosition);
+            lastFile = file;
+            lastPosition = reader.Tell();
+            if (code == ENS_IO_READY) {
+                RequireWhole(reader);
+                got.push_back(Current(reader));
+            }
         }
-    }
+    };
+    // While collecting, a frame the last file cannot complete yet is waited for.
+    readToTheEnd();
+    Require(got.size() <= expected.size() && std::equal(got.begin(), got.end(), expected.begin()));
+    reader.SetRecordingFinished(true);
+    readToTheEnd();
     Require(got == expected);
     Require(reader.GetDeployFileName().GetSequenceNumber() == 1 &&
             reader.Tell() == static_cast<std::int64_t>(second.size()));
@@ -120,6 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t checks = std::min<std::size_t>(expected.size(), 6);
     for (std::size_t i = 0; i < checks; ++i) {
         CEnsFileIO again;
+        again.SetRecordingFinished(true);
         if (!again.OpenSequence(Name(0), {FOM_READ | FOM_BINARY, 0, 0x7FFFFFFF}, true))
             return 0;
         for (std::size_t k = 0; k <= i;)

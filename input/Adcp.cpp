@@ -145,6 +145,8 @@ bool CAdcp::OpenSimulation(std::string& error)
         error = "--- Could not allocate the CEnsFileIO! ---";
         return false;
     }
+    // The simulation file is a finished recording (see CSequencingFile).
+    m_pSimReader->SetRecordingFinished(true);
     const std::string& path = GetOwnerDoc()->GetOptions().AdcpFakeDataFilename;
     if (!m_pSimReader->Open(path, m_readMode) || !m_pSimReader->IsOpen()) {
         const int state = (m_pSimReader->IsEof() ? 1 : 0) | (m_pSimReader->Fail() ? 2 : 0);

@@ -459,6 +459,9 @@ bool CScreenAdcp::Create(const std::string& name, HWND ownerWnd, CEvent* stopEve
     m_enrMode = {FOM_READ | FOM_BINARY, 0, maxSize};
     m_nmsMode = {FOM_READ | FOM_BINARY, 0, maxSize};
     m_ensMode = {FOM_WRITE | FOM_BINARY, 0, maxSize};
+    // The raw files of a reprocessed collection are complete; the reader
+    // ends where they end.
+    m_enrReader.SetRecordingFinished(m_bReprocess);
 
     // Nothing of the object may be touched once the thread runs: it may
     // already have ended and deleted itself.

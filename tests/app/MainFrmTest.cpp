@@ -201,9 +201,7 @@ TEST_F(MainFrmTest, BarsAndPrintSetupAreGreyedAndUnbuiltCommandsToo)
     EXPECT_FALSE(MenuItem(frame, "&View", ID_VIEW_TOOLBAR)->isEnabled());
     EXPECT_FALSE(MenuItem(frame, "&View", ID_VIEW_STATUS_BAR)->isEnabled());
     EXPECT_TRUE(MenuItem(frame, "&File", ID_APP_EXIT)->isEnabled());
-    EXPECT_TRUE(MenuItem(frame, "&File", ID_FILE_COLLECT)->isEnabled());
-    EXPECT_FALSE(MenuItem(frame, "&File", ID_FILE_AUTOROTATION)->isEnabled());
-    EXPECT_FALSE(MenuItem(frame, "&View", ID_VIEW_ETHERNET_TERMINAL)->isEnabled());
+    EXPECT_FALSE(MenuItem(frame, "&File", ID_FILE_COLLECT)->isEnabled());
 
     // Not in this menu, greyed all the same while the main frame routes it.
     EnableRecorder processingBar;

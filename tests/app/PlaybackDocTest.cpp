@@ -396,6 +396,26 @@ TEST_F(PlaybackDocTest, DamagedEnsemblesArePassedOver)
     }
 }
 
+TEST_F(PlaybackDocTest, EnsemblesBehindAFalseHeaderAtTheEndOfTheLastFileArePlayed)
+{
+    // A header whose byte count the rest of the file cannot hold.
+    const Bytes falseHeader = {0x7F, 0x7F, 0x00, 0x3F};
+    Bytes last = Ensemble(2);
+    last.insert(last.end(), falseHeader.begin(), falseHeader.end());
+    const Bytes tail = Numbered(3, 2);
+    last.insert(last.end(), tail.begin(), tail.end());
+    testsupport::AppendBytes(m_data, SequenceFile(0), Ensemble(1));
+    testsupport::AppendBytes(m_data, SequenceFile(1), last);
+
+    TestPlaybackDoc* doc = Open(SequencePath(0));
+    ASSERT_NE(doc, nullptr);
+    for (int i = 0; i < 4; ++i)
+        Command(doc, IDC_PLAYBACK_FORWARD);
+    EXPECT_EQ(TakeShown(), (std::vector<DWORD>{1, 2, 3, 4}));
+    EXPECT_TRUE(m_boxes.Texts().empty());
+    FrameOf(doc)->SendMessage(WM_CLOSE);
+}
+
 TEST_F(PlaybackDocTest, CommandsOfARunAndOfSavingAreDisabled)
 {
     WriteSequence({1});

@@ -236,6 +236,57 @@ TEST(EnsFileIOTest, UnfinishedTailOfAFinishedFileLosesNothingAfterIt)
     }
 }
 
+TEST(EnsFileIOTest, FinishedRecordingGivesEveryEnsembleBehindAFrameItsLastFileCannotComplete)
+{
+    const Bytes e0 = Ensemble(0), e1 = Ensemble(1), e2 = Ensemble(2), e3 = Ensemble(3, 900);
+    // A header claiming 16128 bytes, more than any tail below holds.
+    const Bytes falseHeader = {0x7F, 0x7F, 0x00, 0x3F};
+    struct Case {
+        const char* what;
+        Bytes last;
+        // What a reader following a live collection has framed so far, and
+        // what the finished recording holds.
+        std::vector<Bytes> live;
+        std::vector<Bytes> all;
+    };
+    const Case cases[] = {
+        {"false header over the last ensembles", Join({e1, falseHeader, e2, e3}), {e0, e1}, {e0, e1, e2, e3}},
+        {"false header right at the start", Join({falseHeader, e1, e2}), {e0}, {e0, e1, e2}},
+        {"torn ensemble, then a false header", Join({e1, Slice(e2, 0, 300), falseHeader, e3}), {e0, e1}, {e0, e1, e3}},
+        {"torn last ensemble", Join({e1, Slice(e2, 0, 100)}), {e0, e1}, {e0, e1}},
+        {"header cut short", Join({e1, {0x7F, 0x7F, 0x10}}), {e0, e1}, {e0, e1}},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        Append(dir, FileOf(0), e0);
+        Append(dir, FileOf(1), c.last);
+        CEnsFileIO reader;
+        ASSERT_TRUE(reader.OpenSequence(SequenceName(dir), READ_MODE, true));
+        Reading r = ReadAll(reader);
+        EXPECT_EQ(r.ensembles, c.live) << c.what;
+        // Told that the recording is finished, the same reader goes on.
+        EXPECT_FALSE(reader.IsRecordingFinished());
+        reader.SetRecordingFinished(true);
+        const Reading rest = ReadAll(reader);
+        r.ensembles.insert(r.ensembles.end(), rest.ensembles.begin(), rest.ensembles.end());
+        EXPECT_EQ(r.ensembles, c.all) << c.what;
+        EXPECT_EQ(rest.codes.back(), ENS_IO_NOTHING_TO_READ) << c.what;
+        EXPECT_EQ(reader.GetDeployFileName().GetSequenceNumber(), 1) << c.what;
+        EXPECT_EQ(reader.Tell(), static_cast<std::int64_t>(c.last.size())) << c.what;
+        EXPECT_EQ(reader.GetNextEnsemble(), ENS_IO_NOTHING_TO_READ) << c.what;
+
+        // From the start, and for a plain recorded file as well.
+        CEnsFileIO finished;
+        finished.SetRecordingFinished(true);
+        ASSERT_TRUE(finished.OpenSequence(SequenceName(dir), READ_MODE, true));
+        EXPECT_EQ(ReadAll(finished).ensembles, c.all) << c.what;
+        CEnsFileIO plain;
+        plain.SetRecordingFinished(true);
+        ASSERT_TRUE(plain.Open(dir.File(FileOf(1)), READ_MODE));
+        EXPECT_EQ(ReadAll(plain).ensembles, std::vector<Bytes>(c.all.begin() + 1, c.all.end())) << c.what;
+    }
+}
+
 TEST(EnsFileIOTest, RolloverWhileTheReaderIsInTheLastEnsembleOfAFile)
 {
     TempDir dir;

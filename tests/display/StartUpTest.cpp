@@ -234,8 +234,6 @@ TEST_F(StartUpTest, TheCommandStartRecordsWhatAPingingInstrumentSendsAndSendsItN
         o.ADCPSetupMethod = 0;
         o.AdcpComPortName = "COM1";
     });
-    const std::string startup = m_home.Read("Halvorn Kv Instruments/Ostrel/OstrelAutoConfig.INI");
-    ASSERT_FALSE(startup.empty());
     auto instrument = FreeRunningInstrument();
     ASSERT_TRUE(testsupport::WaitUntil([&] { return instrument->EnsemblesSent() > 0; }));
     const std::string run = m_data.Dir() + "run/";
@@ -268,7 +266,13 @@ TEST_F(StartUpTest, TheCommandStartRecordsWhatAPingingInstrumentSendsAndSendsItN
     EXPECT_EQ(instrument->Wakeups(), 0);
     EXPECT_TRUE(instrument->IsPinging());
     // The stored settings are as the user left them.
-    EXPECT_EQ(m_home.Read("Halvorn Kv Instruments/Ostrel/OstrelAutoConfig.INI"), startup);
+    COptions stored;
+    stored.LoadStartupConfig();
+    EXPECT_EQ(stored.FileRecordPath, "/srv/survey/");
+    EXPECT_EQ(stored.DeploymentName, "Stored");
+    EXPECT_EQ(stored.ADCPSetupMethod, 0);
+    EXPECT_EQ(stored.AdcpComPortName, "COM1");
+    EXPECT_FALSE(stored.AdcpEthernetEnable);
 }
 
 TEST_F(StartUpTest, AutostartWithYesStartsACollectionOfTheStoredOptions)

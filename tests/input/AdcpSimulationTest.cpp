@@ -113,3 +113,20 @@ TEST(AdcpSimulationTest, ADamagedEnsembleInTheRecordingIsSkipped)
     ASSERT_TRUE(rig.Stop());
     EXPECT_EQ(Numbers(rig.Enr()), (std::vector<DWORD>{1, 3}));
 }
+
+TEST(AdcpSimulationTest, EnsemblesBehindAFalseHeaderAtTheEndOfTheRecordingAreReplayed)
+{
+    AdcpRig rig(Wire::None, "", 0.0);
+    const std::vector<Bytes> recorded = WriteRecording(rig, 1, 3);
+    // A header whose byte count the rest of the file cannot hold, before the
+    // last two ensembles.
+    std::string bytes(recorded[0].begin(), recorded[0].end());
+    bytes += std::string("\x7F\x7F\x00\x3F", 4);
+    for (std::size_t i = 1; i < recorded.size(); ++i)
+        bytes.append(recorded[i].begin(), recorded[i].end());
+    rig.dir.Write("recorded.bin", bytes);
+    ASSERT_TRUE(rig.Start());
+    ASSERT_TRUE(rig.WaitRecorded(3));
+    ASSERT_TRUE(rig.Stop());
+    EXPECT_EQ(Numbers(rig.Enr()), (std::vector<DWORD>{1, 2, 3}));
+}

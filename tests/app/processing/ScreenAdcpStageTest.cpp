@@ -298,6 +298,38 @@ TEST_F(ScreenAdcpStageTest, WithoutNavigationEveryEnsembleIsScreenedAndWrittenWi
     EXPECT_EQ(FilesEndingWith(".NMS"), 0u);
 }
 
+TEST_F(ScreenAdcpStageTest, ReprocessingReachesTheEnsemblesBehindAFalseHeaderAtTheEndOfTheRawData)
+{
+    doc.m_bReprocess = true;
+    doc.m_deployFileName = Name("ENR", 1);
+    // Two raw files; near the end of the last one a damaged block left a
+    // header that claims more bytes than the file still holds.
+    const int size = static_cast<int>(Ensemble(1).Build().size());
+    doc.m_nMaxFileSize = static_cast<UINT>(size * 3 / 2);
+    {
+        CEnsFileIO enr;
+        ASSERT_TRUE(enr.OpenSequence(Name("ENR"), {WRITE_FLAGS, 0, doc.m_nMaxFileSize}, true));
+        WriteEnsembles(enr, {Ensemble(1), Ensemble(2), Ensemble(3)});
+    }
+    ASSERT_EQ(FilesEndingWith(".ENR"), 2u);
+    CKvFile last;
+    ASSERT_TRUE(last.Open(testsupport::SequenceName(dir, "ENR", 1).BuildFullPath(), {FOM_WRITE | FOM_APPEND, 0, 0}));
+    const Bytes falseHeader = {0x7F, 0x7F, 0x00, 0x3F};
+    ASSERT_TRUE(last.Write(falseHeader.data(), static_cast<int>(falseHeader.size())));
+    for (DWORD n : {4, 5}) {
+        const Bytes e = Ensemble(n).Build();
+        ASSERT_TRUE(last.Write(e.data(), static_cast<int>(e.size())));
+    }
+    last.Close();
+
+    Start();
+    ASSERT_TRUE(doc.Notify().WaitFor(WM_END_OF_DATA));
+    const std::vector<Screened> out = ReadScreened(Name("ENS", 1));
+    ASSERT_EQ(out.size(), 5u);
+    for (DWORD n = 1; n <= 5; ++n)
+        EXPECT_EQ(out[n - 1].number, n);
+}
+
 TEST_F(ScreenAdcpStageTest, ReprocessingWithoutRawFilesLogsAndReportsFailureWhileRetrying)
 {
     doc.m_bReprocess = true;
