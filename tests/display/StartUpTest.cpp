@@ -12,6 +12,7 @@
 #include "core/VariableLeader.h"
 #include "display/DocTemplates.h"
 #include "options/Options.h"
+#include "platform/Paths.h"
 #include "platform/Registry.h"
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/MDIChildWnd.h"
@@ -39,6 +40,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -455,4 +458,21 @@ TEST_F(StartUpTest, CollectAndReprocessFromTheMenuOpenTheirDocuments)
     main->SendMessage(WM_COMMAND, ID_FILE_REPROCESS, 0);
     EXPECT_EQ(dialogs.Shown().size(), 1u);
     EXPECT_TRUE(m_app->m_pReprocessTemplate->GetDocuments().empty());
+}
+
+TEST_F(StartUpTest, TheBuildPlacesTheUserGuideWhereHelpLooksForIt)
+{
+    ASSERT_TRUE(Start({}));
+    std::vector<std::string> opened;
+    m_app->SetLauncher([&](const std::vector<std::string>& argv) {
+        opened = argv;
+        return 0;
+    });
+    m_app->GetMainFrame()->SendMessage(WM_COMMAND, ID_HELP, 0);
+    EXPECT_TRUE(m_boxes.Texts().empty()) << ShownTexts();
+    const std::string guide = GetExecutableFolder() + "Ostrel Users Guide.html";
+    EXPECT_EQ(opened, (std::vector<std::string>{"xdg-open", guide}));
+    std::ifstream file(guide);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("<title>Ostrel User's Guide</title>"), std::string::npos);
 }
