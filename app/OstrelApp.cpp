@@ -152,13 +152,6 @@ BOOL COstrelApp::InitInstance()
 
     CCmdLineInfoOstrel cmdInfo(*this);
     ParseCommandLine(cmdInfo);
-    if (!m_refusedArguments.empty()) {
-        std::string lines;
-        for (const std::string& refusal : m_refusedArguments)
-            lines += refusal + "\n";
-        AfxMessageBox("Refused on the command line:\n" + lines + "No data collection is started.",
-                      MB_OK | MB_ICONERROR);
-    }
     // A file named beside AUTOSTART is not opened.
     if (!m_bAutoStart && cmdInfo.m_nShellCommand != CCommandLineInfo::FileNew)
         ProcessShellCommand(cmdInfo);
@@ -175,8 +168,16 @@ BOOL COstrelApp::InitInstance()
 
     InitTimeBase();
 
-    if (!m_refusedArguments.empty())
+    // Shown over the main window.
+    if (!m_refusedArguments.empty()) {
+        std::string lines;
+        for (const std::string& refusal : m_refusedArguments)
+            lines += refusal + "\n";
+        AfxMessageBox("Refused on the command line:\n" + lines + "No data collection is started.",
+                      MB_OK | MB_ICONERROR);
         return TRUE;
+    }
+
     if (m_bAutoStart)
         return AutoStart();
     if (!m_strCmdsPath.empty())
@@ -317,8 +318,8 @@ void COstrelApp::OnHelpContents()
     const std::vector<std::string> argv{"xdg-open", guide};
     const int failure = m_launcher ? m_launcher(argv) : SpawnProcess(argv);
     if (failure != 0)
-        AfxMessageBox("The user guide \"" + guide + "\" cannot be opened: " + std::strerror(failure) +
-                          ".\nThe desktop's opener (xdg-open) is needed to show it.",
+        AfxMessageBox("The user guide \"" + guide + "\" cannot be opened: the desktop's opener (xdg-open) " +
+                          "could not be started (" + std::strerror(failure) + ").\nOpen the file in a web browser.",
                       MB_OK | MB_ICONERROR);
 }
 
