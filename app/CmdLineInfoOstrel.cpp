@@ -32,8 +32,6 @@ std::optional<std::string> After(const std::string& argument, const char* key)
     return argument.substr(at + std::char_traits<char>::length(key));
 }
 
-const char* const kPortRange = "the port number must lie from 0 to 65535";
-
 } // namespace
 
 void CCmdLineInfoOstrel::Refuse(const std::string& argument, const char* reason)
@@ -44,26 +42,25 @@ void CCmdLineInfoOstrel::Refuse(const std::string& argument, const char* reason)
 void CCmdLineInfoOstrel::ParseParam(const char* param, BOOL flag, BOOL last)
 {
     const std::string argument = param ? param : "";
-    constexpr long long kWordMax = std::numeric_limits<WORD>::max();
+    auto takePort = [&](const std::string& text, WORD& port) {
+        if (const auto value = LeadingNumber(text, 0, std::numeric_limits<WORD>::max()))
+            port = static_cast<WORD>(*value);
+        else
+            Refuse(argument, "the port number must lie from 0 to 65535");
+    };
     if (strcasecmp(argument.c_str(), "AUTOSTART") == 0) {
         m_app.m_bAutoStart = 1;
     } else if (const auto cmds = After(argument, "CMDS:")) {
         m_app.m_strCmdsPath = *cmds;
     } else if (const auto com = After(argument, "COM:")) {
-        if (const auto port = LeadingNumber(*com, 0, kWordMax))
-            m_app.m_nCmdComPort = static_cast<WORD>(*port);
-        else
-            Refuse(argument, kPortRange);
+        takePort(*com, m_app.m_nCmdComPort);
     } else if (const auto baud = After(argument, "BAUD:")) {
         if (const auto rate = LeadingNumber(*baud, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()))
             m_app.m_nCmdBaudRate = static_cast<int>(*rate);
         else
             Refuse(argument, "the baud rate is too large");
     } else if (const auto udp = After(argument, "UDP:")) {
-        if (const auto port = LeadingNumber(*udp, 0, kWordMax))
-            m_app.m_nCmdUdpPort = static_cast<WORD>(*port);
-        else
-            Refuse(argument, kPortRange);
+        takePort(*udp, m_app.m_nCmdUdpPort);
     } else if (const auto host = After(argument, "HOST:")) {
         m_app.SetCmdHost(*host);
     } else {

@@ -18,6 +18,7 @@
 #include "platform/ui/MDIChildWnd.h"
 #include "platform/ui/RecentFileList.h"
 #include "platform/ui/View.h"
+#include "tests/support/EnsFiles.h"
 #include "tests/support/EnsembleFactory.h"
 #include "tests/support/FakeInstrument.h"
 #include "tests/support/LoopbackPeer.h"
@@ -195,14 +196,7 @@ TEST_F(StartUpTest, TheSevenTemplatesKeepTheLastOfEachKind)
 
 TEST_F(StartUpTest, AFileNamedOnTheCommandLineIsPlayedBackUnlessAutostartIsGiven)
 {
-    std::string bytes;
-    for (DWORD n = 1; n <= 3; ++n) {
-        testsupport::EnsembleOptions options;
-        options.bins = 4;
-        options.ensembleNumber = n;
-        const testsupport::Bytes one = testsupport::EnsembleFactory(options).Build();
-        bytes.append(one.begin(), one.end());
-    }
+    const std::string bytes = testsupport::RecordedEnsembles(3);
     const std::string path = m_data.Write("Leg001_000000.ENR", bytes);
 
     ASSERT_TRUE(Start({path}));
@@ -405,11 +399,8 @@ TEST_F(StartUpTest, AboutShowsTheIconNameAndVersionOfTheProgram)
 
 TEST_F(StartUpTest, RecentFilesOpenAsPlaybackAndAFileGoneSinceLeavesTheList)
 {
-    testsupport::EnsembleOptions options;
-    options.bins = 4;
-    const testsupport::Bytes one = testsupport::EnsembleFactory(options).Build();
-    const std::string first = m_data.Write("Leg001_000000.ENR", std::string(one.begin(), one.end()));
-    const std::string second = m_data.Write("Leg002_000000.ENR", std::string(one.begin(), one.end()));
+    const std::string first = m_data.Write("Leg001_000000.ENR", testsupport::RecordedEnsembles(1));
+    const std::string second = m_data.Write("Leg002_000000.ENR", testsupport::RecordedEnsembles(1));
     ASSERT_TRUE(Start({first}));
     ASSERT_NE(m_app->OpenDocumentFile(second.c_str()), nullptr);
     CRecentFileList& list = *m_app->GetRecentFileList();
