@@ -10,6 +10,9 @@
 #include "app/Resource.h"
 #include "core/EnsTime.h"
 #include "core/IOSocket.h"
+#include "input/tools/DlgAutoRotation.h"
+#include "input/tools/DlgConnect.h"
+#include "input/tools/EthernetTerminalWnd.h"
 #include "options/Options.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
@@ -63,6 +66,8 @@ COstrelApp::COstrelApp()
     MapCommand(ID_HELP_CONTENTS, [this] { OnHelpContents(); });
     MapCommand(ID_HELP, [this] { OnHelpContents(); });
     MapCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
+    MapCommand(ID_FILE_AUTOROTATION, [this] { OnAutoRotation(); });
+    MapCommand(ID_VIEW_ETHERNET_TERMINAL, [this] { OnEthernetTerminal(); });
 }
 
 void COstrelApp::OnFileCollect()
@@ -369,6 +374,45 @@ void COstrelApp::OnFilePlayback()
         return;
     }
     OpenPlaybackFile(path);
+}
+
+void COstrelApp::OnAutoRotation()
+{
+    // Options of their own: no document is involved.
+    COptions options;
+    options.LoadStartupConfig();
+
+    CDlgConnect connect(nullptr, m_toolSerialBackend);
+    connect.m_strPortName = options.AdcpComPortName;
+    connect.m_nBaudRate = static_cast<int>(options.AdcpComBaudRate);
+    connect.m_nParity = options.AdcpComParity;
+    connect.m_nDataBits = static_cast<int>(options.AdcpComDataBits);
+    connect.m_nStopBits = options.AdcpComStopBits;
+    connect.SetCmdTimeouts(options.TimeoutNoRespCmd, options.TimeoutHaveCharCmd);
+    connect.SetSlowCmdTimeouts(options.TimeoutNoRespSlowCmd, options.TimeoutHaveCharSlowCmd);
+    connect.SetBreakTimeouts(options.TimeoutNoRespBreak, options.TimeoutHaveCharBreak);
+    connect.m_strCaption = "Ostrel AutoRotation Serial Setup";
+    connect.m_nMode = CONNECT_MODE_AUTOROTATION;
+    connect.m_strExcludedPort = options.W98SerialMousePort;
+    if (connect.DoModal() != IDOK || !connect.m_bConnected)
+        return;
+
+    options.AdcpComPortName = connect.GetPortName();
+    options.AdcpComBaudRate = static_cast<UINT>(connect.m_nBaudRate);
+    options.AdcpComParity = connect.m_nParity;
+    options.AdcpComDataBits = static_cast<UINT>(connect.m_nDataBits);
+    options.AdcpComStopBits = connect.m_nStopBits;
+    options.SaveStartupConfig();
+
+    CDlgAutoRotation measurement(nullptr, m_toolSerialBackend);
+    measurement.m_pOptions = &options;
+    measurement.DoModal();
+}
+
+void COstrelApp::OnEthernetTerminal()
+{
+    CEthernetTerminalWnd terminal;
+    terminal.DoModal();
 }
 
 int COstrelApp::ExitInstance()
