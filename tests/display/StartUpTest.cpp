@@ -240,7 +240,7 @@ TEST_F(StartUpTest, TheCommandStartRecordsWhatAPingingInstrumentSendsAndSendsItN
     ASSERT_EQ(m_app->m_pCollectTemplate->GetDocuments().size(), 1u);
     auto* doc = dynamic_cast<CSerialDoc*>(m_app->m_pCollectTemplate->GetFirstDocument());
     ASSERT_NE(doc, nullptr);
-    ASSERT_TRUE(doc->m_bConnected) << ShownTexts();
+    ASSERT_TRUE(doc->IsConnected()) << ShownTexts();
     EXPECT_EQ(doc->m_pOptions->FileRecordPath, run);
     EXPECT_EQ(doc->m_pOptions->DeploymentName, "Leg1");
 
@@ -294,7 +294,7 @@ TEST_F(StartUpTest, AutostartWithYesStartsACollectionOfTheStoredOptions)
     EXPECT_EQ(m_app->m_bAutoStart, 0);
     ASSERT_EQ(m_app->m_pCollectTemplate->GetDocuments().size(), 1u);
     auto* doc = dynamic_cast<CSerialDoc*>(m_app->m_pCollectTemplate->GetFirstDocument());
-    ASSERT_TRUE(doc->m_bConnected) << ShownTexts();
+    ASSERT_TRUE(doc->IsConnected()) << ShownTexts();
     ASSERT_TRUE(ProcessEventsUntil(
         [&] {
             const std::vector<std::string> files = RawFiles(folder, "Auto");
