@@ -244,12 +244,13 @@ TEST_F(OptionsSheetTest, ProgramOptionsHoldsItsPagesInTheirOrder)
         std::vector<std::string> captions;
         for (int i = 0; i < sheet->GetPageCount(); ++i)
             captions.push_back(sheet->GetPage(i)->GetCaption());
-        EXPECT_EQ(captions, (std::vector<std::string>{"Communications", "Recording", "NAV", "Transform", "Averaging",
-                                                      "Data Screening", "User Exits"}));
-        const OptionSheetPage kinds[] = {OptionSheetPage::Communication, OptionSheetPage::Recording,
-                                         OptionSheetPage::Navigation,    OptionSheetPage::Transformation,
-                                         OptionSheetPage::Averaging,     OptionSheetPage::Screening,
-                                         OptionSheetPage::UserExit};
+        EXPECT_EQ(captions, (std::vector<std::string>{"Communications", "ADCP Setup", "Recording", "NAV", "Transform",
+                                                      "Averaging", "Data Screening", "User Exits", "Sim Inputs"}));
+        const OptionSheetPage kinds[] = {OptionSheetPage::Communication, OptionSheetPage::AdcpSetup,
+                                         OptionSheetPage::Recording,     OptionSheetPage::Navigation,
+                                         OptionSheetPage::Transformation, OptionSheetPage::Averaging,
+                                         OptionSheetPage::Screening,     OptionSheetPage::UserExit,
+                                         OptionSheetPage::SimInputs};
         for (int i = 0; i < static_cast<int>(std::size(kinds)); ++i)
             EXPECT_EQ(sheet->IndexOfPage(kinds[i]), i);
         // Every page opens.
