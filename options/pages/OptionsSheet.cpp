@@ -8,7 +8,9 @@
 #include "options/pages/NavPage.h"
 #include "options/pages/RecordingPage.h"
 #include "options/pages/ScreenPage.h"
+#include "options/pages/ShipTrackPage.h"
 #include "options/pages/UserExitPage.h"
+#include "options/pages/VelRefPage.h"
 #include "options/pages/XformPage.h"
 #include "platform/ui/PropertyPage.h"
 
@@ -68,10 +70,11 @@ void AddProgramOptionPages(COptionsPropertySheet& sheet, COptions& options)
     sheet.AddOwnedPage<CFakeDataPage>(OptionSheetPage::SimInputs, options.m_FakeDataPP);
 }
 
-void AddDisplayOptionPages(COptionsPropertySheet&, COptions&, int)
+void AddDisplayOptionPages(COptionsPropertySheet& sheet, COptions& options, int dataKindCode)
 {
-    // The reference velocity page and the ship-track page (given the data
-    // kind and the owning document) go here, in this order.
+    sheet.AddOwnedPage<CVelRefPage>(OptionSheetPage::None, options.m_VelRefPP, options.m_pOwnerDocument);
+    sheet.AddOwnedPage<CShipTrackPage>(OptionSheetPage::None, options.m_ShipTrackPP, options.m_pOwnerDocument,
+                                       dataKindCode);
 }
 
 COptionSheetWindows::~COptionSheetWindows() = default;
