@@ -112,8 +112,7 @@ BOOL CShipTrackPage::OnInitDialog()
     }
     CKvPropPg::OnInitDialog();
     for (const Stick& stick : kSticks)
-        if (!stick.narrowBand)
-            EnableStickBin(stick);
+        EnableStickBin(stick);
     ShowBands(bands);
     for (const Track& t : kTracks)
         ApplyTrackRules(t);
@@ -126,9 +125,6 @@ void CShipTrackPage::ShowBands(Bands bands)
     if (bands == Bands::Unknown)
         return;
     if (bands == Bands::Both) {
-        for (const Stick& stick : kSticks)
-            if (stick.narrowBand)
-                EnableStickBin(stick);
         const char* labels[] = {"Red/Yel", "Grn/Cyn", "Blu/Mag"};
         for (int i = 0; i < 3; ++i)
             SetDlgItemText(kColourLabels[i], labels[i]);

@@ -182,9 +182,13 @@ TEST_P(ShipTrackLayoutTest, LayoutFollowsTheBandsOfTheFramesData)
     opts.ShipTrack1Source = 3;
     opts.RadioBtnSelForShipPosition1DataType = -7;
     opts.RadioBtnSelForShipPosition2DataType = -7;
-    // Every stick on: those of an absent band stay on (the options are kept).
+    // Sticks of an absent band keep their settings; a bin is editable only
+    // for a stick that is on.
     for (const CShipTrackPage::Stick& s : CShipTrackPage::Sticks())
         opts.m_ShipTrackPP.*s.enable = TRUE;
+    opts.ShipTrack1GreenStickEnable = FALSE;
+    opts.NbShipTrack2BlueStickEnable = FALSE;
+    const ShipTrackSettings before = opts.m_ShipTrackPP;
     Make(c.code);
     Open();
     EXPECT_EQ(opts.RadioBtnSelForShipPosition1DataType, c.bandChoice);
@@ -193,7 +197,7 @@ TEST_P(ShipTrackLayoutTest, LayoutFollowsTheBandsOfTheFramesData)
         const bool shown = s.narrowBand ? c.narrowShown : c.broadShown;
         EXPECT_EQ(Visible(s.checkId), shown) << s.checkId;
         EXPECT_EQ(Visible(s.editId), shown) << s.editId;
-        EXPECT_TRUE(Enabled(s.editId)) << s.editId;
+        EXPECT_EQ(Enabled(s.editId), opts.m_ShipTrackPP.*s.enable != FALSE) << s.editId;
     }
     for (int id : {IDC_TRK1_BB, IDC_TRK1_NB, IDC_TRK2_BB, IDC_TRK2_NB, IDC_TRK1_NB_LABEL, IDC_TRK2_NB_LABEL})
         EXPECT_EQ(Visible(id), c.bandButtonsShown) << id;
@@ -206,7 +210,7 @@ TEST_P(ShipTrackLayoutTest, LayoutFollowsTheBandsOfTheFramesData)
     EXPECT_EQ(Text(IDC_TRK_BLUE_LABEL), c.bands < 2 ? "Blue" : "Blu/Mag");
     ASSERT_TRUE(Leave());
     for (const CShipTrackPage::Stick& s : CShipTrackPage::Sticks())
-        EXPECT_TRUE(opts.m_ShipTrackPP.*s.enable) << s.checkId;
+        EXPECT_EQ(opts.m_ShipTrackPP.*s.enable, before.*s.enable) << s.checkId;
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryDataKind, ShipTrackLayoutTest,
