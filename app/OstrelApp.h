@@ -2,7 +2,8 @@
 // The application object: the program's folders, version and product name,
 // the main window's rectangle, and the start that creates the main frame.
 
-#include "options/OptionHost.h" // FormatVersionText, ProgramVersionText
+#include "input/OstrelSerialCommand.h" // SerialBackendFactory
+#include "options/OptionHost.h"         // FormatVersionText, ProgramVersionText
 #include "platform/ui/WinApp.h"
 
 #include <functional>
@@ -56,12 +57,27 @@ public:
 
     CMainFrame* GetMainFrame() const { return m_pMainFrame.get(); }
 
+    // File > Collect Data and File > Reprocess Data: a new document of the
+    // collect or reprocess template, shown (the reprocess document first
+    // asks for the deployment). Greyed without the template.
+    void OnFileCollect();
+    void OnFileReprocess();
     // File > Playback Data: a recorded file chosen in the playback file
     // dialog opens as a playback document.
     void OnFilePlayback();
     // The playback file dialog, starting in the folder chosen last time,
     // which it then keeps; false when the user cancels.
     bool PromptPlaybackFile(std::string& path);
+
+    // File > AutoRotation: the connect dialog on the ADCP serial settings of
+    // the start-up options, which it stores again once it reached the
+    // instrument, then the heading-alignment measurement on those options.
+    void OnAutoRotation();
+    // View > Ethernet Terminal: the terminal, modal.
+    void OnEthernetTerminal();
+    // The serial ports of the instrument tools (an empty factory: termios
+    // devices). Tests hand in fake lines.
+    void SetToolSerialBackend(SerialBackendFactory factory) { m_toolSerialBackend = std::move(factory); }
 
     // Run by InitInstance before it creates the main frame.
     void SetDocTemplateRegistration(DocTemplateRegistration registration);
@@ -85,6 +101,7 @@ private:
     void RemoveOptionHost();
 
     DocTemplateRegistration m_registerDocTemplates;
+    SerialBackendFactory m_toolSerialBackend;
     std::vector<std::unique_ptr<CDocTemplate>> m_docTemplates;
     std::unique_ptr<CMainFrame> m_pMainFrame;
     std::unique_ptr<CAppOptionHost> m_pOptionHost;

@@ -3,19 +3,45 @@
 #include "app/OstrelApp.h"
 #include "app/PlaybackDoc.h"
 #include "app/ReprocessDoc.h"
-#include "app/Resource.h"
 #include "app/SerialDoc.h"
+#include "display/Resource.h"
+#include "display/frames/ChildFrame.h"
+#include "platform/StringTable.h"
 #include "platform/ui/DocTemplate.h"
-#include "platform/ui/MDIChildWnd.h"
 #include "platform/ui/View.h"
+
+namespace {
+
+// The frame of a collect or reprocess document until the frames with their
+// own views take its place: the base frame, its placement kept in the
+// section of string `section`, with the template's view filling it.
+template <UINT section>
+class CDocumentFrame : public CChildFrame {
+public:
+    CDocumentFrame()
+    {
+        BuildWindowStatePath(m_frameState.m_strFileName);
+        m_frameState.m_strSection = LoadStringText(section);
+    }
+
+protected:
+    BOOL CreateViews(LPCREATESTRUCT, CCreateContext* context) override
+    {
+        return !context || !context->m_pNewViewClass || CreateView(context, AFX_IDW_PANE_FIRST) ? TRUE : FALSE;
+    }
+};
+
+using CCollectFrame = CDocumentFrame<IDS_WND_STATE_COLLECT_FRAME>;
+using CReprocessFrame = CDocumentFrame<IDS_WND_STATE_REPROCESS_FRAME>;
+
+} // namespace
 
 void RegisterDocTemplates(COstrelApp& app)
 {
-    // The class library's plain child frame and view until the display
-    // frames, which build their own views, take their place.
+    // The class library's plain child frame until the playback frame comes.
     app.m_pPlaybackTemplate =
         app.AddDocTemplate(CMultiDocTemplate::Make<CPlaybackDoc, CMDIChildWnd, CView>(IDR_DOCUMENT));
     app.m_pReprocessTemplate =
-        app.AddDocTemplate(CMultiDocTemplate::Make<CReprocessDoc, CMDIChildWnd, CView>(IDR_DOCUMENT));
-    app.m_pCollectTemplate = app.AddDocTemplate(CMultiDocTemplate::Make<CSerialDoc, CMDIChildWnd, CView>(IDR_DOCUMENT));
+        app.AddDocTemplate(CMultiDocTemplate::Make<CReprocessDoc, CReprocessFrame, CView>(IDR_DOCUMENT));
+    app.m_pCollectTemplate = app.AddDocTemplate(CMultiDocTemplate::Make<CSerialDoc, CCollectFrame, CView>(IDR_DOCUMENT));
 }

@@ -36,6 +36,8 @@ int GetSystemMetrics(int index)
         return screen->geometry().width();
     case SM_CYSCREEN:
         return screen->geometry().height();
+    case SM_CXFULLSCREEN:
+        return screen->availableGeometry().width();
     default:
         return 0;
     }

@@ -1,5 +1,6 @@
 #include "platform/ui/FrameWnd.h"
 
+#include "platform/Registry.h"
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/MDIChildWnd.h"
 #include "platform/ui/Menu.h"
@@ -68,6 +69,21 @@ void CControlBar::DetachFromFrame()
     if (auto* frame = dynamic_cast<CFrameWnd*>(CWnd::FromHandle(m_hFrame)))
         frame->RemoveControlBar(this);
     m_hFrame = nullptr;
+}
+
+CFrameWnd* CControlBar::GetDockingFrame() const
+{
+    return dynamic_cast<CFrameWnd*>(CWnd::FromHandle(m_hFrame));
+}
+
+BOOL CControlBar::IsBarVisible() const
+{
+    return IsWindowVisible();
+}
+
+void CControlBar::ShowBar(BOOL show)
+{
+    ShowWindow(show ? SW_SHOW : SW_HIDE);
 }
 
 void CControlBar::OnDestroy()
@@ -239,6 +255,59 @@ void CFrameWnd::AddControlBar(CControlBar* bar)
 {
     if (bar && std::find(m_bars.begin(), m_bars.end(), bar) == m_bars.end())
         m_bars.push_back(bar);
+}
+
+CControlBar* CFrameWnd::GetControlBar(UINT id) const
+{
+    for (CControlBar* bar : m_bars) {
+        if (bar->GetBarID() == id)
+            return bar;
+    }
+    return nullptr;
+}
+
+void CFrameWnd::ShowControlBar(CControlBar* bar, BOOL show, BOOL)
+{
+    if (bar && bar->GetSafeHwnd())
+        bar->ShowBar(show);
+}
+
+namespace {
+
+std::string BarSection(const std::string& profile, UINT id)
+{
+    return profile + "-Bar" + std::to_string(id);
+}
+
+} // namespace
+
+void CFrameWnd::SaveBarState(const std::string& profile) const
+{
+    for (const CControlBar* bar : m_bars) {
+        if (bar->GetBarID() == 0 || bar->GetDockSide() == 0)
+            continue;
+        const std::string section = BarSection(profile, bar->GetBarID());
+        WriteProfileInt(section, "Visible", bar->IsBarVisible() ? 1 : 0);
+        WriteProfileInt(section, "DockSide", static_cast<int>(bar->GetDockSide()));
+    }
+}
+
+void CFrameWnd::LoadBarState(const std::string& profile)
+{
+    const std::vector<CControlBar*> bars = m_bars;
+    for (CControlBar* bar : bars) {
+        if (bar->GetBarID() == 0 || bar->GetDockSide() == 0)
+            continue;
+        const std::string section = BarSection(profile, bar->GetBarID());
+        constexpr int missing = -1;
+        const int visible = static_cast<int>(GetProfileInt(section, "Visible", missing));
+        const auto side = static_cast<DWORD>(GetProfileInt(section, "DockSide", 0));
+        if (side == CBRS_ALIGN_LEFT || side == CBRS_ALIGN_TOP || side == CBRS_ALIGN_RIGHT ||
+            side == CBRS_ALIGN_BOTTOM)
+            bar->SetDockSide(side);
+        if (visible == 0 || visible == 1)
+            bar->ShowBar(visible);
+    }
 }
 
 void CFrameWnd::RemoveControlBar(CControlBar* bar)

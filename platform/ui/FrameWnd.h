@@ -17,7 +17,16 @@ class CFrameWnd;
 
 // The frame's title shows the active document's name after its own.
 constexpr DWORD FWS_ADDTOTITLE = 0x00008000;
-constexpr DWORD CBRS_BOTTOM = 0x00002000;
+// The sides of a frame where a bar may dock, and where it starts.
+constexpr DWORD CBRS_ALIGN_LEFT = 0x1000;
+constexpr DWORD CBRS_ALIGN_TOP = 0x2000;
+constexpr DWORD CBRS_ALIGN_RIGHT = 0x4000;
+constexpr DWORD CBRS_ALIGN_BOTTOM = 0x8000;
+constexpr DWORD CBRS_ALIGN_ANY = 0xF000;
+constexpr DWORD CBRS_LEFT = CBRS_ALIGN_LEFT;
+constexpr DWORD CBRS_TOP = CBRS_ALIGN_TOP;
+constexpr DWORD CBRS_RIGHT = CBRS_ALIGN_RIGHT;
+constexpr DWORD CBRS_BOTTOM = CBRS_ALIGN_BOTTOM;
 
 // A bar docked in a frame whose items are updated at idle time.
 class CControlBar : public CWnd {
@@ -25,10 +34,23 @@ public:
     ~CControlBar() override;
     virtual void OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler) = 0;
 
+    // Shown, and on which side of its frame (a CBRS_ALIGN_ value; 0 for a
+    // bar that does not dock). The frame keeps both in its bar state.
+    virtual BOOL IsBarVisible() const;
+    virtual void ShowBar(BOOL show);
+    virtual DWORD GetDockSide() const { return 0; }
+    virtual void SetDockSide(DWORD) {}
+    // The id that names the bar in its frame and in the stored bar state.
+    UINT GetBarID() const { return m_nBarID; }
+
 protected:
     // Joins the frame's idle updates.
     void AttachToFrame(CFrameWnd* frame);
     void OnDestroy() override;
+
+    CFrameWnd* GetDockingFrame() const;
+
+    UINT m_nBarID = 0;
 
 private:
     void DetachFromFrame();
@@ -68,6 +90,19 @@ public:
 
     void AddControlBar(CControlBar* bar);
     void RemoveControlBar(CControlBar* bar);
+    // The bar of id `id`, or null.
+    CControlBar* GetControlBar(UINT id) const;
+
+    // The sides where the frame lets bars dock (CBRS_ALIGN_ flags).
+    void EnableDocking(DWORD sides) { m_dwDockSides = sides; }
+    DWORD GetDockSides() const { return m_dwDockSides; }
+    // Shows or hides a bar of this frame; `delay` changes nothing here.
+    void ShowControlBar(CControlBar* bar, BOOL show, BOOL delay);
+    // The visibility and side of every docking bar, in the profile's
+    // sections of the registry store ("<profile>-Bar<id>"). A bar the store
+    // has nothing for stays as it is.
+    void SaveBarState(const std::string& profile) const;
+    void LoadBarState(const std::string& profile);
 
 protected:
     // -1 fails the creation.
@@ -89,6 +124,7 @@ protected:
 
 private:
     std::vector<CControlBar*> m_bars;
+    DWORD m_dwDockSides = 0;
 };
 
 class CMDIChildWnd;

@@ -5,9 +5,30 @@
 #include "platform/ui/WinApp.h"
 #include "platform/ui/WndWidget.h"
 
+#include <QEvent>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+
+// Follows the subwindow's moves and resizes on its frame's behalf.
+class CMDIChildWnd::NormalTracker : public QObject {
+public:
+    NormalTracker(CMDIChildWnd* frame, QObject* parent) : QObject(parent), m_hFrame(frame->GetSafeHwnd()) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+            event->type() == QEvent::WindowStateChange) {
+            if (auto* frame = dynamic_cast<CMDIChildWnd*>(CWnd::FromHandle(m_hFrame)))
+                frame->TrackNormalRect();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    HWND m_hFrame;
+};
 
 CMDIChildWnd::CMDIChildWnd() = default;
 
@@ -49,6 +70,10 @@ BOOL CMDIChildWnd::LoadFrame(UINT menuId, DWORD style, CMDIFrameWnd* parent, CCr
     if (cs.cx != CW_USEDEFAULT && cs.cy != CW_USEDEFAULT) {
         QWidget* outer = area ? static_cast<QWidget*>(m_pSubWindow.data()) : window;
         outer->setGeometry(cs.x == CW_USEDEFAULT ? 0 : cs.x, cs.y == CW_USEDEFAULT ? 0 : cs.y, cs.cx, cs.cy);
+    }
+    if (m_pSubWindow) {
+        m_pSubWindow->installEventFilter(new NormalTracker(this, m_pSubWindow));
+        TrackNormalRect();
     }
     if (!cs.lpszName.empty())
         window->setWindowTitle(QString::fromStdString(cs.lpszName));
@@ -161,6 +186,46 @@ void CMDIChildWnd::ActivateFrame(int cmdShow)
         break;
     }
     MDIActivate();
+}
+
+void CMDIChildWnd::TrackNormalRect()
+{
+    QMdiSubWindow* sub = m_pSubWindow.data();
+    if (!sub || sub->isMinimized() || sub->isMaximized())
+        return;
+    const QRect g = sub->geometry();
+    m_rcNormal = RECT{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+    m_bHaveNormal = true;
+}
+
+BOOL CMDIChildWnd::GetWindowPlacement(WINDOWPLACEMENT* placement) const
+{
+    const QMdiSubWindow* sub = m_pSubWindow.data();
+    if (!sub)
+        return CFrameWnd::GetWindowPlacement(placement);
+    if (!placement)
+        return FALSE;
+    *placement = WINDOWPLACEMENT();
+    placement->length = sizeof(WINDOWPLACEMENT);
+    placement->showCmd = sub->isMinimized() ? SW_SHOWMINIMIZED : sub->isMaximized() ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+    const QRect g = sub->geometry();
+    placement->rcNormalPosition =
+        m_bHaveNormal ? m_rcNormal : RECT{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+    return TRUE;
+}
+
+BOOL CMDIChildWnd::IsIconic() const
+{
+    if (const QMdiSubWindow* sub = m_pSubWindow.data())
+        return sub->isMinimized() ? TRUE : FALSE;
+    return CFrameWnd::IsIconic();
+}
+
+BOOL CMDIChildWnd::IsZoomed() const
+{
+    if (const QMdiSubWindow* sub = m_pSubWindow.data())
+        return sub->isMaximized() ? TRUE : FALSE;
+    return CFrameWnd::IsZoomed();
 }
 
 void CMDIChildWnd::MDIActivate()

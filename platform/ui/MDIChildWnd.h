@@ -54,6 +54,13 @@ public:
     // application's: the route of commands from the child's own bars.
     BOOL OnCmdMsg(UINT id, CmdCode code, CCmdUI* ui) override;
 
+    // The frame's place in the MDI area: minimised and maximised are those
+    // of its subwindow, and the normal rectangle is the last one it had
+    // while neither (in the area's coordinates).
+    BOOL GetWindowPlacement(WINDOWPLACEMENT* placement) const;
+    BOOL IsIconic() const;
+    BOOL IsZoomed() const;
+
     // Whether the frame deletes itself when its window is destroyed.
     BOOL m_bAutoDelete = TRUE;
 
@@ -68,7 +75,14 @@ protected:
     void PostNcDestroy() override;
 
 private:
+    class NormalTracker;
+    // Keeps the normal rectangle while the subwindow is neither minimised
+    // nor maximised.
+    void TrackNormalRect();
+
     QPointer<QMdiSubWindow> m_pSubWindow;
+    RECT m_rcNormal{};
+    bool m_bHaveNormal = false;
     HWND m_hMDIFrame = nullptr;
     HWND m_hViewActive = nullptr;
     CCreateContext* m_pCreateContext = nullptr;

@@ -1,5 +1,7 @@
 #include "platform/ui/ToolTipCtrl.h"
 
+#include "platform/StringTable.h"
+
 #include <QCursor>
 #include <QToolTip>
 #include <QWidget>
@@ -63,4 +65,56 @@ RECT CToolTipCtrl::GetToolRect(CWnd* wnd, UINT id) const
 {
     const Tool* t = Find(wnd, id);
     return t ? t->rect : RECT{};
+}
+
+std::string CToolTipCtrl::TipOf(const std::string& text)
+{
+    const auto newline = text.rfind('\n');
+    return newline == std::string::npos ? text : text.substr(newline + 1);
+}
+
+BOOL CToolTipCtrl::AddTool(QWidget* control, UINT textId)
+{
+    std::string text;
+    if (!control || !LoadString(textId, text))
+        return FALSE;
+    return AddTool(control, TipOf(text));
+}
+
+BOOL CToolTipCtrl::AddTool(QWidget* control, const std::string& text)
+{
+    if (!GetSafeHwnd() || !control)
+        return FALSE;
+    for (ControlTool& tool : m_controls) {
+        if (tool.control == control) {
+            tool.text = text;
+            Apply(tool);
+            return TRUE;
+        }
+    }
+    m_controls.push_back({control, text});
+    Apply(m_controls.back());
+    return TRUE;
+}
+
+void CToolTipCtrl::Apply(ControlTool& tool) const
+{
+    if (tool.control)
+        tool.control->setToolTip(m_bActive ? QString::fromStdString(tool.text) : QString());
+}
+
+void CToolTipCtrl::Activate(BOOL active)
+{
+    m_bActive = active;
+    for (ControlTool& tool : m_controls)
+        Apply(tool);
+}
+
+std::string CToolTipCtrl::GetToolText(const QWidget* control) const
+{
+    for (const ControlTool& tool : m_controls) {
+        if (tool.control == control)
+            return tool.text;
+    }
+    return {};
 }

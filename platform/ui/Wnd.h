@@ -147,6 +147,8 @@ public:
     BOOL KillTimer(UINT_PTR id);
 
     UINT GetDlgCtrlID() const { return m_nID; }
+    // A splitter renumbers its panes as rows and columns come and go.
+    void SetDlgCtrlID(UINT id) { m_nID = id; }
 
     // Repaints: each asks for a paint that comes once, however often asked,
     // when the event loop turns (UpdateWindow: at once, when one is due).
@@ -253,7 +255,6 @@ protected:
     // the destructor.
     virtual void PostNcDestroy();
 
-    void SetDlgCtrlID(UINT id) { m_nID = id; }
     // Binds a child widget made at `cs`'s rectangle, then WM_CREATE and the
     // first WM_SIZE; FALSE (the window destroyed) when OnCreate refuses.
     BOOL CreateChildWidget(QWidget* widget, CREATESTRUCT& cs);

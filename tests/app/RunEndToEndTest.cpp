@@ -4,6 +4,7 @@
 // the recording.
 
 #include "tests/app/RunTestSupport.h"
+#include "tests/app/RunPeers.h"
 
 #include "app/LogWnd.h"
 #include "core/VariableLeader.h"
@@ -161,38 +162,9 @@ protected:
         m_feeder->Start(0, 120000);
     }
 
-    void CollectOptions(COptions& o) const
-    {
-        UseRecordingFolder(o);
-        o.AdcpComEnable = TRUE;
-        o.AdcpComPortName = "COM1";
-        o.AdcpComBaudRate = 9600;
-        o.ADCPSetupMethod = 0;
-        o.ADCPTimeBetweenEnsembles = 0.5;
-        o.ADCPSoftBreak = TRUE;
-        o.TimeoutNoRespCmd = o.TimeoutHaveCharCmd = 20000;
-        o.TimeoutNoRespSlowCmd = o.TimeoutHaveCharSlowCmd = 20000;
-        o.TimeoutNoRespBreak = o.TimeoutHaveCharBreak = 20000;
-        o.NmeaNavComEnable = TRUE;
-        o.NmeaNavComPortName = "COM2";
-        o.NmeaNavComBaudRate = 9600;
-        o.EnableGGASource = TRUE;
-        o.NmeaPortForGGASource = 1;
-        o.EnableVTGSource = TRUE;
-        o.NmeaPortForVTGSource = 1;
-    }
+    void CollectOptions(COptions& o) const { runtest::RunPeers::CollectOptions(o, m_data.Dir(), m_backup.Dir()); }
 
-    bool NmeaPortOpen(CSerialDoc* doc) const
-    {
-        return ProcessEventsUntil(
-            [doc] {
-                for (const std::string& line : doc->m_pNmeaLogWnd->GetLines())
-                    if (line.find("Opening serial port... Successful") != std::string::npos)
-                        return true;
-                return false;
-            },
-            std::chrono::seconds(20));
-    }
+    static bool NmeaPortOpen(CSerialDoc* doc) { return runtest::NmeaPortOpen(doc); }
 
     // What the recording holds, as far as the run must settle before Stop.
     auto Recorded(int deployment = 1) const

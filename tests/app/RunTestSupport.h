@@ -5,6 +5,7 @@
 // event, recorded message boxes and an empty recording folder.
 
 #include "tests/app/DocTestSupport.h"
+#include "app/LogWnd.h"
 #include "core/EnsTime.h"
 #include "core/VariableLeader.h"
 #include "tests/support/EnsembleBuilder.h"
@@ -84,6 +85,19 @@ inline bool RunOver(CSerialDoc* doc)
 {
     return testsupport::ProcessEventsUntil([doc] { return !doc->m_bConnected && !doc->HasLiveThreads(); },
                                            std::chrono::seconds(60));
+}
+
+// Runs the event loop until the document's NMEA log reports its port open.
+inline bool NmeaPortOpen(CSerialDoc* doc)
+{
+    return testsupport::ProcessEventsUntil(
+        [doc] {
+            for (const std::string& line : doc->m_pNmeaLogWnd->GetLines())
+                if (line.find("Opening serial port... Successful") != std::string::npos)
+                    return true;
+            return false;
+        },
+        std::chrono::seconds(20));
 }
 
 // Display feeds that read nothing: each ends on the stop event and sets its

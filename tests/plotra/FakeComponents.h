@@ -118,10 +118,12 @@ public:
     UINT NameId() const { return m_nNameId; }
     int Position() const { return m_nPosition; }
 
-    void SetVisible(bool) override {}
+    bool visible = true;
+
+    void SetVisible(bool v) override { visible = v; }
     void SetBackgroundColor(COLORREF) override {}
     void SetText(const char* text) override { m_text = text; }
-    bool IsVisible() override { return true; }
+    bool IsVisible() override { return visible; }
     COLORREF GetBackgroundColor() override { return 0xFFFFFFFF; }
     const char* GetText() override { return m_text.c_str(); }
     Plotra::IFont* GetFont() override { return nullptr; }
@@ -144,14 +146,17 @@ public:
     FakeValuesText(FakeLog& log, UINT nameId, int position) : m_log(log), m_nNameId(nameId), m_nPosition(position) {}
     UINT NameId() const { return m_nNameId; }
 
+    int precision = 0;
+    double scale = 1.0;
+
     void SetVisible(bool) override {}
     void SetBackgroundColor(COLORREF) override {}
-    void SetPrecision(int) override {}
-    void SetScale(double) override {}
+    void SetPrecision(int digits) override { precision = digits; }
+    void SetScale(double multiplier) override { scale = multiplier; }
     bool IsVisible() override { return true; }
     COLORREF GetBackgroundColor() override { return 0xFFFFFFFF; }
-    int GetPrecision() override { return 0; }
-    double GetScale() override { return 1.0; }
+    int GetPrecision() override { return precision; }
+    double GetScale() override { return scale; }
     Plotra::IFont* GetFont() override { return nullptr; }
 
     void Layout(Plotra::LayoutContext*) override {}

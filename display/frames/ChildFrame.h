@@ -1,0 +1,184 @@
+#pragma once
+// The base of the document windows of the three modes. It holds what the
+// views of one document window share: the kind of profile data, the band,
+// the display units and scales of the profile charts, the main hideable
+// splitter with the view slots and the view lists by kind, the three
+// display feeds, the Processing and Graph bars with their tooltips and
+// button images, and the frame's stored placement and bar state.
+//
+// Subclasses fill the frame in through seven operations, called in this
+// order: CreateViews (client creation), CreateControlBars (which makes the
+// bars) and LoadWindowStates (window creation), ApplyBandSelection (first
+// activation), SetGraphBarTarget (when a chart is shown or activated).
+// The documents start the feeds at Go and reset the views after Stop
+// through the frame interface of the application. GUI thread only.
+
+#include "display/frames/DisplayTypes.h"
+#include "display/frames/HiderWnd.h"
+#include "display/frames/ViewThread.h"
+#include "options/WndState.h"
+#include "platform/ui/BitmapButton.h"
+#include "platform/ui/DialogBar.h"
+#include "platform/ui/MDIChildWnd.h"
+#include "platform/ui/ToolTipCtrl.h"
+
+#include <array>
+
+class CCmdUI;
+
+constexpr DWORD WS_BORDER = 0x00800000;
+
+// A view that a display feed serves. When the feed of its kind has ended,
+// the frame tells it (ResetViews): a table forgets the ensemble it holds,
+// the other views keep what they show.
+class IFeedView {
+public:
+    virtual ~IFeedView() = default;
+    virtual void OnFeedEnded() {}
+};
+
+class CChildFrame : public CMDIChildWnd, public IChildFrame {
+public:
+    static constexpr int VIEW_SLOTS = 87;
+    // Entries of a view list, the terminating null included.
+    static constexpr int VIEW_LIST_SIZE = 35;
+    static constexpr int BITMAP_COUNT = 36;
+    // The Graph bar's images take the first of m_bitmaps.
+    static constexpr int GRAPH_BAR_BITMAPS = 10;
+    // Smallest placement a frame is given (pixels), within the main area.
+    static constexpr LONG MIN_FRAME_WIDTH = 160;
+    static constexpr LONG MIN_FRAME_HEIGHT = 120;
+
+    CChildFrame();
+    // The feeds have ended by now: the destruction waits for them.
+    ~CChildFrame() override;
+
+    // --- The frame's own operations, in the order the frame calls them ---
+    // Shows the layout of the current band and average; the base has none.
+    virtual void ApplyBandSelection();
+    // The Graph bar, at the top; FALSE when it cannot be made.
+    virtual BOOL CreateGraphBar();
+    // Checks one radio of the Graph bar (the base does nothing; the frames
+    // with a Graph bar call CheckGraphBarTarget).
+    virtual void SetGraphBarTarget(int controlId);
+    // Makes and docks the bars: 0, or -1 to fail the creation.
+    virtual int CreateControlBars();
+    // Sets up, loads and applies the splitters' stored states: 0 or -1.
+    virtual int LoadWindowStates();
+    virtual BOOL CreateProcessingBar();
+    // Builds the splitters and views; the base builds none.
+    virtual BOOL CreateViews(LPCREATESTRUCT cs, CCreateContext* context);
+
+    // --- The window ---
+    // The stored placement, fitted into the main window's client area.
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    // The first activation restores the bar state, the band layout and a
+    // minimised or maximised placement.
+    void ActivateFrame(int cmdShow = -1) override;
+    // Saves the placement and the bar state while every child still
+    // exists, then waits for the feeds before the window goes.
+    BOOL DestroyWindow() override;
+
+    // --- The frame interface of the documents ---
+    BOOL StartViewThread(int viewKind, CEvent* stopEvent, CEvent* doneEvent, const CDeployFileName& name,
+                         const FileOpenMode& openMode, COstrelDoc* doc) override;
+    void ResetViews(int viewKind) override;
+    CView* const* GetViewList(int viewKind) override;
+    ProfileChartScales& GetProfileChartScales() override { return m_scales; }
+    void SetScalesFromData(BOOL fromData) override { m_bScalesFromData = fromData; }
+    void SetDisplayUnits(int velocityUnit, int depthUnit) override;
+    int GetDataKindCode() const override { return m_nDataKind; }
+
+    // --- Bands ---
+    // Whether the data of the band come in the first profile set.
+    BOOL IsBandInFirstSet(DisplayBand band) const;
+    // Whether the ensembles lack the data of the band.
+    BOOL IsBandMissing(DisplayBand band) const;
+    // "Keep on screen" of the Graph bar is ticked.
+    BOOL IsKeepOnScreen() const;
+    // The value that belongs to the current band (the first for another).
+    template <class T>
+    T GetByBand(T broadBand, T narrowBand, T combined) const
+    {
+        return m_nBand == DISPLAY_BAND_NB ? narrowBand : m_nBand == DISPLAY_BAND_CMB ? combined : broadBand;
+    }
+
+    // --- Helpers of the subclasses ---
+    // The pixel size of a dialog layout; 0 x 0 when it does not exist.
+    SIZE GetDialogTemplateSize(UINT templateId) const;
+    // The child hider as a bordered pane (row, col) of `parent`.
+    BOOL CreateNestedHider(CHiderWnd& parent, int row, int col, CHiderWnd& child, int rows, int cols);
+    // A view in pane (row, col) at the size of a dialog layout, or of
+    // width x height; the view, or null when it cannot be made.
+    CView* CreateSizedPane(CHiderWnd& hider, int row, int col, CCreateContext::ViewFactory viewClass,
+                           UINT templateId, CCreateContext* context);
+    CView* CreatePane(CHiderWnd& hider, int row, int col, CCreateContext::ViewFactory viewClass, int width,
+                      int height, CCreateContext* context);
+    // Puts a bitmap resource on a button of a bar; FALSE when either is
+    // missing.
+    BOOL LoadButtonBitmap(CDialogBar& bar, int controlId, CBitmap& bitmap, UINT resourceId);
+    // Checks the item when the view of the current band exists and its
+    // pane is shown; another band leaves the item alone.
+    void UpdateCheckByBand(CCmdUI* ui, CView* broadBand, CView* narrowBand, CView* combined);
+    void UpdateCheckForView(CCmdUI* ui, CView* view);
+    // The Graph bar's radios: 1067 the profiles, 1068 or 1070 one ship
+    // track; another id changes nothing.
+    void CheckGraphBarTarget(int controlId);
+    // The common rule of the Graph bar's move and zoom buttons (below).
+    void OnGraphBarCommand(int controlId);
+
+    // --- State ---
+    int m_nDataKind = 0;
+    int m_bNotBeamCoords = 1;
+    CWndStateFrame m_frameState;
+    BYTE m_bFirstActivate = 1;
+    DisplayBand m_nBand = DISPLAY_BAND_BB;
+    CHiderWnd m_wndMainHider{TRUE};
+    std::array<CView*, VIEW_SLOTS> m_views{};
+    std::array<CView*, VIEW_LIST_SIZE> m_rawViews{};
+    std::array<CView*, VIEW_LIST_SIZE> m_shortViews{};
+    std::array<CView*, VIEW_LIST_SIZE> m_longViews{};
+    CViewThread m_rawThread;
+    CViewThread m_shortThread;
+    CViewThread m_longThread;
+    CDialogBar m_wndProcessingBar;
+    CDialogBar m_wndGraphBar;
+    CToolTipCtrl m_wndToolTip;
+    std::array<CBitmap, BITMAP_COUNT> m_bitmaps;
+    int m_nVelUnit = 0;
+    int m_nDepthUnit = 0;
+    ProfileChartScales m_scales;
+    int m_bScalesFromData = 0;
+
+protected:
+    // Tooltips, the bars, the splitters' states.
+    int OnCreate() override;
+    // Only CreateViews.
+    BOOL OnCreateClient() override;
+
+    // What the Graph bar's buttons move and zoom beyond the shared scales:
+    // the subclasses' charts. The base changes nothing.
+    // After the depth span or offset changed: every profile chart.
+    virtual void ApplyDepthRange() {}
+    // 1104, 1109, 1103, 1106 on the velocity chart of the current display.
+    virtual void OnProfileValueCommand(int) {}
+    // The move, zoom and stick buttons on ship track 1 or 2.
+    virtual void OnShipTrackCommand(int, int) {}
+
+    // The profile name of the bar state: the frame store's section.
+    const std::string& GetBarStateProfile() const { return m_frameState.m_strSection; }
+
+private:
+    // The bar toggles and their update handlers.
+    void ToggleBar(CDialogBar& bar);
+    void UpdateBarToggle(CCmdUI* ui, CDialogBar& bar);
+    // Until every feed has finished.
+    void WaitForFeeds();
+    CViewThread* ThreadOf(int viewKind);
+};
+
+// PreCreateWindow's rectangle: the stored normal rectangle moved onto the
+// area when its corner lies off it, cut to end inside it from where it
+// then starts, and never smaller than the minimum (or the area). An empty
+// area leaves the size to the platform: false.
+bool FitFrameRect(const RECT& stored, const RECT& area, RECT& fitted);

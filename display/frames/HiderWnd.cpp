@@ -1,0 +1,677 @@
+#include "display/frames/HiderWnd.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int THIN_BAR = 3;
+
+bool InRange(int index, int count)
+{
+    return index >= 0 && index < count;
+}
+
+// The k-th entry of [0, count) whose hidden flag is clear; -1 when none.
+int NthShown(const std::array<BOOL, CHiderWnd::MAX>& hidden, int count, int k)
+{
+    for (int i = 0; i < count; ++i) {
+        if (!hidden[static_cast<std::size_t>(i)] && k-- == 0)
+            return i;
+    }
+    return -1;
+}
+
+int ToCurrent(const std::array<BOOL, CHiderWnd::MAX>& hidden, int count, int index)
+{
+    if (!InRange(index, count) || hidden[static_cast<std::size_t>(index)])
+        return -1;
+    int current = index;
+    for (int i = 0; i < index; ++i)
+        current -= hidden[static_cast<std::size_t>(i)] ? 1 : 0;
+    return current;
+}
+
+int NextShown(const std::array<BOOL, CHiderWnd::MAX>& hidden, int count, int index)
+{
+    for (int i = std::max(index + 1, 0); i < count; ++i) {
+        if (!hidden[static_cast<std::size_t>(i)])
+            return i;
+    }
+    for (int i = std::min(index, count) - 1; i >= 0; --i) {
+        if (!hidden[static_cast<std::size_t>(i)])
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+CHiderWnd::CHiderWnd(BOOL collapse) : m_bCollapse(collapse)
+{
+    m_savedMetrics = {m_cxSplitter, m_cySplitter, m_cxBorderShare, m_cyBorderShare, m_cxSplitterGap, m_cySplitterGap};
+}
+
+CHiderWnd::~CHiderWnd() = default;
+
+// --- Creation ---
+
+BOOL CHiderWnd::CreateHider(CWnd* parent, int rows, int cols, DWORD style, UINT id)
+{
+    const BOOL created = CreateStatic(parent, rows, cols, style, id);
+    m_state.SetCounts(rows, cols);
+    return created;
+}
+
+BOOL CHiderWnd::CreateView(int row, int col, CCreateContext::ViewFactory viewClass, SIZE initialSize,
+                           CCreateContext* context)
+{
+    return CSplitterWnd::CreateView(row, col, std::move(viewClass), initialSize, context);
+}
+
+BOOL CHiderWnd::AttachPane(CWnd* pane, int row, int col)
+{
+    if (!CSplitterWnd::AttachPane(pane, row, col))
+        return FALSE;
+    if (InRange(row, MAX) && InRange(col, MAX))
+        m_panes[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)] = pane;
+    return TRUE;
+}
+
+CWnd* CHiderWnd::GetHomePane(int row, int col) const
+{
+    if (!InRange(row, MAX) || !InRange(col, MAX))
+        return nullptr;
+    return m_panes[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
+}
+
+// --- Indices ---
+
+bool CHiderWnd::IsColumnShown(int col) const
+{
+    return InRange(col, m_nMaxCols) && !m_colHidden[static_cast<std::size_t>(col)];
+}
+
+bool CHiderWnd::IsRowShown(int row) const
+{
+    return InRange(row, m_nMaxRows) && !m_rowHidden[static_cast<std::size_t>(row)];
+}
+
+int CHiderWnd::ColumnToCurrent(int col) const
+{
+    return ToCurrent(m_colHidden, m_nMaxCols, col);
+}
+
+int CHiderWnd::RowToCurrent(int row) const
+{
+    return ToCurrent(m_rowHidden, m_nMaxRows, row);
+}
+
+int CHiderWnd::CurrentToColumn(int current) const
+{
+    return NthShown(m_colHidden, m_nMaxCols, current);
+}
+
+int CHiderWnd::CurrentToRow(int current) const
+{
+    return NthShown(m_rowHidden, m_nMaxRows, current);
+}
+
+int CHiderWnd::NextShownColumn(int col) const
+{
+    return NextShown(m_colHidden, m_nMaxCols, col);
+}
+
+int CHiderWnd::NextShownRow(int row) const
+{
+    return NextShown(m_rowHidden, m_nMaxRows, row);
+}
+
+// --- Relations ---
+
+CHiderWnd* CHiderWnd::ParentHider() const
+{
+    CSplitterModel* parent = GetParentSplitter();
+    return parent ? dynamic_cast<CHiderWnd*>(parent->GetSelf()) : nullptr;
+}
+
+bool CHiderWnd::LocatePane(CWnd* pane, CHiderWnd** parent, int* row, int* col) const
+{
+    auto answer = [&](CHiderWnd* p, int r, int c) {
+        if (parent)
+            *parent = p;
+        if (row)
+            *row = r;
+        if (col)
+            *col = c;
+        return p != nullptr;
+    };
+    CSplitterModel* holder = pane ? CSplitterModel::FromPane(pane) : nullptr;
+    auto* hider = holder ? dynamic_cast<CHiderWnd*>(holder->GetSelf()) : nullptr;
+    if (!hider || hider->m_nMaxRows > MAX || hider->m_nMaxCols > MAX)
+        return answer(nullptr, -1, -1);
+    for (int r = 0; r < hider->m_nMaxRows; ++r) {
+        for (int c = 0; c < hider->m_nMaxCols; ++c) {
+            if (hider->m_panes[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] == pane)
+                return answer(hider, r, c);
+        }
+    }
+    return answer(nullptr, -1, -1);
+}
+
+bool CHiderWnd::FindHiding(CWnd* wnd, CHiderWnd** hider, int* row, int* col) const
+{
+    // A tree is at most 16 deep per level; the bound only guards a cycle.
+    for (int depth = 0; wnd && depth < 64; ++depth) {
+        CHiderWnd* parent = nullptr;
+        int r = -1;
+        int c = -1;
+        if (!LocatePane(wnd, &parent, &r, &c))
+            break;
+        if (!parent->IsRowShown(r) || !parent->IsColumnShown(c)) {
+            *hider = parent;
+            *row = r;
+            *col = c;
+            return true;
+        }
+        wnd = parent;
+    }
+    *hider = nullptr;
+    *row = -1;
+    *col = -1;
+    return false;
+}
+
+bool CHiderWnd::IsHiddenInAncestors(CWnd* wnd) const
+{
+    CHiderWnd* hider;
+    int row;
+    int col;
+    return FindHiding(wnd, &hider, &row, &col);
+}
+
+void CHiderWnd::FindHidingAncestor(CWnd* pane, CHiderWnd** hider, int* row, int* col) const
+{
+    CHiderWnd* h;
+    int r;
+    int c;
+    FindHiding(pane, &h, &r, &c);
+    if (hider)
+        *hider = h;
+    if (row)
+        *row = r;
+    if (col)
+        *col = c;
+}
+
+bool CHiderWnd::IsPaneShown(CWnd* pane) const
+{
+    CHiderWnd* parent = nullptr;
+    int row = -1;
+    int col = -1;
+    if (!LocatePane(pane, &parent, &row, &col))
+        return false;
+    return parent->IsRowShown(row) && parent->IsColumnShown(col) && !IsHiddenInAncestors(pane);
+}
+
+bool CHiderWnd::HiddenInParent() const
+{
+    CHiderWnd* parent = nullptr;
+    int row = -1;
+    int col = -1;
+    if (!LocatePane(const_cast<CHiderWnd*>(this), &parent, &row, &col))
+        return false;
+    return !parent->IsRowShown(row) || !parent->IsColumnShown(col);
+}
+
+void CHiderWnd::MarkShown(CWnd* pane)
+{
+    if (auto* hider = dynamic_cast<CHiderWnd*>(pane))
+        hider->m_bCollapsed = false;
+}
+
+// --- Hide, restore, show ---
+
+void CHiderWnd::HideColumn(int col)
+{
+    if (!IsColumnShown(col))
+        return;
+    if (m_nCols <= 1) {
+        // The last shown column stays; a collapsing hider leaves its parent.
+        if (m_bCollapse && ParentHider() && !IsHiddenInAncestors(this)) {
+            HideInParent(this);
+            m_bCollapsed = HiddenInParent();
+        }
+        return;
+    }
+    const int k = ColumnToCurrent(col);
+    m_savedColInfo[static_cast<std::size_t>(col)] = m_pColInfo[static_cast<std::size_t>(k)];
+    int activeRow = -1;
+    int activeCol = -1;
+    if (GetActivePane(&activeRow, &activeCol) && activeCol == k)
+        SetActivePane(activeRow, ColumnToCurrent(NextShownColumn(col)));
+    for (int r = 0; r < m_nRows; ++r) {
+        if (CWnd* pane = GetPane(r, k)) {
+            ShowPane(pane, SW_HIDE);
+            SetPaneId(pane, 0);
+        }
+        for (int j = k + 1; j < m_nCols; ++j) {
+            if (CWnd* pane = GetPane(r, j))
+                SetPaneId(pane, IdFromRowCol(r, j - 1));
+        }
+    }
+    for (int j = k + 1; j < m_nCols; ++j)
+        m_pColInfo[static_cast<std::size_t>(j - 1)] = m_pColInfo[static_cast<std::size_t>(j)];
+    m_colHidden[static_cast<std::size_t>(col)] = TRUE;
+    --m_nCols;
+    RecalcLayout();
+}
+
+void CHiderWnd::HideRow(int row)
+{
+    if (!IsRowShown(row))
+        return;
+    if (m_nRows <= 1) {
+        if (m_bCollapse && ParentHider() && !IsHiddenInAncestors(this)) {
+            HideInParent(this);
+            m_bCollapsed = HiddenInParent();
+        }
+        return;
+    }
+    const int k = RowToCurrent(row);
+    m_savedRowInfo[static_cast<std::size_t>(row)] = m_pRowInfo[static_cast<std::size_t>(k)];
+    int activeRow = -1;
+    int activeCol = -1;
+    if (GetActivePane(&activeRow, &activeCol) && activeRow == k)
+        SetActivePane(RowToCurrent(NextShownRow(row)), activeCol);
+    for (int c = 0; c < m_nCols; ++c) {
+        if (CWnd* pane = GetPane(k, c)) {
+            ShowPane(pane, SW_HIDE);
+            SetPaneId(pane, 0);
+        }
+        for (int j = k + 1; j < m_nRows; ++j) {
+            if (CWnd* pane = GetPane(j, c))
+                SetPaneId(pane, IdFromRowCol(j - 1, c));
+        }
+    }
+    for (int j = k + 1; j < m_nRows; ++j)
+        m_pRowInfo[static_cast<std::size_t>(j - 1)] = m_pRowInfo[static_cast<std::size_t>(j)];
+    m_rowHidden[static_cast<std::size_t>(row)] = TRUE;
+    --m_nRows;
+    RecalcLayout();
+}
+
+void CHiderWnd::RestoreColumn(int col)
+{
+    if (!InRange(col, m_nMaxCols) || !m_colHidden[static_cast<std::size_t>(col)])
+        return;
+    m_colHidden[static_cast<std::size_t>(col)] = FALSE;
+    ++m_nCols;
+    const int k = ColumnToCurrent(col);
+    for (int r = 0; r < m_nRows; ++r) {
+        for (int j = m_nCols - 1; j > k; --j) {
+            if (CWnd* pane = GetPane(r, j - 1))
+                SetPaneId(pane, IdFromRowCol(r, j));
+        }
+        if (CWnd* pane = GetHomePane(CurrentToRow(r), col)) {
+            ShowPane(pane, SW_SHOWNA);
+            SetPaneId(pane, IdFromRowCol(r, k));
+            MarkShown(pane);
+        }
+    }
+    for (int j = m_nCols - 1; j > k; --j)
+        m_pColInfo[static_cast<std::size_t>(j)] = m_pColInfo[static_cast<std::size_t>(j - 1)];
+    m_pColInfo[static_cast<std::size_t>(k)] = m_savedColInfo[static_cast<std::size_t>(col)];
+}
+
+void CHiderWnd::RestoreRow(int row)
+{
+    if (!InRange(row, m_nMaxRows) || !m_rowHidden[static_cast<std::size_t>(row)])
+        return;
+    m_rowHidden[static_cast<std::size_t>(row)] = FALSE;
+    ++m_nRows;
+    const int k = RowToCurrent(row);
+    for (int c = 0; c < m_nCols; ++c) {
+        for (int j = m_nRows - 1; j > k; --j) {
+            if (CWnd* pane = GetPane(j - 1, c))
+                SetPaneId(pane, IdFromRowCol(j, c));
+        }
+        if (CWnd* pane = GetHomePane(row, CurrentToColumn(c))) {
+            ShowPane(pane, SW_SHOWNA);
+            SetPaneId(pane, IdFromRowCol(k, c));
+            MarkShown(pane);
+        }
+    }
+    for (int j = m_nRows - 1; j > k; --j)
+        m_pRowInfo[static_cast<std::size_t>(j)] = m_pRowInfo[static_cast<std::size_t>(j - 1)];
+    m_pRowInfo[static_cast<std::size_t>(k)] = m_savedRowInfo[static_cast<std::size_t>(row)];
+}
+
+void CHiderWnd::ReopenCollapsed()
+{
+    CHiderWnd* child = this;
+    for (int depth = 0; child && depth < 64; ++depth) {
+        CHiderWnd* parent = nullptr;
+        int row = -1;
+        int col = -1;
+        if (!LocatePane(child, &parent, &row, &col))
+            break;
+        if (child->m_bCollapsed && child->HiddenInParent()) {
+            // The way HideInParent hid it.
+            if (parent->m_nMaxRows < 2)
+                parent->RestoreColumn(col);
+            else
+                parent->RestoreRow(row);
+            parent->RecalcLayout();
+        }
+        child->m_bCollapsed = false;
+        child = parent;
+    }
+}
+
+void CHiderWnd::ShowColumn(int col)
+{
+    if (!InRange(col, m_nMaxCols))
+        return;
+    if (m_bCollapse && m_bCollapsed && HiddenInParent()) {
+        // The collapsed hider reopens with the asked column as its only one.
+        const int other = NextShownColumn(col);
+        if (other != -1) {
+            RestoreColumn(col);
+            HideColumn(other);
+        }
+        ReopenCollapsed();
+        if (other != -1)
+            RecalcLayout();
+        return;
+    }
+    RestoreColumn(col);
+    RecalcLayout();
+    ReopenCollapsed();
+}
+
+void CHiderWnd::ShowRow(int row)
+{
+    if (!InRange(row, m_nMaxRows))
+        return;
+    if (m_bCollapse && m_bCollapsed && HiddenInParent()) {
+        const int other = NextShownRow(row);
+        if (other != -1) {
+            RestoreRow(row);
+            HideRow(other);
+        }
+        ReopenCollapsed();
+        if (other != -1)
+            RecalcLayout();
+        return;
+    }
+    RestoreRow(row);
+    RecalcLayout();
+    ReopenCollapsed();
+}
+
+BOOL CHiderWnd::ShowOnly(int row, int col)
+{
+    if (!InRange(row, m_nMaxRows) || !InRange(col, m_nMaxCols))
+        return FALSE;
+    const bool hadActive = GetActivePane() != nullptr;
+    CWnd* kept = GetHomePane(row, col);
+    // What ShowOnly hides is not collapsed: showing inside it never
+    // reopens it.
+    for (const auto& line : m_panes) {
+        for (CWnd* pane : line) {
+            if (auto* hider = dynamic_cast<CHiderWnd*>(pane); hider && pane != kept)
+                hider->m_bCollapsed = false;
+        }
+    }
+    for (int r = 0; r < m_nRows; ++r) {
+        for (int c = 0; c < m_nCols; ++c) {
+            CWnd* pane = GetPane(r, c);
+            if (pane && pane != kept) {
+                ShowPane(pane, SW_HIDE);
+                SetPaneId(pane, 0);
+            }
+        }
+    }
+    const bool keptWasHidden = !IsRowShown(row) || !IsColumnShown(col);
+    if (kept) {
+        SetPaneId(kept, IdFromRowCol(0, 0));
+        if (keptWasHidden)
+            ShowPane(kept, SW_SHOWNA);
+        MarkShown(kept);
+    }
+    auto keepOne = [](int keep, int count, std::array<BOOL, MAX>& hidden, std::vector<CRowColInfo>& current,
+                      std::array<CRowColInfo, MAX>& saved) {
+        std::vector<CRowColInfo> before = current;
+        int k = 0;
+        for (int i = 0; i < count; ++i) {
+            const auto index = static_cast<std::size_t>(i);
+            if (!hidden[index]) {
+                if (i != keep)
+                    saved[index] = before[static_cast<std::size_t>(k)];
+                else
+                    current[0] = before[static_cast<std::size_t>(k)];
+                ++k;
+            } else if (i == keep) {
+                current[0] = saved[index];
+            }
+        }
+        for (int i = 0; i < count; ++i)
+            hidden[static_cast<std::size_t>(i)] = i == keep ? FALSE : TRUE;
+    };
+    keepOne(row, m_nMaxRows, m_rowHidden, m_pRowInfo, m_savedRowInfo);
+    keepOne(col, m_nMaxCols, m_colHidden, m_pColInfo, m_savedColInfo);
+    m_nRows = 1;
+    m_nCols = 1;
+    if (hadActive)
+        SetActivePane(0, 0);
+    RecalcLayout();
+    return TRUE;
+}
+
+// --- By pane ---
+
+void CHiderWnd::HideInParent(CWnd* pane)
+{
+    CHiderWnd* parent = nullptr;
+    int row = -1;
+    int col = -1;
+    if (!LocatePane(pane, &parent, &row, &col))
+        return;
+    if (parent->m_nMaxRows < 2)
+        parent->HideColumn(col);
+    else
+        parent->HideRow(row);
+}
+
+void CHiderWnd::ShowInParent(CWnd* pane)
+{
+    CHiderWnd* parent = nullptr;
+    int row = -1;
+    int col = -1;
+    if (!LocatePane(pane, &parent, &row, &col))
+        return;
+    if (parent->m_nMaxRows > 1)
+        parent->ShowRow(row);
+    else
+        parent->ShowColumn(col);
+}
+
+void CHiderWnd::TogglePane(CWnd* pane)
+{
+    CHiderWnd* parent = nullptr;
+    int row = -1;
+    int col = -1;
+    if (!LocatePane(pane, &parent, &row, &col))
+        return;
+    // Hidden only because a hider around it collapsed: the toggle shows it.
+    bool collapsedAround = false;
+    for (CHiderWnd* h = parent; h && !collapsedAround; h = h->ParentHider())
+        collapsedAround = h->m_bCollapsed && h->HiddenInParent();
+    if (parent->m_nMaxRows > 1) {
+        if (parent->IsRowShown(row) && !collapsedAround)
+            parent->HideRow(row);
+        else
+            parent->ShowRow(row);
+    } else {
+        if (parent->IsColumnShown(col) && !collapsedAround)
+            parent->HideColumn(col);
+        else
+            parent->ShowColumn(col);
+    }
+}
+
+// --- Sizes ---
+
+SIZE CHiderWnd::GetAvailableSize() const
+{
+    if (!IsSetUp())
+        return SIZE{-1, -1};
+    SIZE size{};
+    CHiderWnd* parent = nullptr;
+    int row = -1;
+    int col = -1;
+    if (LocatePane(const_cast<CHiderWnd*>(this), &parent, &row, &col)) {
+        const int c = parent->ColumnToCurrent(col);
+        const int r = parent->RowToCurrent(row);
+        size.cx = c >= 0 ? parent->m_pColInfo[static_cast<std::size_t>(c)].nCurSize
+                         : parent->m_savedColInfo[static_cast<std::size_t>(col)].nCurSize;
+        size.cy = r >= 0 ? parent->m_pRowInfo[static_cast<std::size_t>(r)].nCurSize
+                         : parent->m_savedRowInfo[static_cast<std::size_t>(row)].nCurSize;
+    } else {
+        size = GetParentClientSize();
+    }
+    size.cx = std::max(0, size.cx - ((m_nCols - 1) * m_cxSplitterGap + 2 * m_cxBorder));
+    size.cy = std::max(0, size.cy - ((m_nRows - 1) * m_cySplitterGap + 2 * m_cyBorder));
+    return size;
+}
+
+void CHiderWnd::EqualizeSizes()
+{
+    if (m_nRows == 0 || m_nCols == 0)
+        return;
+    const SIZE available = GetAvailableSize();
+    auto share = [](std::vector<CRowColInfo>& infos, int count, int each) {
+        for (int i = 0; i < count; ++i) {
+            CRowColInfo& info = infos[static_cast<std::size_t>(i)];
+            each = std::max(each, info.nMinSize);
+            info.nIdealSize = each;
+        }
+    };
+    share(m_pColInfo, m_nMaxCols, available.cx / m_nCols);
+    share(m_pRowInfo, m_nMaxRows, available.cy / m_nRows);
+    RecalcLayout();
+}
+
+void CHiderWnd::ApplyIdealSizes()
+{
+    RecalcLayout();
+}
+
+void CHiderWnd::SetThinBars(BOOL on)
+{
+    m_bThinBars = on;
+    if (on) {
+        m_cxSplitter = m_cySplitter = THIN_BAR;
+        m_cxBorderShare = m_cyBorderShare = 0;
+        m_cxSplitterGap = m_cySplitterGap = THIN_BAR;
+    } else {
+        m_cxSplitter = m_savedMetrics[0];
+        m_cySplitter = m_savedMetrics[1];
+        m_cxBorderShare = m_savedMetrics[2];
+        m_cyBorderShare = m_savedMetrics[3];
+        m_cxSplitterGap = m_savedMetrics[4];
+        m_cySplitterGap = m_savedMetrics[5];
+    }
+    RecalcLayout();
+}
+
+// --- Stored state ---
+
+bool CHiderWnd::ApplyState(WINDOW_STATE_HIDER& record)
+{
+    auto anyShown = [](const std::array<BOOL, MAX>& hidden, int count) {
+        for (int i = 0; i < std::min(count, MAX); ++i) {
+            if (!hidden[static_cast<std::size_t>(i)])
+                return true;
+        }
+        return false;
+    };
+    bool result = true;
+    if (m_state.m_nColCount < 1 || !anyShown(record.colHidden, m_state.m_nColCount) || m_state.m_nRowCount < 1 ||
+        !anyShown(record.rowHidden, m_state.m_nRowCount)) {
+        m_state.SetDefaults(record);
+        result = false;
+    }
+    auto toInfo = [](const WINDOW_STATE_SIZE& s) { return CRowColInfo{s.nMinSize, s.nIdealSize, s.nCurSize}; };
+    for (int col = 0; col < m_nMaxCols; ++col) {
+        const auto i = static_cast<std::size_t>(col);
+        if (!record.colHidden[i]) {
+            ShowColumn(col);
+            if (const int k = ColumnToCurrent(col); k >= 0)
+                m_pColInfo[static_cast<std::size_t>(k)] = toInfo(record.colInfo[i]);
+        } else {
+            HideColumn(col);
+            m_savedColInfo[i] = toInfo(record.colInfo[i]);
+        }
+    }
+    for (int row = 0; row < m_nMaxRows; ++row) {
+        const auto i = static_cast<std::size_t>(row);
+        if (!record.rowHidden[i]) {
+            ShowRow(row);
+            if (const int k = RowToCurrent(row); k >= 0)
+                m_pRowInfo[static_cast<std::size_t>(k)] = toInfo(record.rowInfo[i]);
+        } else {
+            HideRow(row);
+            m_savedRowInfo[i] = toInfo(record.rowInfo[i]);
+        }
+    }
+    RecalcLayout();
+    return result;
+}
+
+bool CHiderWnd::SaveState()
+{
+    WINDOW_STATE_HIDER record;
+    auto toSize = [](const CRowColInfo& i) { return WINDOW_STATE_SIZE{i.nMinSize, i.nIdealSize, i.nCurSize}; };
+    for (int col = 0; col < MAX; ++col) {
+        const auto i = static_cast<std::size_t>(col);
+        const int k = col < m_nMaxCols ? ColumnToCurrent(col) : -1;
+        record.colHidden[i] = k < 0 ? TRUE : FALSE;
+        record.colInfo[i] = toSize(k < 0 ? m_savedColInfo[i] : m_pColInfo[static_cast<std::size_t>(k)]);
+    }
+    for (int row = 0; row < MAX; ++row) {
+        const auto i = static_cast<std::size_t>(row);
+        const int k = row < m_nMaxRows ? RowToCurrent(row) : -1;
+        record.rowHidden[i] = k < 0 ? TRUE : FALSE;
+        record.rowInfo[i] = toSize(k < 0 ? m_savedRowInfo[i] : m_pRowInfo[static_cast<std::size_t>(k)]);
+    }
+    return m_state.Save(record);
+}
+
+// --- Mouse ---
+
+void CHiderWnd::OnLButtonDown(UINT flags, CPoint point)
+{
+    if (m_bLocked)
+        CWnd::OnLButtonDown(flags, point);
+    else
+        CSplitterWnd::OnLButtonDown(flags, point);
+}
+
+void CHiderWnd::OnMouseMove(UINT flags, CPoint point)
+{
+    if (!m_bLocked) {
+        CSplitterWnd::OnMouseMove(flags, point);
+        return;
+    }
+    OnSetCursor(point);
+    CWnd::OnMouseMove(flags, point);
+}
+
+BOOL CHiderWnd::OnSetCursor(CPoint point)
+{
+    if (!m_bLocked)
+        return CSplitterWnd::OnSetCursor(point);
+    ResetCursor();
+    return FALSE;
+}
