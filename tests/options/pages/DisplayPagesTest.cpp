@@ -42,49 +42,25 @@ private:
 };
 
 using Calls = std::vector<std::string>;
-constexpr const char* kErase = "Saving changes will erase existing ship track plots. Continue?";
 
-class VelRefPageTest : public optiontest::PageTest {
-protected:
-    VelRefPageTest()
-    {
-        opts.RefVelSelect = 1;
-        opts.RefVelUnitVel = 1;
-        opts.RefVelUnitDepth = 0;
-    }
-
-    RecordingDocument doc{opts};
-    CVelRefPage& page = MakePage<CVelRefPage>(opts.m_VelRefPP, &doc);
+// Leaving a display page after one click (0: none), with a ship track shown
+// or not and the user's answer to the question about erasing its plots.
+struct LeaveCase {
+    const char* name;
+    int click;
+    bool shipTrack;
+    int answer;
+    bool left;
+    Calls calls;
+    bool asked;
 };
 
-TEST_F(VelRefPageTest, LeavingTellsTheViewsWhatChanged)
-{
-    struct Case {
-        const char* name;
-        int click; // 0: nothing
-        bool shipTrack;
-        int answer;
-        bool left;
-        Calls calls;
-        std::vector<std::string> asked;
-    };
-    const std::vector<std::string> none;
-    const std::vector<std::string> erase{kErase};
-    const Case cases[] = {
-        {"nothing", 0, true, IDNO, true, {"hint 6"}, none},
-        {"depth unit only", IDC_REF_DEPTH_FT, true, IDNO, true, {"convert 1,0 to 1,2", "units 1,2", "hint 4"}, none},
-        {"velocity unit, no track", IDC_REF_VEL_KNOTS, false, IDNO, true,
-         {"convert 1,0 to 2,0", "units 2,0", "hint 5"}, none},
-        {"velocity unit, yes", IDC_REF_VEL_KNOTS, true, IDYES, true, {"convert 1,0 to 2,0", "units 2,0", "hint 5"},
-         erase},
-        {"velocity unit, no", IDC_REF_VEL_KNOTS, true, IDNO, false, {}, erase},
-        {"reference, yes", IDC_REF_BOTTOM_TRACK, true, IDYES, true, {"hint 5"}, erase},
-        {"reference, no track", IDC_REF_WATER_TRACK, false, IDNO, true, {"hint 5"}, none},
-    };
-    for (const Case& c : cases) {
-        opts.RefVelSelect = 1;
-        opts.RefVelUnitVel = 1;
-        opts.RefVelUnitDepth = 0;
+class DisplayPageTest : public optiontest::PageTest {
+protected:
+    // Opens the page, clicks and leaves it: what it told the document and
+    // asked the user. The page stays open.
+    void ExpectLeave(const LeaveCase& c)
+    {
         doc.calls.clear();
         doc.shipTrackShown = c.shipTrack;
         boxes.SetAnswer(c.answer);
@@ -94,7 +70,43 @@ TEST_F(VelRefPageTest, LeavingTellsTheViewsWhatChanged)
             Click(c.click);
         EXPECT_EQ(Leave(), c.left) << c.name;
         EXPECT_EQ(doc.calls, c.calls) << c.name;
-        EXPECT_EQ(boxes.Texts(), c.asked) << c.name;
+        const std::vector<std::string> erase{"Saving changes will erase existing ship track plots. Continue?"};
+        EXPECT_EQ(boxes.Texts(), c.asked ? erase : std::vector<std::string>{}) << c.name;
+    }
+
+    RecordingDocument doc{opts};
+};
+
+class VelRefPageTest : public DisplayPageTest {
+protected:
+    VelRefPageTest()
+    {
+        opts.RefVelSelect = 1;
+        opts.RefVelUnitVel = 1;
+        opts.RefVelUnitDepth = 0;
+    }
+
+    CVelRefPage& page = MakePage<CVelRefPage>(opts.m_VelRefPP, &doc);
+};
+
+TEST_F(VelRefPageTest, LeavingTellsTheViewsWhatChanged)
+{
+    const LeaveCase cases[] = {
+        {"nothing", 0, true, IDNO, true, {"hint 6"}, false},
+        {"depth unit only", IDC_REF_DEPTH_FT, true, IDNO, true, {"convert 1,0 to 1,2", "units 1,2", "hint 4"}, false},
+        {"velocity unit, no track", IDC_REF_VEL_KNOTS, false, IDNO, true,
+         {"convert 1,0 to 2,0", "units 2,0", "hint 5"}, false},
+        {"velocity unit, yes", IDC_REF_VEL_KNOTS, true, IDYES, true, {"convert 1,0 to 2,0", "units 2,0", "hint 5"},
+         true},
+        {"velocity unit, no", IDC_REF_VEL_KNOTS, true, IDNO, false, {}, true},
+        {"reference, yes", IDC_REF_BOTTOM_TRACK, true, IDYES, true, {"hint 5"}, true},
+        {"reference, no track", IDC_REF_WATER_TRACK, false, IDNO, true, {"hint 5"}, false},
+    };
+    for (const LeaveCase& c : cases) {
+        opts.RefVelSelect = 1;
+        opts.RefVelUnitVel = 1;
+        opts.RefVelUnitDepth = 0;
+        ExpectLeave(c);
         if (c.left) {
             // The units at opening follow the stored ones, the reference's stays.
             EXPECT_EQ(opts.m_VelRefPP.m_nPrevVelUnit, opts.RefVelUnitVel) << c.name;
@@ -154,13 +166,12 @@ TEST_F(VelRefPageTest, LayerBinsAreEditableOnlyForTheProfileLayerAndStayWithin1T
     EXPECT_FALSE(Enabled(IDC_REF_LAYER_END));
 }
 
-class ShipTrackPageTest : public optiontest::PageTest {
+class ShipTrackPageTest : public DisplayPageTest {
 protected:
     CShipTrackPage& Make(int dataKindCode)
     {
         return MakePage<CShipTrackPage>(opts.m_ShipTrackPP, &doc, dataKindCode);
     }
-    RecordingDocument doc{opts};
 };
 
 struct LayoutCase {
@@ -285,16 +296,7 @@ TEST_F(ShipTrackPageTest, TheChosenSourceAndUnitGiveTheTracksDisplayUnit)
 
 TEST_F(ShipTrackPageTest, LeavingAsksBeforeErasingPlotsAndTellsTheViews)
 {
-    struct Case {
-        const char* name;
-        int click; // 0: nothing
-        bool shipTrack;
-        int answer;
-        bool left;
-        Calls calls;
-        bool asked;
-    };
-    const Case cases[] = {
+    const LeaveCase cases[] = {
         {"nothing, track shown", 0, true, IDYES, true, {}, false},
         {"unit, yes", IDC_TRK_FEET, true, IDYES, true, {"hint 3"}, true},
         {"stick, yes", 1066, true, IDYES, true, {"hint 3"}, true},
@@ -305,20 +307,11 @@ TEST_F(ShipTrackPageTest, LeavingAsksBeforeErasingPlotsAndTellsTheViews)
         {"stick, no track", 1066, false, IDNO, true, {}, false},
     };
     Make(0);
-    for (const Case& c : cases) {
+    for (const LeaveCase& c : cases) {
         opts.ShipTrackDistanceUnit = 0;
         opts.ShipTrack2Source = 1;
         opts.ShipTrack1GreenStickEnable = FALSE;
-        doc.calls.clear();
-        doc.shipTrackShown = c.shipTrack;
-        boxes.SetAnswer(c.answer);
-        boxes.Clear();
-        Open();
-        if (c.click)
-            Click(c.click);
-        EXPECT_EQ(Leave(), c.left) << c.name;
-        EXPECT_EQ(doc.calls, c.calls) << c.name;
-        EXPECT_EQ(boxes.Texts(), c.asked ? std::vector<std::string>{kErase} : std::vector<std::string>{}) << c.name;
+        ExpectLeave(c);
         if (!c.left) {
             EXPECT_EQ(opts.ShipTrackDistanceUnit, 0) << c.name << ": taken back";
             EXPECT_FALSE(opts.ShipTrack1GreenStickEnable) << c.name << ": taken back";
