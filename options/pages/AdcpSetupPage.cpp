@@ -42,7 +42,7 @@ constexpr int kCommandFileControls[] = {IDC_SETUP_CMD_FILE, IDC_SETUP_CMD_BROWSE
 
 const CKvPropPg::FileBrowse kCommandFileBrowse{"Select ADCP Configuration File",
                                                "Text Files (*.txt)|*.txt|All Files (*.*)|*.*||", "txt",
-                                               "AdcpCmdFileLoadDir"};
+                                               "AdcpCmdFileLoadDir", true};
 
 } // namespace
 

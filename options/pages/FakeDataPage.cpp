@@ -13,11 +13,11 @@ constexpr double kMaxPingTime = 86400.0;
 
 const CKvPropPg::FileBrowse kAdcpFileBrowse{"Select ADCP Data File for Simulation:",
                                             "ADCP Data Files (*.enr)|*.enr|All Files (*.*)|*.*||", nullptr,
-                                            "FakeAdcpFileLoadDir"};
+                                            "FakeAdcpFileLoadDir", false};
 const CKvPropPg::FileBrowse kNmeaFileBrowse{
     "Select NMEA Data File for Simulation:",
     "NMEA Data Files (*.nmr; *.n1r; *.n2r; *.txt)|*.nmr; *.n1r; *.n2r; *.txt|All Files (*.*)|*.*||", nullptr,
-    "FakeNmeaFileLoadDir"};
+    "FakeNmeaFileLoadDir", false};
 
 } // namespace
 

@@ -160,7 +160,7 @@ bool CKvPropPg::BrowseForFile(const FileBrowse& browse, const std::string& path,
     } else if (slash != std::string::npos) {
         initialFolder = path.substr(0, slash);
     }
-    CFileDialog dialog(TRUE, browse.defaultExt, path.c_str(),
+    CFileDialog dialog(TRUE, browse.defaultExt, browse.proposePath ? path.c_str() : nullptr,
                        OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST, browse.filter,
                        AfxGetMainWnd());
     dialog.m_ofn.lpstrTitle = browse.title;

@@ -77,9 +77,9 @@ public:
         const char* filter;      // "Description|pattern|...||"
         const char* defaultExt;  // null for none
         const char* folderEntry; // the "Settings" profile value of the last folder
+        bool proposePath;        // the name field starts with the path
     };
-    // Shows the dialog with `path` proposed, starting in the folder of
-    // `path`: for an empty path, or one right below the root, the folder
+    // Shows the dialog starting in the folder of `path`: for an empty path, or one right below the root, the folder
     // last chosen (else the last playback folder, else the home folder); for
     // a bare name the dialog's own choice. A chosen file's folder (with its
     // '/') is remembered when it is not where the dialog started. False when

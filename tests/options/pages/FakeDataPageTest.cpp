@@ -90,7 +90,7 @@ TEST_F(FakeDataPageTest, AdcpBrowseStartsAtTheTypedFileAndActsOnlyForSimulationF
     EXPECT_EQ(asked.filter, "ADCP Data Files (*.enr)|*.enr|All Files (*.*)|*.*||");
     EXPECT_EQ(asked.flags, OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST);
     EXPECT_EQ(asked.initialFolder, "/data/typed");
-    EXPECT_EQ(asked.fileName, "/data/typed/Leg.enr");
+    EXPECT_EQ(asked.fileName, "");
     EXPECT_EQ(Text(IDC_SIM_ADCP_FILENAME), "/never/Chosen.enr");
     EXPECT_EQ(GetProfileString("Settings", "FakeAdcpFileLoadDir"), "/never/");
     ASSERT_TRUE(Leave());
