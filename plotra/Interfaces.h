@@ -138,8 +138,24 @@ protected:
     ~IPlotArea() = default;
 };
 
-// A chart's data set, declared with the data sets.
-class IData;
+// What every data set of a chart answers; the data sets themselves are
+// declared in DataSets.h.
+class IData {
+public:
+    // The extent of the series shown; false, with nothing written, when
+    // there is none.
+    virtual bool GetDataRange(double* xMin, double* xMax, double* yMin, double* yMax) = 0;
+    // The series (contour: the component) that is drawn, ranged and shown.
+    virtual int GetCurrentSeries() = 0;
+    virtual void SetCurrentSeries(int series) = 0;
+    // The most positions (contour: profiles) kept; the oldest go first.
+    virtual void SetCapacity(int count) = 0;
+    virtual void Clear() = 0;
+    virtual bool IsEmpty() = 0;
+
+protected:
+    ~IData() = default;
+};
 
 class IChart : public IWnd {
 public:

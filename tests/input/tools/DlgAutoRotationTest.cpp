@@ -131,6 +131,7 @@ TEST(DlgAutoRotationTest, TwoHundredEnsemblesEarlyStillRunToAMinuteAndGiveTheAng
     AlignmentRig rig;
     int secondsAfter200 = 0;       // looks at the bar with 200 ensembles in
     bool othersAfter200 = false;   // ... that showed anything but seconds
+    std::string firstOther;
     std::int64_t started = 0;
     std::int64_t ended = 0;
     testsupport::RunInModalLoop([&] {
@@ -142,7 +143,12 @@ TEST(DlgAutoRotationTest, TwoHundredEnsemblesEarlyStillRunToAMinuteAndGiveTheAng
             const int upper = rig.Bar()->maximum();
             if (rig.Accepted() >= CAutoRotationController::REQUIRED_ENSEMBLES) {
                 ++secondsAfter200;
-                othersAfter200 = othersAfter200 || upper != 60 || rig.Bar()->value() >= 60;
+                // The last pass may show the full minute before the loop ends.
+                if (!othersAfter200 && (upper != 60 || rig.Bar()->value() > 60)) {
+                    othersAfter200 = true;
+                    firstOther = std::to_string(rig.Accepted()) + " in, bar " + std::to_string(rig.Bar()->value()) +
+                                 " of " + std::to_string(upper);
+                }
             }
         });
         watch.start(1);
@@ -173,7 +179,7 @@ TEST(DlgAutoRotationTest, TwoHundredEnsemblesEarlyStillRunToAMinuteAndGiveTheAng
     // The ensembles came faster than the minute ran: the bar showed the
     // seconds once 200 had come.
     EXPECT_GT(secondsAfter200, 0);
-    EXPECT_FALSE(othersAfter200);
+    EXPECT_FALSE(othersAfter200) << firstOther;
 
     const std::vector<std::string> commands = rig.instrument.Commands();
     ASSERT_GT(commands.size(), 9u);
