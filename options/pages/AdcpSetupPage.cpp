@@ -71,7 +71,8 @@ void CAdcpSetupPage::DoDataExchange(CDataExchange* pDX)
     m_dEnsembleTime = m_setup.ADCPTimeBetweenEnsembles;
     // Any mode but the short-range one is the long-range one; the read-only
     // view only shows it so.
-    int bandwidth = m_setup.BandwidthType != 0 ? 1 : 0;
+    int bandwidth =
+        m_setup.BandwidthType != BANDWIDTH_HIGH_RESOLUTION ? BANDWIDTH_LOW_RESOLUTION : BANDWIDTH_HIGH_RESOLUTION;
     if (!ReadOnly)
         m_setup.BandwidthType = bandwidth;
 
@@ -105,7 +106,7 @@ void CAdcpSetupPage::DoDataExchange(CDataExchange* pDX)
 
     if (saving) {
         m_setup.ADCPTimeBetweenEnsembles =
-            m_setup.ADCPTimeBetweenEnsemblesSel == 1 ? RoundToHundredths(m_dEnsembleTime) : 0.0;
+            m_setup.ADCPTimeBetweenEnsemblesSel == ENSEMBLE_TIME_SET ? RoundToHundredths(m_dEnsembleTime) : 0.0;
     } else if (ReadOnly) {
         // A sensor type that is not sent to the ADCP shows as none chosen;
         // the option keeps its value.

@@ -106,7 +106,7 @@ BOOL CShipTrackPage::OnInitDialog()
     // Data of one band: both tracks follow it.
     const Bands bands = DataBands();
     if (bands == Bands::Broad || bands == Bands::Narrow) {
-        const int band = bands == Bands::Broad ? 0 : 1;
+        const int band = bands == Bands::Broad ? SHIP_TRACK_BAND_BROAD : SHIP_TRACK_BAND_NARROW;
         m_track.RadioBtnSelForShipPosition1DataType = band;
         m_track.RadioBtnSelForShipPosition2DataType = band;
     }

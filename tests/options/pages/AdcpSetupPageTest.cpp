@@ -56,7 +56,7 @@ TEST_F(AdcpSetupPageTest, EnsembleTimeIsStoredInHundredthsOrZeroWhenPingingAsFas
 
 TEST_F(AdcpSetupPageTest, RangesAreCheckedWhenThePageIsLeft)
 {
-    opts.ADCPSetupMethod = 0;
+    opts.ADCPSetupMethod = ADCP_SETUP_OPTIONS;
     opts.SetProfileParameters = TRUE;
     Open();
     struct Case {
@@ -90,23 +90,23 @@ TEST_F(AdcpSetupPageTest, RangesAreCheckedWhenThePageIsLeft)
 
 TEST_F(AdcpSetupPageTest, AnyBandwidthButShortRangeIsShownAndStoredAsLongRange)
 {
-    opts.BandwidthType = 5;
+    opts.BandwidthType = 5; // neither code
     Open();
     EXPECT_TRUE(Checked(IDC_SETUP_LO_RESOLUTION));
     EXPECT_FALSE(Checked(IDC_SETUP_HI_RESOLUTION));
     ASSERT_TRUE(Leave());
-    EXPECT_EQ(opts.BandwidthType, 1);
-    opts.ADCPSetupMethod = 0;
+    EXPECT_EQ(opts.BandwidthType, BANDWIDTH_LOW_RESOLUTION);
+    opts.ADCPSetupMethod = ADCP_SETUP_OPTIONS;
     Close();
     Open();
     Click(IDC_SETUP_HI_RESOLUTION);
     ASSERT_TRUE(Leave());
-    EXPECT_EQ(opts.BandwidthType, 0);
+    EXPECT_EQ(opts.BandwidthType, BANDWIDTH_HIGH_RESOLUTION);
 }
 
 TEST_F(AdcpSetupPageTest, MethodButtonsEnableTheirControls)
 {
-    opts.ADCPSetupMethod = 2;
+    opts.ADCPSetupMethod = ADCP_SETUP_MONITOR;
     opts.SetProfileParameters = FALSE;
     opts.BtmTrkEnable = TRUE;
     opts.SetHdgSensorType = TRUE;
@@ -162,7 +162,7 @@ TEST_F(AdcpSetupPageTest, MethodButtonsEnableTheirControls)
     EXPECT_FALSE(Enabled(IDC_SETUP_CMD_PREVIEW));
 
     ASSERT_TRUE(Leave());
-    EXPECT_EQ(opts.ADCPSetupMethod, 1);
+    EXPECT_EQ(opts.ADCPSetupMethod, ADCP_SETUP_COMMAND_FILE);
     EXPECT_TRUE(opts.SetProfileParameters);
     EXPECT_FALSE(opts.BtmTrkEnable);
     EXPECT_TRUE(opts.SetTiltSensorType);
@@ -170,7 +170,7 @@ TEST_F(AdcpSetupPageTest, MethodButtonsEnableTheirControls)
 
 TEST_F(AdcpSetupPageTest, BrowseStartsInTheStoredFolderForAnEmptyPathAndStoresTheChosenFile)
 {
-    opts.ADCPSetupMethod = 1;
+    opts.ADCPSetupMethod = ADCP_SETUP_COMMAND_FILE;
     opts.AdcpConfigFilename.clear();
     WriteProfileString("Settings", "PlaybackFileLoadDir", "/data/playback/");
     Open();
@@ -216,7 +216,7 @@ TEST_F(AdcpSetupPageTest, BrowseStartsInTheStoredFolderForAnEmptyPathAndStoresTh
 TEST_F(AdcpSetupPageTest, ViewEditOpensTheStoredCommandFileInTheEditorOrSaysItCannot)
 {
     testsupport::ScopedEnv visual("VISUAL", "my-editor");
-    opts.ADCPSetupMethod = 1;
+    opts.ADCPSetupMethod = ADCP_SETUP_COMMAND_FILE;
     opts.AdcpConfigFilename = "/data/cmds/Survey cmds; rm -rf.txt";
     Open();
     Type(IDC_SETUP_CMD_FILE, "/typed/but/not/stored.txt");
@@ -234,7 +234,7 @@ TEST_F(AdcpSetupPageTest, ViewEditOpensTheStoredCommandFileInTheEditorOrSaysItCa
 TEST_F(AdcpSetupPageTest, ReadOnlyPageShowsUnsentSensorTypesAsUnsetAndStoresNothing)
 {
     opts.m_AdcpSetupPP.m_bReadOnly = TRUE;
-    opts.ADCPSetupMethod = 1;
+    opts.ADCPSetupMethod = ADCP_SETUP_COMMAND_FILE;
     opts.SetHdgSensorType = FALSE;
     opts.HdgSensorType = 1;
     opts.SetTiltSensorType = TRUE;

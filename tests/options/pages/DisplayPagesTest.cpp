@@ -81,7 +81,7 @@ class VelRefPageTest : public DisplayPageTest {
 protected:
     VelRefPageTest()
     {
-        opts.RefVelSelect = 1;
+        opts.RefVelSelect = REF_VEL_DELTA_POSITION;
         opts.RefVelUnitVel = 1;
         opts.RefVelUnitDepth = 0;
     }
@@ -103,7 +103,7 @@ TEST_F(VelRefPageTest, LeavingTellsTheViewsWhatChanged)
         {"reference, no track", IDC_REF_WATER_TRACK, false, IDNO, true, {"hint 5"}, false},
     };
     for (const LeaveCase& c : cases) {
-        opts.RefVelSelect = 1;
+        opts.RefVelSelect = REF_VEL_DELTA_POSITION;
         opts.RefVelUnitVel = 1;
         opts.RefVelUnitDepth = 0;
         ExpectLeave(c);
@@ -128,7 +128,7 @@ TEST_F(VelRefPageTest, AReferenceChangedOnceStaysChangedForEveryLaterLeave)
     Click(IDC_REF_DEPTH_CM);
     ASSERT_TRUE(Leave());
     EXPECT_EQ(doc.calls, (Calls{"hint 5", "convert 1,0 to 1,1", "units 1,1", "hint 5"}));
-    EXPECT_EQ(opts.RefVelSelect, 2);
+    EXPECT_EQ(opts.RefVelSelect, REF_VEL_SPEED_COURSE);
     EXPECT_STREQ(opts.m_VelRefPP.GetRefVelSelectText(), "Speed");
 }
 
@@ -159,7 +159,7 @@ TEST_F(VelRefPageTest, LayerBinsAreEditableOnlyForTheProfileLayerAndStayWithin1T
     Type(IDC_REF_LAYER_START, "4");
     Type(IDC_REF_LAYER_END, "9");
     ASSERT_TRUE(Leave());
-    EXPECT_EQ(opts.RefVelSelect, 6);
+    EXPECT_EQ(opts.RefVelSelect, REF_VEL_WATER_LAYER);
     EXPECT_EQ(opts.VelRefLayerStartBin, 4);
     EXPECT_EQ(opts.VelRefLayerEndBin, 9);
     Click(IDC_REF_NONE);

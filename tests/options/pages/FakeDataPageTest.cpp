@@ -27,7 +27,7 @@ protected:
 
 TEST_F(FakeDataPageTest, FileControlsFollowTheirButtonsAndTheNmeaChoiceIsStoredAtOnce)
 {
-    opts.AdcpSimCollectionType = 0;
+    opts.AdcpSimCollectionType = ADCP_SIM_NONE;
     opts.NMEAFakeDataEnable = FALSE;
     Open();
     for (int id : kAdcpFile)
@@ -41,7 +41,7 @@ TEST_F(FakeDataPageTest, FileControlsFollowTheirButtonsAndTheNmeaChoiceIsStoredA
     Click(IDC_SIM_ADCP_IN_AIR);
     for (int id : kAdcpFile)
         EXPECT_FALSE(Enabled(id)) << id;
-    EXPECT_EQ(opts.AdcpSimCollectionType, 0) << "stored when the page is left";
+    EXPECT_EQ(opts.AdcpSimCollectionType, ADCP_SIM_NONE) << "stored when the page is left";
 
     Click(IDC_SIM_NMEA_FILE);
     EXPECT_TRUE(opts.NMEAFakeDataEnable);
@@ -56,14 +56,14 @@ TEST_F(FakeDataPageTest, FileControlsFollowTheirButtonsAndTheNmeaChoiceIsStoredA
     Type(IDC_SIM_ADCP_FILENAME, "/data/sim/Leg1.ENR");
     Type(IDC_SIM_PING_TIME, "1.5");
     ASSERT_TRUE(Leave());
-    EXPECT_EQ(opts.AdcpSimCollectionType, 2);
+    EXPECT_EQ(opts.AdcpSimCollectionType, ADCP_SIM_FILE);
     EXPECT_EQ(opts.AdcpFakeDataFilename, "/data/sim/Leg1.ENR");
     EXPECT_DOUBLE_EQ(opts.FakeDataTimeBetweenEnsembles, 1.5);
 }
 
 TEST_F(FakeDataPageTest, PingTimeBelowOneAndAHalfSecondsIsRefused)
 {
-    opts.AdcpSimCollectionType = 2;
+    opts.AdcpSimCollectionType = ADCP_SIM_FILE;
     Open();
     EXPECT_EQ(MessagesOnLeaving(IDC_SIM_PING_TIME, "1.4"),
               std::vector<std::string>{"Please enter a number between 1.5 and 86400."});
@@ -74,7 +74,7 @@ TEST_F(FakeDataPageTest, PingTimeBelowOneAndAHalfSecondsIsRefused)
 
 TEST_F(FakeDataPageTest, AdcpBrowseStartsAtTheTypedFileAndActsOnlyForSimulationFromAFile)
 {
-    opts.AdcpSimCollectionType = 1;
+    opts.AdcpSimCollectionType = ADCP_SIM_FAKE_DATA;
     opts.AdcpFakeDataFilename = "/data/stored/Sim.enr";
     Open();
     dialogs.Answer("/never/Chosen.enr");
@@ -130,7 +130,7 @@ TEST_F(FakeDataPageTest, NmeaBrowseStartsAtTheStoredFileAndActsOnlyForSimulatedN
 TEST_F(FakeDataPageTest, ReadOnlyPageDisablesItsControlsAndStoresNothing)
 {
     opts.m_FakeDataPP.m_bReadOnly = TRUE;
-    opts.AdcpSimCollectionType = 2;
+    opts.AdcpSimCollectionType = ADCP_SIM_FILE;
     opts.NMEAFakeDataEnable = TRUE;
     const std::vector<std::string> before = OptionTexts();
     Open();
