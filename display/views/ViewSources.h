@@ -5,14 +5,10 @@
 // through these interfaces; a view without a frame shows the first profile
 // set in metres and mm/s.
 
+#include "display/frames/DisplayTypes.h" // DISPLAY_BAND_*
 #include "platform/Types.h"
 
 class CEns;
-
-// DisplayBand: 0 broad band, 1 narrow band, 2 both side by side.
-constexpr int DISPLAY_BAND_BB = 0;
-constexpr int DISPLAY_BAND_NB = 1;
-constexpr int DISPLAY_BAND_CMB = 2;
 
 class IViewFrame {
 public:

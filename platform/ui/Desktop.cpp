@@ -36,6 +36,8 @@ int GetSystemMetrics(int index)
         return screen->geometry().width();
     case SM_CYSCREEN:
         return screen->geometry().height();
+    case SM_CXFULLSCREEN:
+        return screen->availableGeometry().width();
     default:
         return 0;
     }
@@ -66,6 +68,8 @@ COLORREF GetSysColor(int index)
         return ToColorRef(palette.color(QPalette::Active, QPalette::Text));
     case COLOR_BTNFACE:
         return ToColorRef(palette.color(QPalette::Active, QPalette::Button));
+    case COLOR_BTNSHADOW:
+        return ToColorRef(palette.color(QPalette::Active, QPalette::Dark));
     default:
         return 0;
     }

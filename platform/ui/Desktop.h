@@ -10,6 +10,8 @@ BOOL GetWorkArea(RECT* rect);
 
 constexpr int SM_CXSCREEN = 0;
 constexpr int SM_CYSCREEN = 1;
+// The client area of a full-screen window: the work area.
+constexpr int SM_CXFULLSCREEN = 16;
 // Screen width or height in pixels; 0 when there is no screen.
 int GetSystemMetrics(int index);
 
@@ -21,5 +23,6 @@ int GetScreenDeviceCaps(int index);
 constexpr int COLOR_WINDOW = 5;
 constexpr int COLOR_WINDOWTEXT = 8;
 constexpr int COLOR_BTNFACE = 15;
+constexpr int COLOR_BTNSHADOW = 16;
 // The colours of the application's palette under their system-colour names.
 COLORREF GetSysColor(int index);
