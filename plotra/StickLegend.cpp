@@ -140,13 +140,7 @@ void CStickLegend::Layout(LayoutContext* context)
         m_rect = RECT{};
         return;
     }
-    CDC* dc = context->pDC;
-    ::CFont font;
-    m_font.CreateGdiFont(dc, font);
-    ::CFont* old = dc->SelectObject(&font);
-    const SIZE extent = dc->GetTextExtent("AAAA");
-    if (old)
-        dc->SelectObject(old);
+    const SIZE extent = m_font.GetTextExtent(context->pDC, "AAAA");
     m_rect = PlaceStrip(context, m_nPosition, 2 * extent.cy);
     Occupy(context, m_rect);
 }

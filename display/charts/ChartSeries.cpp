@@ -179,21 +179,19 @@ void CChartSeries::SetStickScale(double scale)
     }
 }
 
-void CChartSeries::EnlargeSticks()
-{
-    Plotra::IStick* stick = m_pChart ? m_pChart->GetStick(0) : nullptr;
-    if (!stick)
-        return;
-    stick->SetScale(CUnitVel().NextScaleDown(stick->GetScale(), VelUnit()));
-    SetStickScale(-1.0);
-}
+void CChartSeries::EnlargeSticks() { StepStickScale(true); }
 
-void CChartSeries::ShrinkSticks()
+void CChartSeries::ShrinkSticks() { StepStickScale(false); }
+
+void CChartSeries::StepStickScale(bool larger)
 {
     Plotra::IStick* stick = m_pChart ? m_pChart->GetStick(0) : nullptr;
     if (!stick)
         return;
-    stick->SetScale(CUnitVel().NextScaleUp(stick->GetScale(), VelUnit()));
+    // A smaller scale (velocity per stick length) draws longer sticks.
+    const CUnitVel unit;
+    stick->SetScale(larger ? unit.NextScaleDown(stick->GetScale(), VelUnit())
+                           : unit.NextScaleUp(stick->GetScale(), VelUnit()));
     SetStickScale(-1.0);
 }
 

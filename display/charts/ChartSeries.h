@@ -98,6 +98,7 @@ private:
     int VelUnit() const { return m_pVelUnit ? *m_pVelUnit : 0; }
     void ResetPoints();
     void ZoomTo(double span);
+    void StepStickScale(bool larger);
 };
 
 // The decimals of an axis's numbers for a span: 0 above 30, one more for

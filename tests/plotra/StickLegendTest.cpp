@@ -3,7 +3,6 @@
 
 #include "plotra/StickLegend.h"
 
-#include "platform/Stream.h"
 #include "plotra/LineLegend.h"
 #include "plotra/PlotArea.h"
 #include "plotra/Resource.h"
@@ -50,8 +49,7 @@ protected:
     void SetUp() override
     {
         ChartTest::SetUp();
-        const RECT rect{10, 10, 410, 310};
-        m_chart = Plotra::CreateChart<StickChart>(&rect, m_parent.GetSafeHwnd(), 5, 0);
+        m_chart = MakeChart<StickChart>();
         ASSERT_NE(m_chart, nullptr);
         m_stick = m_chart->stick.get();
         m_legend = m_chart->legend.get();
@@ -65,17 +63,8 @@ protected:
         m_stick->StickToPixels(u, v, &p);
         return p;
     }
-    std::vector<BYTE> Saved()
-    {
-        CMemoryStream stream;
-        EXPECT_TRUE(m_legend->Save(&stream, 0));
-        return stream.Bytes();
-    }
-    bool Load(const std::vector<BYTE>& bytes)
-    {
-        CMemoryStream stream(bytes);
-        return m_legend->Load(&stream, 0);
-    }
+    std::vector<BYTE> Saved() { return testsupport::SavedBlock(*m_legend); }
+    bool Load(const std::vector<BYTE>& bytes) { return testsupport::LoadBlock(*m_legend, bytes); }
 
     StickChart* m_chart = nullptr;
     CStick* m_stick = nullptr;

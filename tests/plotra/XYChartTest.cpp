@@ -82,8 +82,7 @@ protected:
     Counting<Kind>* MakeKind(int twoDataSets = 0)
     {
         using Chart = Counting<Kind>;
-        const RECT rect{10, 10, 410, 310};
-        Chart* chart = Plotra::CreateChart<Chart>(&rect, m_parent.GetSafeHwnd(), 5, twoDataSets);
+        Chart* chart = MakeChart<Chart>(twoDataSets);
         EXPECT_NE(chart, nullptr);
         for (int ds = 0; ds <= (twoDataSets == 1 ? 1 : 0); ++ds) {
             chart->GetPlotAreaObject()->GetAxisObject(0, ds)->SetRange(0, 100, false);
