@@ -35,26 +35,6 @@ const SAFEARRAYBOUND* BoundOf(const SAFEARRAY* array, UINT dimension)
     return &StoredBounds(array)[array->cDims - dimension];
 }
 
-// Bytes of one element of an array type made here; 0 for any other type.
-ULONG ElementSize(VARTYPE vt)
-{
-    switch (vt) {
-    case VT_UI1:
-        return 1;
-    case VT_I2:
-        return 2;
-    case VT_I4:
-    case VT_R4:
-        return 4;
-    case VT_R8:
-        return 8;
-    case VT_BSTR:
-        return sizeof(BSTR);
-    default:
-        return 0;
-    }
-}
-
 std::size_t DescriptorSize(UINT dims) { return offsetof(SAFEARRAY, rgsabound) + dims * sizeof(SAFEARRAYBOUND); }
 
 // The descriptor alone, with room for its bounds.
@@ -135,9 +115,28 @@ void SysFreeString(BSTR text)
 
 UINT SysStringLen(BSTR text) { return text ? *PrefixOf(text) : 0; }
 
+ULONG SafeArrayElementSize(VARTYPE vt)
+{
+    switch (vt) {
+    case VT_UI1:
+        return 1;
+    case VT_I2:
+        return 2;
+    case VT_I4:
+    case VT_R4:
+        return 4;
+    case VT_R8:
+        return 8;
+    case VT_BSTR:
+        return sizeof(BSTR);
+    default:
+        return 0;
+    }
+}
+
 SAFEARRAY* SafeArrayCreate(VARTYPE vt, UINT dims, const SAFEARRAYBOUND* bounds)
 {
-    const ULONG size = ElementSize(vt);
+    const ULONG size = SafeArrayElementSize(vt);
     if (size == 0 || dims < 1 || dims > std::numeric_limits<USHORT>::max() || !bounds)
         return nullptr;
     // The whole block must be addressable, and its byte count an ULONGLONG.

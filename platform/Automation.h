@@ -116,8 +116,10 @@ void SysFreeString(BSTR text);
 // Bytes, without the terminating zero; 0 for null.
 UINT SysStringLen(BSTR text);
 
-// An array of element type `vt` (VT_UI1, VT_I2, VT_I4, VT_R4, VT_R8 or
-// VT_BSTR) with `dims` dimensions whose bounds `bounds` gives first
+// Bytes of one element of an array of `vt`: VT_UI1, VT_I2, VT_I4, VT_R4,
+// VT_R8 and VT_BSTR, the types arrays are made of; 0 for any other type.
+ULONG SafeArrayElementSize(VARTYPE vt);
+// An array of element type `vt` (one of those six) with `dims` dimensions whose bounds `bounds` gives first
 // dimension first; every element zero (texts null). Null for another type,
 // no dimension, or when the elements do not fit in memory.
 SAFEARRAY* SafeArrayCreate(VARTYPE vt, UINT dims, const SAFEARRAYBOUND* bounds);

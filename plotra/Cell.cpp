@@ -32,25 +32,6 @@ struct Block {
     const void* data = nullptr;
 };
 
-ULONG ElementSizeOf(VARTYPE type)
-{
-    switch (type) {
-    case VT_UI1:
-        return 1;
-    case VT_I2:
-        return 2;
-    case VT_I4:
-    case VT_R4:
-        return 4;
-    case VT_R8:
-        return 8;
-    case VT_BSTR:
-        return sizeof(BSTR);
-    default:
-        return 0;
-    }
-}
-
 bool IsArray(const VARIANT& v) { return (v.vt & VT_ARRAY) != 0; }
 
 // False for an element type the cell does not show, or an array whose
@@ -61,7 +42,7 @@ bool BlockOf(const VARIANT& v, Block& block)
         return false;
     const SAFEARRAY* array = v.parray;
     block.type = v.vt & VT_TYPEMASK;
-    const ULONG size = ElementSizeOf(block.type);
+    const ULONG size = SafeArrayElementSize(block.type);
     if (size == 0 || array->cbElements != size)
         return false;
     const SAFEARRAYBOUND* stored = array->rgsabound;

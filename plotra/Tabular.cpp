@@ -103,14 +103,19 @@ int CTabular::OnCreate(LPCREATESTRUCT cs)
     return 0;
 }
 
+void CTabular::MakeGdiFonts(CDC* dc, ::CFont& label, ::CFont& data) const
+{
+    m_pLabelFont->CreateGdiFont(dc, label);
+    m_pDataFont->CreateGdiFont(dc, data);
+}
+
 void CTabular::Relayout()
 {
     if (!m_bLayoutPending || !m_pTable || !m_pLabelFont || !m_pDataFont)
         return;
     CClientDC dc(this);
     ::CFont label, data;
-    m_pLabelFont->CreateGdiFont(&dc, label);
-    m_pDataFont->CreateGdiFont(&dc, data);
+    MakeGdiFonts(&dc, label, data);
     m_lineSize = m_pTable->MeasureCellSize(&dc, &label, &data);
     m_pTable->PlaceCells(POINT{0, 0}, m_lineSize);
     SIZE extent;
@@ -201,8 +206,7 @@ void CTabular::OnDraw(CDC* dc)
         return;
     const CTableDrawState state(dc, *m_pDataFont);
     ::CFont label, data;
-    m_pLabelFont->CreateGdiFont(dc, label);
-    m_pDataFont->CreateGdiFont(dc, data);
+    MakeGdiFonts(dc, label, data);
     m_pTable->DrawCells(dc, POINT{0, 0}, m_lineSize, &label, &data, 0, kLastRow, nullptr);
 }
 
@@ -333,8 +337,7 @@ bool CTabular::LoadSettings(IStream* stream)
 CTabular::PageLayout CTabular::MeasurePage(CDC* dc, const RECT* margins, ::CFont& label, ::CFont& data) const
 {
     PageLayout page;
-    m_pLabelFont->CreateGdiFont(dc, label);
-    m_pDataFont->CreateGdiFont(dc, data);
+    MakeGdiFonts(dc, label, data);
     GetPrintableRect(dc, margins, &page.area);
     page.grid = m_pTable->MeasureCellSize(dc, &label, &data);
     const LONG height = page.area.bottom - page.area.top;

@@ -66,6 +66,8 @@ protected:
     void OnContextMenu(CWnd* wnd, CPoint point) override;
 
 private:
+    // GDI fonts of the label and the data font for `dc`.
+    void MakeGdiFonts(CDC* dc, ::CFont& label, ::CFont& data) const;
     void Relayout();
     void OnCellProperties();
     // The grid rows of one page of `dc`: its printable area and the grid
