@@ -142,6 +142,12 @@ void CTabular::InvalidateRect(const RECT* rect)
 {
     if (!rect)
         return;
+    // A font's colour shows in every cell of its kind, not in its own empty
+    // area.
+    if (rect == &m_fontRect) {
+        Invalidate(FALSE);
+        return;
+    }
     const POINT at = GetScrollPosition();
     const RECT moved{rect->left - at.x, rect->top - at.y, rect->right - at.x, rect->bottom - at.y};
     CWnd::InvalidateRect(&moved, FALSE);

@@ -45,7 +45,7 @@ public:
 
     // _IWnd
     void InvalidateLayout() override;
-    // `rect` in table coordinates.
+    // `rect` in table coordinates; a font's colour repaints the whole window.
     void InvalidateRect(const RECT* rect) override;
     void SaveLastPropertyPage(int page) override;
 
@@ -81,7 +81,7 @@ private:
     void SetScrollSizesFromLayout();
 
     std::unique_ptr<CTable> m_pTable;
-    // The fonts' area, which no change of theirs repaints: it stays empty.
+    // The fonts' area; it stays empty.
     RECT m_fontRect{};
     std::unique_ptr<CChartFont> m_pLabelFont;
     std::unique_ptr<CChartFont> m_pDataFont;

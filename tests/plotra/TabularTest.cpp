@@ -10,6 +10,7 @@
 #include "platform/ui/Input.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/StdIds.h"
+#include "plotra/ChartFactory.h"
 #include "plotra/Exports.h"
 #include "plotra/Resource.h"
 #include "plotra/Table.h"
@@ -412,6 +413,34 @@ TEST_F(TabularTest, ThePaintFollowsTheScrollPosition)
     tabular->SendMessage(WM_VSCROLL, SB_LINEDOWN, 0);
     EXPECT_TRUE(darkAt(x, 4 * line.cy));
     EXPECT_FALSE(darkAt(x, 6 * line.cy));
+}
+
+// Counts the window's drawing passes.
+class CountingTabular : public CTabular {
+public:
+    int draws = 0;
+
+protected:
+    void OnDraw(CDC* dc) override
+    {
+        ++draws;
+        CTabular::OnDraw(dc);
+    }
+};
+
+TEST_F(TabularTest, AFontsNewColourRepaintsTheTable)
+{
+    const RECT rect{10, 10, 410, 310};
+    auto* tabular = Plotra::CreateChart<CountingTabular>(&rect, m_parent.GetSafeHwnd(), 7, 0);
+    ASSERT_NE(tabular, nullptr);
+    FillRows(tabular, 3);
+    ASSERT_TRUE(testsupport::ProcessEventsUntil([tabular] { return tabular->draws > 0; }));
+    testsupport::ProcessEventsFor(std::chrono::milliseconds(20));
+    const int before = tabular->draws;
+    const int relayouts = tabular->GetRelayoutCount();
+    tabular->GetDataFont()->SetColor(RGB(0, 128, 0));
+    EXPECT_TRUE(testsupport::ProcessEventsUntil([&] { return tabular->draws > before; }));
+    EXPECT_EQ(tabular->GetRelayoutCount(), relayouts) << "a colour needs no new layout";
 }
 
 TEST_F(TabularTest, AWindowThatCannotBeMadeLeavesNothing)
