@@ -139,10 +139,11 @@ SAFEARRAY* SafeArrayCreate(VARTYPE vt, UINT dims, const SAFEARRAYBOUND* bounds)
     const ULONG size = SafeArrayElementSize(vt);
     if (size == 0 || dims < 1 || dims > std::numeric_limits<USHORT>::max() || !bounds)
         return nullptr;
-    // The whole block must be addressable, and its byte count an ULONGLONG.
+    // As in OLE, an array's data is at most as many bytes as a ULONG counts:
+    // a larger one is refused here, before any allocation is tried.
     ULONGLONG elements = 1;
     for (UINT d = 0; d < dims; ++d) {
-        if (bounds[d].cElements != 0 && elements > std::numeric_limits<std::size_t>::max() / size / bounds[d].cElements)
+        if (bounds[d].cElements != 0 && elements > std::numeric_limits<ULONG>::max() / size / bounds[d].cElements)
             return nullptr;
         elements *= bounds[d].cElements;
     }

@@ -131,10 +131,14 @@ TEST(AutomationTest, ATwoDimensionalArrayStoresItsBoundsLastDimensionFirst)
     EXPECT_EQ(SafeArrayUnaccessData(array), S_OK);
     EXPECT_EQ(SafeArrayDestroy(array), S_OK);
 
-    // No dimension, or more elements than memory can address.
+    // No dimension, or more bytes of data than a ULONG counts (4 GiB).
     EXPECT_EQ(SafeArrayCreate(VT_R8, 0, bounds), nullptr);
     const SAFEARRAYBOUND huge[2] = {{std::numeric_limits<ULONG>::max(), 1}, {std::numeric_limits<ULONG>::max(), 1}};
     EXPECT_EQ(SafeArrayCreate(VT_R8, 2, huge), nullptr);
+    const SAFEARRAYBOUND fourGiB[2] = {{1u << 16, 1}, {1u << 16, 1}};
+    EXPECT_EQ(SafeArrayCreate(VT_UI1, 2, fourGiB), nullptr);
+    const SAFEARRAYBOUND fourGiBOfDoubles[2] = {{1u << 13, 1}, {1u << 16, 1}};
+    EXPECT_EQ(SafeArrayCreate(VT_R8, 2, fourGiBOfDoubles), nullptr);
     const SAFEARRAYBOUND empty[2] = {{0, 1}, {4, 1}};
     SAFEARRAY* none = SafeArrayCreate(VT_BSTR, 2, empty);
     ASSERT_NE(none, nullptr);
