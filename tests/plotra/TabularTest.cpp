@@ -443,12 +443,27 @@ TEST_F(TabularTest, AFontsNewColourRepaintsTheTable)
     EXPECT_EQ(tabular->GetRelayoutCount(), relayouts) << "a colour needs no new layout";
 }
 
+// Counts the windows deleted.
+class DeletedTabular : public CTabular {
+public:
+    ~DeletedTabular() override { ++deleted; }
+    static inline int deleted = 0;
+};
+
 TEST_F(TabularTest, AWindowThatCannotBeMadeLeavesNothing)
 {
     CWnd hidden;
     ASSERT_TRUE(hidden.CreateHidden());
     const RECT rect{0, 0, 100, 100};
-    // No widget to be a child of: the object is made and released again.
+    // No widget to be a child of: the object is made and released again,
+    // exactly once.
+    DeletedTabular::deleted = 0;
+    EXPECT_EQ(Plotra::CreateChart<DeletedTabular>(&rect, hidden.GetSafeHwnd(), 1, 0), nullptr);
+    EXPECT_EQ(DeletedTabular::deleted, 1);
+    DeletedTabular* made = Plotra::CreateChart<DeletedTabular>(&rect, m_parent.GetSafeHwnd(), 1, 0);
+    ASSERT_NE(made, nullptr);
+    made->DestroyWindow();
+    EXPECT_EQ(DeletedTabular::deleted, 2) << "a made window deletes itself when destroyed";
     EXPECT_EQ(CreateTabularWnd(&rect, hidden.GetSafeHwnd(), 1), nullptr);
     EXPECT_EQ(CreateTabularWnd(&rect, nullptr, 1), nullptr);
     EXPECT_EQ(CreateTabularWnd(nullptr, m_parent.GetSafeHwnd(), 1), nullptr);
