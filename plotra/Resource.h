@@ -51,10 +51,10 @@ constexpr int kToolbarImages = 13;
 constexpr int kToolbarImageWidth = 16;
 constexpr int kToolbarImageHeight = 15;
 constexpr UINT IDR_CONTEXT_MENU = 132;
-// Popups of the context menu.
+// Popups of the context menu; the tabular window's is kTabularContextMenu.
 constexpr int MENU_CONTEXT_SHOW = 0;
 constexpr int MENU_CONTEXT_HIDE = 1;
-constexpr int MENU_CONTEXT_TABULAR = 2;
+constexpr int kTabularContextMenu = 2;
 constexpr int MENU_STICK_CONTEXT_SHOW = 3;
 constexpr int MENU_STICK_CONTEXT_HIDE = 4;
 // Images of the toolbar bitmap.
@@ -75,11 +75,11 @@ constexpr UINT ID_ZOOM_Y_IN = 32778;
 constexpr UINT ID_TOGGLE_TOOLBAR = 32784;
 constexpr UINT ID_STICKS_UP = 32790;
 constexpr UINT ID_STICKS_DOWN = 32791;
-constexpr UINT ID_SELECT_STICK = 32797;
-constexpr UINT ID_CELL_PROPERTIES = 32798;
 constexpr UINT ID_ZOOM_IN = 32793;
 constexpr UINT ID_ZOOM_OUT = 32794;
 constexpr UINT ID_ZOOM_TO_DATA = 32795;
+constexpr UINT ID_SELECT_STICK = 32797;
+constexpr UINT ID_CELL_PROPERTIES = 32798;
 constexpr UINT ID_SHOW_PROPERTIES = 32807;
 
 // Controls.
