@@ -295,11 +295,10 @@ CView* const* CChildFrame::GetViewList(int viewKind)
 void CChildFrame::ResetViews(int viewKind)
 {
     CView* const* list = GetViewList(viewKind);
+    // A view that keeps nothing of the feed is passed over.
     for (CView* const* entry = list; entry && *entry; ++entry) {
-        auto* view = dynamic_cast<IFeedView*>(*entry);
-        if (!view)
-            break;
-        view->OnFeedEnded();
+        if (auto* view = dynamic_cast<IFeedView*>(*entry))
+            view->OnFeedEnded();
     }
 }
 

@@ -5,14 +5,10 @@
 // through these interfaces; a view without a frame shows the first profile
 // set in metres and mm/s.
 
+#include "display/frames/DisplayTypes.h" // DISPLAY_BAND_*
 #include "platform/Types.h"
 
 class CEns;
-
-// DisplayBand: 0 broad band, 1 narrow band, 2 both side by side.
-constexpr int DISPLAY_BAND_BB = 0;
-constexpr int DISPLAY_BAND_NB = 1;
-constexpr int DISPLAY_BAND_CMB = 2;
 
 class IViewFrame {
 public:
@@ -27,12 +23,31 @@ public:
 };
 
 // The feed that posts WM_NEW_ENSEMBLE with itself, as this interface's
-// pointer, in wParam.
+// pointer, in wParam (FeedParam); views read it back with FeedFromParam.
 class IEnsembleFeed {
 public:
     virtual ~IEnsembleFeed() = default;
     // Copies the newest ensemble under the feed's lock (GUI thread).
     virtual void TakeEnsemble(CEns& ens) = 0;
+};
+
+inline WPARAM FeedParam(IEnsembleFeed* feed)
+{
+    return reinterpret_cast<WPARAM>(feed);
+}
+
+inline IEnsembleFeed* FeedFromParam(WPARAM wParam)
+{
+    return reinterpret_cast<IEnsembleFeed*>(wParam);
+}
+
+// A view that a display feed serves. When the feed of its kind has ended,
+// the frame tells it (CChildFrame::ResetViews): a table forgets the
+// ensemble it holds; views without this interface keep what they show.
+class IFeedView {
+public:
+    virtual ~IFeedView() = default;
+    virtual void OnFeedEnded() {}
 };
 
 class CDocument;

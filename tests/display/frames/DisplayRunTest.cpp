@@ -179,7 +179,7 @@ public:
     {
         MapMessage(WM_NEW_ENSEMBLE, [this](WPARAM wParam, LPARAM) {
             CEns ens;
-            reinterpret_cast<CViewThread*>(wParam)->TakeEnsemble(ens);
+            FeedFromParam(wParam)->TakeEnsemble(ens);
             m_keys.push_back(KeyOf(ens));
             return 0;
         });
