@@ -4,6 +4,10 @@
 #include "app/MainFrm.h"
 #include "app/OptionSheets.h"
 #include "app/Resource.h"
+#include "input/tools/DlgAutoRotation.h"
+#include "input/tools/DlgConnect.h"
+#include "input/tools/EthernetTerminalWnd.h"
+#include "options/Options.h"
 #include "platform/Paths.h"
 #include "platform/StringTable.h"
 #include "platform/MessageBox.h"
@@ -28,6 +32,8 @@ COstrelApp::COstrelApp()
     MapCommand(ID_FILE_REPROCESS, [this] { OnFileReprocess(); });
     MapUpdate(ID_FILE_REPROCESS, [this](CCmdUI* ui) { ui->Enable(m_pReprocessTemplate ? TRUE : FALSE); });
     MapCommand(ID_FILE_PLAYBACK, [this] { OnFilePlayback(); });
+    MapCommand(ID_FILE_AUTOROTATION, [this] { OnAutoRotation(); });
+    MapCommand(ID_VIEW_ETHERNET_TERMINAL, [this] { OnEthernetTerminal(); });
 }
 
 void COstrelApp::OnFileCollect()
@@ -158,6 +164,45 @@ void COstrelApp::OnFilePlayback()
         return;
     }
     m_pPlaybackTemplate->OpenDocumentFile(path.c_str(), TRUE);
+}
+
+void COstrelApp::OnAutoRotation()
+{
+    // Options of their own: no document is involved.
+    COptions options;
+    options.LoadStartupConfig();
+
+    CDlgConnect connect(nullptr, m_toolSerialBackend);
+    connect.m_strPortName = options.AdcpComPortName;
+    connect.m_nBaudRate = static_cast<int>(options.AdcpComBaudRate);
+    connect.m_nParity = options.AdcpComParity;
+    connect.m_nDataBits = static_cast<int>(options.AdcpComDataBits);
+    connect.m_nStopBits = options.AdcpComStopBits;
+    connect.SetCmdTimeouts(options.TimeoutNoRespCmd, options.TimeoutHaveCharCmd);
+    connect.SetSlowCmdTimeouts(options.TimeoutNoRespSlowCmd, options.TimeoutHaveCharSlowCmd);
+    connect.SetBreakTimeouts(options.TimeoutNoRespBreak, options.TimeoutHaveCharBreak);
+    connect.m_strCaption = "Ostrel AutoRotation Serial Setup";
+    connect.m_nMode = CONNECT_MODE_AUTOROTATION;
+    connect.m_strExcludedPort = options.W98SerialMousePort;
+    if (connect.DoModal() != IDOK || !connect.m_bConnected)
+        return;
+
+    options.AdcpComPortName = connect.GetPortName();
+    options.AdcpComBaudRate = static_cast<UINT>(connect.m_nBaudRate);
+    options.AdcpComParity = connect.m_nParity;
+    options.AdcpComDataBits = static_cast<UINT>(connect.m_nDataBits);
+    options.AdcpComStopBits = connect.m_nStopBits;
+    options.SaveStartupConfig();
+
+    CDlgAutoRotation measurement(nullptr, m_toolSerialBackend);
+    measurement.m_pOptions = &options;
+    measurement.DoModal();
+}
+
+void COstrelApp::OnEthernetTerminal()
+{
+    CEthernetTerminalWnd terminal;
+    terminal.DoModal();
 }
 
 int COstrelApp::ExitInstance()

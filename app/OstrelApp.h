@@ -2,7 +2,8 @@
 // The application object: the program's folders, version and product name,
 // the main window's rectangle, and the start that creates the main frame.
 
-#include "options/OptionHost.h" // FormatVersionText, ProgramVersionText
+#include "input/OstrelSerialCommand.h" // SerialBackendFactory
+#include "options/OptionHost.h"         // FormatVersionText, ProgramVersionText
 #include "platform/ui/WinApp.h"
 
 #include <functional>
@@ -68,6 +69,16 @@ public:
     // which it then keeps; false when the user cancels.
     bool PromptPlaybackFile(std::string& path);
 
+    // File > AutoRotation: the connect dialog on the ADCP serial settings of
+    // the start-up options, which it stores again once it reached the
+    // instrument, then the heading-alignment measurement on those options.
+    void OnAutoRotation();
+    // View > Ethernet Terminal: the terminal, modal.
+    void OnEthernetTerminal();
+    // The serial ports of the instrument tools (an empty factory: termios
+    // devices). Tests hand in fake lines.
+    void SetToolSerialBackend(SerialBackendFactory factory) { m_toolSerialBackend = std::move(factory); }
+
     // Run by InitInstance before it creates the main frame.
     void SetDocTemplateRegistration(DocTemplateRegistration registration);
     // Keeps a template for the application's lifetime; returns it.
@@ -90,6 +101,7 @@ private:
     void RemoveOptionHost();
 
     DocTemplateRegistration m_registerDocTemplates;
+    SerialBackendFactory m_toolSerialBackend;
     std::vector<std::unique_ptr<CDocTemplate>> m_docTemplates;
     std::unique_ptr<CMainFrame> m_pMainFrame;
     std::unique_ptr<CAppOptionHost> m_pOptionHost;

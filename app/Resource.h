@@ -1,6 +1,7 @@
 #pragma once
 // Resource, command and string ids of the application and its main frame.
 
+#include "input/ToolIds.h"
 #include "options/OptionIds.h"
 #include "platform/ui/StdIds.h"
 
@@ -8,11 +9,7 @@ constexpr UINT IDR_MAINFRAME = 128;
 // Menu, icon and document strings of the document templates.
 constexpr UINT IDR_DOCUMENT = 129;
 
-// Status bitmaps.
-constexpr UINT IDB_STATUS_GREEN = 136;
-constexpr UINT IDB_STATUS_YELLOW = 137;
-constexpr UINT IDB_STATUS_RED = 138;
-constexpr UINT IDB_STATUS_NEUTRAL = 139;
+// The status bitmaps (IDB_STATUS_...) are those of the instrument tools.
 
 // Status-bar indicators of the main frame, and the bar itself.
 constexpr UINT ID_INDICATOR_ADCP_STATE = 140;

@@ -2,10 +2,12 @@
 // A console reporter that also keeps, per benchmark, its counters and real
 // time per iteration: the median of its repetitions when it is repeated,
 // else its last run. The benchmark programs print the ratio of two
-// benchmarks measured in the same run from it.
+// benchmarks measured in the same run from it. A benchmark with arguments
+// is found by its name with them ("BM_Plot/3").
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,7 +21,10 @@ public:
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
             if (run.run_type == Run::RT_Aggregate && !median)
                 continue;
-            Values& v = median ? m_median[run.run_name.function_name] : m_last[run.run_name.function_name];
+            std::string name = run.run_name.function_name;
+            if (!run.run_name.args.empty())
+                name += "/" + run.run_name.args;
+            Values& v = median ? m_median[name] : m_last[name];
             v.realTimeNs = run.GetAdjustedRealTime() * Nanoseconds(run.time_unit);
             for (const auto& [name, counter] : run.counters)
                 v.counters[name] = counter.value;
@@ -69,6 +74,13 @@ private:
     std::map<std::string, Values> m_median;
     std::map<std::string, Values> m_last;
 };
+
+// Windows of the GUI benchmarks draw offscreen unless a platform is chosen.
+inline void UseOffscreenUnlessSet()
+{
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+}
 
 // Runs the benchmarks the command line selects through the reporter; false
 // for a command line with arguments the library does not know.

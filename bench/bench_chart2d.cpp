@@ -2,6 +2,7 @@
 // chart control and the control repainted offscreen, beside drawing the same
 // six polylines straight with QPainter on an image of the same size.
 
+#include "bench/BenchRatio.h"
 #include "platform/ui/Chart2D.h"
 #include "platform/ui/WinApp.h"
 
@@ -27,9 +28,6 @@ const COLORREF kColours[kSeries] = {RGB(255, 0, 0), RGB(0, 208, 0), RGB(0, 0, 25
                                     RGB(0, 255, 255), RGB(255, 0, 255), RGB(112, 112, 0)};
 const char* const kLabels[kSeries] = {"BB RSSI", "BB Correlation", "BB Percent good",
                                       "NB RSSI", "NB Filter Energy", "NB Percent good"};
-
-double g_chartSeconds = 0;
-double g_straightSeconds = 0;
 
 struct Profiles {
     Profiles()
@@ -147,38 +145,19 @@ void BM_StraightPolylines(benchmark::State& state)
 }
 BENCHMARK(BM_StraightPolylines)->Unit(benchmark::kMicrosecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.iterations == 0)
-                continue;
-            const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
-            if (run.benchmark_name().find("BM_Chart") == 0)
-                g_chartSeconds = seconds;
-            else if (run.benchmark_name().find("BM_Straight") == 0)
-                g_straightSeconds = seconds;
-        }
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    UseOffscreenUnlessSet();
     CGuiApplication gui(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    CMedianReporter reporter;
+    if (!RunBenchmarks(argc, argv, reporter))
         return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    if (g_chartSeconds > 0 && g_straightSeconds > 0)
-        std::printf("chart update %.1f us, straight polylines %.1f us, chart / straight = %.2f\n",
-                    g_chartSeconds * 1e6, g_straightSeconds * 1e6, g_chartSeconds / g_straightSeconds);
+    const double chart = 1e-9 * reporter.RealTimeNs("BM_ChartUploadAndRepaint");
+    const double straight = 1e-9 * reporter.RealTimeNs("BM_StraightPolylines");
+    if (chart > 0 && straight > 0)
+        std::printf("chart update %.1f us, straight polylines %.1f us, chart / straight = %.2f\n", chart * 1e6,
+                    straight * 1e6, chart / straight);
     return 0;
 }

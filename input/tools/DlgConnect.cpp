@@ -2,6 +2,7 @@
 
 #include "input/ToolIds.h"
 #include "input/tools/DlgAutoConnect.h"
+#include "input/tools/TextBox.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DialogTemplate.h"
@@ -45,15 +46,7 @@ BOOL CDlgConnect::OnInitDialog()
 
     // The connection message holds the whole banner: a box of many lines in
     // place of the template's edit.
-    if (QWidget* edit = GetDlgItem(IDC_CONNECT_MESSAGE)) {
-        m_pMessage = new QPlainTextEdit(edit->parentWidget());
-        m_pMessage->setReadOnly(true);
-        m_pMessage->setLineWrapMode(QPlainTextEdit::NoWrap);
-        m_pMessage->setGeometry(edit->geometry());
-        QWidget::setTabOrder(edit, m_pMessage);
-        delete edit;
-        SetDialogControlId(m_pMessage, IDC_CONNECT_MESSAGE);
-    }
+    m_pMessage = ReplaceWithTextBox(*this, IDC_CONNECT_MESSAGE, true);
     if (auto* indicator = qobject_cast<QLabel*>(GetDlgItem(IDC_CONNECT_INDICATOR)))
         indicator->setAlignment(Qt::AlignCenter);
 

@@ -5,7 +5,6 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
-#include <QPaintEvent>
 #include <QPainter>
 #include <QPolygonF>
 #include <QWidget>
@@ -137,23 +136,6 @@ double MapOn(const Scale& s, double v, double from, double to)
 
 } // namespace
 
-// The control's widget. It only draws; the window owns the state.
-class CChart2D::Widget final : public CWndWidget<QWidget> {
-public:
-    Widget(CChart2D* owner, QWidget* parent) : CWndWidget<QWidget>(parent), m_owner(owner)
-    {
-        setAttribute(Qt::WA_OpaquePaintEvent);
-    }
-    void Detach() { m_owner = nullptr; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent*) override;
-
-private:
-    CChart2D* m_owner;
-};
-
 struct CChart2D::Impl {
     struct Face {
         QFont font;
@@ -183,7 +165,6 @@ struct CChart2D::Impl {
     void DrawLegend(QPainter& p, const State& st, const Geometry& g, const QPaintDevice* device);
     static void DrawPlotFrame(QPainter& p, const Geometry& g);
 
-    Widget* widget = nullptr;
     // The last state drawn and its frame, kept while only series values
     // change: shown unchanged while repainting is suspended.
     State drawn;
@@ -198,26 +179,21 @@ struct CChart2D::Impl {
 
 CChart2D::CChart2D() : m_impl(std::make_unique<Impl>()) {}
 
-CChart2D::~CChart2D()
-{
-    if (m_impl->widget && GetWidget() == m_impl->widget)
-        m_impl->widget->Detach();
-}
+CChart2D::~CChart2D() = default;
 
 BOOL CChart2D::CreateControl(CWnd* parent)
 {
-    if (GetSafeHwnd() || !parent || !parent->GetWidget() || !IsGuiThread())
+    if (GetSafeHwnd() || !parent)
         return FALSE;
-    auto* widget = new Widget(this, parent->GetWidget());
-    widget->resize(0, 0);
-    AttachWidget(widget);
-    if (!GetSafeHwnd()) {
-        delete widget;
-        return FALSE;
-    }
-    m_impl->widget = widget;
-    widget->show();
-    return TRUE;
+    const RECT none{0, 0, 0, 0};
+    return CreateEx(0, "Chart2D", nullptr, WS_CHILD | WS_VISIBLE, none, parent, IDC_CHART2D);
+}
+
+int CChart2D::OnCreate(LPCREATESTRUCT)
+{
+    // The picture covers the whole window: Qt need not clear it first.
+    GetWidget()->setAttribute(Qt::WA_OpaquePaintEvent);
+    return 0;
 }
 
 void CChart2D::SizeControl(int cx, int cy)
@@ -249,49 +225,57 @@ void CChart2D::StateChanged(Change change)
         m_impl->dataChanged = true;
     else
         m_impl->frameStale = true;
-    if (!GetState().repaintSuspended) {
-        if (QWidget* w = GetWidget())
-            w->update();
-    }
+    if (!GetState().repaintSuspended)
+        Invalidate(FALSE);
 }
 
 void CChart2D::SuspensionChanged(bool suspended)
 {
-    if (!suspended && m_impl->stale) {
-        if (QWidget* w = GetWidget())
-            w->update();
-    }
+    if (!suspended && m_impl->stale)
+        Invalidate(FALSE);
 }
 
-void CChart2D::Widget::paintEvent(QPaintEvent* event)
+BOOL CChart2D::OnEraseBkgnd(CDC*)
 {
-    QPainter p(this);
+    // The paint draws every pixel.
+    return TRUE;
+}
+
+void CChart2D::OnSize(UINT, int, int)
+{
+    m_impl->stale = true;
+}
+
+void CChart2D::OnPaint()
+{
+    QPainter* painter = GetPaintPainter();
+    QWidget* widget = GetWidget();
+    if (!painter || !widget)
+        return;
+    QPainter& p = *painter;
+    const QRect paintRect = ToQRect(GetPaintRect());
+    const QSize size = widget->size();
     // Nothing of the chart may escape into Qt's event handling.
     try {
-        if (!m_owner) {
-            p.fillRect(event->rect(), Qt::white);
-            return;
-        }
-        CChart2D& chart = *m_owner;
-        Impl& impl = *chart.m_impl;
-        const State& st = chart.GetState();
+        Impl& impl = *m_impl;
+        const State& st = GetState();
         if (!st.repaintSuspended) {
             // Automatic limits follow the data: the frame's numbers change.
             const bool autoLimits = std::any_of(st.axes.begin(), st.axes.end(),
                                                 [](const chart2d::AxisState& a) { return a.minimumAuto || a.maximumAuto; });
-            const bool redrawFrame = impl.frame.size() != size() || impl.frameStale || (impl.dataChanged && autoLimits);
+            const bool redrawFrame = impl.frame.size() != size || impl.frameStale || (impl.dataChanged && autoLimits);
             if (impl.stale || redrawFrame) {
-                impl.geometry = chart.ComputeGeometry();
+                impl.geometry = ComputeGeometry();
                 impl.drawn = st;
             }
             if (redrawFrame) {
-                impl.frame = QImage(size(), QImage::Format_RGB32);
-                const int dpm = static_cast<int>(std::lround(logicalDpiX() / 0.0254));
+                impl.frame = QImage(size, QImage::Format_RGB32);
+                const int dpm = static_cast<int>(std::lround(widget->logicalDpiX() / 0.0254));
                 impl.frame.setDotsPerMeterX(dpm);
                 impl.frame.setDotsPerMeterY(dpm);
                 if (!impl.frame.isNull()) {
                     QPainter fp(&impl.frame);
-                    impl.DrawFrame(fp, size(), impl.drawn, impl.geometry, this);
+                    impl.DrawFrame(fp, size, impl.drawn, impl.geometry, widget);
                 }
             }
             impl.stale = impl.frameStale = impl.dataChanged = false;
@@ -299,19 +283,13 @@ void CChart2D::Widget::paintEvent(QPaintEvent* event)
         // While suspended, the picture of the last state drawn.
         p.drawImage(0, 0, impl.frame);
         const QRect shown(QPoint(0, 0), impl.frame.size());
-        for (const QRect& r : (QRegion(event->rect()) - QRegion(shown)))
+        for (const QRect& r : (QRegion(paintRect) - QRegion(shown)))
             p.fillRect(r, Qt::white);
         impl.DrawSeries(p, impl.drawn, impl.geometry);
-        impl.DrawOnTop(p, impl.drawn, impl.geometry, this, true);
+        impl.DrawOnTop(p, impl.drawn, impl.geometry, widget, true);
     } catch (...) {
-        p.fillRect(event->rect(), Qt::white);
+        p.fillRect(paintRect, Qt::white);
     }
-}
-
-void CChart2D::Widget::resizeEvent(QResizeEvent*)
-{
-    if (m_owner)
-        m_owner->m_impl->stale = true;
 }
 
 void CChart2D::Impl::DrawPlotFrame(QPainter& p, const Geometry& g)

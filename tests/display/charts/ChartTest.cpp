@@ -1,5 +1,7 @@
 #include "display/charts/Chart.h"
 
+#include "platform/ui/Chart2D.h"
+
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/RecordingChartControl.h"
 #include "tests/support/gui/GuiTest.h"
@@ -108,6 +110,10 @@ TEST(ChartTest, TheControlIsAChildOfTheViewWindowAndGoesWithIt)
     ASSERT_NE(window, nullptr);
     ASSERT_NE(window->GetWidget(), nullptr);
     EXPECT_EQ(window->GetWidget()->parentWidget(), parent->GetWidget());
+    EXPECT_EQ(window->GetDlgCtrlID(), IDC_CHART2D);
+    EXPECT_TRUE(window->GetWidget()->isVisibleTo(parent->GetWidget()));
+    // A second creation is refused: the window exists.
+    EXPECT_FALSE(chart.GetControl().CreateControl(parent.get()));
 
     chart.Resize(0, 120, 80);
     EXPECT_EQ(window->GetWidget()->size(), QSize(120, 80));

@@ -1,0 +1,170 @@
+#include "input/EthernetTerminal.h"
+
+#include "input/ToolIds.h"
+#include "platform/Clock.h"
+#include "platform/Registry.h"
+#include "platform/StringTable.h"
+
+#include <cstdlib>
+#include <fstream>
+
+namespace {
+
+// The registry's read buffer held 260 bytes.
+constexpr std::size_t kRegistryTextMax = 259;
+// The sleep between empty reads of an exchange.
+constexpr DWORD kPollMs = 5;
+
+} // namespace
+
+CEthernetTerminal::CEthernetTerminal()
+{
+    m_strHost = RegGetString(REGISTRY_KEY, HOST_VALUE).substr(0, kRegistryTextMax);
+    m_nPort = std::atoi(RegGetString(REGISTRY_KEY, PORT_VALUE, DEFAULT_PORT).substr(0, kRegistryTextMax).c_str());
+}
+
+CEthernetTerminal::~CEthernetTerminal()
+{
+    if (m_pDevice && m_pDevice->IsOpen())
+        m_pDevice->Close(0);
+}
+
+bool CEthernetTerminal::Connect()
+{
+    if (m_pDevice || m_nPort < 0 || m_nPort > MAX_PORT)
+        return m_bConnected;
+    m_pDevice = std::make_unique<CIOTcp>();
+    m_pDevice->StartWinsock();
+    CIOSocketSettings settings;
+    settings.m_nConnectionType = CONNECTION_TCP;
+    settings.m_nServiceType = SERVICE_CLIENT;
+    settings.m_strHost = m_strHost;
+    settings.m_nPort = static_cast<WORD>(m_nPort);
+    settings.m_nTimeout = CONNECT_TIMEOUT_MS;
+    settings.m_bRaw = true;
+
+    // The client's open succeeds before any connection exists: connected
+    // means a connection within the time-out.
+    if (m_pDevice->Open(&settings)) {
+        const std::int64_t start = GetClock().MonotonicMs();
+        while (m_pDevice->GetConnectionCount() == 0 && GetClock().MonotonicMs() - start < CONNECT_TIMEOUT_MS)
+            ::Sleep(kPollMs);
+        m_bConnected = m_pDevice->GetConnectionCount() > 0;
+    }
+    if (!m_bConnected) {
+        // The object stays, so that this terminal does not try again; its
+        // attempts in the background end here.
+        if (m_pDevice->IsOpen())
+            m_pDevice->Close(0);
+        m_strConversation = LoadStringText(IDS_ET_ERROR_CONNECTING);
+        OnConversationChanged();
+        return false;
+    }
+    m_strConversation = LoadStringText(IDS_ET_CONNECTED);
+    RegSetString(REGISTRY_KEY, PORT_VALUE, std::to_string(static_cast<unsigned>(m_nPort)));
+    RegSetString(REGISTRY_KEY, HOST_VALUE, m_strHost);
+    Append(Drain());
+    return true;
+}
+
+bool CEthernetTerminal::ReadByte(char& byte)
+{
+    return m_pDevice && m_pDevice->Read(&byte, 1) == 1;
+}
+
+std::string CEthernetTerminal::Drain()
+{
+    std::string received;
+    const std::int64_t start = GetClock().MonotonicMs();
+    while (GetClock().MonotonicMs() - start < DRAIN_MS) {
+        char byte = 0;
+        if (ReadByte(byte))
+            received += byte;
+        else
+            ::Sleep(kPollMs);
+    }
+    return received;
+}
+
+std::string CEthernetTerminal::SendAndWait(const std::string& text)
+{
+    std::string received;
+    if (!m_pDevice)
+        return received;
+    m_pDevice->Write(text.data(), static_cast<int>(text.size()));
+    const std::int64_t start = GetClock().MonotonicMs();
+    while (GetClock().MonotonicMs() - start < REPLY_TIMEOUT_MS) {
+        char byte = 0;
+        if (!ReadByte(byte)) {
+            ::Sleep(kPollMs);
+            continue;
+        }
+        received += byte;
+        if (byte == PROMPT)
+            break;
+    }
+    return received;
+}
+
+void CEthernetTerminal::Append(const std::string& text)
+{
+    m_strConversation += text;
+    OnConversationChanged();
+}
+
+void CEthernetTerminal::SendCommands(std::string_view script)
+{
+    if (!m_bConnected)
+        return;
+    for (const std::string& command : ScriptCommands(script)) {
+        Drain();
+        Append(SendAndWait(command + "\n"));
+    }
+}
+
+void CEthernetTerminal::Break()
+{
+    if (!m_bConnected)
+        return;
+    const std::string reply = SendAndWait("===\n");
+    Append(reply);
+    if (reply.find("Cragen") == std::string::npos || reply.find("Not Pinging") != std::string::npos)
+        return;
+    Drain();
+    Append(SendAndWait("CSTOP\n"));
+}
+
+std::vector<std::string> CEthernetTerminal::ScriptCommands(std::string_view script)
+{
+    std::vector<std::string> commands;
+    while (!script.empty()) {
+        const std::size_t end = script.find('\n');
+        std::string_view line = script.substr(0, end);
+        script = end == std::string_view::npos ? std::string_view() : script.substr(end + 1);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (!line.empty() && line.front() != ';')
+            commands.emplace_back(line);
+    }
+    return commands;
+}
+
+bool CEthernetTerminal::ReadScriptFile(const std::string& path, std::string& script)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return false;
+    std::string text;
+    std::string line;
+    bool first = true;
+    while (std::getline(file, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!first)
+            text += '\n';
+        text += line;
+        first = false;
+    }
+    script = std::move(text);
+    return true;
+}

@@ -1,0 +1,191 @@
+// The Ethernet terminal, offscreen, against the fake instrument serving TCP
+// on a loopback port, under a test clock that runs fast.
+
+#include "input/ToolIds.h"
+#include "input/tools/EthernetTerminalWnd.h"
+#include "platform/Registry.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/FakeInstrument.h"
+#include "tests/support/LoopbackPeer.h"
+#include "tests/support/MessageBoxRecorder.h"
+#include "tests/support/TempFiles.h"
+#include "tests/support/gui/DialogActions.h"
+#include "tests/support/gui/FileDialogRecorder.h"
+#include "tests/support/gui/GuiTest.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QPlainTextEdit>
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testsupport::FakeClock;
+using testsupport::FakeInstrument;
+using testsupport::ScopedEnv;
+using testsupport::TempDir;
+
+namespace {
+
+struct TerminalRig {
+    FakeClock clock{1'709'640'000'000, 10.0};
+    TempDir dir;
+    ScopedEnv registry{"OSTREL_REGISTRY_FILE", dir.File("Registry.ini").c_str()};
+    testsupport::MessageBoxRecorder boxes{IDOK};
+    std::unique_ptr<FakeInstrument> instrument = FakeInstrument::TcpServer();
+
+    QPlainTextEdit* Box(CDialog& terminal, int id)
+    {
+        return qobject_cast<QPlainTextEdit*>(terminal.GetDlgItem(id));
+    }
+    std::string Response(CDialog& terminal) { return Box(terminal, IDC_ET_RESPONSE)->toPlainText().toStdString(); }
+    void ConnectTo(CEthernetTerminalWnd& terminal, std::uint16_t port)
+    {
+        testsupport::Type(terminal, IDC_ET_HOST, "127.0.0.1");
+        testsupport::Type(terminal, IDC_ET_PORT, std::to_string(port));
+        testsupport::Click(terminal, IDC_ET_CONNECT);
+    }
+};
+
+const int kConnectedControls[] = {IDC_ET_COMMANDS, IDC_ET_LOAD_SCRIPT, IDC_ET_SEND_COMMANDS, IDC_ET_BREAK,
+                                  IDC_ET_RESPONSE};
+
+} // namespace
+
+TEST(EthernetTerminalTest, ScriptCommandsSkipEmptyAndCommentLines)
+{
+    EXPECT_THAT(CEthernetTerminal::ScriptCommands("; set up\r\nCR1\r\n\r\nCK\r\n"), ElementsAre("CR1", "CK"));
+    EXPECT_THAT(CEthernetTerminal::ScriptCommands("CR1\nCF11110\n"), ElementsAre("CR1", "CF11110"));
+    EXPECT_TRUE(CEthernetTerminal::ScriptCommands("\n;only a comment\n\n").empty());
+}
+
+TEST(EthernetTerminalTest, FirstStartShowsAnEmptyHostAndPort4000AndAConnectionStoresThem)
+{
+    TerminalRig rig;
+    {
+        CEthernetTerminalWnd terminal;
+        testsupport::RunInModalLoop([&] {
+            EXPECT_EQ(terminal.GetWindowText(), "TCP/IP Command and Control");
+            EXPECT_EQ(terminal.GetDlgItemText(IDC_ET_HOST), "");
+            EXPECT_EQ(terminal.GetDlgItemText(IDC_ET_PORT), "4000");
+            for (const int id : kConnectedControls)
+                EXPECT_FALSE(terminal.IsDlgItemEnabled(id)) << id;
+            EXPECT_TRUE(terminal.IsDlgItemEnabled(IDC_ET_CONNECT));
+
+            rig.ConnectTo(terminal, rig.instrument->Port());
+            EXPECT_EQ(rig.Response(terminal), "*** CONNECTED ***\n");
+            for (const int id : kConnectedControls)
+                EXPECT_TRUE(terminal.IsDlgItemEnabled(id)) << id;
+            EXPECT_FALSE(terminal.IsDlgItemEnabled(IDC_ET_CONNECT));
+        });
+        terminal.DoModal();
+    }
+    EXPECT_EQ(RegGetString(CEthernetTerminal::REGISTRY_KEY, "EthernetTerminalHost"), "127.0.0.1");
+    EXPECT_EQ(RegGetString(CEthernetTerminal::REGISTRY_KEY, "EthernetTerminalPort"),
+              std::to_string(rig.instrument->Port()));
+    CEthernetTerminalWnd again;
+    testsupport::RunInModalLoop([&] {
+        EXPECT_EQ(again.GetDlgItemText(IDC_ET_HOST), "127.0.0.1");
+        EXPECT_EQ(again.GetDlgItemText(IDC_ET_PORT), std::to_string(rig.instrument->Port()));
+    });
+    again.DoModal();
+}
+
+TEST(EthernetTerminalTest, AClosedPortShowsTheErrorStoresNothingAndCannotBeRetried)
+{
+    TerminalRig rig;
+    testsupport::RefusingPort closed;
+    CEthernetTerminalWnd terminal;
+    testsupport::RunInModalLoop([&] {
+        rig.ConnectTo(terminal, closed.Port());
+        EXPECT_EQ(rig.Response(terminal), "*** ERROR CONNECTING ***\n");
+        for (const int id : kConnectedControls)
+            EXPECT_FALSE(terminal.IsDlgItemEnabled(id)) << id;
+        EXPECT_FALSE(terminal.IsDlgItemEnabled(IDC_ET_CONNECT));
+        // Even with a port that answers, this window does not try again.
+        testsupport::Type(terminal, IDC_ET_PORT, std::to_string(rig.instrument->Port()));
+        testsupport::ForceClick(terminal, IDC_ET_CONNECT);
+        EXPECT_EQ(rig.Response(terminal), "*** ERROR CONNECTING ***\n");
+    });
+    terminal.DoModal();
+    EXPECT_EQ(RegGetString(CEthernetTerminal::REGISTRY_KEY, "EthernetTerminalPort", "none"), "none");
+}
+
+TEST(EthernetTerminalTest, APortAbove65535IsRefusedWithAMessage)
+{
+    TerminalRig rig;
+    CEthernetTerminalWnd terminal;
+    testsupport::RunInModalLoop([&] {
+        testsupport::Type(terminal, IDC_ET_HOST, "127.0.0.1");
+        // 65536 + the instrument's port would reach it when cut to 16 bits.
+        testsupport::Type(terminal, IDC_ET_PORT, std::to_string(65536 + rig.instrument->Port()));
+        testsupport::Click(terminal, IDC_ET_CONNECT);
+        EXPECT_EQ(rig.Response(terminal), "");
+        EXPECT_TRUE(terminal.IsDlgItemEnabled(IDC_ET_CONNECT));
+    });
+    terminal.DoModal();
+    EXPECT_THAT(rig.boxes.Texts(), ElementsAre("Please enter an integer between 0 and 65535."));
+}
+
+TEST(EthernetTerminalTest, SendCommandsSendsOnlyTheCommandsOfTheScriptEachAfterItsReply)
+{
+    TerminalRig rig;
+    testsupport::FileDialogRecorder files;
+    files.Answer(rig.dir.Write("script.txt", "; wake and set up\r\nCR1\r\n\r\nCK\r\n"));
+    CEthernetTerminalWnd terminal;
+    testsupport::RunInModalLoop([&] {
+        rig.ConnectTo(terminal, rig.instrument->Port());
+        testsupport::Click(terminal, IDC_ET_LOAD_SCRIPT);
+        EXPECT_EQ(rig.Box(terminal, IDC_ET_COMMANDS)->toPlainText().toStdString(), "; wake and set up\nCR1\n\nCK");
+
+        rig.Box(terminal, IDC_ET_COMMANDS)->setPlainText("; a comment\nCR1\n");
+        testsupport::Click(terminal, IDC_ET_SEND_COMMANDS);
+        EXPECT_EQ(rig.Response(terminal), "*** CONNECTED ***\nCR1\n>");
+    });
+    terminal.DoModal();
+    EXPECT_EQ(rig.instrument->Received(), "CR1\n");
+    ASSERT_EQ(files.Shown().size(), 1u);
+    const FileDialogRequest& request = files.Shown()[0].request;
+    EXPECT_EQ(request.kind, FileDialogRequest::Kind::OpenFile);
+    EXPECT_EQ(request.title, "Select Command File");
+    EXPECT_EQ(request.defaultExt, "txt");
+    EXPECT_EQ(request.filter, "Text Files (*.txt)|*.txt|All Files (*.*)|*.*||");
+    EXPECT_EQ(request.flags & OFN_FILEMUSTEXIST, OFN_FILEMUSTEXIST);
+}
+
+TEST(EthernetTerminalTest, BreakStopsAPingingCragenButNotOneThatIsNotPinging)
+{
+    for (const bool pinging : {true, false}) {
+        TerminalRig rig;
+        rig.instrument->SetIdentity("Cragen");
+        rig.instrument->SetReportsPingState(true);
+        if (pinging) {
+            // Pinging, with its first ensemble far off.
+            rig.instrument->SetPingDelayMs(3'600'000);
+            rig.instrument->StartPinging();
+        }
+        CEthernetTerminalWnd terminal;
+        testsupport::RunInModalLoop([&] {
+            rig.ConnectTo(terminal, rig.instrument->Port());
+            testsupport::Click(terminal, IDC_ET_BREAK);
+            EXPECT_THAT(rig.Response(terminal), HasSubstr("Cragen"));
+            EXPECT_EQ(rig.Response(terminal).find("Not Pinging") == std::string::npos, pinging);
+        });
+        terminal.DoModal();
+        EXPECT_EQ(rig.instrument->Received(), pinging ? "===\nCSTOP\n" : "===\n") << pinging;
+        EXPECT_FALSE(rig.instrument->IsPinging());
+    }
+}
+
+TEST(EthernetTerminalTest, TheCloseBoxDoesNotCloseButCancelDoes)
+{
+    TerminalRig rig;
+    CEthernetTerminalWnd terminal;
+    testsupport::RunInModalLoop([&] {
+        terminal.GetWidget()->close();
+        testsupport::ProcessEventsFor(std::chrono::milliseconds(20));
+        EXPECT_TRUE(terminal.GetWidget()->isVisible());
+        testsupport::Click(terminal, IDCANCEL);
+    });
+    EXPECT_EQ(terminal.DoModal(), IDCANCEL);
+}
