@@ -6,14 +6,15 @@
 #include "app/SerialDoc.h"
 #include "display/Resource.h"
 #include "display/frames/ChildFrame.h"
+#include "display/frames/ChildFrameSerial.h"
 #include "platform/StringTable.h"
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/View.h"
 
 namespace {
 
-// The frame of a collect or reprocess document until the frames with their
-// own views take its place: the base frame, its placement kept in the
+// The frame of a reprocess document until the frame with its own views
+// takes its place: the base frame, its placement kept in the
 // section of string `section`, with the template's view filling it.
 template <UINT section>
 class CDocumentFrame : public CChildFrame {
@@ -31,7 +32,6 @@ protected:
     }
 };
 
-using CCollectFrame = CDocumentFrame<IDS_WND_STATE_COLLECT_FRAME>;
 using CReprocessFrame = CDocumentFrame<IDS_WND_STATE_REPROCESS_FRAME>;
 
 } // namespace
@@ -43,5 +43,5 @@ void RegisterDocTemplates(COstrelApp& app)
         app.AddDocTemplate(CMultiDocTemplate::Make<CPlaybackDoc, CMDIChildWnd, CView>(IDR_DOCUMENT));
     app.m_pReprocessTemplate =
         app.AddDocTemplate(CMultiDocTemplate::Make<CReprocessDoc, CReprocessFrame, CView>(IDR_DOCUMENT));
-    app.m_pCollectTemplate = app.AddDocTemplate(CMultiDocTemplate::Make<CSerialDoc, CCollectFrame, CView>(IDR_DOCUMENT));
+    app.m_pCollectTemplate = app.AddDocTemplate(CMultiDocTemplate::Make<CSerialDoc, CChildFrameSerial, CView>(IDR_DOCUMENT));
 }

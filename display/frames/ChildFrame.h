@@ -27,8 +27,6 @@
 
 class CCmdUI;
 
-constexpr DWORD WS_BORDER = 0x00800000;
-
 class CChildFrame : public CMDIChildWnd, public IChildFrame, public IViewFrame {
 public:
     static constexpr int VIEW_SLOTS = 87;
@@ -162,14 +160,19 @@ protected:
     // The profile name of the bar state: the frame store's section.
     const std::string& GetBarStateProfile() const { return m_frameState.m_strSection; }
 
-private:
     // The bar toggles and their update handlers.
     void ToggleBar(CDialogBar& bar);
     void UpdateBarToggle(CCmdUI* ui, CDialogBar& bar);
+
+private:
     // Until every feed has finished.
     void WaitForFeeds();
     CViewThread* ThreadOf(int viewKind);
 };
+
+// A Graph-bar button (move, zoom, sticks, "Keep on screen") on one
+// ship-track chart; other ids change nothing.
+void ApplyShipTrackButton(IShipTrackChart& chart, int controlId);
 
 // PreCreateWindow's rectangle: the stored normal rectangle moved onto the
 // area when its corner lies off it, cut to end inside it from where it

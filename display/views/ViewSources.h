@@ -50,6 +50,24 @@ public:
     virtual void OnFeedEnded() {}
 };
 
+// A ship-track view as the frames drive it: the Graph bar's move, zoom and
+// stick buttons, "Keep on screen" and the Chart menu's legends.
+class IShipTrackChart {
+public:
+    virtual ~IShipTrackChart() = default;
+    virtual void ZoomIn() = 0;
+    virtual void ZoomOut() = 0;
+    // Axis 0 runs east, axis 1 north.
+    virtual void StepForward(int axis) = 0;
+    virtual void StepBack(int axis) = 0;
+    virtual void EnlargeSticks() = 0;
+    virtual void ShrinkSticks() = 0;
+    // The stick and line legends.
+    virtual void ToggleLegends() = 0;
+    // Brings the current ship position into view.
+    virtual void KeepPositionOnScreen() = 0;
+};
+
 class CDocument;
 class CView;
 

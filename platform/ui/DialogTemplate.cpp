@@ -32,6 +32,7 @@ const DialogItem kProgramLayouts[] = {
 #include "res/dialogs/app.inc"
 #include "res/dialogs/options.inc"
 #include "res/dialogs/display.inc"
+#include "res/dialogs/collect.inc"
 #include "res/dialogs/tables.inc"
 #include "res/dialogs/tools.inc"
 };
