@@ -359,33 +359,14 @@ void CChildFrameSerial::OnModeCommand(UINT id)
 LRESULT CChildFrameSerial::OnDataKinds(WPARAM wParam, LPARAM)
 {
     m_nDataKind = static_cast<int>(wParam);
-    if (m_nDataKind >= 0 && m_nDataKind <= 5)
-        OnModeCommand(m_nDataKind % 2 ? ID_CHART_NARROW_BAND : ID_CHART_BROAD_BAND);
+    // Directly, not through the route: the band items are disabled while
+    // only one profile set comes.
+    if (const auto band = BandCommandOfDataKind(m_nDataKind))
+        OnModeCommand(*band);
     return 0;
 }
 
 // --- Show and hide ---
-
-void CChildFrameSerial::TogglePane(DisplayMode mode, PaneRole role)
-{
-    if (CView* view = GetView(mode, role))
-        m_wndMainHider.TogglePane(view);
-}
-
-void CChildFrameSerial::MatchPane(DisplayMode mode, PaneRole first, PaneRole second)
-{
-    CView* lead = GetView(mode, first);
-    CView* follower = GetView(mode, second);
-    if (!lead || !follower)
-        return;
-    const bool shown = m_wndMainHider.IsPaneShown(lead);
-    if (m_wndMainHider.IsPaneShown(follower) == shown)
-        return;
-    if (shown)
-        m_wndMainHider.ShowInParent(follower);
-    else
-        m_wndMainHider.HideInParent(follower);
-}
 
 void CChildFrameSerial::OnShowCommand(UINT id)
 {
@@ -393,9 +374,9 @@ void CChildFrameSerial::OnShowCommand(UINT id)
     if (!plan)
         return;
     for (PaneRole role : plan->toggles)
-        TogglePane(m_nDisplayMode, role);
+        m_layout.TogglePane(m_nDisplayMode, role);
     if (plan->follow)
-        MatchPane(m_nDisplayMode, plan->follow->first, plan->follow->second);
+        m_layout.MatchPane(m_nDisplayMode, plan->follow->first, plan->follow->second);
     if (plan->targetRadio && AnyShown(GetUiContext(), plan->targetRoles))
         SetGraphBarTarget(plan->targetRadio);
 }
@@ -416,10 +397,7 @@ CollectUiContext CChildFrameSerial::GetUiContext() const
     ctx.mode = m_nDisplayMode;
     ctx.band = m_nBand;
     ctx.dataKind = m_nDataKind;
-    ctx.shown = [this](DisplayMode mode, PaneRole role) {
-        CView* view = GetView(mode, role);
-        return view && m_wndMainHider.IsPaneShown(view);
-    };
+    ctx.shown = [this](DisplayMode mode, PaneRole role) { return m_layout.IsShown(mode, role); };
     if (CProfileView* legend = ProfileView(0, ROLE_VELOCITY))
         ctx.legendShown = legend->m_chart.IsLegendShown() != 0;
     ctx.graphTarget = CheckedGraphTarget();
@@ -439,7 +417,7 @@ void CChildFrameSerial::OnUpdateItem(UINT id, CCmdUI* ui)
         ui->SetCheck(state->check);
     // The combined columns keep their second list and contour in step.
     if (const auto sync = CollectPaneSync(id, m_nDisplayMode))
-        MatchPane(m_nDisplayMode, sync->first, sync->second);
+        m_layout.MatchPane(m_nDisplayMode, sync->first, sync->second);
 }
 
 // --- Graph bar ---

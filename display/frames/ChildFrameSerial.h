@@ -64,9 +64,6 @@ private:
     // Sets up every view after creation: bands, units, charts, titles.
     void SetUpViews();
     void FillViewLists();
-    void TogglePane(DisplayMode mode, PaneRole role);
-    // Shows or hides `second` as `first` is.
-    void MatchPane(DisplayMode mode, PaneRole first, PaneRole second);
     CProfileView* ProfileView(DisplayMode mode, PaneRole role) const;
     // A Graph-bar radio is checked.
     int CheckedGraphTarget() const;

@@ -297,3 +297,10 @@ std::optional<CollectModeChange> CollectModeCommand(UINT id, DisplayBand band, D
         return std::nullopt;
     }
 }
+
+std::optional<UINT> BandCommandOfDataKind(DataKindCode code)
+{
+    if (code < 0 || code > 5)
+        return std::nullopt;
+    return code % 2 ? ID_CHART_NARROW_BAND : ID_CHART_BROAD_BAND;
+}

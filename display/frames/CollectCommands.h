@@ -71,6 +71,10 @@ struct CollectModeChange {
 };
 std::optional<CollectModeChange> CollectModeCommand(UINT id, DisplayBand band, DisplayMode mode);
 
+// The band command that the data kinds of a run choose: narrow band for odd
+// codes, broad band for even ones; nullopt for a code outside 0 to 5.
+std::optional<UINT> BandCommandOfDataKind(DataKindCode code);
+
 // Roles whose panes count as "any ... shown" for the rules.
 const std::vector<PaneRole>& ProfileChartRoles();
 const std::vector<PaneRole>& ShipTrackRoles();

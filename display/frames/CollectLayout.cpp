@@ -392,6 +392,28 @@ bool CCollectLayout::IsShown(DisplayMode mode, PaneRole role) const
     return pane && Hider(HIDER_MAIN).IsPaneShown(pane);
 }
 
+void CCollectLayout::TogglePane(DisplayMode mode, PaneRole role)
+{
+    if (CWnd* pane = Pane(mode, role))
+        Hider(HIDER_MAIN).TogglePane(pane);
+}
+
+void CCollectLayout::MatchPane(DisplayMode mode, PaneRole first, PaneRole second)
+{
+    CWnd* lead = Pane(mode, first);
+    CWnd* follower = Pane(mode, second);
+    if (!lead || !follower)
+        return;
+    CHiderWnd& main = Hider(HIDER_MAIN);
+    const bool shown = main.IsPaneShown(lead);
+    if (main.IsPaneShown(follower) == shown)
+        return;
+    if (shown)
+        main.ShowInParent(follower);
+    else
+        main.HideInParent(follower);
+}
+
 bool CCollectLayout::CreateHiders(CWnd* frame)
 {
     if (!Hider(HIDER_MAIN).CreateHider(frame, 1, DISPLAY_MODE_COUNT, WS_CHILD | WS_VISIBLE, AFX_IDW_PANE_FIRST))

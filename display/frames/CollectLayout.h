@@ -189,6 +189,11 @@ public:
     // Saves the 30 states, main first; `step` runs after each.
     bool SaveStates(const std::function<void()>& step = {});
 
+    // Toggles the pane of a role in a mode's column (nothing without one).
+    void TogglePane(DisplayMode mode, PaneRole role);
+    // Shows or hides the pane of `second` as that of `first` is.
+    void MatchPane(DisplayMode mode, PaneRole first, PaneRole second);
+
     // Shows only the mode's column of the main splitter; another mode, or
     // splitters not made yet, change nothing.
     void ShowDisplayMode(DisplayMode mode);
