@@ -293,6 +293,8 @@ int CChildFrameSerial::LoadWindowStates()
     std::string path;
     BuildWindowStatePath(path);
     m_layout.BindStores(path);
+    // The Resize rule shares out the space the frame has now.
+    RecalcLayout();
     std::array<SIZE, COLLECT_TABLE_ROWS> sizes{};
     const auto templates = CollectTableTemplates();
     for (std::size_t row = 0; row < sizes.size(); ++row)

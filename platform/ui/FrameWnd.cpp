@@ -391,8 +391,24 @@ void CFrameWnd::DockControlBar(CControlBar* bar, DWORD side, const RECT* rect)
 
 void CFrameWnd::RecalcLayout()
 {
-    if (QWidget* w = GetWidget(); w && w->layout())
-        w->layout()->activate();
+    // From the outside in: a frame inside another window (an MDI child)
+    // gets its size from the layouts around it.
+    std::vector<QWidget*> chain;
+    for (QWidget* w = GetWidget(); w; w = w->isWindow() ? nullptr : w->parentWidget())
+        chain.push_back(w);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if (QLayout* layout = (*it)->layout()) {
+            layout->invalidate();
+            layout->activate();
+        }
+    }
+    // A hidden client hears of its size only when shown: tell it now.
+    QMainWindow* main = GetMainWindow();
+    QWidget* central = main ? main->centralWidget() : nullptr;
+    if (CWnd* client = central ? CWnd::FromWidget(central) : nullptr) {
+        const QRect g = central->geometry();
+        client->MoveWindow(g.x(), g.y(), g.width(), g.height(), FALSE);
+    }
 }
 
 void CFrameWnd::OnDestroy()
