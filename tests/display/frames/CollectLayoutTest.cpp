@@ -4,6 +4,7 @@
 // load, the troubleshooting tables after a load, and the command and update
 // rules.
 
+#include "display/frames/ChildFrame.h"
 #include "display/frames/CollectCommands.h"
 #include "display/frames/CollectLayout.h"
 
@@ -512,4 +513,36 @@ TEST(CollectRulesTest, BandAndAverageCommandsAndTheDataKindsChooseTheMode)
                                             std::nullopt,         std::nullopt};
     for (int code = 0; code < 8; ++code)
         EXPECT_EQ(BandCommandOfDataKind(code), expected[code]) << code;
+}
+
+TEST(CollectRulesTest, GraphBarButtonsReachAShipTrackChartAsItsOperations)
+{
+    class RecordingTrack : public IShipTrackChart {
+    public:
+        void ZoomIn() override { calls.push_back("in"); }
+        void ZoomOut() override { calls.push_back("out"); }
+        void StepForward(int axis) override { calls.push_back("forward" + std::to_string(axis)); }
+        void StepBack(int axis) override { calls.push_back("back" + std::to_string(axis)); }
+        void EnlargeSticks() override { calls.push_back("longer"); }
+        void ShrinkSticks() override { calls.push_back("shorter"); }
+        void ToggleLegends() override { calls.push_back("legends"); }
+        void KeepPositionOnScreen() override { calls.push_back("keep"); }
+        std::vector<std::string> calls;
+    };
+    const std::pair<int, const char*> cases[] = {
+        {IDC_GRAPH_ENLARGE_VERTICAL, "in"},    {IDC_GRAPH_ENLARGE_HORIZONTAL, "in"},
+        {IDC_GRAPH_SHRINK_VERTICAL, "out"},    {IDC_GRAPH_SHRINK_HORIZONTAL, "out"},
+        {IDC_GRAPH_MOVE_DOWN, "forward1"},     {IDC_GRAPH_MOVE_UP, "back1"},
+        {IDC_GRAPH_MOVE_LEFT, "forward0"},     {IDC_GRAPH_MOVE_RIGHT, "back0"},
+        {IDC_GRAPH_ENLARGE_STICKS, "longer"},  {IDC_GRAPH_SHRINK_STICKS, "shorter"},
+        {IDC_GRAPH_KEEP_ON_SCREEN, "keep"},
+    };
+    for (const auto& [id, call] : cases) {
+        RecordingTrack track;
+        ApplyShipTrackButton(track, id);
+        EXPECT_EQ(track.calls, std::vector<std::string>{call}) << id;
+    }
+    RecordingTrack track;
+    ApplyShipTrackButton(track, IDC_GRAPH_PROFILES);
+    EXPECT_TRUE(track.calls.empty());
 }
