@@ -183,21 +183,29 @@ std::vector<CollectPaneSpec> BuildPanes()
     panes.push_back(ProfilePane(6, HIDER_CMB_RAW_COLUMN, 0, 0, cmb, kCMBRaw));
     panes.push_back(ListPane(6, ROLE_LIST, HIDER_CMB_RAW_COLUMN, 1, cmb));
     panes.push_back(ListPane(6, ROLE_LIST_NB, HIDER_CMB_RAW_COLUMN, 2, cmb));
-    for (std::size_t c = 0; c < 2; ++c)
-        panes.push_back(ProfilePane(7, HIDER_CMB_SHORT_GRAPHS, 0, static_cast<int>(c), cmb, kCMBShort[c]));
-    panes.push_back(ListPane(7, ROLE_LIST, HIDER_CMB_SHORT_COLUMN, 1, cmb));
-    panes.push_back(ListPane(7, ROLE_LIST_NB, HIDER_CMB_SHORT_COLUMN, 2, cmb));
-    panes.push_back(ShipTrackPane(7, HIDER_CMB_SHORT_SHIP_TRACKS, 0, cmb));
-    panes.push_back(ShipTrackPane(7, HIDER_CMB_SHORT_SHIP_TRACKS, 1, cmb));
-    // The combined column's contours: the narrow band above the broad band.
-    panes.push_back({7, ROLE_CONTOUR_NB, HIDER_CMB_SHORT_COLUMN, 4, 0, CollectViewType::Contour, DISPLAY_BAND_NB});
-    panes.push_back({7, ROLE_CONTOUR, HIDER_CMB_SHORT_COLUMN, 5, 0, CollectViewType::Contour, DISPLAY_BAND_BB});
-    for (std::size_t c = 0; c < 2; ++c)
-        panes.push_back(ProfilePane(8, HIDER_CMB_LONG_GRAPHS, 0, static_cast<int>(c), cmb, kCMBLong[c]));
-    panes.push_back(ListPane(8, ROLE_LIST, HIDER_CMB_LONG_COLUMN, 1, cmb));
-    panes.push_back(ListPane(8, ROLE_LIST_NB, HIDER_CMB_LONG_COLUMN, 2, cmb));
-    panes.push_back(ShipTrackPane(8, HIDER_CMB_LONG_SHIP_TRACKS, 0, cmb));
-    panes.push_back(ShipTrackPane(8, HIDER_CMB_LONG_SHIP_TRACKS, 1, cmb));
+    struct Combined {
+        DisplayMode mode;
+        int graphs;
+        int column;
+        int ships;
+        std::span<const ProfileSpec> views;
+    };
+    const Combined averages[] = {
+        {7, HIDER_CMB_SHORT_GRAPHS, HIDER_CMB_SHORT_COLUMN, HIDER_CMB_SHORT_SHIP_TRACKS, kCMBShort},
+        {8, HIDER_CMB_LONG_GRAPHS, HIDER_CMB_LONG_COLUMN, HIDER_CMB_LONG_SHIP_TRACKS, kCMBLong}};
+    for (const Combined& a : averages) {
+        for (std::size_t c = 0; c < a.views.size(); ++c)
+            panes.push_back(ProfilePane(a.mode, a.graphs, 0, static_cast<int>(c), cmb, a.views[c]));
+        panes.push_back(ListPane(a.mode, ROLE_LIST, a.column, 1, cmb));
+        panes.push_back(ListPane(a.mode, ROLE_LIST_NB, a.column, 2, cmb));
+        panes.push_back(ShipTrackPane(a.mode, a.ships, 0, cmb));
+        panes.push_back(ShipTrackPane(a.mode, a.ships, 1, cmb));
+        if (a.mode != 7)
+            continue;
+        // The short-term contours: the narrow band above the broad band.
+        panes.push_back({7, ROLE_CONTOUR_NB, a.column, 4, 0, CollectViewType::Contour, DISPLAY_BAND_NB});
+        panes.push_back({7, ROLE_CONTOUR, a.column, 5, 0, CollectViewType::Contour, DISPLAY_BAND_BB});
+    }
     return panes;
 }
 

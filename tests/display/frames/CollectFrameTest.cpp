@@ -25,6 +25,7 @@
 #include "tests/options/OptionTestHost.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/MessageBoxRecorder.h"
+#include "tests/display/frames/HiderTestSupport.h"
 #include "tests/support/TempFiles.h"
 #include "tests/support/gui/GuiTest.h"
 
@@ -45,9 +46,10 @@ using testsupport::ProcessEventsUntil;
 
 namespace {
 
-using namespace std::chrono_literals;
+using hidertest::ShownColumns;
+using hidertest::ShownRows;
 
-constexpr double CLOCK_SPEED_UP = 20.0;
+using namespace std::chrono_literals;
 
 QToolBar* ToolBarOf(const CDialogBar& bar)
 {
@@ -59,16 +61,7 @@ QAbstractButton* ButtonOf(const CDialogBar& bar, int id)
     return qobject_cast<QAbstractButton*>(bar.GetDlgItem(id));
 }
 
-std::vector<int> ShownColumns(const CHiderWnd& h)
-{
-    std::vector<int> shown;
-    for (int c = 0; c < h.m_nMaxCols; ++c)
-        if (h.IsColumnShown(c))
-            shown.push_back(c);
-    return shown;
-}
-
-class CollectFrameTest : public testing::Test {
+class CollectFrameTest : public testing::Test, public runtest::RunWorld {
 protected:
     CollectFrameTest()
     {
@@ -113,13 +106,6 @@ protected:
     }
     std::string StateFile() const { return m_home.Path() + "/Halvorn Kv Instruments/Ostrel/OstrelAutoConfig.INI"; }
 
-    testsupport::FakeClock m_clock{1'709'640'000'000, CLOCK_SPEED_UP};
-    testsupport::TempDir m_home;
-    testsupport::ScopedEnv m_xdg{"XDG_DATA_HOME", m_home.Path().c_str()};
-    optiontest::TestOptionHost m_host{{"COM1", "COM2"}};
-    testsupport::MessageBoxRecorder m_boxes{IDOK};
-    testsupport::TempDir m_data;
-    testsupport::TempDir m_backup;
     RunPeers m_peers;
     COstrelApp m_app;
     CMainFrame m_main;

@@ -11,6 +11,7 @@
 #include "display/Resource.h"
 #include "display/charts/ChartEns.h"
 #include "platform/Ini.h"
+#include "tests/display/frames/HiderTestSupport.h"
 #include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>
@@ -22,29 +23,14 @@
 
 namespace {
 
+using hidertest::ShownColumns;
+using hidertest::ShownRows;
+
 // What the tables' layouts measure, by row, and the configuration table's
 // width.
 constexpr std::array<SIZE, COLLECT_TABLE_ROWS> kTableSizes = {
     SIZE{300, 40}, SIZE{300, 120}, SIZE{300, 110}, SIZE{300, 130}, SIZE{300, 100}, SIZE{300, 150}};
 constexpr int kTableWidth = 310;
-
-std::vector<int> ShownRows(const CHiderWnd& h)
-{
-    std::vector<int> shown;
-    for (int r = 0; r < h.m_nMaxRows; ++r)
-        if (h.IsRowShown(r))
-            shown.push_back(r);
-    return shown;
-}
-
-std::vector<int> ShownColumns(const CHiderWnd& h)
-{
-    std::vector<int> shown;
-    for (int c = 0; c < h.m_nMaxCols; ++c)
-        if (h.IsColumnShown(c))
-            shown.push_back(c);
-    return shown;
-}
 
 // The collect layout with a plain window in every pane, in a client area
 // of 1400 x 900 (only the main splitter is sized: nested ones take their
