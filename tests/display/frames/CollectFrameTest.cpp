@@ -291,7 +291,7 @@ TEST_F(CollectFrameTest, ACollectionUpdatesTheRawShortAndLongViewsAndStopEmpties
     ASSERT_NE(frame, nullptr);
     RunPeers::CollectOptions(*doc->m_pOptions, m_data.Dir(), m_backup.Dir());
     Command(ID_CONTROL_GO);
-    ASSERT_TRUE(doc->m_bConnected) << (m_boxes.Texts().empty() ? "" : m_boxes.Texts().front());
+    ASSERT_TRUE(doc->IsConnected()) << (m_boxes.Texts().empty() ? "" : m_boxes.Texts().front());
     m_peers.StartSensor();
     EXPECT_NE(frame->GetWindowText().find("Survey 001 <"), std::string::npos) << frame->GetWindowText();
 
