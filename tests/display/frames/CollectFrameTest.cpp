@@ -290,7 +290,10 @@ TEST_F(CollectFrameTest, ACollectionUpdatesTheRawShortAndLongViewsAndStopEmpties
     CChildFrameSerial* frame = FrameOf(doc);
     ASSERT_NE(frame, nullptr);
     RunPeers::CollectOptions(*doc->m_pOptions, m_data.Dir(), m_backup.Dir());
-    Command(ID_CONTROL_GO);
+    // The Processing bar's buttons are the document's Go and Stop.
+    Idle(frame);
+    ASSERT_TRUE(ButtonOf(frame->m_wndProcessingBar, IDC_COLLECT_GO)->isEnabled());
+    ButtonOf(frame->m_wndProcessingBar, IDC_COLLECT_GO)->click();
     ASSERT_TRUE(doc->IsConnected()) << (m_boxes.Texts().empty() ? "" : m_boxes.Texts().front());
     m_peers.StartSensor();
     EXPECT_NE(frame->GetWindowText().find("Survey 001 <"), std::string::npos) << frame->GetWindowText();
@@ -322,7 +325,9 @@ TEST_F(CollectFrameTest, ACollectionUpdatesTheRawShortAndLongViewsAndStopEmpties
     // The kinds of the run's data came: both sets absent, broad band.
     EXPECT_EQ(frame->m_nDataKind, 0);
 
-    Command(ID_CONTROL_STOP);
+    Idle(frame);
+    EXPECT_FALSE(ButtonOf(frame->m_wndProcessingBar, IDC_COLLECT_GO)->isEnabled());
+    ButtonOf(frame->m_wndProcessingBar, IDC_COLLECT_STOP)->click();
     ASSERT_TRUE(RunOver(doc));
     for (DisplayMode mode : {0, 1, 2, 3, 4, 5})
         for (int row = 0; row < COLLECT_TABLE_ROWS; ++row)
