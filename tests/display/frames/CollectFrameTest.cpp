@@ -2,8 +2,8 @@
 // band and average commands and the data kinds switching columns, the Graph
 // bar's keys, closing and reopening with the stored layout, and whole
 // collections against the fake instrument and the NMEA feeder whose raw,
-// short- and long-term views update and whose tables are marked empty
-// after Stop.
+// short- and long-term views update, whose tables are marked empty after
+// Stop, and whose profile charts follow a change of reference.
 
 #include "display/frames/ChildFrameSerial.h"
 
@@ -11,6 +11,8 @@
 #include "app/OstrelApp.h"
 #include "app/Resource.h"
 #include "app/SerialDoc.h"
+#include "core/Profile.h"
+#include "core/Unit.h"
 #include "core/VariableLeader.h"
 #include "core/WindowMessages.h"
 #include "display/Resource.h"
@@ -18,7 +20,11 @@
 #include "display/views/ViewIds.h"
 #include "display/views/ViewListProfile.h"
 #include "display/views/ViewTab.h"
+#include "options/pages/OptionsSheet.h"
+#include "options/pages/PageIds.h"
 #include "platform/Ini.h"
+#include "platform/ui/Chart2D.h"
+#include "platform/ui/PropertyPage.h"
 #include "platform/ui/DocTemplate.h"
 #include "tests/app/RunPeers.h"
 #include "tests/app/RunTestSupport.h"
@@ -27,9 +33,11 @@
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/display/frames/HiderTestSupport.h"
 #include "tests/support/TempFiles.h"
+#include "tests/support/gui/DialogActions.h"
 #include "tests/support/gui/GuiTest.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QPushButton>
@@ -39,6 +47,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 
 using runtest::RunOver;
 using runtest::RunPeers;
@@ -280,8 +289,8 @@ TEST_F(CollectFrameTest, ClosingWritesTheStatesAndReopeningRestoresThem)
 }
 
 // A whole collection: the views of the shown column of each average take
-// every ensemble, the tables show its values and, once Stop has ended the
-// feeds, hold no ensemble of a run any more.
+// every ensemble, the six tables and the list show its values and, once
+// Stop has ended the feeds, the tables hold no ensemble of a run any more.
 TEST_F(CollectFrameTest, ACollectionUpdatesTheRawShortAndLongViewsAndStopEmptiesTheTables)
 {
     constexpr int kPings = 24;
@@ -319,8 +328,22 @@ TEST_F(CollectFrameTest, ACollectionUpdatesTheRawShortAndLongViewsAndStopEmpties
         table(mode, ROLE_VLDR)->GetEnsemble() >> leader;
         ASSERT_TRUE(leader.IsPresent());
         EXPECT_EQ(table(mode, ROLE_VLDR)->GetDlgItemText(IDC_VLDR_ENS_NUM), std::to_string(leader.GetEnsembleNumber()));
-        EXPECT_FALSE(table(mode, ROLE_FLDR)->GetDlgItemText(IDC_FLDR_BINS).empty());
+        EXPECT_EQ(table(mode, ROLE_FLDR)->GetDlgItemText(IDC_FLDR_BINS), "8");
         EXPECT_EQ(list(mode)->GetListCtrl().GetItemCount(), 8);
+        // Each table shows what its ensemble holds: the instrument's cells
+        // and clock, its bottom track, and, once averaged in earth
+        // coordinates, the ship's motion and the sensor's position.
+        const bool averaged = mode != 0;
+        EXPECT_EQ(table(mode, ROLE_FLDR)->GetDlgItemText(IDC_FLDR_COORDINATES), averaged ? "Earth" : "Beam");
+        EXPECT_EQ(table(mode, ROLE_VLDR)->GetDlgItemText(IDC_VLDR_DATE), " 5 Mar 2024");
+        EXPECT_EQ(table(mode, ROLE_BTRK)->GetDlgItemText(IDC_BT_RANGE).rfind("----", 0), std::string::npos);
+        EXPECT_FALSE(table(mode, ROLE_TRBL)->GetDlgItemText(IDC_TRBL_MIN_WAIT).empty());
+        if (averaged) {
+            EXPECT_NE(table(mode, ROLE_BTRK)->GetDlgItemText(IDC_BT_SPEED).find("m/s"), std::string::npos);
+            EXPECT_NE(table(mode, ROLE_WTRK)->GetDlgItemText(IDC_WT_SPEED).find("m/s"), std::string::npos);
+            EXPECT_EQ(table(mode, ROLE_NAV)->GetDlgItemText(IDC_NAV_START_LAT), " 60 00 00 N");
+            EXPECT_EQ(table(mode, ROLE_NAV)->GetDlgItemText(IDC_NAV_START_LON), "  5 00 00 E");
+        }
     }
     // The kinds of the run's data came: both sets absent, broad band.
     EXPECT_EQ(frame->m_nDataKind, 0);
@@ -333,4 +356,74 @@ TEST_F(CollectFrameTest, ACollectionUpdatesTheRawShortAndLongViewsAndStopEmpties
         for (int row = 0; row < COLLECT_TABLE_ROWS; ++row)
             EXPECT_FALSE(table(mode, static_cast<PaneRole>(ROLE_TRBL + row))->HasEnsemble()) << mode << " " << row;
     EXPECT_TRUE(m_boxes.Texts().empty());
+}
+
+// The Reference page during a collection: the profile chart of the shown
+// average is drawn again from the ensemble it holds, with the new reference
+// subtracted once and in the new unit, without waiting for the next one.
+TEST_F(CollectFrameTest, AReferenceChangeDuringACollectionRedrawsTheProfilesWithTheNewReferenceOnce)
+{
+    constexpr int kPings = 10;
+    m_peers.Connect(kPings, 8);
+    CSerialDoc* doc = Open();
+    CChildFrameSerial* frame = FrameOf(doc);
+    ASSERT_NE(frame, nullptr);
+    COptions& options = *doc->m_pOptions;
+    RunPeers::CollectOptions(options, m_data.Dir(), m_backup.Dir());
+    options.NmeaNavComEnable = FALSE;
+    options.EnableGGASource = FALSE;
+    options.EnableVTGSource = FALSE;
+    options.RefVelSelect = REF_VEL_NONE;
+    options.RefVelUnitVel = VEL_UNIT_MM_S;
+    options.RefVelUnitDepth = DEPTH_UNIT_M;
+    frame->SetDisplayUnits(VEL_UNIT_MM_S, DEPTH_UNIT_M);
+    Command(ID_CHART_SHORT_AVG);
+    auto* view = dynamic_cast<CProfileView*>(frame->GetView(1, ROLE_VELOCITY));
+    ASSERT_NE(view, nullptr);
+    doc->OnConnect();
+    ASSERT_TRUE(doc->IsConnected()) << (m_boxes.Texts().empty() ? "" : m_boxes.Texts().front());
+    // The instrument has answered its last ping and the average it closed
+    // has reached the chart; no other average comes before Stop.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_peers.Answered() == kPings && view->m_bChartReady; }, 60s));
+    testsupport::ProcessEventsFor(1s);
+    // The speed of the first cell, in mm/s (the chart keeps whole mm/s).
+    auto speedOf = [](CEns ens) {
+        CProfileVelocity velocity(TRUE);
+        ens >> velocity;
+        return std::hypot(double(velocity.GetVelocity(0, 0)), double(velocity.GetVelocity(0, 1)));
+    };
+    const CEns held = view->m_ens;
+    const auto chart = [&] { return dynamic_cast<CChart2D&>(view->m_chart.GetControl()).GetState(); };
+    ASSERT_NEAR(chart().series[0].y[0], speedOf(held), 1.0);
+
+    options.RefVelSelect = REF_VEL_BOTTOM_TRACK;
+    CEns expected = held;
+    doc->ApplyReferenceVelocity(expected);
+    CEns twice = expected;
+    doc->ApplyReferenceVelocity(twice);
+    options.RefVelSelect = REF_VEL_NONE;
+    // The average holds a bottom track that changes the speed.
+    ASSERT_GT(std::abs(speedOf(expected) - speedOf(held)), 10.0);
+    ASSERT_GT(std::abs(speedOf(expected) - speedOf(twice)), 10.0);
+
+    COptionSheetWindows windows;
+    IOptionSheetWindows* previous = SetOptionSheetWindows(&windows);
+    testsupport::RunInModalLoop([&] {
+        auto* sheet = dynamic_cast<COptionsPropertySheet*>(CWnd::FromWidget(QApplication::activeModalWidget()));
+        ASSERT_NE(sheet, nullptr);
+        CPropertyPage* reference = sheet->GetPage(0);
+        testsupport::Click(*reference, IDC_REF_BOTTOM_TRACK);
+        testsupport::Click(*reference, IDC_REF_VEL_M_S);
+        testsupport::Click(*sheet, IDOK);
+    });
+    options.EditDisplayOptions(frame->GetDataKindCode());
+    SetOptionSheetWindows(previous);
+
+    EXPECT_EQ(options.RefVelSelect, REF_VEL_BOTTOM_TRACK);
+    EXPECT_EQ(speedOf(view->m_ens), speedOf(held)) << "no new ensemble came";
+    EXPECT_NEAR(chart().series[0].y[0], speedOf(expected) / 1000.0, 0.001) << "m/s";
+    EXPECT_NE(chart().axes[chart2d::kAxisY].title.find("Ref: Bot Trk"), std::string::npos);
+    doc->OnConnectClose();
+    ASSERT_TRUE(RunOver(doc));
+    EXPECT_TRUE(m_boxes.Texts().empty()) << m_boxes.Texts().front();
 }
