@@ -93,6 +93,16 @@ protected:
             ProcessEventsUntil([&] { return FrameOf(doc) && FrameOf(doc)->GetWidget()->isVisible(); });
         return doc;
     }
+    // A collect window recording against an instrument that answers
+    // `pings` pings with ensembles of 8 cells.
+    CSerialDoc* OpenForRun(int pings)
+    {
+        m_peers.Connect(pings, 8);
+        CSerialDoc* doc = Open();
+        if (doc)
+            RunPeers::CollectOptions(*doc->m_pOptions, m_data.Dir(), m_backup.Dir());
+        return doc;
+    }
     static CChildFrameSerial* FrameOf(CDocument* doc)
     {
         return doc && doc->GetFirstView() ? dynamic_cast<CChildFrameSerial*>(doc->GetFirstView()->GetParentFrame())
@@ -293,12 +303,9 @@ TEST_F(CollectFrameTest, ClosingWritesTheStatesAndReopeningRestoresThem)
 // Stop has ended the feeds, the tables hold no ensemble of a run any more.
 TEST_F(CollectFrameTest, ACollectionUpdatesTheRawShortAndLongViewsAndStopEmptiesTheTables)
 {
-    constexpr int kPings = 24;
-    m_peers.Connect(kPings, 8);
-    CSerialDoc* doc = Open();
+    CSerialDoc* doc = OpenForRun(24);
     CChildFrameSerial* frame = FrameOf(doc);
     ASSERT_NE(frame, nullptr);
-    RunPeers::CollectOptions(*doc->m_pOptions, m_data.Dir(), m_backup.Dir());
     // The Processing bar's buttons are the document's Go and Stop.
     Idle(frame);
     ASSERT_TRUE(ButtonOf(frame->m_wndProcessingBar, IDC_COLLECT_GO)->isEnabled());
@@ -364,12 +371,10 @@ TEST_F(CollectFrameTest, ACollectionUpdatesTheRawShortAndLongViewsAndStopEmpties
 TEST_F(CollectFrameTest, AReferenceChangeDuringACollectionRedrawsTheProfilesWithTheNewReferenceOnce)
 {
     constexpr int kPings = 10;
-    m_peers.Connect(kPings, 8);
-    CSerialDoc* doc = Open();
+    CSerialDoc* doc = OpenForRun(kPings);
     CChildFrameSerial* frame = FrameOf(doc);
     ASSERT_NE(frame, nullptr);
     COptions& options = *doc->m_pOptions;
-    RunPeers::CollectOptions(options, m_data.Dir(), m_backup.Dir());
     options.NmeaNavComEnable = FALSE;
     options.EnableGGASource = FALSE;
     options.EnableVTGSource = FALSE;
