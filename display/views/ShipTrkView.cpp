@@ -10,7 +10,6 @@
 #include "core/VariableLeader.h"
 #include "core/WindowMessages.h"
 #include "display/frames/ChildFrame.h"
-#include "display/frames/ViewThread.h"
 #include "display/views/ViewSources.h"
 #include "options/OptionCodes.h"
 #include "options/Options.h"
@@ -433,10 +432,7 @@ LRESULT CShipTrkView::OnNewEnsemble(WPARAM wParam, LPARAM)
     CChildFrame* frame = GetChildFrame();
     if (frame && frame->IsBandMissing(m_nBand))
         return 0;
-    if (auto* feed = reinterpret_cast<CViewThread*>(wParam))
-        feed->TakeEnsemble(m_ens);
-    else
-        TakeViewEnsemble(0, GetDocument(), m_ens);
+    TakeViewEnsemble(wParam, GetDocument(), m_ens);
     if (!m_ens.is_valid() || !HasShipTrackData()) {
         Invalidate(FALSE);
         return 0;

@@ -12,6 +12,7 @@
 #include "core/Ens.h"
 #include "display/charts/ChartSeries.h"
 #include "display/frames/DisplayTypes.h"
+#include "display/views/ViewSources.h"
 #include "platform/ui/View.h"
 
 #include <array>
@@ -21,7 +22,7 @@ class CChildFrame;
 class COptions;
 class COstrelDoc;
 
-class CShipTrkView : public CView, public IShipTrackView {
+class CShipTrkView : public CView, public IShipTrackView, public IShipTrackChart {
 public:
     CShipTrkView();
     ~CShipTrkView() override;
@@ -32,8 +33,16 @@ public:
     // wParam: the display feed that posted it, or null to take the
     // playback document's current ensemble. Returns 0.
     LRESULT OnNewEnsemble(WPARAM wParam, LPARAM lParam);
-    // The frames' "Keep on screen" was ticked: the ship comes into view.
-    void KeepPositionOnScreen();
+    // IShipTrackChart: the frames' Graph bar, "Keep on screen" (the ship
+    // comes into view) and the Chart menu's legends act on the chart.
+    void ZoomIn() override { m_chart.ZoomIn(); }
+    void ZoomOut() override { m_chart.ZoomOut(); }
+    void StepForward(int axis) override { m_chart.StepForward(axis); }
+    void StepBack(int axis) override { m_chart.StepBack(axis); }
+    void EnlargeSticks() override { m_chart.EnlargeSticks(); }
+    void ShrinkSticks() override { m_chart.ShrinkSticks(); }
+    void ToggleLegends() override { m_chart.ToggleLegends(); }
+    void KeepPositionOnScreen() override;
 
     // IShipTrackView: a point was plotted since the track was last reset.
     bool HasTrackData() const override { return m_bTrackData; }

@@ -10,6 +10,7 @@
 #include "core/NavBlock.h"
 #include "core/Unit.h"
 #include "display/Resource.h"
+#include "display/frames/ChildFrame.h"
 #include "options/OptionCodes.h"
 #include "tests/display/views/FakeStickChart.h"
 #include "tests/display/views/ProfileTestFrame.h"
@@ -398,6 +399,25 @@ TEST_F(ShipTrkViewTest, TheSameEnsembleTwiceAddsOnePointButStillKeepsTheShipOnSc
     // 5 m lies 995 m (9.95 steps of 100) left of the range: ten steps.
     EXPECT_EQ(x.min, 0.0);
     EXPECT_EQ(x.max, 400.0);
+}
+
+TEST_F(ShipTrkViewTest, TheFramesDriveTheChartThroughTheGraphBarAndTheChartMenu)
+{
+    auto* chart = dynamic_cast<IShipTrackChart*>(static_cast<CView*>(&View(0)));
+    ASSERT_NE(chart, nullptr);
+    FakeStickChart& c = m_fake[0];
+    c.plot.axes[0].min = 0;
+    c.plot.axes[0].max = 100;
+    ApplyShipTrackButton(*chart, IDC_GRAPH_MOVE_LEFT);
+    EXPECT_EQ(c.plot.axes[0].min, 25.0) << "a quarter span east";
+    ApplyShipTrackButton(*chart, IDC_GRAPH_ENLARGE_HORIZONTAL);
+    EXPECT_LT(c.plot.axes[0].max - c.plot.axes[0].min, 100.0);
+    const double scale = c.stick.scale;
+    ApplyShipTrackButton(*chart, IDC_GRAPH_ENLARGE_STICKS);
+    EXPECT_LT(c.stick.scale, scale);
+    const bool shown = c.lineLegend.visible;
+    chart->ToggleLegends();
+    EXPECT_NE(c.lineLegend.visible, shown);
 }
 
 TEST_F(ShipTrkViewTest, AUnitChangeConvertsTheSpansAndKeepsTheOrigin)
