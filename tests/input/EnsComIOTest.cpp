@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -164,14 +166,27 @@ TEST(EnsComIOTest, RewakeNeedsACleanPromptToTheSecondReturn)
         {ReplyFault::None, ReplyFault::Err, false},
         {ReplyFault::None, ReplyFault::Silence, false},
     };
-    FakeClock clock(1'700'000'000'000, 10.0);
+    // A reply that comes has the whole of a generous time-out, however slow
+    // the machine; a silence runs out when the instrument has heard the
+    // return and the clock is moved past the time-out.
+    constexpr int kTimeoutMs = 5000;
+    FakeClock clock(1'700'000'000'000, 1.0);
     for (const Case& c : cases) {
         InstrumentRig rig(Wire::Pty);
         ASSERT_TRUE(rig.opened);
-        rig.link->SetCommandTimeouts(2000, 100);
+        rig.link->SetCommandTimeouts(kTimeoutMs, 100);
         rig.fake->FailCommand("", {c.first});
         rig.fake->FailCommand("", {c.second});
-        EXPECT_EQ(rig.link->Rewake(), c.woken);
+        auto woken = std::async(std::launch::async, [&] { return rig.link->Rewake(); });
+        const ReplyFault::Kind faults[] = {c.first, c.second};
+        for (std::size_t heard = 1; heard <= 2; ++heard) {
+            if (faults[heard - 1] != ReplyFault::Silence)
+                continue;
+            EXPECT_TRUE(rig.fake->WaitForCommands(heard));
+            clock.Advance(kTimeoutMs);
+        }
+        ASSERT_EQ(woken.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+        EXPECT_EQ(woken.get(), c.woken);
         EXPECT_EQ(rig.fake->Commands(), (std::vector<std::string>{"", ""}));
     }
 }
