@@ -12,7 +12,6 @@
 
 #include <chrono>
 #include <future>
-#include <thread>
 #include <vector>
 
 using enscomtest::BytePeerRig;
@@ -92,14 +91,10 @@ TEST(EnsComIOTest, AStopRequestTakesWhatArrivedAsTheResponse)
     InstrumentRig rig(Wire::Pty);
     ASSERT_TRUE(rig.opened);
     rig.fake->FailCommand("HALF", {ReplyFault::NoPrompt});
-    std::thread stopper([&] {
-        rig.fake->WaitForCommand("HALF");
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        rig.host.stop = true;
-    });
-    // The command pair allows 5 s; the stop comes long before.
+    // The command pair allows 5 s; the stop comes as soon as the reply
+    // without its prompt is in, however long that takes.
+    rig.host.stopWhen = [&] { return rig.link->GetResponse() == "HALF\r\n"; };
     EXPECT_TRUE(rig.link->SendCommand("HALF"));
-    stopper.join();
     EXPECT_EQ(rig.link->GetResponse(), "HALF\r\n");
     EXPECT_EQ(rig.host.Window(), "HALF\r\n");
 }
