@@ -46,15 +46,27 @@ TEST_P(EnsComResponseTest, ResponsesPassOrFailAsTheTableSays)
         {"8099 characters with the prompt", ReplyFault::OverlongReply(8098), 0, true, 8099, nullptr},
         {"8100 characters with the prompt", ReplyFault::OverlongReply(8099), 0, false, 8100, "ADCP response too long"},
         {"err in lower case", ReplyFault::CustomReply("Q1\r\nerr 012: no such command\r\n>"), 0, false, 31, nullptr},
-        {"no prompt within the time-out", {ReplyFault::NoPrompt}, 300, false, 4,
+        {"no prompt within the time-out", {ReplyFault::NoPrompt}, 5000, false, 4,
          "Timeout waiting for response from ADCP!"},
         {"silence", {ReplyFault::Silence}, 300, false, 0, "Timeout waiting for response from ADCP!"},
     };
+    FakeClock clock(1'700'000'000'000, 1.0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         InstrumentRig rig(GetParam());
         ASSERT_TRUE(rig.opened);
         rig.fake->FailCommand("Q1", c.fault);
+        if (c.fault.kind == ReplyFault::NoPrompt) {
+            // However long the reply takes to come, the time-out runs out
+            // once the reply is in: asked on the link's own thread.
+            rig.host.stopWhen = [&, ranOut = false]() mutable {
+                if (!ranOut && rig.link->GetResponse().size() == c.length) {
+                    clock.Advance(c.timeoutMs);
+                    ranOut = true;
+                }
+                return false;
+            };
+        }
         EXPECT_EQ(rig.link->SendCommand("Q1", c.timeoutMs), c.ok);
         EXPECT_EQ(rig.link->GetResponse().size(), c.length);
         const auto log = rig.host.IoLog();
