@@ -352,7 +352,9 @@ TEST(AdcpRunTest, ModelElevenHasTwentySecondsMoreForItsFirstEnsemble)
     };
     for (const Case c : {Case{"Caspen", 13.5, 20.0}, Case{"Cragen", 33.5, 60.0}}) {
         SCOPED_TRACE(c.model);
-        AdcpRig rig(Wire::Pty, c.model);
+        // Slower than the rig's usual clock, so that the few seconds told
+        // apart are more than a moment of a busy machine.
+        AdcpRig rig(Wire::Pty, c.model, 20.0);
         rig.Silence({1});
         ASSERT_TRUE(rig.Start());
         ASSERT_TRUE(WaitUntil([&] { return !rig.IoLinesStartingWith("ADCPCOMMTMO").empty(); }));
