@@ -1,5 +1,7 @@
 #include "plotra/Exports.h"
 
+#include "plotra/ChartFactory.h"
+#include "plotra/ContourChart.h"
 #include "plotra/NiceScale.h"
 #include "plotra/PlotraApp.h"
 
@@ -7,12 +9,13 @@
 #include <cmath>
 #include <utility>
 
-// The chart kinds and the tabular window are made here once they exist;
-// until then their factories make nothing.
-extern "C" Plotra::IContourChart* CreateContourChart(const RECT*, HWND, UINT)
+extern "C" Plotra::IContourChart* CreateContourChart(const RECT* rect, HWND parent, UINT id)
 {
-    return nullptr;
+    return Plotra::CreateChart<Plotra::CContourChart>(rect, parent, id, 0);
 }
+
+// The other chart kinds and the tabular window are made here once they
+// exist; until then their factories make nothing.
 
 extern "C" Plotra::ITabularWnd* CreateTabularWnd(const RECT*, HWND, UINT)
 {

@@ -1,0 +1,267 @@
+#include "plotra/ContourChart.h"
+
+#include "platform/StringTable.h"
+#include "platform/ui/DC.h"
+#include "plotra/PlotraApp.h"
+#include "plotra/Resource.h"
+#include "plotra/TextFormat.h"
+
+#include <QImage>
+
+#include <algorithm>
+#include <new>
+
+namespace Plotra {
+
+namespace {
+
+// v + 0.5 truncated toward zero.
+int Nearest(double v) { return static_cast<int>(v + 0.5); }
+
+// Which of `count` items the n-th of `places` shows when there are more
+// items than places: evenly spread, the first and the last included; a
+// single slot shows the newest (last) item.
+class Thinning {
+public:
+    Thinning(int count, int places)
+        : m_nCount(count), m_nSlots(count > places ? places : count),
+          m_dStep(count > places && places > 1 ? static_cast<double>(count - 1) / (places - 1) : 1.0)
+    {
+    }
+    int Slots() const { return m_nSlots; }
+    int Item(int slot) const
+    {
+        if (m_nSlots == 1 && m_nCount > 1)
+            return m_nCount - 1;
+        return std::min(Nearest(slot * m_dStep), m_nCount - 1);
+    }
+    // The edge that ends slot - 1: never beyond the last item's end.
+    int Edge(int slot) const
+    {
+        if (m_nSlots == 1)
+            return slot == 0 ? 0 : m_nCount;
+        return std::min(Nearest(slot * m_dStep), m_nCount);
+    }
+
+private:
+    int m_nCount;
+    int m_nSlots;
+    double m_dStep;
+};
+
+// Fills the cells of one drawing: straight into the pixels of a 32-bit
+// back buffer inside its clip, or with the context's brush and PatBlt on
+// any other context (a printer, a recording).
+class CellPainter {
+public:
+    explicit CellPainter(CDC* dc) : m_pDC(dc)
+    {
+        QImage* image = dc->IsPrinting() ? nullptr : dc->GetImage();
+        if (!image || image->format() != QImage::Format_RGB32 || dc->GetDeviceCaps(BITSPIXEL) != 32)
+            return;
+        RECT clip;
+        dc->GetClipBox(&clip);
+        m_clip = RECT{std::max<LONG>(clip.left, 0), std::max<LONG>(clip.top, 0),
+                      std::min<LONG>(clip.right, image->width()), std::min<LONG>(clip.bottom, image->height())};
+        m_pImage = image;
+        m_pBits = reinterpret_cast<uint32_t*>(image->bits());
+        m_nStride = image->bytesPerLine() / 4;
+    }
+
+    void Fill(int left, int top, int width, int height, CBrush* brush)
+    {
+        if (!brush || brush->m_bHollow)
+            return;
+        if (!m_pImage) {
+            CBrush* old = m_pDC->SelectObject(brush);
+            m_pDC->PatBlt(left, top, width, height, PATCOPY);
+            m_pDC->SelectObject(old);
+            return;
+        }
+        // Either corner order, as PatBlt takes it.
+        int l = width < 0 ? left + width : left, r = width < 0 ? left : left + width;
+        int t = height < 0 ? top + height : top, b = height < 0 ? top : top + height;
+        l = std::max<int>(l, m_clip.left);
+        r = std::min<int>(r, m_clip.right);
+        t = std::max<int>(t, m_clip.top);
+        b = std::min<int>(b, m_clip.bottom);
+        if (l >= r || t >= b)
+            return;
+        const COLORREF c = brush->m_color;
+        const uint32_t pixel = 0xFF000000u | (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+        for (int y = t; y < b; ++y)
+            std::fill(m_pBits + static_cast<ptrdiff_t>(y) * m_nStride + l,
+                      m_pBits + static_cast<ptrdiff_t>(y) * m_nStride + r, pixel);
+    }
+
+private:
+    CDC* m_pDC;
+    QImage* m_pImage = nullptr;
+    uint32_t* m_pBits = nullptr;
+    ptrdiff_t m_nStride = 0;
+    RECT m_clip{};
+};
+
+} // namespace
+
+CContourChart::~CContourChart()
+{
+    delete std::exchange(m_pBarLegend, nullptr);
+    delete std::exchange(m_pData, nullptr);
+}
+
+int CContourChart::OnCreate(LPCREATESTRUCT cs)
+{
+    m_pData = new (std::nothrow) CContourData(this);
+    if (!m_pData)
+        return -1;
+    return CBaseChart::OnCreate(cs) == -1 ? -1 : 0;
+}
+
+IData* CContourChart::GetData(int dataSet) { return dataSet == 0 ? m_pData : nullptr; }
+
+void CContourChart::CreateComponents(int)
+{
+    m_pBarLegend = new CBarLegend(this, IDS_BAR_LEGEND, POSITION_HORIZONTAL | POSITION_BEFORE, m_pData);
+    m_components.push_back(m_pBarLegend);
+    if (m_pData)
+        m_pData->SetLegends(nullptr, &m_pBarLegend->m_rect);
+}
+
+void CContourChart::Draw(CDC* dc)
+{
+    CBaseChart::Draw(dc);
+    const RECT plot = *m_pPlotArea->GetRect();
+    if (!m_pData || !m_pBarLegend || m_pData->IsEmpty() || plot.right - plot.left <= 0 ||
+        plot.bottom - plot.top <= 0)
+        return;
+    ContourBrushSet brushes;
+    brushes.monochrome = IsMonochromeDC(dc);
+    m_pBarLegend->MakeBrushSet(&brushes);
+    CGdiObject* oldBrush = dc->SelectStockObject(BLACK_BRUSH);
+    DrawCells(dc, brushes, plot);
+    if (auto* brush = dynamic_cast<CBrush*>(oldBrush))
+        dc->SelectObject(brush);
+    m_pBarLegend->ReleaseBrushSet(&brushes);
+}
+
+void CContourChart::DrawCells(CDC* dc, ContourBrushSet& brushes, const RECT& plot)
+{
+    CAxis* xAxis = m_pPlotArea->GetAxisObject(0, 0);
+    CAxis* yAxis = m_pPlotArea->GetAxisObject(1, 0);
+    if (!xAxis || !yAxis)
+        return;
+    const int c = m_pData->GetCurrentSeries();
+    const double bad = GetBadValue();
+    const Thinning columns(m_pData->GetProfileCount(), plot.right - plot.left);
+    const int count = columns.Slots();
+    const auto positionOf = [&](int column) { return m_pData->GetProfile(columns.Item(column))->m_dX; };
+
+    // Column B runs from edge B to edge B + 1; each reaches half way to
+    // its neighbours, the outer ones as far beyond their positions.
+    std::vector<int> edges(static_cast<size_t>(count) + 1);
+    if (count == 1) {
+        edges[0] = plot.left;
+        edges[1] = plot.right;
+    } else {
+        std::vector<double> values(static_cast<size_t>(count) + 1);
+        const double half = (positionOf(1) - positionOf(0)) / 2.0;
+        values[0] = positionOf(0) - half;
+        values[1] = positionOf(0) + half;
+        for (int b = 1; b < count; ++b) {
+            const double x = positionOf(b);
+            const double d = b + 1 < count ? positionOf(b + 1) - x : x - positionOf(b - 1);
+            values[static_cast<size_t>(b) + 1] = x + d / 2.0;
+        }
+        xAxis->ValuesToPixels(values.data(), edges.data(), count + 1);
+    }
+
+    CellPainter painter(dc);
+    const int height = plot.bottom - plot.top;
+    // The bin edges in pixels, kept while the profiles share their layout.
+    std::vector<double> binValues;
+    std::vector<int> binPixels;
+    size_t layoutBins = 0;
+    double layoutFirst = 0.0, layoutEnd = 0.0;
+    bool haveLayout = false;
+    for (int b = 0; b < count; ++b) {
+        const CContourProfile& profile = *m_pData->GetProfile(columns.Item(b));
+        if (c < 0 || c >= static_cast<int>(profile.m_values.size()))
+            continue;
+        const std::vector<double>& values = profile.m_values[static_cast<size_t>(c)];
+        const size_t n = values.size();
+        if (n == 0)
+            continue;
+        const double e = profile.m_dFirstEdge, s = profile.m_dBinSize;
+        if (!haveLayout || n != layoutBins || e != layoutFirst || e + s != layoutEnd) {
+            binValues.resize(n + 1);
+            const double start = s >= 0.0 ? e : e + (-s);
+            for (size_t j = 0; j <= n; ++j)
+                binValues[j] = start + static_cast<double>(j) * s;
+            binPixels.resize(n + 1);
+            yAxis->ValuesToPixels(binValues.data(), binPixels.data(), static_cast<int>(n + 1));
+            layoutBins = n;
+            layoutFirst = e;
+            layoutEnd = e + s;
+            haveLayout = true;
+        }
+        const Thinning rows(static_cast<int>(n), height);
+        const int left = edges[static_cast<size_t>(b)], width = edges[static_cast<size_t>(b) + 1] - left;
+        int top = binPixels[0];
+        for (int row = 0; row < rows.Slots(); ++row) {
+            const int bottom = binPixels[static_cast<size_t>(rows.Edge(row + 1))];
+            const double v = values[static_cast<size_t>(rows.Item(row))];
+            if (!IsBadValue(v, bad)) {
+                brushes.value = v;
+                painter.Fill(left, top, width, bottom - top, m_pBarLegend->GetBrushForValue(&brushes));
+            }
+            top = bottom;
+        }
+    }
+}
+
+std::string CContourChart::NameOf(ITextComponent* text, UINT fallback)
+{
+    if (text && text->IsVisible() && text->GetText() && *text->GetText())
+        return text->GetText();
+    return LoadStringText(fallback);
+}
+
+void CContourChart::GetTooltipText(std::string& text, POINT point)
+{
+    text.clear();
+    CAxis* x = m_pPlotArea->GetAxisObject(0, 0);
+    CAxis* y = m_pPlotArea->GetAxisObject(1, 0);
+    if (!x || !y)
+        return;
+    double vx = 0.0, vy = 0.0;
+    const int px = point.x, py = point.y;
+    x->PixelsToValues(&px, &vx, 1);
+    y->PixelsToValues(&py, &vy, 1);
+    GetPointText(text, vx, vy);
+}
+
+void CContourChart::GetPointText(std::string& text, double x, double y)
+{
+    text.clear();
+    int index = 0, bin = 0;
+    if (!m_pData || !m_pData->FindPoint(x, y, index, bin))
+        return;
+    const CContourProfile& profile = *m_pData->GetProfile(index);
+    const double value = profile.m_values[static_cast<size_t>(m_pData->GetCurrentSeries())][static_cast<size_t>(bin)];
+    std::string xText, yText, valueText;
+    if (const CAxisValuesText* values = GetAxisValuesObject(0, 0))
+        values->FormatValue(profile.m_dX, xText);
+    const double size = profile.m_dBinSize < 0.0 ? -profile.m_dBinSize : profile.m_dBinSize;
+    if (const CAxisValuesText* values = GetAxisValuesObject(1, 0))
+        values->FormatValue(profile.m_dFirstEdge + bin * profile.m_dBinSize + size / 2.0, yText);
+    if (IsBadValue(value, GetBadValue()))
+        valueText = LoadStringText(IDS_BAD);
+    else if (m_pBarLegend)
+        m_pBarLegend->FormatValue(value, valueText);
+    text = FormatText(LoadStringText(IDS_POINT_CONTOUR).c_str(), NameOf(GetAxisLabel(0, 0), IDS_NAME_X).c_str(),
+                      xText.c_str(), NameOf(GetAxisLabel(1, 0), IDS_NAME_Y).c_str(), yText.c_str(),
+                      NameOf(GetTitle(), IDS_NAME_Z).c_str(), valueText.c_str());
+}
+
+} // namespace Plotra
