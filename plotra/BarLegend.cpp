@@ -245,6 +245,7 @@ void CBarLegend::MakeBrushSet(ContourBrushSet* set)
 {
     GetDisplayedRange(set->min, set->max);
     set->range = set->max - set->min;
+    set->inverseRange = 1.0 / set->range;
     const std::vector<COLORREF>& table = set->monochrome ? m_grays : m_colors;
     set->brushes.clear();
     set->brushes.reserve(table.size());
@@ -253,7 +254,7 @@ void CBarLegend::MakeBrushSet(ContourBrushSet* set)
     if (set->monochrome) {
         set->ownedLow.reset();
         set->ownedHigh.reset();
-        set->lowBrush = set->highBrush = static_cast<CBrush*>(CGdiObject::FromStock(NULL_BRUSH));
+        set->lowBrush = set->highBrush = HollowBrush();
         return;
     }
     set->ownedLow = std::make_unique<CBrush>(OutlierColor(m_nLowMode, m_lowColor, true));
@@ -270,24 +271,7 @@ void CBarLegend::ReleaseBrushSet(ContourBrushSet* set)
     set->lowBrush = set->highBrush = nullptr;
 }
 
-CBrush* CBarLegend::GetBrushForValue(const ContourBrushSet* set) const
-{
-    const double v = set->value;
-    if (std::isnan(v) || set->brushes.empty())
-        return static_cast<CBrush*>(CGdiObject::FromStock(NULL_BRUSH));
-    if (v < set->min)
-        return set->lowBrush;
-    if (v > set->max)
-        return set->highBrush;
-    const int n = static_cast<int>(set->brushes.size());
-    if (set->range == 0.0)
-        return set->brushes.front().get();
-    // Inside the range the index lies from 0 to n; n (the maximum) is the
-    // last entry. A range that is no number maps nothing past the ends.
-    const double index = (v - set->min) * n / set->range;
-    const int i = index >= 0.0 && index < n ? static_cast<int>(index) : index >= n ? n - 1 : 0;
-    return set->brushes[static_cast<size_t>(i)].get();
-}
+CBrush* CBarLegend::HollowBrush() { return static_cast<CBrush*>(CGdiObject::FromStock(NULL_BRUSH)); }
 
 void CBarLegend::Layout(LayoutContext* context)
 {

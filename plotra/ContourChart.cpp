@@ -31,13 +31,17 @@ public:
     int Slots() const { return m_nSlots; }
     int Item(int slot) const
     {
-        if (m_nSlots == 1 && m_nCount > 1)
+        if (m_nSlots == m_nCount)
+            return slot;
+        if (m_nSlots == 1)
             return m_nCount - 1;
         return std::min(Nearest(slot * m_dStep), m_nCount - 1);
     }
     // The edge that ends slot - 1: never beyond the last item's end.
     int Edge(int slot) const
     {
+        if (m_nSlots == m_nCount)
+            return slot;
         if (m_nSlots == 1)
             return slot == 0 ? 0 : m_nCount;
         return std::min(Nearest(slot * m_dStep), m_nCount);
@@ -68,30 +72,47 @@ public:
         m_nStride = image->bytesPerLine() / 4;
     }
 
-    void Fill(int left, int top, int width, int height, CBrush* brush)
+    // The column from `left`, `width` pixels wide (either way); false
+    // when none of it can show.
+    bool BeginColumn(int left, int width)
+    {
+        m_nLeft = left;
+        m_nWidth = width;
+        if (!m_pImage)
+            return width != 0;
+        m_nFrom = std::max<int>(width < 0 ? left + width : left, m_clip.left);
+        m_nTo = std::min<int>(width < 0 ? left : left + width, m_clip.right);
+        return m_nFrom < m_nTo;
+    }
+
+    // One cell of the column, from `top` to `bottom` (either way).
+    void FillRows(int top, int bottom, const CBrush* brush)
     {
         if (!brush || brush->m_bHollow)
             return;
         if (!m_pImage) {
-            CBrush* old = m_pDC->SelectObject(brush);
-            m_pDC->PatBlt(left, top, width, height, PATCOPY);
+            CBrush* old = m_pDC->SelectObject(const_cast<CBrush*>(brush));
+            m_pDC->PatBlt(m_nLeft, top, m_nWidth, bottom - top, PATCOPY);
             m_pDC->SelectObject(old);
             return;
         }
-        // Either corner order, as PatBlt takes it.
-        int l = width < 0 ? left + width : left, r = width < 0 ? left : left + width;
-        int t = height < 0 ? top + height : top, b = height < 0 ? top : top + height;
-        l = std::max<int>(l, m_clip.left);
-        r = std::min<int>(r, m_clip.right);
-        t = std::max<int>(t, m_clip.top);
-        b = std::min<int>(b, m_clip.bottom);
-        if (l >= r || t >= b)
-            return;
+        const int t = std::max<int>(std::min(top, bottom), m_clip.top);
+        const int b = std::min<int>(std::max(top, bottom), m_clip.bottom);
         const COLORREF c = brush->m_color;
         const uint32_t pixel = 0xFF000000u | (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
-        for (int y = t; y < b; ++y)
-            std::fill(m_pBits + static_cast<ptrdiff_t>(y) * m_nStride + l,
-                      m_pBits + static_cast<ptrdiff_t>(y) * m_nStride + r, pixel);
+        uint32_t* line = m_pBits + static_cast<ptrdiff_t>(t) * m_nStride + m_nFrom;
+        const int width = m_nTo - m_nFrom;
+        // Columns of one or two pixels are the common case of a full chart.
+        if (width == 1) {
+            for (int y = t; y < b; ++y, line += m_nStride)
+                line[0] = pixel;
+        } else if (width == 2) {
+            for (int y = t; y < b; ++y, line += m_nStride)
+                line[0] = line[1] = pixel;
+        } else {
+            for (int y = t; y < b; ++y, line += m_nStride)
+                std::fill(line, line + width, pixel);
+        }
     }
 
 private:
@@ -100,6 +121,11 @@ private:
     uint32_t* m_pBits = nullptr;
     ptrdiff_t m_nStride = 0;
     RECT m_clip{};
+    int m_nLeft = 0;
+    int m_nWidth = 0;
+    // The column's pixels inside the clip.
+    int m_nFrom = 0;
+    int m_nTo = 0;
 };
 
 } // namespace
@@ -207,13 +233,15 @@ void CContourChart::DrawCells(CDC* dc, ContourBrushSet& brushes, const RECT& plo
         }
         const Thinning rows(static_cast<int>(n), height);
         const int left = edges[static_cast<size_t>(b)], width = edges[static_cast<size_t>(b) + 1] - left;
+        if (!painter.BeginColumn(left, width))
+            continue;
         int top = binPixels[0];
         for (int row = 0; row < rows.Slots(); ++row) {
             const int bottom = binPixels[static_cast<size_t>(rows.Edge(row + 1))];
             const double v = values[static_cast<size_t>(rows.Item(row))];
             if (!IsBadValue(v, bad)) {
                 brushes.value = v;
-                painter.Fill(left, top, width, bottom - top, m_pBarLegend->GetBrushForValue(&brushes));
+                painter.FillRows(top, bottom, m_pBarLegend->GetBrushForValue(&brushes));
             }
             top = bottom;
         }
