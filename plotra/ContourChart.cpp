@@ -4,7 +4,7 @@
 #include "platform/ui/DC.h"
 #include "plotra/PlotraApp.h"
 #include "plotra/Resource.h"
-#include "plotra/TextFormat.h"
+#include "platform/TextFormat.h"
 
 #include <QImage>
 

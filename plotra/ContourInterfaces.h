@@ -10,8 +10,6 @@
 
 namespace Plotra {
 
-class ILineLegend;
-
 // The colour scale: maps the values of the current component to a ramp of
 // colours made from up to five base colours (Blue, Cyan, Green, Yellow,
 // Red), and draws itself as a bar with value labels.

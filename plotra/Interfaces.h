@@ -7,6 +7,9 @@
 #include "platform/Stream.h"
 #include "platform/Types.h"
 
+#include <string>
+#include <vector>
+
 class CDC;
 struct HDC__;
 using HDC = HDC__*;
@@ -114,6 +117,30 @@ public:
 
 protected:
     ~IAxis() = default;
+};
+
+// The lines a chart draws, per data set (0 or 1): track lines (kind 0)
+// and stick lines (kind 1), each with a name and a pen. A line of width 0
+// is hidden. The lists are the legend's own and follow later changes.
+class ILineLegend {
+public:
+    virtual bool IsVisible() = 0;
+    virtual COLORREF GetBackgroundColor() = 0;
+    virtual void SetVisible(bool visible) = 0;
+    virtual void SetBackgroundColor(COLORREF color) = 0;
+    virtual IFont* GetFont() = 0;
+    virtual const std::vector<std::string>* GetNames(int kind, int dataSet) = 0;
+    // 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot.
+    virtual const std::vector<int>* GetStyles(int kind, int dataSet) = 0;
+    // 0 to 9, 0 hidden.
+    virtual const std::vector<int>* GetWidths(int kind, int dataSet) = 0;
+    virtual const std::vector<COLORREF>* GetColors(int kind, int dataSet) = 0;
+    // The stick line shown when a data set shows only one.
+    virtual int GetSelectedLine(int dataSet) = 0;
+    virtual void SetSelectedLine(int line, int dataSet) = 0;
+
+protected:
+    ~ILineLegend() = default;
 };
 
 class IPlotArea {

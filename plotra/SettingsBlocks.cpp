@@ -1,7 +1,9 @@
 #include "plotra/SettingsBlocks.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 namespace Plotra {
 
@@ -206,6 +208,69 @@ bool LoadPlotAreaBlock(IStream* stream, PlotAreaBlock& plot)
         !StreamReadInt32(stream, read.gridStyle) || !StreamReadInt32(stream, read.aspectMethod))
         return false;
     plot = read;
+    return true;
+}
+
+bool SaveLineLegendBlock(IStream* stream, const LineLegendBlock& legend)
+{
+    if (!SaveVersion(stream))
+        return false;
+    for (size_t set = 0; set < 2; ++set) {
+        for (const std::vector<LinePen>& list : legend.pens[set]) {
+            if (!StreamWriteDword(stream, static_cast<DWORD>(list.size())))
+                return false;
+            for (const LinePen& pen : list)
+                if (!StreamWriteDword(stream, pen.color) || !StreamWriteInt32(stream, pen.width))
+                    return false;
+        }
+        if (!StreamWriteInt32(stream, legend.selected[set]))
+            return false;
+    }
+    return true;
+}
+
+bool LoadLineLegendBlock(IStream* stream, const std::array<std::array<size_t, 2>, 2>& pens,
+                         const std::array<size_t, 2>& stickNames, LineLegendBlock& legend)
+{
+    LineLegendBlock read;
+    if (!LoadVersion(stream))
+        return false;
+    for (size_t set = 0; set < 2; ++set) {
+        for (size_t kind = 0; kind < 2; ++kind) {
+            DWORD n = 0;
+            // A count other than the legend's is refused before anything is
+            // read for it.
+            if (!StreamReadDword(stream, n) || n != pens[set][kind])
+                return false;
+            std::vector<LinePen>& list = read.pens[set][kind];
+            list.resize(n);
+            for (LinePen& pen : list) {
+                LONG width = 0;
+                if (!StreamReadDword(stream, pen.color) || !StreamReadInt32(stream, width))
+                    return false;
+                pen.width = std::clamp<LONG>(width, 0, kMaxLineWidth);
+            }
+        }
+        LONG selected = 0;
+        if (!StreamReadInt32(stream, selected))
+            return false;
+        const LONG last = static_cast<LONG>(std::max<size_t>(stickNames[set], 1) - 1);
+        read.selected[set] = std::clamp<LONG>(selected, 0, last);
+    }
+    legend = std::move(read);
+    return true;
+}
+
+bool IsValidStickScale(double scale) { return std::isfinite(scale) && scale != 0.0; }
+
+bool SaveStickBlock(IStream* stream, double scale) { return SaveVersion(stream) && StreamWriteDouble(stream, scale); }
+
+bool LoadStickBlock(IStream* stream, double& scale)
+{
+    double read = 0.0;
+    if (!LoadVersion(stream) || !StreamReadDouble(stream, read) || !IsValidStickScale(read))
+        return false;
+    scale = read;
     return true;
 }
 

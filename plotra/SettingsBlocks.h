@@ -13,8 +13,10 @@
 #include "platform/Types.h"
 #include "platform/ui/DC.h"
 
+#include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Plotra {
 
@@ -109,5 +111,30 @@ struct PlotAreaBlock {
 };
 bool SavePlotAreaBlock(IStream* stream, const PlotAreaBlock& plot);
 bool LoadPlotAreaBlock(IStream* stream, PlotAreaBlock& plot);
+
+// The line legend's block after its text data block: per data set the
+// pens (colour, width) of its track lines, then of its stick lines, then
+// its selected stick line. A loaded list must have as many pens as the
+// legend's list has now (`pens`), widths are brought to 0 to 9 and the
+// selected line to the data set's stick names (`stickNames`).
+struct LinePen {
+    COLORREF color = 0;
+    int width = 1;
+};
+struct LineLegendBlock {
+    // [data set][kind]
+    std::array<std::array<std::vector<LinePen>, 2>, 2> pens;
+    std::array<int, 2> selected{};
+};
+constexpr int kMaxLineWidth = 9;
+bool SaveLineLegendBlock(IStream* stream, const LineLegendBlock& legend);
+bool LoadLineLegendBlock(IStream* stream, const std::array<std::array<size_t, 2>, 2>& pens,
+                         const std::array<size_t, 2>& stickNames, LineLegendBlock& legend);
+
+// The stick block of a stick legend: the scale, which must be one a stick
+// takes (finite and not zero).
+bool IsValidStickScale(double scale);
+bool SaveStickBlock(IStream* stream, double scale);
+bool LoadStickBlock(IStream* stream, double& scale);
 
 } // namespace Plotra

@@ -1,6 +1,7 @@
 #include "plotra/XYData.h"
 
 #include "platform/StringTable.h"
+#include "platform/TextFormat.h"
 #include "plotra/BaseChart.h"
 #include "plotra/ChartParts.h"
 #include "plotra/PlotraApp.h"
@@ -8,34 +9,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
 #include <new>
 
 namespace Plotra {
 
 namespace {
-
-std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-std::string FormatText(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    const int size = std::vsnprintf(nullptr, 0, format, args);
-    va_end(args);
-    std::string text;
-    if (size > 0) {
-        text.resize(static_cast<size_t>(size) + 1);
-        std::vsnprintf(text.data(), text.size(), format, again);
-        text.resize(static_cast<size_t>(size));
-    }
-    va_end(again);
-    return text;
-}
 
 // Every element of `series` in client pixels for the axes of `dataSet`, a
 // value that is no number placed where a missing one is; false when the

@@ -123,7 +123,7 @@ TEST_F(ProgramRunTest, CollectsStopsReopensAndReprocessesThroughItsCommands)
     // What the user sets on the communication page.
     RunPeers::CollectOptions(*doc->m_pOptions, m_data.Dir(), m_backup.Dir());
     Command(ID_CONTROL_GO);
-    ASSERT_TRUE(doc->m_bConnected);
+    ASSERT_TRUE(doc->IsConnected());
     ASSERT_TRUE(NmeaPortOpen(doc));
     m_peers.StartSensor();
     const std::string dir = m_data.Dir();
@@ -148,7 +148,7 @@ TEST_F(ProgramRunTest, CollectsStopsReopensAndReprocessesThroughItsCommands)
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(doc->m_pOptions->AdcpComPortName, "COM1");
     Command(ID_CONTROL_GO);
-    ASSERT_TRUE(doc->m_bConnected);
+    ASSERT_TRUE(doc->IsConnected());
     ASSERT_TRUE(ProcessEventsUntil([&] { return CountOf(Recorded(dir, "ENR", 2)) >= 3; }, 60s));
     Command(ID_CONTROL_STOP);
     ASSERT_TRUE(RunOver(doc));
@@ -266,7 +266,7 @@ TEST_F(FeedRunTest, EveryRecordedEnsembleReachesTheViewsOfItsKindInOrder)
     doc->m_pOptions->EnableGGASource = FALSE;
     doc->m_pOptions->EnableVTGSource = FALSE;
     doc->OnConnect();
-    ASSERT_TRUE(doc->m_bConnected) << (m_boxes.Texts().empty() ? "" : m_boxes.Texts().front());
+    ASSERT_TRUE(doc->IsConnected()) << (m_boxes.Texts().empty() ? "" : m_boxes.Texts().front());
     FeedFrame* frame = FrameOf(doc);
     const std::string dir = m_data.Dir();
     // Until every ensemble recorded so far was announced: all the raw ones,
@@ -315,7 +315,7 @@ TEST_F(FeedRunTest, ClosingTheDocumentDuringARunStopsItBeforeTheFrameGoes)
     doc->m_pOptions->EnableGGASource = FALSE;
     doc->m_pOptions->EnableVTGSource = FALSE;
     doc->OnConnect();
-    ASSERT_TRUE(doc->m_bConnected) << (m_boxes.Texts().empty() ? "" : m_boxes.Texts().front());
+    ASSERT_TRUE(doc->IsConnected()) << (m_boxes.Texts().empty() ? "" : m_boxes.Texts().front());
     FeedFrame* frame = FrameOf(doc);
     ASSERT_TRUE(ProcessEventsUntil([&] { return frame->View(0)->m_keys.size() >= 3; }, 60s));
     frame->SendMessage(WM_CLOSE);
