@@ -132,6 +132,7 @@ private:
 
 CContourChart::~CContourChart()
 {
+    delete std::exchange(m_pLineLegend, nullptr);
     delete std::exchange(m_pBarLegend, nullptr);
     delete std::exchange(m_pData, nullptr);
 }
@@ -150,8 +151,10 @@ void CContourChart::CreateComponents(int)
 {
     m_pBarLegend = new CBarLegend(this, IDS_BAR_LEGEND, POSITION_HORIZONTAL | POSITION_BEFORE, m_pData);
     m_components.push_back(m_pBarLegend);
+    m_pLineLegend = new CLineLegend(this, IDS_LEGEND, POSITION_HORIZONTAL | POSITION_BEFORE);
+    m_components.push_back(m_pLineLegend);
     if (m_pData)
-        m_pData->SetLegends(nullptr, &m_pBarLegend->m_rect);
+        m_pData->SetLegends(m_pLineLegend, &m_pBarLegend->m_rect);
 }
 
 void CContourChart::Draw(CDC* dc)
@@ -165,13 +168,17 @@ void CContourChart::Draw(CDC* dc)
     brushes.monochrome = IsMonochromeDC(dc);
     m_pBarLegend->MakeBrushSet(&brushes);
     CGdiObject* oldBrush = dc->SelectStockObject(BLACK_BRUSH);
-    DrawCells(dc, brushes, plot);
+    std::vector<LineColumn> lineColumns;
+    DrawCells(dc, brushes, plot, lineColumns);
     if (auto* brush = dynamic_cast<CBrush*>(oldBrush))
         dc->SelectObject(brush);
+    if (!lineColumns.empty())
+        DrawLines(dc, brushes.monochrome, lineColumns);
     m_pBarLegend->ReleaseBrushSet(&brushes);
 }
 
-void CContourChart::DrawCells(CDC* dc, ContourBrushSet& brushes, const RECT& plot)
+void CContourChart::DrawCells(CDC* dc, ContourBrushSet& brushes, const RECT& plot,
+                              std::vector<LineColumn>& lineColumns)
 {
     CAxis* xAxis = m_pPlotArea->GetAxisObject(0, 0);
     CAxis* yAxis = m_pPlotArea->GetAxisObject(1, 0);
@@ -210,8 +217,17 @@ void CContourChart::DrawCells(CDC* dc, ContourBrushSet& brushes, const RECT& plo
     size_t layoutBins = 0;
     double layoutFirst = 0.0, layoutEnd = 0.0;
     bool haveLayout = false;
+    const bool lines = m_pData->GetLineCount() > 0;
+    if (lines)
+        lineColumns.reserve(static_cast<size_t>(count));
     for (int b = 0; b < count; ++b) {
         const CContourProfile& profile = *m_pData->GetProfile(columns.Item(b));
+        if (lines)
+            lineColumns.push_back(LineColumn{edges[static_cast<size_t>(b)], edges[static_cast<size_t>(b) + 1],
+                                             profile.m_dX,
+                                             c >= 0 && c < static_cast<int>(profile.m_lines.size())
+                                                 ? &profile.m_lines[static_cast<size_t>(c)]
+                                                 : nullptr});
         if (c < 0 || c >= static_cast<int>(profile.m_values.size()))
             continue;
         const std::vector<double>& values = profile.m_values[static_cast<size_t>(c)];
@@ -245,6 +261,60 @@ void CContourChart::DrawCells(CDC* dc, ContourBrushSet& brushes, const RECT& plo
             }
             top = bottom;
         }
+    }
+}
+
+void CContourChart::DrawLines(CDC* dc, bool monochrome, const std::vector<LineColumn>& columns)
+{
+    CAxis* xAxis = m_pPlotArea->GetAxisObject(0, 0);
+    CAxis* yAxis = m_pPlotArea->GetAxisObject(1, 0);
+    if (!xAxis || !yAxis || !m_pLineLegend)
+        return;
+    const double bad = GetBadValue();
+    const size_t n = columns.size();
+    std::vector<double> positions(n), values(n);
+    std::vector<int> xs(n), ys(n);
+    for (size_t i = 0; i < n; ++i)
+        positions[i] = columns[i].x;
+    xAxis->ValuesToPixels(positions.data(), xs.data(), static_cast<int>(n));
+    const std::vector<int>& widths = *m_pLineLegend->GetWidths(LINE_KIND_TRACK, 0);
+    const std::vector<int>& styles = *m_pLineLegend->GetStyles(LINE_KIND_TRACK, 0);
+    const std::vector<COLORREF>& colors = *m_pLineLegend->GetColors(LINE_KIND_TRACK, 0);
+    for (int k = 0; k < m_pData->GetLineCount(); ++k) {
+        const size_t line = static_cast<size_t>(k);
+        // A line without a pen of its own is not drawn.
+        if (line >= widths.size() || line >= colors.size() || widths[line] == 0)
+            continue;
+        for (size_t i = 0; i < n; ++i)
+            values[i] = columns[i].lines && line < columns[i].lines->size() ? (*columns[i].lines)[line] : bad;
+        yAxis->ValuesToPixels(values.data(), ys.data(), static_cast<int>(n));
+        CPen pen;
+        if (monochrome)
+            pen.CreatePen(line < styles.size() ? styles[line] : PS_SOLID, 1, RGB(0, 0, 0));
+        else
+            pen.CreatePen(PS_SOLID, widths[line], colors[line]);
+        CPen* old = dc->SelectObject(&pen);
+        // Runs of good columns: each starts at its first column's left
+        // edge and ends at its last column's right edge.
+        bool inRun = false;
+        for (size_t i = 0; i < n; ++i) {
+            if (IsBadValue(positions[i], bad) || IsBadValue(values[i], bad)) {
+                inRun = false;
+                continue;
+            }
+            if (!inRun) {
+                dc->MoveTo(columns[i].left, ys[i]);
+                dc->LineTo(xs[i], ys[i]);
+                inRun = true;
+            } else {
+                dc->LineTo(xs[i], ys[i]);
+            }
+            const bool last = i + 1 == n || IsBadValue(positions[i + 1], bad) || IsBadValue(values[i + 1], bad);
+            if (last)
+                dc->LineTo(columns[i].right, ys[i]);
+        }
+        if (old)
+            dc->SelectObject(old);
     }
 }
 

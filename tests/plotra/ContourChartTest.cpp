@@ -223,6 +223,64 @@ TEST_F(ContourChartTest, ThreeProfilesReachHalfWayToTheirNeighbours)
     EXPECT_EQ(cells[2].rect.right, px(50.0));
 }
 
+TEST_F(ContourChartTest, LineOverlaysRunOverGoodColumnsWithStubsToTheirOuterEdges)
+{
+    auto* chart = Make();
+    ASSERT_NE(chart, nullptr);
+    const char* names[] = {"Bottom", "Hidden"};
+    const COLORREF colors[] = {RGB(200, 0, 100), RGB(0, 0, 0)};
+    const int widths[] = {2, 0};
+    chart->GetData()->SetLines(2, names, colors, widths);
+    EXPECT_EQ(*chart->GetLineLegend()->GetNames(0, 0), (std::vector<std::string>{"Bottom", "Hidden"}));
+    const double v[] = {1.5};
+    const double lines[4][2] = {{1.0, 5.0}, {2.0, 5.0}, {-32768.0, 5.0}, {4.0, 5.0}};
+    for (int i = 0; i < 4; ++i)
+        chart->GetData()->AddProfile(10.0 * (i + 1), 0.5, 1.0, 1, v, 0, lines[i], false);
+    chart->GetPlotArea()->GetAxis(0, 0)->SetRange(0.0, 50.0, false);
+    chart->GetPlotArea()->GetAxis(1, 0)->SetRange(0.0, 10.0, false);
+    const RECT plot = SizePlot(chart, 400, 200);
+    RecordingDC dc;
+    DrawOn(chart, dc);
+    const RECT clip{plot.left, plot.top, plot.right + 1, plot.bottom + 1};
+    std::vector<DrawCall> drawn;
+    for (const DrawCall& c : dc.Calls(testsupport::DrawKind::Line))
+        if (c.clip && *c.clip == clip && c.pen.color == colors[0])
+            drawn.push_back(c);
+    const auto px = [&](double x) { return static_cast<LONG>(plot.left + x * 8.0 + 0.5); };
+    const auto py = [&](double y) { return static_cast<LONG>(plot.bottom - y * 20.0 + 0.5); };
+    // Run 1 over the first two columns, run 2 over the last one alone.
+    const std::vector<std::pair<POINT, POINT>> expected = {
+        {{px(5.0), py(1.0)}, {px(10.0), py(1.0)}}, {{px(10.0), py(1.0)}, {px(20.0), py(2.0)}},
+        {{px(20.0), py(2.0)}, {px(25.0), py(2.0)}}, {{px(35.0), py(4.0)}, {px(40.0), py(4.0)}},
+        {{px(40.0), py(4.0)}, {px(45.0), py(4.0)}}};
+    ASSERT_EQ(drawn.size(), expected.size());
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        EXPECT_EQ(drawn[i].from, expected[i].first) << i;
+        EXPECT_EQ(drawn[i].to, expected[i].second) << i;
+        EXPECT_EQ(drawn[i].pen.width, 2);
+    }
+    // The line of width 0 is not drawn at all: nothing at y = 5.
+    for (const DrawCall& c : dc.Calls(testsupport::DrawKind::Line)) {
+        if (c.clip && *c.clip == clip) {
+            EXPECT_FALSE(c.from.y == py(5.0) && c.to.y == py(5.0)) << c.from.x;
+        }
+    }
+
+    // Monochrome: black, one pixel, in the line's style (solid for line 0).
+    DeviceCaps caps = testsupport::RecordingScreenCaps();
+    caps.bitsPerPixel = 1;
+    RecordingDC mono(caps);
+    DrawOn(chart, mono);
+    int black = 0;
+    for (const DrawCall& c : mono.Calls(testsupport::DrawKind::Line))
+        if (c.clip && *c.clip == clip && c.from.y == py(1.0) && c.to.y == py(1.0)) {
+            EXPECT_EQ(c.pen.color, RGB(0, 0, 0));
+            EXPECT_EQ(c.pen.width, 1);
+            ++black;
+        }
+    EXPECT_EQ(black, 1);
+}
+
 TEST_F(ContourChartTest, TheBackBufferGetsTheSameCellsAsTheRecording)
 {
     auto* chart = Make(500, 360);
