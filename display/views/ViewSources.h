@@ -23,13 +23,23 @@ public:
 };
 
 // The feed that posts WM_NEW_ENSEMBLE with itself, as this interface's
-// pointer, in wParam.
+// pointer, in wParam (FeedParam); views read it back with FeedFromParam.
 class IEnsembleFeed {
 public:
     virtual ~IEnsembleFeed() = default;
     // Copies the newest ensemble under the feed's lock (GUI thread).
     virtual void TakeEnsemble(CEns& ens) = 0;
 };
+
+inline WPARAM FeedParam(IEnsembleFeed* feed)
+{
+    return reinterpret_cast<WPARAM>(feed);
+}
+
+inline IEnsembleFeed* FeedFromParam(WPARAM wParam)
+{
+    return reinterpret_cast<IEnsembleFeed*>(wParam);
+}
 
 class CDocument;
 class CView;
