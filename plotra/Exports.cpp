@@ -4,6 +4,7 @@
 #include "plotra/ContourChart.h"
 #include "plotra/NiceScale.h"
 #include "plotra/PlotraApp.h"
+#include "plotra/Tabular.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,12 +15,10 @@ extern "C" Plotra::IContourChart* CreateContourChart(const RECT* rect, HWND pare
     return Plotra::CreateChart<Plotra::CContourChart>(rect, parent, id, 0);
 }
 
-// The other chart kinds and the tabular window are made here once they
-// exist; until then their factories make nothing.
-
-extern "C" Plotra::ITabularWnd* CreateTabularWnd(const RECT*, HWND, UINT)
+extern "C" Plotra::ITabularWnd* CreateTabularWnd(const RECT* rect, HWND parent, UINT id)
 {
-    return nullptr;
+    // The window reads no creation parameter; a failed creation has deleted it.
+    return Plotra::CreateChart<Plotra::CTabular>(rect, parent, id, 0);
 }
 
 extern "C" Plotra::IXYChart* CreateXYChart(const RECT*, HWND, UINT, int)
