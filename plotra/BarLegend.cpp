@@ -245,7 +245,6 @@ void CBarLegend::MakeBrushSet(ContourBrushSet* set)
 {
     GetDisplayedRange(set->min, set->max);
     set->range = set->max - set->min;
-    set->inverseRange = 1.0 / set->range;
     const std::vector<COLORREF>& table = set->monochrome ? m_grays : m_colors;
     set->brushes.clear();
     set->brushes.reserve(table.size());

@@ -40,9 +40,6 @@ struct ContourBrushSet {
     double min = 0.0;
     double max = 0.0;
     double range = 0.0;
-    // 1 / range, so that a lookup needs a division only next to an
-    // entry's edge.
-    double inverseRange = 0.0;
     std::vector<std::unique_ptr<CBrush>> brushes;
     // Hollow on monochrome output, so that outliers stay unpainted.
     CBrush* lowBrush = nullptr;
@@ -100,38 +97,45 @@ public:
     // For the chart's drawing.
     void MakeBrushSet(ContourBrushSet* set);
     void ReleaseBrushSet(ContourBrushSet* set);
-    // The brush of set->value; the hollow brush for a value that is no
-    // number. Inline: the chart looks up every cell it paints.
-    CBrush* GetBrushForValue(const ContourBrushSet* set) const
+    // The entries of a brush set: the table's 0 to n - 1, then these.
+    static constexpr int kLowEntry = 0;
+    static constexpr int kHighEntry = 1;
+    static constexpr int kHollowEntry = 2; // a value that is no number
+    static constexpr int kExtraEntries = 3;
+    // The entry of set->value. Inline: the chart looks up every cell it
+    // paints.
+    static int GetEntryForValue(const ContourBrushSet* set)
     {
+        const int n = static_cast<int>(set->brushes.size());
         const double v = set->value;
         if (v < set->min)
-            return set->lowBrush;
+            return n + kLowEntry;
         if (v > set->max)
-            return set->highBrush;
-        const int n = static_cast<int>(set->brushes.size());
+            return n + kHighEntry;
         if (n == 0 || !(v == v))
-            return HollowBrush();
+            return n + kHollowEntry;
         if (set->range == 0.0)
-            return set->brushes.front().get();
+            return 0;
         // Inside the range the index lies from 0 to n; n (the maximum) is
         // the last entry. A range that is no number maps nothing past the
-        // ends. The product with the inverse differs from the quotient by
-        // a few units in the last place: where that could move the index
-        // across a whole number, the quotient decides.
-        const double scaled = (v - set->min) * n;
-        double index = scaled * set->inverseRange;
-        if (index > 0.5 && index < n - 0.5) {
-            const double fraction = index - static_cast<int>(index);
-            const double margin = 1e-9 * (1.0 + index);
-            if (fraction <= margin || fraction >= 1.0 - margin)
-                index = scaled / set->range;
-        } else {
-            index = scaled / set->range;
-        }
-        const int i = index >= 0.0 && index < n ? static_cast<int>(index) : index >= n ? n - 1 : 0;
-        return set->brushes[static_cast<size_t>(i)].get();
+        // ends.
+        const double index = (v - set->min) * n / set->range;
+        return index >= 0.0 && index < n ? static_cast<int>(index) : index >= n ? n - 1 : 0;
     }
+    static CBrush* GetEntryBrush(const ContourBrushSet* set, int entry)
+    {
+        const int n = static_cast<int>(set->brushes.size());
+        if (entry >= 0 && entry < n)
+            return set->brushes[static_cast<size_t>(entry)].get();
+        if (entry == n + kLowEntry)
+            return set->lowBrush;
+        if (entry == n + kHighEntry)
+            return set->highBrush;
+        return HollowBrush();
+    }
+    // The brush of set->value; the hollow brush for a value that is no
+    // number.
+    CBrush* GetBrushForValue(const ContourBrushSet* set) const { return GetEntryBrush(set, GetEntryForValue(set)); }
     static CBrush* HollowBrush();
     // The label of v: the format applied to v times the multiplier.
     void FormatValue(double v, std::string& out) const;

@@ -53,13 +53,25 @@ private:
     double m_dStep;
 };
 
-// Fills the cells of one drawing: straight into the pixels of a 32-bit
-// back buffer inside its clip, or with the context's brush and PatBlt on
-// any other context (a printer, a recording).
+// Fills the cells of one drawing with the entries of a brush set:
+// straight into the pixels of a 32-bit back buffer inside its clip, or
+// with the context's brush and PatBlt on any other context (a printer, a
+// recording).
 class CellPainter {
 public:
-    explicit CellPainter(CDC* dc) : m_pDC(dc)
+    CellPainter(CDC* dc, const ContourBrushSet& set) : m_pDC(dc)
     {
+        // Each entry's brush and pixel, looked up once for every cell.
+        const int entries = static_cast<int>(set.brushes.size()) + CBarLegend::kExtraEntries;
+        for (int i = 0; i < entries; ++i) {
+            const CBrush* brush = CBarLegend::GetEntryBrush(&set, i);
+            if (brush && brush->m_bHollow)
+                brush = nullptr;
+            m_entryBrushes.push_back(brush);
+            const COLORREF c = brush ? brush->m_color : 0;
+            m_entryPixels.push_back(brush ? 0xFF000000u | (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c)
+                                          : kUnpainted);
+        }
         QImage* image = dc->IsPrinting() ? nullptr : dc->GetImage();
         if (!image || image->format() != QImage::Format_RGB32 || dc->GetDeviceCaps(BITSPIXEL) != 32)
             return;
@@ -85,21 +97,24 @@ public:
         return m_nFrom < m_nTo;
     }
 
-    // One cell of the column, from `top` to `bottom` (either way).
-    void FillRows(int top, int bottom, const CBrush* brush)
+    // One cell of the column, from `top` to `bottom` (either way), in the
+    // set's `entry`; a hollow one leaves it unpainted.
+    void FillRows(int top, int bottom, int entry)
     {
-        if (!brush || brush->m_bHollow)
-            return;
         if (!m_pImage) {
+            const CBrush* brush = m_entryBrushes[static_cast<size_t>(entry)];
+            if (!brush)
+                return;
             CBrush* old = m_pDC->SelectObject(const_cast<CBrush*>(brush));
             m_pDC->PatBlt(m_nLeft, top, m_nWidth, bottom - top, PATCOPY);
             m_pDC->SelectObject(old);
             return;
         }
+        const uint32_t pixel = m_entryPixels[static_cast<size_t>(entry)];
+        if (pixel == kUnpainted)
+            return;
         const int t = std::max<int>(std::min(top, bottom), m_clip.top);
         const int b = std::min<int>(std::max(top, bottom), m_clip.bottom);
-        const COLORREF c = brush->m_color;
-        const uint32_t pixel = 0xFF000000u | (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
         uint32_t* line = m_pBits + static_cast<ptrdiff_t>(t) * m_nStride + m_nFrom;
         const int width = m_nTo - m_nFrom;
         // Columns of one or two pixels are the common case of a full chart.
@@ -116,7 +131,12 @@ public:
     }
 
 private:
+    // Every pixel written is opaque.
+    static constexpr uint32_t kUnpainted = 0;
+
     CDC* m_pDC;
+    std::vector<const CBrush*> m_entryBrushes;
+    std::vector<uint32_t> m_entryPixels;
     QImage* m_pImage = nullptr;
     uint32_t* m_pBits = nullptr;
     ptrdiff_t m_nStride = 0;
@@ -209,7 +229,7 @@ void CContourChart::DrawCells(CDC* dc, ContourBrushSet& brushes, const RECT& plo
         xAxis->ValuesToPixels(values.data(), edges.data(), count + 1);
     }
 
-    CellPainter painter(dc);
+    CellPainter painter(dc, brushes);
     const int height = plot.bottom - plot.top;
     // The bin edges in pixels, kept while the profiles share their layout.
     std::vector<double> binValues;
@@ -257,7 +277,7 @@ void CContourChart::DrawCells(CDC* dc, ContourBrushSet& brushes, const RECT& plo
             const double v = values[static_cast<size_t>(rows.Item(row))];
             if (!IsBadValue(v, bad)) {
                 brushes.value = v;
-                painter.FillRows(top, bottom, m_pBarLegend->GetBrushForValue(&brushes));
+                painter.FillRows(top, bottom, CBarLegend::GetEntryForValue(&brushes));
             }
             top = bottom;
         }
