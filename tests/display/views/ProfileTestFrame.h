@@ -91,9 +91,8 @@ inline testsupport::EnsembleOptions RunOptions()
 }
 
 // The program's main frame with one open document in a ProfileTestFrame
-// (or another test frame of views): a new document, or a playback document
-// of the file at `path`. Data kind 2: both profile sets, the first broad
-// band.
+// (or another test frame): a new document, or a playback document of the
+// file at `path`. Data kind 2: both profile sets, the first broad band.
 template <class Doc, class Frame = ProfileTestFrame, class View = CProfileView>
 struct ProfileFrameWorldOf {
     explicit ProfileFrameWorldOf(const char* path = nullptr)
