@@ -81,11 +81,7 @@ int CShipTrkView::OnCreate(LPCREATESTRUCT cs)
     return m_chart.Create(&empty, GetSafeHwnd(), kChartId) ? 0 : -1;
 }
 
-void CShipTrkView::OnSize(UINT type, int cx, int cy)
-{
-    CView::OnSize(type, cx, cy);
-    m_chart.Resize(cx, cy);
-}
+void CShipTrkView::ResizeChart(int cx, int cy) { m_chart.Resize(cx, cy); }
 
 CChildFrame* CShipTrkView::GetChildFrame() const { return dynamic_cast<CChildFrame*>(GetParentFrame()); }
 
@@ -109,7 +105,7 @@ void CShipTrkView::OnInitialUpdate()
 {
     if (CChildFrame* frame = GetChildFrame())
         m_chart.m_pVelUnit = &frame->m_nVelUnit;
-    OnUpdate(nullptr, HINT_INITIAL_UPDATE, nullptr);
+    CLibraryChartView::OnInitialUpdate();
 }
 
 void CShipTrkView::ClearTrack()

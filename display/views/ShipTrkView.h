@@ -12,8 +12,8 @@
 #include "core/Ens.h"
 #include "display/charts/ChartSeries.h"
 #include "display/frames/DisplayTypes.h"
+#include "display/views/LibraryChartView.h"
 #include "display/views/ViewSources.h"
-#include "platform/ui/View.h"
 
 #include <array>
 #include <string>
@@ -22,7 +22,7 @@ class CChildFrame;
 class COptions;
 class COstrelDoc;
 
-class CShipTrkView : public CView, public IShipTrackView, public IShipTrackChart {
+class CShipTrkView : public CLibraryChartView, public IShipTrackView, public IShipTrackChart {
 public:
     CShipTrkView();
     ~CShipTrkView() override;
@@ -82,7 +82,7 @@ public:
 
 protected:
     int OnCreate(LPCREATESTRUCT cs) override;
-    void OnSize(UINT type, int cx, int cy) override;
+    void ResizeChart(int cx, int cy) override;
 
 private:
     CChildFrame* GetChildFrame() const;

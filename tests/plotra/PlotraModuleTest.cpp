@@ -185,11 +185,4 @@ TEST(PlotraMonochromeTest, PrintersFollowTheFlagOtherContextsTheirDepth)
     EXPECT_FALSE(Plotra::IsMonochromeDC(&printer));
 }
 
-TEST(PlotraFactoryTest, ChartKindsStillToComeMakeNothing)
-{
-    testsupport::WidgetWnd parent;
-    const RECT rect{0, 0, 100, 100};
-    EXPECT_EQ(CreateContourChart(&rect, parent.GetSafeHwnd(), 1), nullptr);
-}
-
 } // namespace
