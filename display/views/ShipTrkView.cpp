@@ -66,19 +66,14 @@ bool LastFix(const CKvNavBlock& nav, double& lat, double& lon)
 
 } // namespace
 
-CShipTrkView::CShipTrkView()
-{
-    MapMessage(WM_NEW_ENSEMBLE, [this](WPARAM wParam, LPARAM lParam) { return OnNewEnsemble(wParam, lParam); });
-}
+CShipTrkView::CShipTrkView() = default;
 
 CShipTrkView::~CShipTrkView() = default;
 
-int CShipTrkView::OnCreate(LPCREATESTRUCT cs)
+BOOL CShipTrkView::CreateChart()
 {
-    if (CView::OnCreate(cs) == -1)
-        return -1;
     const RECT empty{0, 0, 0, 0};
-    return m_chart.Create(&empty, GetSafeHwnd(), kChartId) ? 0 : -1;
+    return m_chart.Create(&empty, GetSafeHwnd(), kChartId);
 }
 
 void CShipTrkView::ResizeChart(int cx, int cy) { m_chart.Resize(cx, cy); }

@@ -30,9 +30,7 @@ public:
     void OnInitialUpdate() override;
     void OnUpdate(CView* sender, LPARAM hint, void* hintObject) override;
 
-    // wParam: the display feed that posted it, or null to take the
-    // playback document's current ensemble. Returns 0.
-    LRESULT OnNewEnsemble(WPARAM wParam, LPARAM lParam);
+    LRESULT OnNewEnsemble(WPARAM wParam, LPARAM lParam) override;
     // IShipTrackChart: the frames' Graph bar, "Keep on screen" (the ship
     // comes into view) and the Chart menu's legends act on the chart.
     void ZoomIn() override { m_chart.ZoomIn(); }
@@ -81,7 +79,7 @@ public:
     void ResetData();
 
 protected:
-    int OnCreate(LPCREATESTRUCT cs) override;
+    BOOL CreateChart() override;
     void ResizeChart(int cx, int cy) override;
 
 private:
