@@ -5,7 +5,9 @@
 #include "core/Unit.h"
 #include "core/WindowMessages.h"
 #include "display/Resource.h"
+#include "display/views/ContourView.h"
 #include "display/views/ProfileView.h"
+#include "display/views/ShipTrkView.h"
 #include "display/views/ViewIds.h"
 #include "display/views/ViewListProfile.h"
 #include "display/views/ViewTab.h"
@@ -76,9 +78,9 @@ CView* NewCollectView(CollectViewType type)
     case CollectViewType::Profile:
         return new CProfileView;
     case CollectViewType::Contour:
+        return new CContourView;
     case CollectViewType::ShipTrack:
-        // Not built yet (kContourAndShipTrackViewsBuilt).
-        return nullptr;
+        return new CShipTrkView;
     }
     return nullptr;
 }
@@ -164,8 +166,6 @@ BOOL CChildFrameSerial::CreateViews(LPCREATESTRUCT, CCreateContext* context)
     const auto panes = CollectPanes();
     for (std::size_t i = 0; i < panes.size(); ++i) {
         const CollectPaneSpec& spec = panes[i];
-        if (!IsCollectViewBuilt(spec.type))
-            continue;
         const CollectViewType type = spec.type;
         auto make = [type] { return NewCollectView(type); };
         CHiderWnd& hider = m_layout.Hider(spec.hider);
@@ -202,9 +202,14 @@ void CChildFrameSerial::SetUpViews()
             profile->m_nGraphTarget = IDC_GRAPH_PROFILES;
             profile->m_strTitle = spec.viewTitle;
             profile->m_dFallbackRange = spec.fallbackRange;
+        } else if (auto* contour = dynamic_cast<CContourView*>(view)) {
+            contour->m_nBand = spec.band;
+        } else if (auto* track = dynamic_cast<CShipTrkView*>(view)) {
+            track->m_nBand = spec.band;
+            track->m_nTrack = spec.track;
         }
-        // Contour views take their band, ship-track views their track
-        // number, once they are built.
+        // The contour and ship-track charts take their titles at their
+        // initial update.
     }
 }
 
@@ -215,10 +220,10 @@ void CChildFrameSerial::FillViewLists()
     for (const auto& [kind, list] : lists) {
         list->fill(nullptr);
         std::size_t n = 0;
-        // Panes whose views are not built are left out; null ends the list.
+        // Null ends the list.
         for (int index : CollectViewList(kind)) {
-            if (CView* view = m_views[static_cast<std::size_t>(index)]; view && n + 1 < list->size())
-                (*list)[n++] = view;
+            if (n + 1 < list->size())
+                (*list)[n++] = m_views[static_cast<std::size_t>(index)];
         }
     }
 }

@@ -332,16 +332,6 @@ std::span<const int> CollectViewList(int viewKind)
     }
 }
 
-bool IsChartLibraryView(CollectViewType type)
-{
-    return type == CollectViewType::Contour || type == CollectViewType::ShipTrack;
-}
-
-bool IsCollectViewBuilt(CollectViewType type)
-{
-    return kContourAndShipTrackViewsBuilt || !IsChartLibraryView(type);
-}
-
 void MakeCollectDefault(const CHiderWnd& hider, int index, WINDOW_STATE_HIDER& record)
 {
     hider.m_state.SetDefaults(record);
@@ -402,8 +392,39 @@ bool CCollectLayout::IsShown(DisplayMode mode, PaneRole role) const
 
 void CCollectLayout::TogglePane(DisplayMode mode, PaneRole role)
 {
-    if (CWnd* pane = Pane(mode, role))
-        Hider(HIDER_MAIN).TogglePane(pane);
+    CWnd* pane = Pane(mode, role);
+    CHiderWnd& main = Hider(HIDER_MAIN);
+    CHiderWnd* parent = nullptr;
+    int row = -1;
+    int col = -1;
+    if (!pane || !main.LocatePane(pane, &parent, &row, &col))
+        return;
+    CHiderWnd* hiding = nullptr;
+    main.FindHidingAncestor(parent, &hiding, nullptr, nullptr);
+    if (!hiding || hiding == &main) {
+        main.TogglePane(pane);
+        return;
+    }
+    // A splitter around the pane's own one hides it (the ship tracks and
+    // the graphs of a column, collapsed into their place or stored so):
+    // the pane comes back alone in its splitter, as a collapsed splitter
+    // reopens, and with it every splitter around it.
+    const bool byRow = parent->m_nMaxRows > 1;
+    const int count = byRow ? parent->m_nMaxRows : parent->m_nMaxCols;
+    const int own = byRow ? row : col;
+    if (byRow)
+        parent->ShowRow(row);
+    else
+        parent->ShowColumn(col);
+    for (int i = 0; i < count; ++i) {
+        if (i == own)
+            continue;
+        if (byRow)
+            parent->HideRow(i);
+        else
+            parent->HideColumn(i);
+    }
+    ShowThroughAncestors(pane);
 }
 
 void CCollectLayout::MatchPane(DisplayMode mode, PaneRole first, PaneRole second)
@@ -513,7 +534,8 @@ void CCollectLayout::ShowThroughAncestors(CWnd* pane)
         int row = -1;
         int col = -1;
         Hider(HIDER_MAIN).FindHidingAncestor(pane, &hider, &row, &col);
-        if (!hider)
+        // The main splitter's columns are the display modes' to choose.
+        if (!hider || hider == &Hider(HIDER_MAIN))
             return;
         if (hider->m_nMaxRows > 1)
             hider->ShowRow(row);

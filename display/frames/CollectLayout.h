@@ -18,13 +18,6 @@
 #include <span>
 #include <string>
 
-// The contour and ship-track views are still being written. Until they
-// exist their panes stay empty, they are left out of the view lists, and
-// the commands that would reach them find nothing to act on. Their entries
-// in the pane table are complete, so that they slot in by their
-// constructors (CreateCollectView) once this is set.
-inline constexpr bool kContourAndShipTrackViewsBuilt = false;
-
 // The splitters, in the order of their stored states and of their creation:
 // main, then eleven per band for broad and narrow band, then seven combined.
 enum CollectHider : int {
@@ -141,10 +134,6 @@ std::span<const UINT, COLLECT_TABLE_ROWS> CollectTableTemplates();
 // The view lists of kinds 1, 4 and 5 in the order the feeds serve them, as
 // pane indices; empty for another kind.
 std::span<const int> CollectViewList(int viewKind);
-// The panes of the contour and ship-track views.
-bool IsChartLibraryView(CollectViewType type);
-// Whether the pane gets a view: every pane but those of views not built.
-bool IsCollectViewBuilt(CollectViewType type);
 
 // The default record of a splitter: SetDefaults, then the rows and columns
 // the frame shows first.
@@ -158,8 +147,8 @@ public:
 
     CHiderWnd& Hider(int index) { return *m_hiders[static_cast<std::size_t>(index)]; }
     const CHiderWnd& Hider(int index) const { return *m_hiders[static_cast<std::size_t>(index)]; }
-    // The pane of a role in a mode's column; null when it has none or its
-    // view was not made.
+    // The pane of a role in a mode's column; null when it has none or
+    // none was placed yet.
     CWnd* Pane(DisplayMode mode, PaneRole role) const;
     CWnd* PaneAt(int index) const { return m_panes[static_cast<std::size_t>(index)]; }
     bool IsShown(DisplayMode mode, PaneRole role) const;
@@ -189,7 +178,8 @@ public:
     // Saves the 30 states, main first; `step` runs after each.
     bool SaveStates(const std::function<void()>& step = {});
 
-    // Toggles the pane of a role in a mode's column (nothing without one).
+    // Toggles the pane of a role in a mode's column (nothing without one):
+    // a pane that a splitter around its own one hides is shown.
     void TogglePane(DisplayMode mode, PaneRole role);
     // Shows or hides the pane of `second` as that of `first` is.
     void MatchPane(DisplayMode mode, PaneRole first, PaneRole second);
@@ -204,7 +194,8 @@ private:
     // Every splitter the rule needs is made.
     bool IsBuilt() const;
     // Shows the pane in its splitter and in every splitter around it that
-    // hides it, so that it shows whatever was hidden how deep.
+    // hides it, so that it shows whatever was hidden how deep; the main
+    // splitter keeps its columns.
     void ShowThroughAncestors(CWnd* pane);
 
     std::array<CHiderWnd, COLLECT_HIDER_COUNT - 1> m_nested;

@@ -11,21 +11,27 @@
 #include "app/OstrelApp.h"
 #include "app/Resource.h"
 #include "app/SerialDoc.h"
+#include "core/FixedLeader.h"
 #include "core/Profile.h"
 #include "core/Unit.h"
 #include "core/VariableLeader.h"
 #include "core/WindowMessages.h"
 #include "display/Resource.h"
+#include "display/views/ContourView.h"
 #include "display/views/ProfileView.h"
+#include "display/views/ShipTrkView.h"
 #include "display/views/ViewIds.h"
 #include "display/views/ViewListProfile.h"
 #include "display/views/ViewTab.h"
 #include "options/pages/OptionsSheet.h"
 #include "options/pages/PageIds.h"
 #include "platform/Ini.h"
+#include "platform/StringTable.h"
 #include "platform/ui/Chart2D.h"
 #include "platform/ui/PropertyPage.h"
 #include "platform/ui/DocTemplate.h"
+#include "plotra/ContourInterfaces.h"
+#include "plotra/XYChartInterfaces.h"
 #include "tests/app/RunPeers.h"
 #include "tests/app/RunTestSupport.h"
 #include "tests/options/OptionTestHost.h"
@@ -69,6 +75,132 @@ QAbstractButton* ButtonOf(const CDialogBar& bar, int id)
 {
     return qobject_cast<QAbstractButton*>(bar.GetDlgItem(id));
 }
+
+std::string TitleOf(CShipTrkView& view)
+{
+    return view.m_chart.m_pChart->GetTitle()->GetText();
+}
+
+// The smallest and largest horizontal speed of the first set's cells, in
+// m/s, as a contour shows them.
+std::pair<double, double> SpeedRange(CEns ens)
+{
+    CFixedLeader fixed(TRUE);
+    CProfileVelocity velocity(TRUE);
+    ens >> fixed >> velocity;
+    double low = 1e300, high = -1e300;
+    for (int cell = 0; cell < fixed.GetBinCount(); ++cell) {
+        const SHORT east = velocity.GetVelocity(cell, 0);
+        const SHORT north = velocity.GetVelocity(cell, 1);
+        if (east == BAD_VELOCITY || north == BAD_VELOCITY)
+            continue;
+        const double speed = std::hypot(double(east), double(north)) * 0.001;
+        low = std::min(low, speed);
+        high = std::max(high, speed);
+    }
+    return {low, high};
+}
+
+// A ship-track chart of the library that writes down the points and sticks
+// its view adds, and how often the track is cleared, while it draws them.
+class RecordingStickChart final : public Plotra::IXYStickChart, private Plotra::IStickData {
+public:
+    struct Point {
+        double x, y;
+        std::vector<double> u, v;
+    };
+
+    // Takes the place of the view's chart while it lives.
+    explicit RecordingStickChart(CChartSeries& series) : m_series(series), m_real(series.m_pChart)
+    {
+        m_series.m_pChart = this;
+    }
+    ~RecordingStickChart() { m_series.m_pChart = m_real; }
+
+    std::vector<Point> points;
+    int clears = 0;
+
+    HWND GetHwnd() override { return m_real->GetHwnd(); }
+    void ShowProperties() override { m_real->ShowProperties(); }
+    bool LoadSettings(IStream* s) override { return m_real->LoadSettings(s); }
+    bool SaveSettings(IStream* s, DWORD f) override { return m_real->SaveSettings(s, f); }
+    bool IsValid() override { return m_real->IsValid(); }
+    void CopyToClipboard() override { m_real->CopyToClipboard(); }
+    int GetPageCount(CDC* dc, const RECT* m) override { return m_real->GetPageCount(dc, m); }
+    int GetPageCountHdc(HDC dc, const RECT* m) override { return m_real->GetPageCountHdc(dc, m); }
+    void PrintPage(CDC* dc, int p, const RECT* m) override { m_real->PrintPage(dc, p, m); }
+    void PrintPageHdc(HDC dc, int p, const RECT* m) override { m_real->PrintPageHdc(dc, p, m); }
+    Plotra::IPlotArea* GetPlotArea() override { return m_real->GetPlotArea(); }
+    Plotra::ITextComponent* GetTitle() override { return m_real->GetTitle(); }
+    Plotra::ITextComponent* GetAxisLabel(int o, int d) override { return m_real->GetAxisLabel(o, d); }
+    Plotra::IAxisValuesText* GetAxisValuesText(int o, int d) override { return m_real->GetAxisValuesText(o, d); }
+    void SetBadValue(double v) override { m_real->SetBadValue(v); }
+    Plotra::ILineLegend* GetLineLegend() override { return m_real->GetLineLegend(); }
+    Plotra::IStickLegend* GetStickLegend(int d) override { return m_real->GetStickLegend(d); }
+    Plotra::IStick* GetStick(int d) override { return m_real->GetStick(d); }
+    Plotra::IStickData* GetStickData(int d) override { return d == 0 ? this : m_real->GetStickData(d); }
+    void SetMarkLastPoint(bool m) override { m_real->SetMarkLastPoint(m); }
+
+private:
+    Plotra::IStickData& Data() { return *m_real->GetStickData(0); }
+    bool GetDataRange(double* a, double* b, double* c, double* d) override { return Data().GetDataRange(a, b, c, d); }
+    int GetCurrentSeries() override { return Data().GetCurrentSeries(); }
+    void SetCurrentSeries(int s) override { Data().SetCurrentSeries(s); }
+    void SetCapacity(int n) override { Data().SetCapacity(n); }
+    void Clear() override
+    {
+        points.clear();
+        ++clears;
+        Data().Clear();
+    }
+    bool IsEmpty() override { return Data().IsEmpty(); }
+    void Init(int n, int s, const char* const* l, const COLORREF* c, const int* w) override
+    {
+        m_sticks = s;
+        Data().Init(n, s, l, c, w);
+    }
+    void InitOneSeries(int s, const char* const* l, const COLORREF* c, const int* w) override
+    {
+        m_sticks = s;
+        Data().InitOneSeries(s, l, c, w);
+    }
+    void InitSinglePen(int n, const char* l, COLORREF a, COLORREF b, int c, int d) override
+    {
+        Data().InitSinglePen(n, l, a, b, c, d);
+    }
+    void InitSinglePenOneSeries(const char* l, COLORREF a, COLORREF b, int c, int d) override
+    {
+        Data().InitSinglePenOneSeries(l, a, b, c, d);
+    }
+    void SetStickLabels(const char* const* l, int n) override { Data().SetStickLabels(l, n); }
+    void AddStickRecordsMulti(const double* const* x, const double* const* y, const double* const* r, int n,
+                              bool clear) override
+    {
+        Data().AddStickRecordsMulti(x, y, r, n, clear);
+    }
+    void AddStickDataMulti(const double* const* x, const double* const* y, const double* const* u,
+                           const double* const* v, int n, bool clear) override
+    {
+        Data().AddStickDataMulti(x, y, u, v, n, clear);
+    }
+    void AddStickRecords(const double* x, const double* y, const double* r, int n, bool clear) override
+    {
+        Data().AddStickRecords(x, y, r, n, clear);
+    }
+    void AddStickData(const double* x, const double* y, const double* u, const double* v, int n, bool clear) override
+    {
+        for (int p = 0; p < n; ++p) {
+            const auto first = static_cast<std::ptrdiff_t>(p) * m_sticks;
+            points.push_back({x[p], y[p], {u + first, u + first + m_sticks}, {v + first, v + first + m_sticks}});
+        }
+        Data().AddStickData(x, y, u, v, n, clear);
+    }
+    void SetName(const char* name) override { Data().SetName(name); }
+
+    CChartSeries& m_series;
+    Plotra::IXYStickChart* m_real;
+    int m_sticks = 0;
+};
 
 class CollectFrameTest : public testing::Test, public runtest::RunWorld {
 protected:
@@ -141,12 +273,9 @@ TEST_F(CollectFrameTest, OpensOnTheBroadBandRawChartsWithItsThreeBars)
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->m_frameState.m_strSection, "Wnd State Collect Child Frame");
     int views = 0;
-    for (int i = 0; i < COLLECT_PANE_COUNT; ++i) {
-        const CollectPaneSpec& spec = CollectPanes()[static_cast<std::size_t>(i)];
-        EXPECT_EQ(frame->m_views[static_cast<std::size_t>(i)] != nullptr, IsCollectViewBuilt(spec.type)) << i;
+    for (int i = 0; i < COLLECT_PANE_COUNT; ++i)
         views += frame->m_views[static_cast<std::size_t>(i)] ? 1 : 0;
-    }
-    EXPECT_EQ(views, kContourAndShipTrackViewsBuilt ? 87 : 71);
+    EXPECT_EQ(views, 87);
     EXPECT_EQ(frame->m_nDisplayMode, 0);
     EXPECT_EQ(ShownColumns(frame->m_wndMainHider), std::vector<int>{0});
     EXPECT_TRUE(frame->GetLayout().IsShown(0, ROLE_VELOCITY));
@@ -319,6 +448,9 @@ TEST_F(CollectFrameTest, ACollectionUpdatesTheRawShortAndLongViewsAndStopEmpties
     auto chart = [&](DisplayMode mode, PaneRole role) {
         return dynamic_cast<CProfileView*>(frame->GetView(mode, role));
     };
+    auto shipTrack = [&](DisplayMode mode, PaneRole role) {
+        return dynamic_cast<CShipTrkView*>(frame->GetView(mode, role));
+    };
     for (DisplayMode mode : {0, 1, 2}) {
         const UINT average[] = {ID_CHART_RAW, ID_CHART_SHORT_AVG, ID_CHART_LONG_AVG};
         Command(average[mode]);
@@ -350,8 +482,62 @@ TEST_F(CollectFrameTest, ACollectionUpdatesTheRawShortAndLongViewsAndStopEmpties
             EXPECT_NE(table(mode, ROLE_WTRK)->GetDlgItemText(IDC_WT_SPEED).find("m/s"), std::string::npos);
             EXPECT_EQ(table(mode, ROLE_NAV)->GetDlgItemText(IDC_NAV_START_LAT), " 60 00 00 N");
             EXPECT_EQ(table(mode, ROLE_NAV)->GetDlgItemText(IDC_NAV_START_LON), "  5 00 00 E");
+            // The ship tracks plot the ship: track 1 from the fixes, track 2
+            // dead-reckoned from the bottom track.
+            ASSERT_TRUE(ProcessEventsUntil(
+                [&] { return shipTrack(mode, ROLE_SHIP_TRACK_1)->HasTrackData() &&
+                             shipTrack(mode, ROLE_SHIP_TRACK_2)->HasTrackData(); },
+                60s))
+                << mode;
+            EXPECT_EQ(shipTrack(mode, ROLE_SHIP_TRACK_1)->m_nTrack, 0);
+            EXPECT_EQ(shipTrack(mode, ROLE_SHIP_TRACK_2)->m_nTrack, 1);
+            EXPECT_NE(TitleOf(*shipTrack(mode, ROLE_SHIP_TRACK_2)).find("Ship Track 2 - Bottom Trk"),
+                      std::string::npos);
+        }
+        if (mode == 1) {
+            // The short-term contour adds the averages, over the depths of
+            // the profile charts.
+            CContourView* contour = dynamic_cast<CContourView*>(frame->GetView(mode, ROLE_CONTOUR));
+            ASSERT_NE(contour, nullptr);
+            Plotra::IContourData* data = contour->m_chart.m_pChart->GetData();
+            ASSERT_TRUE(ProcessEventsUntil([&] { return !data->IsEmpty(); }, 60s));
+            EXPECT_EQ(data->GetLastX(), CContourView::EnsembleNumberOf(contour->m_ens, TRUE));
+            EXPECT_GT(data->GetMaxValue(), 0.0);
+            Plotra::IAxis* depth = contour->m_chart.m_pChart->GetPlotArea()->GetAxis(1, 0);
+            EXPECT_DOUBLE_EQ(depth->GetMin(), frame->m_scales.m_dDepthOffset);
+            EXPECT_DOUBLE_EQ(depth->GetMax(), frame->m_scales.m_dDepthOffset + frame->m_scales.m_dDepthSpan);
         }
     }
+    // The Graph bar moves and zooms the shown ship track 1 of the long-term
+    // column once it is shown and targeted; its other charts stay.
+    Command(ID_CHART_SHIP_TRACK_1);
+    ASSERT_TRUE(frame->GetLayout().IsShown(2, ROLE_SHIP_TRACK_1));
+    EXPECT_FALSE(frame->GetLayout().IsShown(2, ROLE_SHIP_TRACK_2));
+    EXPECT_TRUE(ButtonOf(frame->m_wndGraphBar, IDC_GRAPH_SHIP_TRACK_1)->isChecked());
+    Idle(frame);
+    CChartSeries& track = shipTrack(2, ROLE_SHIP_TRACK_1)->m_chart;
+    CChartSeries& other = shipTrack(2, ROLE_SHIP_TRACK_2)->m_chart;
+    double centre[2], span[2], otherCentre, otherSpan;
+    track.GetCentreAndSpan(0, &centre[0], &span[0]);
+    track.GetCentreAndSpan(1, &centre[1], &span[1]);
+    other.GetCentreAndSpan(1, &otherCentre, &otherSpan);
+    const double step = track.GetStep(1);
+    ASSERT_GT(step, 0.0);
+    emit Key("Alt+Up")->activated();
+    double c = 0.0, w = 0.0;
+    track.GetCentreAndSpan(1, &c, &w);
+    EXPECT_NEAR(c, centre[1] - step, step * 1e-6);
+    EXPECT_NEAR(w, span[1], step * 1e-6);
+    emit Key("Alt+Shift+Up")->activated();
+    track.GetCentreAndSpan(0, &c, &w);
+    EXPECT_LT(w, span[0]);
+    EXPECT_NEAR(c, centre[0], span[0] * 1e-6);
+    double h = 0.0;
+    track.GetCentreAndSpan(1, &c, &h);
+    EXPECT_NEAR(h, w / 2, w * 1e-6);
+    other.GetCentreAndSpan(1, &c, &w);
+    EXPECT_EQ(c, otherCentre);
+    EXPECT_EQ(w, otherSpan);
     // The kinds of the run's data came: both sets absent, broad band.
     EXPECT_EQ(frame->m_nDataKind, 0);
 
@@ -365,9 +551,10 @@ TEST_F(CollectFrameTest, ACollectionUpdatesTheRawShortAndLongViewsAndStopEmpties
     EXPECT_TRUE(m_boxes.Texts().empty());
 }
 
-// The Reference page during a collection: the profile chart of the shown
-// average is drawn again from the ensemble it holds, with the new reference
-// subtracted once and in the new unit, without waiting for the next one.
+// The Reference page during a collection: the profile chart, the contour and
+// the ship track of the shown average are drawn again from the ensemble each
+// holds, with the new reference subtracted once and in the new unit, without
+// waiting for the next one.
 TEST_F(CollectFrameTest, AReferenceChangeDuringACollectionRedrawsTheProfilesWithTheNewReferenceOnce)
 {
     constexpr int kPings = 10;
@@ -389,8 +576,22 @@ TEST_F(CollectFrameTest, AReferenceChangeDuringACollectionRedrawsTheProfilesWith
     ASSERT_TRUE(doc->IsConnected()) << (m_boxes.Texts().empty() ? "" : m_boxes.Texts().front());
     // The instrument has answered its last ping and the average it closed
     // has reached the chart; no other average comes before Stop.
-    ASSERT_TRUE(ProcessEventsUntil([&] { return m_peers.Answered() == kPings && view->m_bChartReady; }, 60s));
+    // The contour of the short-term column and its ship track 2, dead-
+    // reckoned from the bottom track (track 1 follows the fixes, which
+    // this run has none of).
+    auto* contour = dynamic_cast<CContourView*>(frame->GetView(1, ROLE_CONTOUR));
+    auto* track = dynamic_cast<CShipTrkView*>(frame->GetView(1, ROLE_SHIP_TRACK_2));
+    ASSERT_NE(contour, nullptr);
+    ASSERT_NE(track, nullptr);
+    Plotra::IContourData* contourData = contour->m_chart.m_pChart->GetData();
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] {
+            return m_peers.Answered() == kPings && view->m_bChartReady && !contourData->IsEmpty() &&
+                   track->HasTrackData();
+        },
+        60s));
     testsupport::ProcessEventsFor(1s);
+    EXPECT_FALSE(dynamic_cast<CShipTrkView*>(frame->GetView(1, ROLE_SHIP_TRACK_1))->HasTrackData());
     // The speed of the first cell, in mm/s (the chart keeps whole mm/s).
     auto speedOf = [](CEns ens) {
         CProfileVelocity velocity(TRUE);
@@ -401,16 +602,33 @@ TEST_F(CollectFrameTest, AReferenceChangeDuringACollectionRedrawsTheProfilesWith
     const auto chart = [&] { return dynamic_cast<CChart2D&>(view->m_chart.GetControl()).GetState(); };
     ASSERT_NEAR(chart().series[0].y[0], speedOf(held), 1.0);
 
+    // Each view holds the ensemble as it came, without a reference.
+    const CEns heldByContour = contour->m_ens;
+    const CEns heldByTrack = track->m_ens;
+    const LONG number = CContourView::EnsembleNumberOf(contour->m_ens, TRUE);
+    EXPECT_DOUBLE_EQ(contourData->GetMaxValue(), SpeedRange(heldByContour).second);
+
     options.RefVelSelect = REF_VEL_BOTTOM_TRACK;
     CEns expected = held;
     doc->ApplyReferenceVelocity(expected);
     CEns twice = expected;
     doc->ApplyReferenceVelocity(twice);
+    CEns contourExpected = heldByContour;
+    doc->ApplyReferenceVelocity(contourExpected);
+    CEns contourTwice = contourExpected;
+    doc->ApplyReferenceVelocity(contourTwice);
+    CEns trackExpected = heldByTrack;
+    doc->ApplyReferenceVelocity(trackExpected);
     options.RefVelSelect = REF_VEL_NONE;
+    ASSERT_GT(std::abs(SpeedRange(contourExpected).second - SpeedRange(heldByContour).second), 0.01);
+    ASSERT_GT(std::abs(SpeedRange(contourExpected).second - SpeedRange(contourTwice).second), 0.01);
+    RecordingStickChart sticks(track->m_chart);
     // The average holds a bottom track that changes the speed.
     ASSERT_GT(std::abs(speedOf(expected) - speedOf(held)), 10.0);
     ASSERT_GT(std::abs(speedOf(expected) - speedOf(twice)), 10.0);
 
+    // Ship track 2 has points: the page asks before they are erased.
+    m_boxes.SetAnswer(IDYES);
     COptionSheetWindows windows;
     IOptionSheetWindows* previous = SetOptionSheetWindows(&windows);
     testsupport::RunInModalLoop([&] {
@@ -428,7 +646,31 @@ TEST_F(CollectFrameTest, AReferenceChangeDuringACollectionRedrawsTheProfilesWith
     EXPECT_EQ(speedOf(view->m_ens), speedOf(held)) << "no new ensemble came";
     EXPECT_NEAR(chart().series[0].y[0], speedOf(expected) / 1000.0, 0.001) << "m/s";
     EXPECT_NE(chart().axes[chart2d::kAxisY].title.find("Ref: Bot Trk"), std::string::npos);
+    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{LoadStringText(IDS_ERASE_SHIP_TRACKS)});
+
+    // The contour starts again with the one profile it holds, the new
+    // reference subtracted once; its speeds are in m/s whatever the unit.
+    EXPECT_EQ(contourData->GetFirstX(), number);
+    EXPECT_EQ(contourData->GetLastX(), number);
+    EXPECT_NEAR(contourData->GetMinValue(), SpeedRange(contourExpected).first, 1e-9);
+    EXPECT_NEAR(contourData->GetMaxValue(), SpeedRange(contourExpected).second, 1e-9);
+    EXPECT_NE(std::string(contour->m_chart.m_pChart->GetTitle()->GetText()).find("- Ref: Bot Trk"),
+              std::string::npos);
+    // The ship track starts again too: one point where the dead reckoning
+    // starts, its stick the first cell with the new reference subtracted
+    // once, in the new unit.
+    EXPECT_GE(sticks.clears, 1);
+    ASSERT_EQ(sticks.points.size(), 1u);
+    EXPECT_EQ(sticks.points[0].x, 0.0);
+    EXPECT_EQ(sticks.points[0].y, 0.0);
+    CProfileVelocity trackVelocity(TRUE);
+    trackExpected >> trackVelocity;
+    ASSERT_EQ(sticks.points[0].u.size(), 1u);
+    EXPECT_NEAR(sticks.points[0].u[0], trackVelocity.GetVelocity(0, 0) * 0.001, 1e-9);
+    EXPECT_NEAR(sticks.points[0].v[0], trackVelocity.GetVelocity(0, 1) * 0.001, 1e-9);
+    EXPECT_EQ(track->m_chart.m_nCount, 1);
+    EXPECT_NE(TitleOf(*track).find("Ship Track 2 - Bottom Trk - Ref: Bot Trk"), std::string::npos) << TitleOf(*track);
     doc->OnConnectClose();
     ASSERT_TRUE(RunOver(doc));
-    EXPECT_TRUE(m_boxes.Texts().empty()) << m_boxes.Texts().front();
+    EXPECT_EQ(m_boxes.Texts().size(), 1u);
 }

@@ -314,6 +314,49 @@ TEST_F(CollectLayoutTest, TroubleshootingTablesAreHiddenAfterEveryLoad)
     EXPECT_TRUE(l.Shown(3, ROLE_TRBL));
 }
 
+// The ship tracks start hidden with their whole splitter, and a splitter
+// the user emptied collapses into its place: the first toggle of a pane
+// inside shows it, alone in its splitter, the next one hides it again, and
+// so after the layout was stored and loaded.
+TEST_F(CollectLayoutTest, ATogglePaneShowsAPaneThatASplitterAroundItHides)
+{
+    auto toggleTwice = [](Layout& l, DisplayMode mode, PaneRole shown, PaneRole alone) {
+        l.layout.TogglePane(mode, shown);
+        EXPECT_TRUE(l.Shown(mode, shown)) << mode << " " << shown;
+        EXPECT_FALSE(l.Shown(mode, alone)) << mode << " " << alone;
+        l.layout.TogglePane(mode, shown);
+        EXPECT_FALSE(l.Shown(mode, shown)) << mode << " " << shown;
+    };
+    {
+        Layout l(File());
+        l.Load();
+        for (DisplayMode mode : {1, 2, 4, 5, 7, 8}) {
+            l.layout.ShowDisplayMode(mode);
+            toggleTwice(l, mode, ROLE_SHIP_TRACK_2, ROLE_SHIP_TRACK_1);
+            toggleTwice(l, mode, ROLE_SHIP_TRACK_1, ROLE_SHIP_TRACK_2);
+        }
+        l.layout.ShowDisplayMode(1);
+        toggleTwice(l, 1, ROLE_CONTOUR, ROLE_SHIP_TRACK_1);
+        // Both graphs hidden: the graphs collapse into the charts.
+        l.layout.ShowDisplayMode(0);
+        l.layout.TogglePane(0, ROLE_QUALITY);
+        l.layout.TogglePane(0, ROLE_VELOCITY);
+        EXPECT_FALSE(l.Shown(0, ROLE_VELOCITY));
+        EXPECT_FALSE(l.H(HIDER_BB_RAW_CHARTS).IsRowShown(0));
+        EXPECT_TRUE(l.layout.SaveStates());
+    }
+    Layout l(File());
+    l.Load();
+    ASSERT_TRUE(l.layout.StatesValid());
+    l.layout.ShowDisplayMode(0);
+    toggleTwice(l, 0, ROLE_QUALITY, ROLE_VELOCITY);
+    EXPECT_TRUE(l.Shown(0, ROLE_LIST));
+    l.layout.ShowDisplayMode(4);
+    toggleTwice(l, 4, ROLE_SHIP_TRACK_2, ROLE_SHIP_TRACK_1);
+    // Only the mode's column shows.
+    EXPECT_EQ(ShownColumns(l.main), std::vector<int>{4});
+}
+
 TEST_F(CollectLayoutTest, ShowDisplayModeShowsOneColumnAndIgnoresOtherModes)
 {
     Layout l(File());
