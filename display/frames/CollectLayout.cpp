@@ -6,6 +6,7 @@
 #include "platform/StringTable.h"
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -403,6 +404,8 @@ void CCollectLayout::TogglePane(DisplayMode mode, PaneRole role)
     main.FindHidingAncestor(parent, &hiding, nullptr, nullptr);
     if (!hiding || hiding == &main) {
         main.TogglePane(pane);
+        if (main.IsPaneShown(pane))
+            GiveRoom(pane);
         return;
     }
     // A splitter around the pane's own one hides it (the ship tracks and
@@ -425,6 +428,7 @@ void CCollectLayout::TogglePane(DisplayMode mode, PaneRole role)
             parent->HideColumn(i);
     }
     ShowThroughAncestors(pane);
+    GiveRoom(pane);
 }
 
 void CCollectLayout::MatchPane(DisplayMode mode, PaneRole first, PaneRole second)
@@ -437,10 +441,38 @@ void CCollectLayout::MatchPane(DisplayMode mode, PaneRole first, PaneRole second
     const bool shown = main.IsPaneShown(lead);
     if (main.IsPaneShown(follower) == shown)
         return;
-    if (shown)
+    if (shown) {
         main.ShowInParent(follower);
-    else
+        GiveRoom(follower);
+    } else {
         main.HideInParent(follower);
+    }
+}
+
+void CCollectLayout::GiveRoom(CWnd* pane)
+{
+    CHiderWnd& main = Hider(HIDER_MAIN);
+    for (int depth = 0; pane && depth < COLLECT_HIDER_COUNT; ++depth) {
+        CHiderWnd* parent = nullptr;
+        int row = -1;
+        int col = -1;
+        if (!main.LocatePane(pane, &parent, &row, &col) || parent == &main)
+            return;
+        const bool byRow = parent->m_nMaxRows > 1;
+        const int shown = byRow ? parent->m_nRows : parent->m_nCols;
+        const auto& infos = byRow ? parent->m_pRowInfo : parent->m_pColInfo;
+        int total = 0;
+        int smallest = std::numeric_limits<int>::max();
+        for (int i = 0; i < shown; ++i) {
+            total += infos[static_cast<std::size_t>(i)].nCurSize;
+            smallest = std::min(smallest, infos[static_cast<std::size_t>(i)].nCurSize);
+        }
+        // The BB and NB columns keep their tables at their layouts' sizes.
+        const auto index = std::find(m_hiders.begin(), m_hiders.end(), parent) - m_hiders.begin();
+        if (!IsBandColumn(static_cast<int>(index)) && shown > 0 && 3 * shown * smallest < 2 * total)
+            parent->EqualizeSizes();
+        pane = parent;
+    }
 }
 
 bool CCollectLayout::CreateHiders(CWnd* frame)

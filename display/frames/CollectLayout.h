@@ -193,6 +193,12 @@ public:
 private:
     // Every splitter the rule needs is made.
     bool IsBuilt() const;
+    // After a pane was shown: where it, or a pane it squeezed, has less
+    // than two thirds of an equal share of its splitter (one never shown
+    // has next to nothing), the splitter shares its room equally, and so
+    // on out to the main splitter; the BB and NB columns are left as they
+    // are.
+    void GiveRoom(CWnd* pane);
     // Shows the pane in its splitter and in every splitter around it that
     // hides it, so that it shows whatever was hidden how deep; the main
     // splitter keeps its columns.

@@ -457,8 +457,11 @@ TEST_F(CollectFrameTest, ACollectionUpdatesTheRawShortAndLongViewsAndStopEmpties
         ASSERT_EQ(ShownColumns(frame->m_wndMainHider), std::vector<int>{mode});
         ASSERT_TRUE(ProcessEventsUntil(
             [&] {
+                // An average closed before the sensor's first fix has no
+                // navigation: the next one has.
                 return table(mode, ROLE_VLDR)->HasEnsemble() && list(mode)->GetListCtrl().GetItemCount() > 0 &&
-                       chart(mode, ROLE_VELOCITY)->m_bChartReady && chart(mode, ROLE_QUALITY)->m_bChartReady;
+                       chart(mode, ROLE_VELOCITY)->m_bChartReady && chart(mode, ROLE_QUALITY)->m_bChartReady &&
+                       (mode == 0 || !table(mode, ROLE_NAV)->GetDlgItemText(IDC_NAV_START_LAT).empty());
             },
             60s))
             << mode;
@@ -506,6 +509,11 @@ TEST_F(CollectFrameTest, ACollectionUpdatesTheRawShortAndLongViewsAndStopEmpties
             Plotra::IAxis* depth = contour->m_chart.m_pChart->GetPlotArea()->GetAxis(1, 0);
             EXPECT_DOUBLE_EQ(depth->GetMin(), frame->m_scales.m_dDepthOffset);
             EXPECT_DOUBLE_EQ(depth->GetMax(), frame->m_scales.m_dDepthOffset + frame->m_scales.m_dDepthSpan);
+            // Shown for the first time, it gets its share of the charts.
+            Command(ID_CHART_CONTOUR);
+            ASSERT_TRUE(frame->GetLayout().IsShown(mode, ROLE_CONTOUR));
+            ASSERT_TRUE(ProcessEventsUntil([&] { return contour->GetWidget()->height() > 0; }));
+            EXPECT_NEAR(contour->GetWidget()->height(), chart(mode, ROLE_VELOCITY)->GetWidget()->height(), 12);
         }
     }
     // The Graph bar moves and zooms the shown ship track 1 of the long-term
@@ -513,6 +521,10 @@ TEST_F(CollectFrameTest, ACollectionUpdatesTheRawShortAndLongViewsAndStopEmpties
     Command(ID_CHART_SHIP_TRACK_1);
     ASSERT_TRUE(frame->GetLayout().IsShown(2, ROLE_SHIP_TRACK_1));
     EXPECT_FALSE(frame->GetLayout().IsShown(2, ROLE_SHIP_TRACK_2));
+    QWidget* shown = shipTrack(2, ROLE_SHIP_TRACK_1)->GetWidget();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return shown->height() > 0; }));
+    EXPECT_NEAR(shown->height(), chart(2, ROLE_VELOCITY)->GetWidget()->height(), 12);
+    EXPECT_GT(shown->width(), 1000);
     EXPECT_TRUE(ButtonOf(frame->m_wndGraphBar, IDC_GRAPH_SHIP_TRACK_1)->isChecked());
     Idle(frame);
     CChartSeries& track = shipTrack(2, ROLE_SHIP_TRACK_1)->m_chart;
