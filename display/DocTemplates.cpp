@@ -6,14 +6,16 @@
 #include "app/SerialDoc.h"
 #include "display/Resource.h"
 #include "display/frames/ChildFrame.h"
+#include "display/frames/ChildFrameReprocess.h"
+#include "display/views/ReprocessView.h"
 #include "platform/StringTable.h"
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/View.h"
 
 namespace {
 
-// The frame of a collect or reprocess document until the frames with their
-// own views take its place: the base frame, its placement kept in the
+// The frame of a collect document until the collect frame with its own
+// views takes its place: the base frame, its placement kept in the
 // section of string `section`, with the template's view filling it.
 template <UINT section>
 class CDocumentFrame : public CChildFrame {
@@ -32,7 +34,6 @@ protected:
 };
 
 using CCollectFrame = CDocumentFrame<IDS_WND_STATE_COLLECT_FRAME>;
-using CReprocessFrame = CDocumentFrame<IDS_WND_STATE_REPROCESS_FRAME>;
 
 } // namespace
 
@@ -42,6 +43,6 @@ void RegisterDocTemplates(COstrelApp& app)
     app.m_pPlaybackTemplate =
         app.AddDocTemplate(CMultiDocTemplate::Make<CPlaybackDoc, CMDIChildWnd, CView>(IDR_DOCUMENT));
     app.m_pReprocessTemplate =
-        app.AddDocTemplate(CMultiDocTemplate::Make<CReprocessDoc, CReprocessFrame, CView>(IDR_DOCUMENT));
+        app.AddDocTemplate(CMultiDocTemplate::Make<CReprocessDoc, CChildFrameReprocess, CReprocessView>(IDR_DOCUMENT));
     app.m_pCollectTemplate = app.AddDocTemplate(CMultiDocTemplate::Make<CSerialDoc, CCollectFrame, CView>(IDR_DOCUMENT));
 }

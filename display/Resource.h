@@ -7,6 +7,18 @@
 constexpr UINT IDS_WND_STATE_COLLECT_FRAME = 2028;
 constexpr UINT IDS_WND_STATE_REPROCESS_FRAME = 2051;
 
+// The Processing bars: the reprocess frame's layout, the bar id, the
+// progress text and the button images.
+constexpr UINT IDD_REPROCESS_BAR = 185;
+constexpr UINT AFX_IDW_PROCESSING_BAR = 0xE822;
+constexpr int IDC_PROCESSING_TEXT = 1131;
+constexpr UINT IDB_REPROCESS_GO = 186;
+constexpr UINT IDB_REPROCESS_STOP = 187;
+constexpr UINT IDB_PROCESSING_SETTINGS = 188;
+constexpr UINT IDS_TIP_REPROCESS_GO = 3465;
+constexpr UINT IDS_TIP_REPROCESS_STOP = 3466;
+constexpr UINT IDS_TIP_PROCESSING_SETTINGS = 3468;
+
 // The Graph bar: its layout and bar id.
 constexpr UINT IDD_GRAPH_BAR = 160;
 constexpr UINT AFX_IDW_GRAPH_BAR = 0xE820;
