@@ -28,6 +28,7 @@ enum class DialogItemKind {
     Radio,    // radio button that checks itself and clears the others of its group
     Edit,     // one-line edit
     Combo,    // combo box: drop-down list, or drop-down with edit
+    Slider,   // horizontal slider (trackbar) with a tick at each position
 };
 
 // Styles of a layout's items.
