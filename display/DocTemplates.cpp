@@ -6,7 +6,9 @@
 #include "app/SerialDoc.h"
 #include "display/Resource.h"
 #include "display/frames/ChildFrame.h"
+#include "display/frames/ChildFramePlayback.h"
 #include "display/frames/ChildFrameReprocess.h"
+#include "display/views/ProfileView.h"
 #include "display/views/ReprocessView.h"
 #include "platform/StringTable.h"
 #include "platform/ui/DocTemplate.h"
@@ -39,9 +41,9 @@ using CCollectFrame = CDocumentFrame<IDS_WND_STATE_COLLECT_FRAME>;
 
 void RegisterDocTemplates(COstrelApp& app)
 {
-    // The class library's plain child frame until the playback frame comes.
+    // The playback frame builds its own views; the template's names the kind.
     app.m_pPlaybackTemplate =
-        app.AddDocTemplate(CMultiDocTemplate::Make<CPlaybackDoc, CMDIChildWnd, CView>(IDR_DOCUMENT));
+        app.AddDocTemplate(CMultiDocTemplate::Make<CPlaybackDoc, CChildFramePlayback, CProfileView>(IDR_DOCUMENT));
     app.m_pReprocessTemplate =
         app.AddDocTemplate(CMultiDocTemplate::Make<CReprocessDoc, CChildFrameReprocess, CReprocessView>(IDR_DOCUMENT));
     app.m_pCollectTemplate = app.AddDocTemplate(CMultiDocTemplate::Make<CSerialDoc, CCollectFrame, CView>(IDR_DOCUMENT));

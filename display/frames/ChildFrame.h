@@ -168,10 +168,11 @@ protected:
     // The profile name of the bar state: the frame store's section.
     const std::string& GetBarStateProfile() const { return m_frameState.m_strSection; }
 
-private:
     // The bar toggles and their update handlers.
     void ToggleBar(CDialogBar& bar);
     void UpdateBarToggle(CCmdUI* ui, CDialogBar& bar);
+
+private:
     // Until every feed has finished.
     void WaitForFeeds();
     CViewThread* ThreadOf(int viewKind);
