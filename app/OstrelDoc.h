@@ -29,15 +29,6 @@ enum ViewUpdateHint : LPARAM {
     HINT_PLAYBACK_REPOSITIONED = 8 // playback file opened or repositioned
 };
 
-// Reference velocity selections (RefVelSelect).
-constexpr int REF_VEL_NONE = 0;
-constexpr int REF_VEL_DELTA_POSITION = 1;
-constexpr int REF_VEL_SPEED_COURSE = 2;
-constexpr int REF_VEL_MADE_GOOD = 3;
-constexpr int REF_VEL_BOTTOM_TRACK = 4;
-constexpr int REF_VEL_WATER_TRACK = 5;
-constexpr int REF_VEL_WATER_LAYER = 6;
-
 class COstrelDoc : public CDocument, public IOptionOwner {
 public:
     // The options (owned by this document) and the timer window.

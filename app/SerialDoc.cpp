@@ -19,6 +19,7 @@
 #include "input/NavDevice.h"
 #include "platform/MessageBox.h"
 #include "platform/StringTable.h"
+#include "platform/TextFormat.h"
 #include "platform/ui/MDIChildWnd.h"
 #include "platform/ui/WaitCursor.h"
 
@@ -99,13 +100,6 @@ bool AnyFileMatches(const std::string& folder, const std::string& name, const st
     return false;
 }
 
-std::string FormatText(const char* format, const std::string& value)
-{
-    std::vector<char> buffer(value.size() + std::char_traits<char>::length(format) + 1);
-    std::snprintf(buffer.data(), buffer.size(), format, value.c_str());
-    return buffer.data();
-}
-
 // Megabytes of the option as bytes, within what a file size can hold.
 UINT MaxFileSizeBytes(double megabytes)
 {
@@ -118,13 +112,13 @@ UINT MaxFileSizeBytes(double megabytes)
 std::string UserExitExtension(int fileType)
 {
     switch (fileType) {
-    case 0:
+    case USER_EXIT_FILE_ENR:
         return LoadStringText(IDS_EXT_ENR);
-    case 1:
+    case USER_EXIT_FILE_ENS:
         return LoadStringText(IDS_EXT_ENS);
-    case 2:
+    case USER_EXIT_FILE_ENX:
         return LoadStringText(IDS_EXT_ENX);
-    case 3:
+    case USER_EXIT_FILE_STA:
         return LoadStringText(IDS_EXT_STA);
     default:
         return LoadStringText(IDS_EXT_LTA);
@@ -261,9 +255,10 @@ BOOL CSerialDoc::CreateLogWindows()
 void CSerialDoc::RefreshDeploymentInfo()
 {
     COptions& o = *m_pOptions;
-    m_bAdcpReady = (o.IsAdcpComPortValid() || o.AdcpEthernetEnable || o.AdcpSimCollectionType == 2 || m_bReprocess)
-                       ? TRUE
-                       : FALSE;
+    m_bAdcpReady =
+        (o.IsAdcpComPortValid() || o.AdcpEthernetEnable || o.AdcpSimCollectionType == ADCP_SIM_FILE || m_bReprocess)
+            ? TRUE
+            : FALSE;
     m_bNmeaReady = o.IsNmeaNavComPortValid() ? TRUE : FALSE;
     char number[16];
     std::snprintf(number, sizeof number, " #%03d", o.DeploymentNumber);
@@ -303,7 +298,7 @@ void CSerialDoc::OnConnect()
     o.m_CommPP.EnumerateSerialPorts();
     if (!o.Validate())
         return;
-    if (o.AdcpSimCollectionType == 1 || o.AdcpSimCollectionType == 2 || o.NMEAFakeDataEnable)
+    if (IsAdcpSimulation(o.AdcpSimCollectionType) || o.NMEAFakeDataEnable)
         AfxMessageBox(kSimulationWarning, MB_OK);
     if (o.m_RecSetup.RecordingDisabled == 1)
         AfxMessageBox(kRecordingDisabledWarning, MB_OK);
@@ -396,14 +391,14 @@ BOOL CSerialDoc::FindUnusedDeploymentNumber(CDeployFileName& name)
             if (!name.NextDeploymentNumber()) {
                 AfxMessageBox(FormatText("All deployment numbers are used for '%s'. \nTry changing the deployment "
                                          "name or path.",
-                                         name.GetDirectory() + name.GetName()),
+                                         (name.GetDirectory() + name.GetName()).c_str()),
                               MB_OK);
                 break;
             }
             advanced = true;
         } else if (!name.NextReprocessNumber()) {
             AfxMessageBox(FormatText("All reprocess numbers have been used for '%s'. \nTry changing the path.",
-                                     name.GetDirectory() + name.GetName()),
+                                     (name.GetDirectory() + name.GetName()).c_str()),
                           MB_OK);
             break;
         }
@@ -431,10 +426,7 @@ bool CSerialDoc::OpenIoLogs()
         const std::string path = m_deployFileName.BuildFullPath();
         std::FILE* file = std::fopen(path.c_str(), "ab");
         if (!file) {
-            std::string text = LoadStringText(IDS_ERROR_OPENING_FILE);
-            if (const auto at = text.find("%1"); at != std::string::npos)
-                text.replace(at, 2, path);
-            AfxMessageBox(text, MB_OK);
+            AfxMessageBox(LoadStringWithArgument(IDS_ERROR_OPENING_FILE, path), MB_OK);
             return false;
         }
         std::fclose(file);
@@ -501,7 +493,7 @@ void CSerialDoc::StartThreads()
         throw GoFailure{"Initialization failure: [NMEA Input]!"};
     }
 
-    const bool adcpInput = o.IsAdcpComPortValid() || o.AdcpEthernetEnable || o.AdcpSimCollectionType == 2;
+    const bool adcpInput = o.IsAdcpComPortValid() || o.AdcpEthernetEnable || o.AdcpSimCollectionType == ADCP_SIM_FILE;
     if (!adcpInput) {
         SetAdcpState(reprocess ? INPUT_STATE_RUNNING : INPUT_STATE_NOT_CONFIGURED);
     } else if (reprocess) {
@@ -511,8 +503,7 @@ void CSerialDoc::StartThreads()
         m_bAdcpReady = FALSE;
         m_bAdcpRunning = true;
         m_bAdcpAlive = true;
-        SetAdcpState(o.AdcpSimCollectionType == 1 || o.AdcpSimCollectionType == 2 ? INPUT_STATE_SIMULATED
-                                                                                   : INPUT_STATE_RUNNING);
+        SetAdcpState(IsAdcpSimulation(o.AdcpSimCollectionType) ? INPUT_STATE_SIMULATED : INPUT_STATE_RUNNING);
     } else {
         SetAdcpState(INPUT_STATE_FAILED);
         throw GoFailure{"Initialization failure: [Adcp Input]!"};
@@ -530,7 +521,6 @@ void CSerialDoc::StartThreads()
         // started and is not touched again.
         auto* xform = new CXformThread;
         if (xform->Create("XFORM", GetNotifyWnd(), m_pStopEvent.get(), &m_evXformDone, m_deployFileName, this)) {
-            m_pXformThread = xform;
             m_bXformRunning = true;
         } else {
             delete xform;
@@ -538,7 +528,6 @@ void CSerialDoc::StartThreads()
         auto* shortAvg = new CSTAvgThread;
         if (shortAvg->Start("STAVG", GetNotifyWnd(), m_pStopEvent.get(), &m_evShortAvgDone, m_deployFileName,
                             this)) {
-            m_pShortAvgThread = shortAvg;
             m_bShortAvgRunning = true;
         } else {
             delete shortAvg;
@@ -546,7 +535,6 @@ void CSerialDoc::StartThreads()
         auto* longAvg = new CLTAvgThread;
         if (longAvg->Start("LTAVG", GetNotifyWnd(), m_pStopEvent.get(), &m_evLongAvgDone, m_deployFileName,
                            this)) {
-            m_pLongAvgThread = longAvg;
             m_bLongAvgRunning = true;
         } else {
             delete longAvg;
@@ -662,7 +650,7 @@ bool CSerialDoc::CreateAdcpThread()
     args.ownerWnd = GetNotifyWnd();
     args.stopEvent = m_pStopEvent.get();
     args.doneEvent = &m_evAdcpDone;
-    if (o.AdcpSimCollectionType != 2 && o.IsAdcpComPortValid()) {
+    if (o.AdcpSimCollectionType != ADCP_SIM_FILE && o.IsAdcpComPortValid()) {
         SerialPortSettings serial;
         serial.m_strPortName = o.AdcpComPortName;
         serial.m_dwBaudRate = o.AdcpComBaudRate;
@@ -714,7 +702,6 @@ bool CSerialDoc::CreateScreenNavThread()
         delete thread;
         return false;
     }
-    m_pScreenNav = thread;
     return true;
 }
 
@@ -736,7 +723,7 @@ void CSerialDoc::OnConnectClose()
 {
     const COptions& o = *m_pOptions;
     const bool reprocess = IsReprocessing();
-    if (o.ADCPSetupMethod == 2)
+    if (o.ADCPSetupMethod == ADCP_SETUP_MONITOR)
         AfxMessageBox("Note: data collection halted, ADCP remains actively pinging", MB_OK);
     CWaitCursor wait;
 
@@ -887,14 +874,6 @@ void CSerialDoc::ForgetEndedThreads()
 {
     if (!m_bNmeaRunning)
         m_pNavDevice = nullptr;
-    if (!m_bScreenNavRunning)
-        m_pScreenNav = nullptr;
-    if (!m_bXformRunning)
-        m_pXformThread = nullptr;
-    if (!m_bShortAvgRunning)
-        m_pShortAvgThread = nullptr;
-    if (!m_bLongAvgRunning)
-        m_pLongAvgThread = nullptr;
 }
 
 void CSerialDoc::WaitForLiveThreads()

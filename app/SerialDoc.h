@@ -21,10 +21,6 @@
 class CLogWnd;
 class CNotifyWnd;
 class CNavDevice;
-class CScreenNav;
-class CXformThread;
-class CSTAvgThread;
-class CLTAvgThread;
 class IChildFrame;
 
 // The values Go and Stop give the main frame's ADCP and NAV indicators.
@@ -94,6 +90,15 @@ public:
     // A thread started by a run has not been seen to end.
     bool HasLiveThreads() const;
 
+    // --- Run flags (GUI thread) ---
+    // A run is on: from the first input thread Go started until Stop (or
+    // the collection of the threads of an ended run) is through.
+    BOOL IsConnected() const { return m_bConnected; }
+    // The ADCP input is configured and not running (Go may start a run).
+    BOOL IsAdcpReady() const { return m_bAdcpReady; }
+    // NMEA port 1 is configured and its input not running.
+    BOOL IsNmeaReady() const { return m_bNmeaReady; }
+
     // --- The end of reprocessed data (notify window, GUI thread) ---
     // SCREEN_ADCP met the end of the recorded data.
     void ArmEndOfData() { m_bEndOfDataArmed = true; }
@@ -120,18 +125,6 @@ public:
     using CRunDocument::LogNavFieldSource;
     using CRunDocument::LogNmeaSourceSwitch;
 
-    // --- Run state ---
-    std::unique_ptr<CNotifyWnd> m_pNotifyWnd;
-    BOOL m_bConnected = FALSE;
-    BOOL m_bAdcpReady = FALSE;
-    BOOL m_bNmeaReady = FALSE;
-    // Threads delete themselves; these are used only until their done events.
-    CNavDevice* m_pNavDevice = nullptr;
-    CScreenNav* m_pScreenNav = nullptr;
-    CXformThread* m_pXformThread = nullptr;
-    CSTAvgThread* m_pShortAvgThread = nullptr;
-    CLTAvgThread* m_pLongAvgThread = nullptr;
-
     // Collect document only.
     std::unique_ptr<CLogWnd> m_pAdcpLogWnd;
     std::unique_ptr<CLogWnd> m_pNmeaLogWnd;
@@ -145,6 +138,9 @@ protected:
     void OnProcessingSettings();
 
 private:
+    // Tests put a document into a run state without running one.
+    friend struct SerialDocRunState;
+
     // A thread of the run, its done event and how long Stop waits for it.
     struct ThreadSlot {
         const char* name;
@@ -161,7 +157,7 @@ private:
     static bool WaitForThread(const ThreadSlot& slot, DWORD ms);
     // Blocks until every live thread ended; the stop event stays set.
     void WaitForLiveThreads();
-    // The pointers of the self-deleting threads, once they ended.
+    // Drops the NMEA device once its thread ended.
     void ForgetEndedThreads();
 
     BOOL CreateLogWindows();
@@ -175,6 +171,14 @@ private:
     void SetAdcpState(int state);
     void SetNavState(int state);
     bool AnyNmeaInputEnabled() const;
+
+    std::unique_ptr<CNotifyWnd> m_pNotifyWnd;
+    BOOL m_bConnected = FALSE;
+    BOOL m_bAdcpReady = FALSE;
+    BOOL m_bNmeaReady = FALSE;
+    // The NMEA device deletes itself at the end of the run: only ever
+    // compared with null, never followed.
+    CNavDevice* m_pNavDevice = nullptr;
 
     bool m_bEndOfDataArmed = false;
     // The ADCP thread has not been seen to end (its running flag is cleared

@@ -6,19 +6,6 @@
 #include <cmath>
 #include <cstdint>
 
-namespace {
-
-constexpr int BT_RANGE_LOW = 16;
-constexpr int BT_VELOCITY = 24;
-constexpr int BT_CORRELATION = 32;
-constexpr int BT_AMPLITUDE = 36;
-constexpr int BT_REF_VELOCITY = 50;
-constexpr int BT_REF_CORRELATION = 58;
-constexpr int BT_REF_INTENSITY = 62;
-constexpr int BT_RANGE_HIGH = 77;
-
-} // namespace
-
 WORD CBottomTrack::Word(int offset) const
 {
     return m_bPresent ? get_le16(m_pData + offset) : 0;

@@ -12,12 +12,33 @@ constexpr int BT_SHORT_FORM_MAX_SIZE = 80;
 // Ranges from this many cm up are never taken as the shortest.
 constexpr DWORD BT_RANGE_NEVER_SHORTEST = 999999;
 
+// Byte offsets of the fields inside the data type. Per-beam fields hold four
+// values (bytes, or 16-bit words for ranges and velocities), beam 0 first.
+constexpr int BT_PINGS = 2;
+// The thresholds the bottom track was screened with.
+constexpr int BT_MIN_CORRELATION = 6;
+constexpr int BT_MIN_AMPLITUDE = 7;
+constexpr int BT_ERROR_VELOCITY_MAX = 10;
+constexpr int BT_RANGE_LOW = 16;
+constexpr int BT_VELOCITY = 24;
+constexpr int BT_CORRELATION = 32;
+constexpr int BT_AMPLITUDE = 36; // evaluation amplitude
+constexpr int BT_PERCENT_GOOD = 40;
+constexpr int BT_REF_NEAR = 46; // reference-layer edges, dm (16-bit)
+constexpr int BT_REF_FAR = 48;
+constexpr int BT_REF_VELOCITY = 50;
+constexpr int BT_REF_CORRELATION = 58;
+constexpr int BT_REF_INTENSITY = 62; // reference-layer echo intensity
+constexpr int BT_REF_PERCENT_GOOD = 66;
+constexpr int BT_SIGNAL = 72;     // signal strength (RSSI), long form only
+constexpr int BT_RANGE_HIGH = 77; // long form only
+
 class CBottomTrack {
 public:
     CBottomTrack() = default;
 
     // Bytes every form must hold for the fields read or written here.
-    static constexpr int MIN_SIZE = 66;
+    static constexpr int MIN_SIZE = BT_REF_INTENSITY + BT_BEAMS;
 
     bool IsPresent() const { return m_bPresent != 0; }
     bool IsShortForm() const { return m_bShortForm != 0; }
@@ -26,25 +47,25 @@ public:
 
     // Fields; 0 (-32768 for velocities) when unbound or for a beam
     // outside 0-3. Setters do nothing then.
-    WORD GetPings() const { return Word(2); }
-    void SetPings(WORD pings) { SetWord(2, pings); }
-    SHORT GetErrorVelocityMax() const { return static_cast<SHORT>(Word(10)); } // mm/s
-    void SetErrorVelocityMax(SHORT mmPerSecond) { SetWord(10, static_cast<WORD>(mmPerSecond)); }
+    WORD GetPings() const { return Word(BT_PINGS); }
+    void SetPings(WORD pings) { SetWord(BT_PINGS, pings); }
+    SHORT GetErrorVelocityMax() const { return static_cast<SHORT>(Word(BT_ERROR_VELOCITY_MAX)); } // mm/s
+    void SetErrorVelocityMax(SHORT mmPerSecond) { SetWord(BT_ERROR_VELOCITY_MAX, static_cast<WORD>(mmPerSecond)); }
     // Range in cm: the low word, plus the high byte in the long form.
     DWORD GetRange(int beam) const;
     // All four ranges; false (zeros) when unbound.
     bool GetRanges(DWORD ranges[BT_BEAMS]) const;
     // Stores the low word and, in the long form, the high byte.
     void SetRange(int beam, DWORD cm);
-    SHORT GetVelocity(int beam) const { return Velocity(24, beam); }
-    void SetVelocity(int beam, SHORT mmPerSecond) { SetVelocityAt(24, beam, mmPerSecond); }
-    BYTE GetCorrelation(int beam) const { return BeamByte(32, beam); }
-    BYTE GetAmplitude(int beam) const { return BeamByte(36, beam); }
-    BYTE GetPercentGood(int beam) const { return BeamByte(40, beam); }
-    SHORT GetRefVelocity(int beam) const { return Velocity(50, beam); }
-    void SetRefVelocity(int beam, SHORT mmPerSecond) { SetVelocityAt(50, beam, mmPerSecond); }
-    BYTE GetRefCorrelation(int beam) const { return BeamByte(58, beam); }
-    BYTE GetRefIntensity(int beam) const { return BeamByte(62, beam); }
+    SHORT GetVelocity(int beam) const { return Velocity(BT_VELOCITY, beam); }
+    void SetVelocity(int beam, SHORT mmPerSecond) { SetVelocityAt(BT_VELOCITY, beam, mmPerSecond); }
+    BYTE GetCorrelation(int beam) const { return BeamByte(BT_CORRELATION, beam); }
+    BYTE GetAmplitude(int beam) const { return BeamByte(BT_AMPLITUDE, beam); }
+    BYTE GetPercentGood(int beam) const { return BeamByte(BT_PERCENT_GOOD, beam); }
+    SHORT GetRefVelocity(int beam) const { return Velocity(BT_REF_VELOCITY, beam); }
+    void SetRefVelocity(int beam, SHORT mmPerSecond) { SetVelocityAt(BT_REF_VELOCITY, beam, mmPerSecond); }
+    BYTE GetRefCorrelation(int beam) const { return BeamByte(BT_REF_CORRELATION, beam); }
+    BYTE GetRefIntensity(int beam) const { return BeamByte(BT_REF_INTENSITY, beam); }
 
     // Beams whose bottom velocity is good but whose correlation (evaluation
     // amplitude) is below the threshold lose velocity and range.

@@ -63,6 +63,9 @@ constexpr UINT IDS_EXT_N2J = 1497;
 constexpr UINT IDS_EXT_TXT = 1498;
 constexpr UINT IDS_EXT_N3R = 1499; // raw NMEA, port 3
 
+// "Error while opening file "%1"!", with the recording file's path.
+constexpr UINT IDS_ERROR_OPENING_FILE = 3902;
+
 // String-table ids of the display-unit labels.
 constexpr UINT IDS_UNIT_KM = 3776;
 constexpr UINT IDS_UNIT_M = 3777;

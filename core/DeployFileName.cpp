@@ -1,15 +1,8 @@
 #include "core/DeployFileName.h"
 
-#include <cstdio>
+#include "platform/TextFormat.h"
 
 namespace {
-
-std::string Format(const char* format, int value)
-{
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, format, value);
-    return buffer;
-}
 
 bool IsDigit(char c)
 {
@@ -210,19 +203,19 @@ bool CDeployFileName::ParseFullPath(DeployFileNameParts& parts)
 
 std::string CDeployFileName::GetDeploymentText() const
 {
-    return m_nNamingType == DEPLOY_NAME_PLAIN ? std::string() : Format("%03d", m_nDeploymentNumber);
+    return m_nNamingType == DEPLOY_NAME_PLAIN ? std::string() : FormatText("%03d", m_nDeploymentNumber);
 }
 
 std::string CDeployFileName::GetReprocessText() const
 {
-    return m_nNamingType == DEPLOY_NAME_REPROCESS ? Format("%03d", m_nReprocessNumber) : std::string();
+    return m_nNamingType == DEPLOY_NAME_REPROCESS ? FormatText("%03d", m_nReprocessNumber) : std::string();
 }
 
 std::string CDeployFileName::GetSequenceText() const
 {
     if (m_nNamingType < DEPLOY_NAME_LETTER || m_nNamingType > DEPLOY_NAME_PLAIN)
         return {};
-    return Format(IsLongSequenceType(m_nNamingType) ? "%06d" : "%03d", m_nSequenceNumber);
+    return FormatText(IsLongSequenceType(m_nNamingType) ? "%06d" : "%03d", m_nSequenceNumber);
 }
 
 std::string CDeployFileName::GetExtensionText() const
@@ -239,10 +232,7 @@ std::string CDeployFileName::GetLetterText() const
 
 std::string CDeployFileName::FormatDateStamp(const LocalClockReading& t)
 {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "_%04d%02d%02dT%02d%02d%02d_", t.year, t.month, t.day, t.hour, t.minute,
-                  t.second);
-    return buffer;
+    return FormatText("_%04d%02d%02dT%02d%02d%02d_", t.year, t.month, t.day, t.hour, t.minute, t.second);
 }
 
 void CDeployFileName::SetDateStamp()

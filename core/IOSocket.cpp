@@ -1,10 +1,11 @@
 #include "core/IOSocket.h"
 
-#include <pthread.h>
+#include "platform/Thread.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <mutex>
 
 namespace {
@@ -379,11 +380,8 @@ bool CIOSocket::LaunchThread(std::thread& slot, const char* name, std::function<
     std::lock_guard guard(m_listLock);
     ++m_nRunningThreads;
     try {
-        slot = std::thread([name, body = std::move(body)] {
-            pthread_setname_np(pthread_self(), name);
-            body();
-        });
-    } catch (const std::system_error&) {
+        slot = StartNamedThread(name, std::move(body));
+    } catch (const std::exception&) { // no thread, or no memory for its body
         --m_nRunningThreads;
         SetError(NETERR_THREAD_FAILED);
         return false;

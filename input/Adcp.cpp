@@ -1,6 +1,7 @@
 #include "input/Adcp.h"
 
 #include "core/BottomTrack.h"
+#include "core/Constants.h"
 #include "core/DataKind.h"
 #include "core/DataQueue.h"
 #include "core/EnsTime.h"
@@ -16,33 +17,14 @@
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/StringTable.h"
+#include "platform/TextFormat.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
-#include <cstdio>
 #include <ctime>
 #include <new>
 
 namespace {
-
-std::string Format(const char* format, ...)
-{
-    char text[500];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    return text;
-}
-
-std::string FileErrorText(const std::string& path)
-{
-    std::string text = LoadStringText(IDS_ADCP_ERROR_OPENING_FILE);
-    if (const auto at = text.find("%1"); at != std::string::npos)
-        text.replace(at, 2, path);
-    return text;
-}
 
 // The ensemble number of the first profile set's variable leader, else of
 // the second's; 0 without either.
@@ -56,8 +38,6 @@ DWORD EnsembleNumberOf(CEns& ens)
     return second.GetEnsembleNumber();
 }
 
-// Bottom-track offsets the accessor has no setter for.
-constexpr int BT_PERCENT_GOOD = 40;
 constexpr BYTE FAKE_PERCENT_GOOD = 100;
 constexpr int ENSEMBLES_TO_HIDE_LOG = 2;
 
@@ -77,7 +57,7 @@ bool CAdcp::Create(AdcpCreateArgs args)
     std::string error;
     bool ok = CreateDevices(args, error);
     if (ok && !Start(args.name, args.ownerWnd, args.stopEvent, args.doneEvent)) {
-        error = Format("Can't create thread (%s)!", args.name.c_str());
+        error = FormatText("Can't create thread (%s)!", args.name.c_str());
         ok = false;
     }
     if (!ok) {
@@ -132,7 +112,7 @@ bool CAdcp::OpenRawWriter(std::unique_ptr<CEnsFileIO>& writer, const CDeployFile
         return false;
     }
     if (!writer->OpenSequence(name, m_writeMode, true) || !writer->IsOpen()) {
-        error = FileErrorText(name.BuildFullPath());
+        error = LoadStringWithArgument(IDS_ERROR_OPENING_FILE, name.BuildFullPath());
         return false;
     }
     return true;
@@ -150,7 +130,7 @@ bool CAdcp::OpenSimulation(std::string& error)
     const std::string& path = GetOwnerDoc()->GetOptions().AdcpFakeDataFilename;
     if (!m_pSimReader->Open(path, m_readMode) || !m_pSimReader->IsOpen()) {
         const int state = (m_pSimReader->IsEof() ? 1 : 0) | (m_pSimReader->Fail() ? 2 : 0);
-        error = Format("--- Could not open simulation input file! [stat=%d] ---", state);
+        error = FormatText("--- Could not open simulation input file! [stat=%d] ---", state);
         return false;
     }
     m_pEns = m_pSimReader->GetEns();
@@ -294,9 +274,9 @@ std::string CAdcp::FormatCommStatus(const char* code, double lastPingTime, long 
     SecondsToLocalTime(static_cast<double>(totalMs / 1000), local);
     const int ms = static_cast<int>(totalMs % 1000);
     if (!header)
-        return Format("%s:  PrevPingTime=[%02d:%02d:%02d.%03d]  EnsBufIndex=%ld\r\n", code, local.tm_hour, local.tm_min,
+        return FormatText("%s:  PrevPingTime=[%02d:%02d:%02d.%03d]  EnsBufIndex=%ld\r\n", code, local.tm_hour, local.tm_min,
                       local.tm_sec, ms, writeIndex);
-    return Format("%s:  PrevPingTime=[%02d:%02d:%02d.%03d]  EnsBufIndex=%ld  Hdr=[%02x %02x %02x %02x]\r\n", code,
+    return FormatText("%s:  PrevPingTime=[%02d:%02d:%02d.%03d]  EnsBufIndex=%ld  Hdr=[%02x %02x %02x %02x]\r\n", code,
                   local.tm_hour, local.tm_min, local.tm_sec, ms, writeIndex, header[0], header[1], header[2],
                   header[3]);
 }
@@ -446,7 +426,7 @@ void CAdcp::OpenPort()
 void CAdcp::Wake()
 {
     if (!IsMonitor())
-        Show(Format("-->Waking up ADCP (up to %g second timeout)...  ", m_pLink->GetBreakTimeouts().Max() / 1000.0));
+        Show(FormatText("-->Waking up ADCP (up to %g second timeout)...  ", m_pLink->GetBreakTimeouts().Max() / 1000.0));
     m_pLink->SetNextEnsembleNumber(1);
     const bool woken = m_pLink->DetectAdcpType(true) || (!IsStopRequested() && m_pLink->DetectAdcpType(false));
     if (!woken) {
@@ -474,7 +454,7 @@ void CAdcp::Configure()
         if (opts.ADCPSetupMethod == ADCP_SETUP_OPTIONS)
             Show("  using options\r\n");
         else if (opts.ADCPSetupMethod == ADCP_SETUP_COMMAND_FILE)
-            Show(Format("  command file=%s\r\n", opts.AdcpConfigFilename.c_str()));
+            Show(FormatText("  command file=%s\r\n", opts.AdcpConfigFilename.c_str()));
         configured = m_pLink->InitializeAdcp(opts.AdcpConfigFilename);
     }
     m_dEnsembleTimeout = GetEnsembleTimeout();

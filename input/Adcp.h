@@ -14,6 +14,7 @@
 #include "core/Serial.h"
 #include "core/Thread.h"
 #include "input/AdcpOutput.h"
+#include "options/OptionCodes.h"
 #include "platform/Event.h"
 #include "platform/MessageTarget.h"
 #include "platform/Types.h"
@@ -26,9 +27,6 @@ class CEns;
 class CEnsComIO;
 class CRunDocEnsComHost;
 class CRunDocument;
-
-// "Error while opening file "%1"!"
-constexpr UINT IDS_ADCP_ERROR_OPENING_FILE = 3902;
 
 // States of the thread's loop.
 enum AdcpRunState : int {
@@ -50,11 +48,6 @@ constexpr WPARAM ADCP_STATUS_SIMULATED = 2; // "Ens Sim Mode"
 constexpr WPARAM ADCP_STATUS_GOOD = 3;      // "Ens Good"
 constexpr WPARAM ADCP_STATUS_IO_ERROR = 6;  // "Ens IO err"
 constexpr WPARAM ADCP_STATUS_CMD_ERROR = 7; // "Adcp Cmd Err"
-
-// AdcpSimCollectionType values.
-constexpr int ADCP_SIM_NONE = 0;
-constexpr int ADCP_SIM_FAKE_DATA = 1; // a live instrument, its data replaced
-constexpr int ADCP_SIM_FILE = 2;      // ensembles replayed from a file
 
 // The model code every replayed ensemble is given.
 constexpr int ADCP_SIM_MODEL_CODE = 2;

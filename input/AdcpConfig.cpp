@@ -9,13 +9,13 @@
 #include "input/EnsComIO.h"
 #include "options/Options.h"
 #include "platform/MessageBox.h"
+#include "platform/TextFormat.h"
 
 #include <array>
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -79,23 +79,6 @@ std::string FirmwareVersion(std::string_view banner)
     return std::string(banner.substr(first, end - first));
 }
 
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-std::string Format(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    const int length = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
-    if (length > 0)
-        std::vsnprintf(text.data(), text.size() + 1, format, args);
-    va_end(args);
-    return text;
-}
-
 std::string Upper(std::string_view text)
 {
     std::string upper(text);
@@ -134,7 +117,7 @@ std::string TimePerPingCommand(double secondsBetweenEnsembles)
         hundredths -= 6000;
         ++minutes;
     }
-    return Format("TP%02d%04d", minutes, hundredths);
+    return FormatText("TP%02d%04d", minutes, hundredths);
 }
 
 enum class ReplyValue { NotFound, Unparsed, Parsed };
@@ -341,7 +324,7 @@ bool CEnsComIO::SetClock()
 {
     ToWindow("-->Setting ADCP clock...  ");
     const LocalClockReading now = ReadLocalClock();
-    m_strCurrentCommand = Format("TS %02d%02d%02d %02d%02d%02d\n", now.year % 100, now.month, now.day, now.hour,
+    m_strCurrentCommand = FormatText("TS %02d%02d%02d %02d%02d%02d\n", now.year % 100, now.month, now.day, now.hour,
                                  now.minute, now.second);
     const bool set = SendCommand(m_strCurrentCommand.c_str());
     // The line feed and the carriage return each get a prompt.
@@ -396,7 +379,7 @@ bool CEnsComIO::InitializeAdcp(const std::string& commandFilePath)
         m_nErrorFlag = 1;
     }
     if (!Send("TE00000000")) {
-        Log(Format("***Can't send %s command!\r\n", "TE00000000"));
+        Log(FormatText("***Can't send %s command!\r\n", "TE00000000"));
         m_nErrorFlag = 1;
     }
 
@@ -418,7 +401,7 @@ bool CEnsComIO::InitializeAdcp(const std::string& commandFilePath)
         if (o.BtmTrkEnable) {
             if (!Send("BP1") && !lenientBottom)
                 return FailRegionA();
-            if (!Send(Format("BX%d", RoundToInt(o.MaxRange * 10.0))) && !lenientBottom)
+            if (!Send(FormatText("BX%d", RoundToInt(o.MaxRange * 10.0))) && !lenientBottom)
                 return FailRegionA();
             if (!Send(TimePerPingCommand(o.ADCPTimeBetweenEnsembles)))
                 return FailRegionA();
@@ -428,12 +411,12 @@ bool CEnsComIO::InitializeAdcp(const std::string& commandFilePath)
             if (!Send("TP000000"))
                 return FailRegionA();
         }
-        if (!Send(Format("ES%d", o.Salinity)))
+        if (!Send(FormatText("ES%d", o.Salinity)))
             return FailRegionA();
         if (m == ADCP_MODEL_TOLMAR)
             Send("CL0");
 
-        const bool high = o.BandwidthType == 0;
+        const bool high = o.BandwidthType == BANDWIDTH_HIGH_RESOLUTION;
         const bool tolmarFamily = m == ADCP_MODEL_TOLMAR || m == ADCP_MODEL_PELLIN || m == ADCP_MODEL_TOLMAR2 ||
                                   m == ADCP_MODEL_CORVANEV || (m == ADCP_MODEL_DELMIN && high);
         if (m == ADCP_MODEL_KELVANE) {
@@ -501,14 +484,14 @@ bool CEnsComIO::InitializeAdcp(const std::string& commandFilePath)
                 std::vector<std::string> commands;
                 if (m == ADCP_MODEL_TOLMAR2 || m == ADCP_MODEL_CORVANEV)
                     commands.push_back("WD1111000001");
-                commands.push_back(Format("%cN%d", set, bins));
-                commands.push_back(Format("%cS%d", set, binSize));
-                commands.push_back(Format("%cF%d", set, blank));
-                commands.push_back(Format("ED%d", RoundToInt(o.TransducerDepth * 10.0)));
+                commands.push_back(FormatText("%cN%d", set, bins));
+                commands.push_back(FormatText("%cS%d", set, binSize));
+                commands.push_back(FormatText("%cF%d", set, blank));
+                commands.push_back(FormatText("ED%d", RoundToInt(o.TransducerDepth * 10.0)));
                 if (m == ADCP_MODEL_TOLMAR2) {
-                    commands.push_back(Format("ZN%d", bins));
-                    commands.push_back(Format("ZS%d", binSize));
-                    commands.push_back(Format("ZF%d", blank));
+                    commands.push_back(FormatText("ZN%d", bins));
+                    commands.push_back(FormatText("ZS%d", binSize));
+                    commands.push_back(FormatText("ZF%d", blank));
                 }
                 for (const std::string& command : commands)
                     if (!Send(command))
@@ -535,11 +518,11 @@ bool CEnsComIO::InitializeAdcp(const std::string& commandFilePath)
         // instrument a sensor setting nobody chose.
         if (value < 0 || value > 9999999)
             return FailRegionB();
-        std::string digits = Format("%07d", value);
+        std::string digits = FormatText("%07d", value);
         if (o.SetHdgSensorType)
-            digits[2] = o.HdgSensorType == 1 ? '2' : '1';
+            digits[2] = o.HdgSensorType == SENSOR_TYPE_EXTERNAL ? '2' : '1';
         if (o.SetTiltSensorType)
-            digits[3] = digits[4] = o.TiltSensorType == 1 ? '2' : '1';
+            digits[3] = digits[4] = o.TiltSensorType == SENSOR_TYPE_EXTERNAL ? '2' : '1';
         if (!Send("EZ" + digits))
             return FailRegionB();
     }
@@ -549,7 +532,7 @@ bool CEnsComIO::InitializeAdcp(const std::string& commandFilePath)
     const bool newFirmware = m == ADCP_MODEL_KELVANE && ((major == 14 && minor >= 10) || major == 23);
 
     if (o.EAOptionSource) {
-        if (!Send(Format("EA%d", TruncateToInt(o.AlignmentOffsetEA * 100.0))))
+        if (!Send(FormatText("EA%d", TruncateToInt(o.AlignmentOffsetEA * 100.0))))
             return FailRegionB();
     } else if (method == ADCP_SETUP_OPTIONS) {
         Log("\n-->Disabling ADCP internal EA correction...\r\n");
@@ -581,7 +564,7 @@ bool CEnsComIO::SendCommandFile(const std::string& path)
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
     bool result = true;
     if (!file) {
-        Log(Format("***Can't open ADCP command file!\n  --> '%s'!\r\n", path.c_str()));
+        Log(FormatText("***Can't open ADCP command file!\n  --> '%s'!\r\n", path.c_str()));
         result = false;
     } else {
         Log("-->Sending commands from ADCP command file...\r\n");
@@ -600,7 +583,7 @@ bool CEnsComIO::SendCommandFile(const std::string& path)
         while (ReadCommandLine(file.get(), line, tooLong)) {
             if (tooLong) {
                 line.resize(COMMAND_FILE_LINE_MAX);
-                Log(Format("Error sending command '%s'!\r\n", line.c_str()));
+                Log(FormatText("Error sending command '%s'!\r\n", line.c_str()));
                 m_nErrorFlag = 1;
                 continue;
             }
@@ -618,7 +601,7 @@ bool CEnsComIO::SendCommandFile(const std::string& path)
                 continue;
             }
             if (!Send(line, m_slowTimeouts.Max())) {
-                Log(Format("Error sending command '%s'!\r\n", line.c_str()));
+                Log(FormatText("Error sending command '%s'!\r\n", line.c_str()));
                 m_nErrorFlag = 1;
             }
         }
@@ -626,7 +609,7 @@ bool CEnsComIO::SendCommandFile(const std::string& path)
         // A network link has no line settings to change.
         if (baudCommand && !IsNetwork()) {
             if (!Send(*baudCommand)) {
-                Log(Format("Error sending command '%s'!\r\n", baudCommand->c_str()));
+                Log(FormatText("Error sending command '%s'!\r\n", baudCommand->c_str()));
                 m_nErrorFlag = 1;
                 result = false;
             } else {

@@ -10,6 +10,7 @@
 #include "core/IOSocket.h"
 #include "core/Serial.h"
 #include "input/EnsFramer.h"
+#include "options/OptionCodes.h"
 #include "platform/SerialPort.h"
 #include "platform/Types.h"
 
@@ -50,11 +51,6 @@ constexpr int ADCP_MODEL_DELMIN = 8;
 constexpr int ADCP_MODEL_DELMAR = 9;
 constexpr int ADCP_MODEL_CORVANEV = 10;
 constexpr int ADCP_MODEL_CRAGEN = 11;
-
-// ADCPSetupMethod values.
-constexpr int ADCP_SETUP_OPTIONS = 0;
-constexpr int ADCP_SETUP_COMMAND_FILE = 1;
-constexpr int ADCP_SETUP_MONITOR = 2;
 
 // A wait limit as a pair {no response, between characters}; only the larger
 // of the two counts.

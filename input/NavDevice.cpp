@@ -5,10 +5,12 @@
 #include "core/LocalClock.h"
 #include "core/RunDocument.h"
 #include "core/WindowMessages.h"
+#include "options/HprSourceCodes.h"
 #include "options/Options.h"
 #include "platform/Endian.h"
 #include "platform/MessageBox.h"
 #include "platform/StringTable.h"
+#include "platform/TextFormat.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -24,9 +26,6 @@ constexpr UINT kRawExtensions[NAV_PORT_COUNT] = {IDS_EXT_N1R, IDS_EXT_N2R, IDS_E
 // The ports' names in the messages of Create.
 constexpr const char* kFileKind[NAV_PORT_COUNT] = {"Nav", "RPH", "NMEA 3"};
 constexpr const char* kPortKind[NAV_PORT_COUNT] = {"Nav", "RPH", "3"};
-
-constexpr int HEADING_SIMRAD = 9;
-constexpr int TILT_SIMRAD = 7;
 
 // Detection that found nothing waits this long for more bytes on that port.
 constexpr int DETECT_PAUSE_MS = 1000;
@@ -46,10 +45,9 @@ public:
 
 void Fail(const char* format, ...)
 {
-    char text[1024];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    std::string text = FormatTextV(format, args);
     va_end(args);
     throw CreateFailure(text);
 }
@@ -62,13 +60,6 @@ std::unique_ptr<T> Allocate(const std::string& failureText)
     } catch (const std::bad_alloc&) {
         throw CreateFailure(failureText);
     }
-}
-
-std::string Format(const char* format, const char* text)
-{
-    char out[256];
-    std::snprintf(out, sizeof out, format, text);
-    return out;
 }
 
 } // namespace
@@ -211,9 +202,9 @@ void CNavDevice::OpenRawFiles(Port& port, const NavDeviceCreateArgs& args)
 {
     const int i = port.number - 1;
     const char* kind = kFileKind[i];
-    const std::string allocText = Format("Memory allocation error (%s output file object)!\n", kind);
+    const std::string allocText = FormatText("Memory allocation error (%s output file object)!\n", kind);
     const std::string backupAllocText =
-        i == 0 ? allocText : Format("Memory allocation error (backup %s output file object)!\n", kind);
+        i == 0 ? allocText : FormatText("Memory allocation error (backup %s output file object)!\n", kind);
     const FileOpenMode mode{FOM_WRITE | FOM_BINARY, 0, GetOwnerDoc()->m_nMaxFileSize};
 
     port.rawName = args.rawFileName;
@@ -241,7 +232,7 @@ void CNavDevice::OpenPortSlot(Port& port, const NavDeviceCreateArgs& args)
     if (args.serial[i]) {
         port.kind = KIND_SERIAL;
         port.serialSettings = *args.serial[i];
-        const std::string allocText = Format("Memory allocation error (%s communication object)!", kind);
+        const std::string allocText = FormatText("Memory allocation error (%s communication object)!", kind);
         if (m_bSimulation) {
             port.serialSettings.m_strPortName = GetOwnerDoc()->GetOptions().NMEAFakeDataFilename;
             port.serial = Allocate<CNmeaFileSim>(allocText);
@@ -257,7 +248,7 @@ void CNavDevice::OpenPortSlot(Port& port, const NavDeviceCreateArgs& args)
     // Bytes as they arrived: the lines and records are framed here, so that
     // the raw file holds exactly what the sensor sent.
     settings.m_bRaw = true;
-    port.network = Allocate<CIOEthernet>(Format("Memory allocation error (%s ethernet object)!", kind));
+    port.network = Allocate<CIOEthernet>(FormatText("Memory allocation error (%s ethernet object)!", kind));
     if (!port.network->Open(&settings))
         Fail("Can't initialize %s ethernet!", kind);
     GetOwnerDoc()->m_bNmeaNetRunning[i] = true;

@@ -4,6 +4,7 @@
 
 #include "options/Options.h"
 
+#include "options/HprSourceCodes.h"
 #include "options/OptionHost.h"
 #include "platform/Ini.h"
 #include "platform/MessageBox.h"
@@ -243,8 +244,6 @@ void COptions::UpgradeNmeaSources()
 
 void COptions::UpgradeTransformOptions()
 {
-    constexpr int kGyroHeading = 8;
-    constexpr int kGyroTilt = 6;
     const bool tiltHeadingCorrection = EnableTiltAlignmentErrorCorrection && TiltAlignmentHeadingCorr != 0.0;
     if (tiltHeadingCorrection) {
         AlignmentOffsetEA = TiltAlignmentHeadingCorr;
@@ -260,9 +259,9 @@ void COptions::UpgradeTransformOptions()
     }
     if (!EnableHeadingCorrections)
         MagneticOffsetEV = 0.0;
-    if (HeadingSource == 0)
-        HeadingSource = kGyroHeading;
-    TiltSource = tiltHeadingCorrection ? kGyroTilt : 0;
+    if (HeadingSource == HEADING_ADCP_COMPASS)
+        HeadingSource = HEADING_GYRO;
+    TiltSource = tiltHeadingCorrection ? TILT_GYRO : TILT_ADCP_SENSOR;
     ConvertedFromEarlyVersion = 1;
 }
 

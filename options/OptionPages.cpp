@@ -1,10 +1,12 @@
 #include "options/OptionPages.h"
 
 #include "core/DeployFileName.h"
+#include "core/Unit.h"
 #include "options/OptionIds.h"
 #include "options/OptionValidation.h"
 #include "platform/MessageBox.h"
 #include "platform/StringTable.h"
+#include "platform/TextFormat.h"
 
 #include <filesystem>
 #include <system_error>
@@ -52,7 +54,7 @@ bool IsRecordingFolder(std::string& path)
 
 bool RefuseFolder(const std::string& path)
 {
-    AfxMessageBox(FormatOptionMessage(IDS_VALIDATE_INVALID_RECORDING_PATH, path), MB_OK | MB_ICONEXCLAMATION);
+    AfxMessageBox(LoadStringWithArgument(IDS_VALIDATE_INVALID_RECORDING_PATH, path), MB_OK | MB_ICONEXCLAMATION);
     return false;
 }
 
@@ -96,7 +98,7 @@ bool CRecSetup::IsReadableDeploymentName(const std::string& name)
 bool CRecSetup::ValidatePage()
 {
     if (!IsSafeDeploymentName(DeploymentName)) {
-        AfxMessageBox(FormatOptionMessage(IDS_VALIDATE_DEPLOYMENT_NAME, DeploymentName), MB_OK | MB_ICONEXCLAMATION);
+        AfxMessageBox(LoadStringWithArgument(IDS_VALIDATE_DEPLOYMENT_NAME, DeploymentName), MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     if (!IsRecordingFolder(FileRecordPath))
@@ -128,28 +130,27 @@ const char* CVelRefPP::GetRefVelSelectText() const
 {
     static const char* const kTexts[] = {"None",     "Delta pos", "Speed",      "Spd/dir md gd",
                                          "Bot Trk", "Water Trk", "Water layer"};
-    return RefVelSelect >= 0 && RefVelSelect <= 6 ? kTexts[RefVelSelect] : "Not Init";
+    return RefVelSelect >= REF_VEL_NONE && RefVelSelect <= REF_VEL_WATER_LAYER ? kTexts[RefVelSelect] : "Not Init";
 }
 
 int ShipTrackSettings::TrackUnit(int track) const
 {
-    constexpr int kDegrees = 4;
-    if ((track == 1 && ShipTrack1Source == 0 && ShipTrack1DisplaySelect == 0) ||
-        (track == 2 && ShipTrack2Source == 0 && ShipTrack2DisplaySelect == 0))
-        return kDegrees;
+    if ((track == 1 && ShipTrack1Source == SHIP_TRACK_NAV && ShipTrack1DisplaySelect == SHIP_TRACK_LAT_LON) ||
+        (track == 2 && ShipTrack2Source == SHIP_TRACK_NAV && ShipTrack2DisplaySelect == SHIP_TRACK_LAT_LON))
+        return DISTANCE_UNIT_DEG;
     // The page lists miles before feet; the display units have them the
     // other way round.
     switch (ShipTrackDistanceUnit) {
-    case 0:
-        return 0;
-    case 1:
-        return 1;
-    case 2:
-        return 3;
-    case 3:
-        return 2;
+    case SHIP_TRACK_UNIT_KM:
+        return DISTANCE_UNIT_KM;
+    case SHIP_TRACK_UNIT_M:
+        return DISTANCE_UNIT_M;
+    case SHIP_TRACK_UNIT_MI:
+        return DISTANCE_UNIT_MI;
+    case SHIP_TRACK_UNIT_FT:
+        return DISTANCE_UNIT_FT;
     default:
-        return kDegrees;
+        return DISTANCE_UNIT_DEG;
     }
 }
 

@@ -4,6 +4,7 @@
 // (two of the transformation page) and binds the option table to them. The
 // constructors give the values a page has before any option is loaded.
 
+#include "options/OptionCodes.h"
 #include "options/OptionPageData.h"
 #include "platform/Types.h"
 
@@ -38,7 +39,7 @@ public:
 // "Sim Inputs": simulated ADCP and NMEA data.
 class CFakeDataPP : public COptionPageData {
 public:
-    int AdcpSimCollectionType = 0; // 0 real, 1 generated in air, 2 from a file
+    int AdcpSimCollectionType = ADCP_SIM_NONE;
     std::string AdcpFakeDataFilename;
     double FakeDataTimeBetweenEnsembles = 0.0;
     BOOL NMEAFakeDataEnable = FALSE;

@@ -5,20 +5,13 @@
 #include "options/Options.h"
 #include "platform/MessageBox.h"
 #include "platform/StringTable.h"
+#include "platform/TextFormat.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <sys/stat.h>
 #include <system_error>
-
-std::string FormatOptionMessage(UINT id, const std::string& argument)
-{
-    std::string text = LoadStringText(id);
-    if (const auto at = text.find("%1"); at != std::string::npos)
-        text.replace(at, 2, argument);
-    return text;
-}
 
 namespace {
 
@@ -48,12 +41,12 @@ bool COptions::Validate(OptionSheetPage* failedPage)
     const bool collecting = !(m_pOwnerDocument && m_pOwnerDocument->IsReprocessing());
     const bool simulatedNmea = NMEAFakeDataEnable != FALSE;
 
-    const bool adcpInput = AdcpEthernetEnable || AdcpSimCollectionType == 2 ||
+    const bool adcpInput = AdcpEthernetEnable || AdcpSimCollectionType == ADCP_SIM_FILE ||
                            (collecting ? IsAdcpComPortValid() : AdcpComEnable != FALSE);
     if (!adcpInput)
         return refuse(OptionSheetPage::Communication, IDS_VALIDATE_NO_ADCP_PORT);
 
-    if (collecting && AdcpSimCollectionType == 2) {
+    if (collecting && AdcpSimCollectionType == ADCP_SIM_FILE) {
         CEnsFileIO simulation;
         if (!NamesAFileNotAFolder(AdcpFakeDataFilename) ||
             !simulation.Open(AdcpFakeDataFilename, FileOpenMode{FOM_READ | FOM_BINARY, 0, 0}))
@@ -117,7 +110,7 @@ bool COptions::Validate(OptionSheetPage* failedPage)
         m_RecSetup.FixDeploymentName();
         // An unsafe name is refused with its own message by the recording page.
         if (CRecSetup::IsSafeDeploymentName(DeploymentName) && !CRecSetup::IsReadableDeploymentName(DeploymentName)) {
-            AfxMessageBox(FormatOptionMessage(IDS_VALIDATE_DEPLOYMENT_NAME_UNREADABLE, DeploymentName),
+            AfxMessageBox(LoadStringWithArgument(IDS_VALIDATE_DEPLOYMENT_NAME_UNREADABLE, DeploymentName),
                           MB_OK | MB_ICONEXCLAMATION);
             return refuse(OptionSheetPage::Recording, 0);
         }
@@ -153,10 +146,10 @@ bool COptions::CheckNmeaComPorts(BOOL enable, int port) const
 
 bool COptions::CheckCommandFile() const
 {
-    if (ADCPSetupMethod != 1)
+    if (ADCPSetupMethod != ADCP_SETUP_COMMAND_FILE)
         return true;
     auto cannotOpen = [this] {
-        AfxMessageBox(FormatOptionMessage(IDS_VALIDATE_CANNOT_OPEN_COMMAND_FILE, AdcpConfigFilename), MB_OK);
+        AfxMessageBox(LoadStringWithArgument(IDS_VALIDATE_CANNOT_OPEN_COMMAND_FILE, AdcpConfigFilename), MB_OK);
         return false;
     };
     std::unique_ptr<std::FILE, FileCloser> file(

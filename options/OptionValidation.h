@@ -21,5 +21,3 @@ enum class OptionSheetPage : int {
     SimInputs = 8,
 };
 
-// The text of a string resource with its "%1" replaced by the argument.
-std::string FormatOptionMessage(UINT id, const std::string& argument);

@@ -12,6 +12,7 @@
 #include "plotra/KvException.h"
 #include "plotra/PlotraApp.h"
 #include "plotra/Resource.h"
+#include "plotra/SettingsBlocks.h"
 
 #include <QImage>
 #include <QWidget>
@@ -23,22 +24,8 @@ namespace {
 
 bool PtInRect(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
-Plotra::IComponentFactory* g_factory = nullptr;
-
-template <class T>
-bool Write(IStream* stream, const T& value)
-{
-    return SUCCEEDED(stream->Write(&value, sizeof value, nullptr));
-}
-
-template <class T>
-bool Read(IStream* stream, T& value)
-{
-    ULONG done = 0;
-    return SUCCEEDED(stream->Read(&value, sizeof value, &done)) && done == sizeof value;
-}
-
-constexpr DWORD kChartSettingsVersion = 3;
+Plotra::IComponentFactory g_standardFactory;
+Plotra::IComponentFactory* g_factory = &g_standardFactory;
 
 } // namespace
 
@@ -510,8 +497,7 @@ void CBaseChart::ShowProperties()
 
 bool CBaseChart::SaveSettings(IStream* stream, DWORD flags)
 {
-    if (!stream || !Write(stream, kChartSettingsVersion) || !Write(stream, flags) ||
-        !Write(stream, static_cast<BYTE>(m_bToolBarVisible ? 1 : 0)))
+    if (!SaveChartHeader(stream, ChartHeader{flags, m_bToolBarVisible}))
         return false;
     for (_IComponent* component : m_components)
         if (!component->Save(stream, flags))
@@ -521,15 +507,14 @@ bool CBaseChart::SaveSettings(IStream* stream, DWORD flags)
 
 bool CBaseChart::LoadSettings(IStream* stream)
 {
-    DWORD version = 0, flags = 0;
-    BYTE toolbar = 0;
-    if (!stream || !Read(stream, version) || version != kChartSettingsVersion || !Read(stream, flags) ||
-        !Read(stream, toolbar))
+    ChartHeader header;
+    if (!LoadChartHeader(stream, header))
         return false;
-    m_bToolBarVisible = toolbar != 0;
+    m_bToolBarVisible = header.toolbarVisible;
     m_toolBar.ShowWindow(m_bToolBarVisible ? SW_SHOW : SW_HIDE);
+    // The flags the stream was written with say which fields it holds.
     for (_IComponent* component : m_components)
-        if (!component->Load(stream, flags))
+        if (!component->Load(stream, header.flags))
             return false;
     InvalidateLayout();
     return true;
@@ -591,6 +576,11 @@ ITextComponent* CBaseChart::GetAxisLabel(int orientation, int dataSet)
 }
 
 IAxisValuesText* CBaseChart::GetAxisValuesText(int orientation, int dataSet)
+{
+    return GetAxisValuesObject(orientation, dataSet);
+}
+
+CAxisValuesText* CBaseChart::GetAxisValuesObject(int orientation, int dataSet) const
 {
     if (orientation < 0 || orientation > 1 || dataSet < 0 || dataSet > 1)
         return nullptr;

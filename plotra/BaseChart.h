@@ -92,6 +92,8 @@ public:
 
     // For the chart kinds and the components.
     CPlotArea* GetPlotAreaObject() const { return m_pPlotArea; }
+    // Null when absent; orientation and data set each 0 or 1.
+    CAxisValuesText* GetAxisValuesObject(int orientation, int dataSet) const;
     double GetBadValue() const { return m_dBadValue; }
     bool IsToolBarVisible() const { return m_bToolBarVisible; }
     CToolBar_& GetToolBar() { return m_toolBar; }

@@ -35,7 +35,7 @@ struct LayoutContext {
     // The context the chart will be drawn on, to measure text.
     CDC* pDC = nullptr;
     // The union of the rectangles placed so far in this pass.
-    RECT rcOccupied;
+    RECT rcOccupied{};
     CBaseChart* pChart = nullptr;
     int nPass = 0;
     bool bRepeat = true;
@@ -52,5 +52,14 @@ public:
     virtual bool Load(IStream* stream, DWORD flags) = 0;
     virtual bool Save(IStream* stream, DWORD flags) = 0;
 };
+
+// Unites `rect` into the occupied rectangle; an empty one adds nothing.
+void Occupy(LayoutContext* context, const RECT& rect);
+
+// The strip `thickness` pixels deep that a text component or a legend at
+// `position` (POSITION_HORIZONTAL, POSITION_BEFORE) takes outside what is
+// occupied: along the plot, as long as the plot plus the smaller of the
+// overhangs already placed on its two ends.
+RECT PlaceStrip(const LayoutContext* context, int position, int thickness);
 
 } // namespace Plotra

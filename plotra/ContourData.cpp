@@ -103,7 +103,7 @@ void CContourData::SetLegends(_ILineLegend* lineLegend, const RECT* colorLegendR
 void CContourData::RepaintPlot()
 {
     if (CPlotArea* plotArea = m_pChart->GetPlotAreaObject())
-        m_pChart->InvalidateRect(plotArea->GetRect());
+        plotArea->InvalidatePlot(0);
 }
 
 void CContourData::RepaintLegend()

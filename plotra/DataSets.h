@@ -1,32 +1,16 @@
 #pragma once
-// The data sets through which a host fills a chart: what every data set
-// offers (IData), the lines of an XY chart (IXYData), the track and sticks
-// of an XY stick chart (IStickData) and the profiles of a contour chart
-// (IContourData). A data set keeps values only and never draws: each change
-// asks the chart for a repaint. Arrays and texts are copied; a value equal
-// to the chart's bad value is missing.
+// The data sets through which a host fills a chart, on what every data set
+// offers (IData, beside the chart interfaces): the lines of an XY chart
+// (IXYData), the track and sticks of an XY stick chart (IStickData) and the
+// profiles of a contour chart (IContourData). A data set keeps values only
+// and never draws: each change asks the chart for a repaint. Arrays and
+// texts are copied; a value equal to the chart's bad value is missing.
 
 #include "platform/Automation.h"
 #include "platform/Types.h"
+#include "plotra/Interfaces.h"
 
 namespace Plotra {
-
-class IData {
-public:
-    // The extent of the series shown; false, with nothing written, when
-    // there is none.
-    virtual bool GetDataRange(double* xMin, double* xMax, double* yMin, double* yMax) = 0;
-    // The series (contour: the component) that is drawn, ranged and shown.
-    virtual int GetCurrentSeries() = 0;
-    virtual void SetCurrentSeries(int series) = 0;
-    // The most positions (contour: profiles) kept; the oldest go first.
-    virtual void SetCapacity(int count) = 0;
-    virtual void Clear() = 0;
-    virtual bool IsEmpty() = 0;
-
-protected:
-    ~IData() = default;
-};
 
 // Lines over a sequence of X positions: position p of a series holds L
 // elements (x, y), one per line. The layout code says how the arrays of an

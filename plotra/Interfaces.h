@@ -7,6 +7,9 @@
 #include "platform/Stream.h"
 #include "platform/Types.h"
 
+#include <string>
+#include <vector>
+
 class CDC;
 struct HDC__;
 using HDC = HDC__*;
@@ -116,6 +119,30 @@ protected:
     ~IAxis() = default;
 };
 
+// The lines a chart draws, per data set (0 or 1): track lines (kind 0)
+// and stick lines (kind 1), each with a name and a pen. A line of width 0
+// is hidden. The lists are the legend's own and follow later changes.
+class ILineLegend {
+public:
+    virtual bool IsVisible() = 0;
+    virtual COLORREF GetBackgroundColor() = 0;
+    virtual void SetVisible(bool visible) = 0;
+    virtual void SetBackgroundColor(COLORREF color) = 0;
+    virtual IFont* GetFont() = 0;
+    virtual const std::vector<std::string>* GetNames(int kind, int dataSet) = 0;
+    // 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot.
+    virtual const std::vector<int>* GetStyles(int kind, int dataSet) = 0;
+    // 0 to 9, 0 hidden.
+    virtual const std::vector<int>* GetWidths(int kind, int dataSet) = 0;
+    virtual const std::vector<COLORREF>* GetColors(int kind, int dataSet) = 0;
+    // The stick line shown when a data set shows only one.
+    virtual int GetSelectedLine(int dataSet) = 0;
+    virtual void SetSelectedLine(int line, int dataSet) = 0;
+
+protected:
+    ~ILineLegend() = default;
+};
+
 class IPlotArea {
 public:
     virtual bool IsGridVisible() = 0;
@@ -138,8 +165,24 @@ protected:
     ~IPlotArea() = default;
 };
 
-// A chart's data set, declared with the data sets.
-class IData;
+// What every data set of a chart answers; the data sets themselves are
+// declared in DataSets.h.
+class IData {
+public:
+    // The extent of the series shown; false, with nothing written, when
+    // there is none.
+    virtual bool GetDataRange(double* xMin, double* xMax, double* yMin, double* yMax) = 0;
+    // The series (contour: the component) that is drawn, ranged and shown.
+    virtual int GetCurrentSeries() = 0;
+    virtual void SetCurrentSeries(int series) = 0;
+    // The most positions (contour: profiles) kept; the oldest go first.
+    virtual void SetCapacity(int count) = 0;
+    virtual void Clear() = 0;
+    virtual bool IsEmpty() = 0;
+
+protected:
+    ~IData() = default;
+};
 
 class IChart : public IWnd {
 public:

@@ -26,6 +26,9 @@ constexpr UINT IDS_X_LABEL_2 = 8506;
 constexpr UINT IDS_Y_LABEL = 8507;
 constexpr UINT IDS_Y_LABEL_2 = 8508;
 constexpr UINT IDS_PLOT_AREA = 8509;
+constexpr UINT IDS_LEGEND = 8510;
+constexpr UINT IDS_STICK_LEGEND = 8512;
+constexpr UINT IDS_STICK_LEGEND_2 = 8513;
 // Tooltip texts of the data sets.
 constexpr UINT IDS_BAD = 8605;              // "Bad"
 constexpr UINT IDS_POINT_PAIRED = 8700;     // line, X name, x, Y name, y

@@ -1,6 +1,7 @@
 #include "plotra/XYData.h"
 
 #include "platform/StringTable.h"
+#include "platform/TextFormat.h"
 #include "plotra/BaseChart.h"
 #include "plotra/ChartParts.h"
 #include "plotra/PlotraApp.h"
@@ -8,93 +9,28 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
-#include <limits>
 #include <new>
 
 namespace Plotra {
 
 namespace {
 
-// Pixel coordinates beyond this are scaled back toward the device origin,
-// so that every point fits into 16-bit coordinates.
-constexpr double kPixelLimit = 32000.0;
-
-std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-std::string FormatText(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    const int size = std::vsnprintf(nullptr, 0, format, args);
-    va_end(args);
-    std::string text;
-    if (size > 0) {
-        text.resize(static_cast<size_t>(size) + 1);
-        std::vsnprintf(text.data(), text.size(), format, again);
-        text.resize(static_cast<size_t>(size));
-    }
-    va_end(again);
-    return text;
-}
-
-// The axis's value-to-pixel map along one orientation: the inverse of its
-// pixel-to-value map, which is linear over the plot rectangle.
-class CAxisPixels {
-public:
-    CAxisPixels(CAxis* axis, int start, int length) : m_dStart(start)
-    {
-        const int ends[2] = {start, start + length};
-        double values[2] = {0.0, 0.0};
-        axis->PixelsToValues(ends, values, 2);
-        m_dValue0 = values[0];
-        m_dFactor = values[1] != values[0] ? length / (values[1] - values[0]) : 0.0;
-    }
-    // Not yet truncated, as the caller may scale it first.
-    double ToPixel(double value) const { return m_dStart + (value - m_dValue0) * m_dFactor + 0.5; }
-
-private:
-    double m_dStart;
-    double m_dValue0 = 0.0;
-    double m_dFactor = 0.0;
-};
-
-int TruncatePixel(double pixel)
-{
-    constexpr double limit = std::numeric_limits<int>::max() / 2;
-    return static_cast<int>(std::clamp(pixel, -limit, limit));
-}
-
-// Every element of `series` in client pixels for the axes of `dataSet`;
-// false when the plot area has no such axes.
+// Every element of `series` in client pixels for the axes of `dataSet`, a
+// value that is no number placed where a missing one is; false when the
+// plot area has no such axes.
 bool ToPixels(const DataSeries& series, CPlotArea* plotArea, int dataSet, double bad, std::vector<POINT>& out)
 {
-    CAxis* xAxis = plotArea ? plotArea->GetAxisObject(0, dataSet) : nullptr;
-    CAxis* yAxis = plotArea ? plotArea->GetAxisObject(1, dataSet) : nullptr;
-    const RECT* plot = plotArea ? plotArea->GetRect() : nullptr;
-    if (!xAxis || !yAxis || !plot)
+    if (!plotArea || !plotArea->GetAxisObject(0, dataSet) || !plotArea->GetAxisObject(1, dataSet))
         return false;
-    const CAxisPixels xMap(xAxis, plot->left, plot->right - plot->left);
-    const CAxisPixels yMap(yAxis, plot->top, plot->bottom - plot->top);
-    out.clear();
-    out.reserve(series.size());
+    std::vector<double> xy;
+    xy.reserve(2 * series.size());
     for (const DataPoint& e : series) {
-        // A value that is no number is placed where a missing one is.
-        const double x = std::isfinite(e.x) ? e.x : bad;
-        const double y = std::isfinite(e.y) ? e.y : bad;
-        double px = xMap.ToPixel(x);
-        double py = yMap.ToPixel(y);
-        if (x != bad && y != bad && (std::fabs(px) > kPixelLimit || std::fabs(py) > kPixelLimit)) {
-            const double f = std::max(std::fabs(px) / kPixelLimit, std::fabs(py) / kPixelLimit);
-            px /= f;
-            py /= f;
-        }
-        out.push_back(POINT{TruncatePixel(px), TruncatePixel(py)});
+        xy.push_back(std::isfinite(e.x) ? e.x : bad);
+        xy.push_back(std::isfinite(e.y) ? e.y : bad);
     }
+    out.assign(series.size(), POINT{});
+    plotArea->PointsToPixels(dataSet, xy, out.data());
     return true;
 }
 
@@ -150,7 +86,7 @@ double CXYData::BadValue() const { return m_pChart->GetBadValue(); }
 void CXYData::RepaintPlot()
 {
     if (CPlotArea* plotArea = m_pChart->GetPlotAreaObject())
-        m_pChart->InvalidateRect(plotArea->GetRect());
+        plotArea->InvalidatePlot(m_nDataSet);
 }
 
 const DataSeries* CXYData::GetSeries(int series) const
@@ -417,10 +353,12 @@ std::string CXYData::FormatAxisValue(int orientation, double value)
 {
     if (IsBadValue(value, BadValue()))
         return LoadStringText(IDS_BAD);
-    IAxisValuesText* values = m_pChart->GetAxisValuesText(orientation, m_nDataSet);
-    const int precision = values ? std::clamp(values->GetPrecision(), 0, 9) : 0;
-    const double scale = values ? values->GetScale() : 1.0;
-    return FormatText("%.*f", precision, value * scale);
+    const CAxisValuesText* values = m_pChart->GetAxisValuesObject(orientation, m_nDataSet);
+    if (!values)
+        return FormatText("%.0f", value);
+    std::string text;
+    values->FormatValue(value, text);
+    return text;
 }
 
 int CXYData::GetPointText(std::string& text, const POINT* point, CPlotArea* plotArea)

@@ -9,11 +9,10 @@
 #include "core/VariableLeader.h"
 #include "options/Options.h"
 #include "platform/Endian.h"
+#include "platform/TextFormat.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
-#include <cstdio>
 #include <numbers>
 
 namespace {
@@ -22,18 +21,6 @@ constexpr int MAX_BEAMS = 4;
 constexpr int NO_POSITION = 2147483647;
 constexpr double DEGREES_PER_POSITION_COUNT = 180.0 / 2147483648.0;
 constexpr double DEGREES_PER_ANGLE_COUNT = 360.0 / 65536.0;
-
-// Integers only: printf formats them the same in every locale.
-__attribute__((format(printf, 2, 3))) void Appendf(std::string& text, const char* format, ...)
-{
-    char line[256];
-    va_list args;
-    va_start(args, format);
-    const int n = std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    if (n > 0)
-        text.append(line, std::min<std::size_t>(static_cast<std::size_t>(n), sizeof line - 1));
-}
 
 int Clamp(int value, int lo, int hi)
 {
@@ -151,7 +138,7 @@ void AppendVelocity(std::string& text, const Bound& e, const AsciiOutputRequest&
     int ref[MAX_BEAMS];
     int count = 0;
     ComputeReference(e, r, ref, count);
-    Appendf(text, "%d %3d %d %3d %3d %5d %5d %5d %5d\r\n", 1, r.m_nLastBin - r.m_nFirstBin + 1, e.beams, r.m_nFirstBin,
+    AppendFormat(text, "%d %3d %d %3d %3d %5d %5d %5d %5d\r\n", 1, r.m_nLastBin - r.m_nFirstBin + 1, e.beams, r.m_nFirstBin,
             r.m_nLastBin, ref[0], ref[1], ref[2], ref[3]);
     for (int bin = r.m_nFirstBin; bin <= r.m_nLastBin; ++bin) {
         for (int k = 0; k < MAX_BEAMS; ++k) {
@@ -159,7 +146,7 @@ void AppendVelocity(std::string& text, const Bound& e, const AsciiOutputRequest&
             const bool refBad = is_bad_value(static_cast<SHORT>(ref[k]));
             if (!is_bad_value(v) && !refBad && k < count)
                 v = static_cast<SHORT>(v - ref[k]);
-            Appendf(text, "%5d  ", v);
+            AppendFormat(text, "%5d  ", v);
         }
         text += "\r\n";
     }
@@ -168,11 +155,11 @@ void AppendVelocity(std::string& text, const Bound& e, const AsciiOutputRequest&
 void AppendBytes(std::string& text, int record, const CProfileAmplitude& part, const Bound& e,
                  const AsciiOutputRequest& r)
 {
-    Appendf(text, "%d %3d %d %3d %3d\r\n", record, r.m_nLastBin - r.m_nFirstBin + 1, e.beams, r.m_nFirstBin,
+    AppendFormat(text, "%d %3d %d %3d %3d\r\n", record, r.m_nLastBin - r.m_nFirstBin + 1, e.beams, r.m_nFirstBin,
             r.m_nLastBin);
     for (int bin = r.m_nFirstBin; bin <= r.m_nLastBin; ++bin) {
         for (int k = 0; k < e.beams; ++k)
-            Appendf(text, "%6d  ", part.IsPresent() ? part.GetValue(bin - 1, k) : BAD_VELOCITY);
+            AppendFormat(text, "%6d  ", part.IsPresent() ? part.GetValue(bin - 1, k) : BAD_VELOCITY);
         text += "\r\n";
     }
 }
@@ -181,7 +168,7 @@ void AppendLeader(std::string& text, const Bound& e)
 {
     const BYTE* f = e.fixed.GetData();
     const BYTE* v = e.variable.GetData();
-    Appendf(text, "%d %2d %2d %2d %3d %3d %4d %4d %2d %5d %3d %3d %3d %5d %3d %5d %5d %5d %5d %3d %3d %3d %5d %5d\r\n",
+    AppendFormat(text, "%d %2d %2d %2d %3d %3d %4d %4d %2d %5d %3d %3d %3d %5d %3d %5d %5d %5d %5d %3d %3d %3d %5d %5d\r\n",
             6, f[22], f[23], f[24], get_le16(f + 10), f[9], get_le16(f + 12), get_le16(f + 14), f[16],
             get_le16(v + 12), f[30], f[31], f[17], get_le16(f + 20), f[19], get_le16s(v + 20), get_le16s(v + 22),
             get_le16(v + 18), get_le16s(v + 26), v[31], v[32], v[33], get_le16(v + 24), get_le16s(v + 14));
@@ -189,14 +176,14 @@ void AppendLeader(std::string& text, const Bound& e)
 
 void AppendBottomTrack(std::string& text, const Bound& e)
 {
-    Appendf(text, "%d 2 %d\r\n", 7, e.beams);
+    AppendFormat(text, "%d 2 %d\r\n", 7, e.beams);
     for (int k = 0; k < e.beams; ++k)
-        Appendf(text, "%6d  ", e.bottom.GetVelocity(k));
+        AppendFormat(text, "%6d  ", e.bottom.GetVelocity(k));
     text += "\r\n";
     for (int k = 0; k < e.beams; ++k) {
         // Whole metres; no bottom track gives 0.
         const long metres = static_cast<long>(RoundHalfAway(e.bottom.GetRange(k) / 100.0));
-        Appendf(text, "%6ld  ", metres);
+        AppendFormat(text, "%6ld  ", metres);
     }
     text += "\r\n";
 }
@@ -229,7 +216,7 @@ void AppendNavigation(std::string& text, const Bound& e)
             north = static_cast<int>(RoundHalfAway(b.shipSpeed * std::cos(Radians(degrees))));
         }
     }
-    Appendf(text, "%d %11d %11d %6d %6d %6d %6d\r\n", 8, latitude, longitude, speed, course, east, north);
+    AppendFormat(text, "%d %11d %11d %6d %6d %6d %6d\r\n", 8, latitude, longitude, speed, course, east, north);
 }
 
 } // namespace
@@ -272,7 +259,7 @@ bool BuildAsciiEnsembleBlock(AsciiOutputRequest& r, std::string& block)
     }
 
     const EnsembleClock c = e.variable.GetClock();
-    Appendf(block, "%d  %8d  %4d  %2d  %2d  %02d  %02d  %02d\r\n", 0, static_cast<int>(e.variable.GetEnsembleNumber()),
+    AppendFormat(block, "%d  %8d  %4d  %2d  %2d  %02d  %02d  %02d\r\n", 0, static_cast<int>(e.variable.GetEnsembleNumber()),
             FixYear(c.year), c.month, c.day, c.hour, c.minute, c.second);
     if (r.m_bVelocity)
         AppendVelocity(block, e, r);

@@ -29,15 +29,6 @@ constexpr int VL_BUILT_IN_TEST = 12;
 constexpr int VL_PITCH = 20; // hundredths of a degree
 constexpr int VL_ROLL = 22;
 
-// Bottom-track fields the accessor leaves to its users.
-constexpr int BT_CORRELATION = 32;
-constexpr int BT_AMPLITUDE = 36;
-constexpr int BT_PERCENT_GOOD = 40;
-constexpr int BT_REF_CORRELATION = 58;
-constexpr int BT_REF_ECHO = 62;
-constexpr int BT_REF_PERCENT_GOOD = 66;
-constexpr int BT_SIGNAL = 72; // long form only
-
 bool IsEarth(const CFixedLeader& leader)
 {
     return (leader.GetCoordTransform() & COORD_SYSTEM_MASK) == COORD_EARTH;
@@ -352,8 +343,8 @@ void CAverage::AccumulateBottomTrack(CEns& ens)
     for (int k = 0; k < BT_BEAMS; ++k) {
         if (p[BT_REF_CORRELATION + k])
             m_btRefCorrelation.Add(p[BT_REF_CORRELATION + k], k);
-        if (p[BT_REF_ECHO + k])
-            m_btRefEcho.Add(p[BT_REF_ECHO + k], k);
+        if (p[BT_REF_INTENSITY + k])
+            m_btRefEcho.Add(p[BT_REF_INTENSITY + k], k);
         if (refPercentGood(k))
             m_btRefPercentGood.Add(refPercentGood(k), k);
     }
@@ -634,7 +625,7 @@ void CAverage::BuildBottomTrack(CEns& ens)
         bt.SetRefVelocity(
             k, AveragedVelocity(m_btRefVelocity, k, m_nEnsembles, wtScreen, Options().WTPctGoodThreshold, 0.0));
         p[BT_REF_CORRELATION + k] = ByteMean(m_btRefCorrelation, k);
-        p[BT_REF_ECHO + k] = ByteMean(m_btRefEcho, k);
+        p[BT_REF_INTENSITY + k] = ByteMean(m_btRefEcho, k);
         if (hasRefPercentGood)
             p[BT_REF_PERCENT_GOOD + k] = ByteMean(m_btRefPercentGood, k);
     }
@@ -711,7 +702,8 @@ void CAverage::MarkBadBelowBottom(CEns& ens, BOOL broadBand)
     CProfile profile;
     if (!SelectProfileSet(ens, broadBand, leader, profile))
         return;
-    const double beamAngle = Options().BeamAngleSrc != 0 ? Options().ManualBeamAngle : leader.GetBeamAngle();
+    const double beamAngle =
+        Options().BeamAngleSrc != BEAM_ANGLE_FROM_LEADER ? Options().ManualBeamAngle : leader.GetBeamAngle();
     MarkCellsBelowBottom(ens, broadBand, beamAngle);
 }
 

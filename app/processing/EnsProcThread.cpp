@@ -4,20 +4,15 @@
 #include "options/Options.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
+#include "platform/TextFormat.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
-// The user exit's file type that names the transformed ensembles.
-constexpr int USER_EXIT_FILE_ENX = 2;
-
 void ShowStartFailure(const std::string& name)
 {
-    char text[200];
-    std::snprintf(text, sizeof text, "Can't create thread (%s)!", name.c_str());
-    AfxMessageBox(text, MB_OK | MB_ICONERROR);
+    AfxMessageBox(FormatText("Can't create thread (%s)!", name.c_str()), MB_OK | MB_ICONERROR);
 }
 
 } // namespace

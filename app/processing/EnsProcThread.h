@@ -153,5 +153,4 @@ private:
     std::int64_t m_nNextRetryMs = 0;
 
     bool m_bSpeedLogFailLogged = false;
-    bool m_bOwnFailLogged = false;
 };

@@ -11,10 +11,10 @@
 #include "options/Options.h"
 #include "platform/MessageBox.h"
 #include "platform/StringTable.h"
+#include "platform/TextFormat.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <numbers>
 
 namespace {
@@ -352,10 +352,6 @@ void CScreenAdcp::AppendNavBlock(CEns& ens, const NavBlock& nav)
 
 void CScreenAdcp::ApplyThresholds(CEns& ens, const COptions& o)
 {
-    // Bytes of the bottom track that record the thresholds it was screened with.
-    constexpr int BT_MIN_CORRELATION = 6;
-    constexpr int BT_MIN_AMPLITUDE = 7;
-
     for (bool firstPass : {true, false}) {
         BOOL first;
         if (!FindProfileSet(ens, !firstPass, first))
@@ -466,9 +462,7 @@ bool CScreenAdcp::Create(const std::string& name, HWND ownerWnd, CEvent* stopEve
     // Nothing of the object may be touched once the thread runs: it may
     // already have ended and deleted itself.
     if (!doc || !CSerialThread::Start(name, ownerWnd, stopEvent, doneEvent)) {
-        char text[200];
-        std::snprintf(text, sizeof text, "Can't create thread (%s)!", name.c_str());
-        AfxMessageBox(text, MB_OK);
+        AfxMessageBox(FormatText("Can't create thread (%s)!", name.c_str()), MB_OK);
         return false;
     }
     return true;
@@ -529,11 +523,7 @@ void CScreenAdcp::OpenFiles()
             m_enrReader.ClearState();
             m_bEnrOpen = true;
         } else if (m_bReprocess) {
-            std::string text = LoadStringText(IDS_ERROR_OPENING_FILE);
-            const std::string path = m_enrName.BuildFullPath();
-            if (const auto at = text.find("%1"); at != std::string::npos)
-                text.replace(at, 2, path);
-            m_pDoc->WriteIoLog(text);
+            m_pDoc->WriteIoLog(LoadStringWithArgument(IDS_ERROR_OPENING_FILE, m_enrName.BuildFullPath()));
             Post(WM_ADCP_STATE, 6);
         }
     }

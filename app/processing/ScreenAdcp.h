@@ -18,9 +18,6 @@
 class COptions;
 class CRunDocument;
 
-// "Error while opening file "%1"!"
-constexpr UINT IDS_ERROR_OPENING_FILE = 3902;
-
 // States of the stage's loop; one step is taken per pass.
 enum ScreenAdcpState : int {
     SCREEN_ADCP_OPEN = 0,

@@ -5,42 +5,21 @@
 #include "core/RunDocument.h"
 #include "core/WindowMessages.h"
 #include "input/NavDevice.h"
+#include "options/HprSourceCodes.h"
 #include "options/Options.h"
 #include "platform/MessageBox.h"
 #include "platform/StringTable.h"
+#include "platform/TextFormat.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string_view>
 
 namespace {
 
 constexpr UINT kRawExtensions[CScreenNav::PORT_COUNT] = {IDS_EXT_N1R, IDS_EXT_N2R, IDS_EXT_N3R};
 
-// "Error while opening file "%1"!"
-constexpr UINT IDS_OPEN_FAILED = 3902;
-
 constexpr int ROLE_PRIMARY = NAV_SOURCE_PRIMARY;
 constexpr int ROLE_BACKUP = NAV_SOURCE_BACKUP;
-
-// Heading and tilt source ids by the sentence that carries them.
-constexpr int HEADING_HDT = 1;
-constexpr int HEADING_HDG = 2;
-constexpr int HEADING_PKVID = 3;
-constexpr int HEADING_PASHR = 5;
-constexpr int HEADING_PASHR_ATT = 6;
-constexpr int HEADING_PASHR_AT2 = 7;
-constexpr int HEADING_SIMRAD = 9;
-constexpr int HEADING_PKVID_2 = 10;
-constexpr int HEADING_CUSTOM = 11;
-constexpr int TILT_PKVID = 1;
-constexpr int TILT_PASHR = 3;
-constexpr int TILT_PASHR_ATT = 4;
-constexpr int TILT_PASHR_AT2 = 5;
-constexpr int TILT_SIMRAD = 7;
-constexpr int TILT_PKVID_2 = 8;
-constexpr int TILT_PLAR = 9;
-constexpr int TILT_CUSTOM = 10;
 
 constexpr int NO_ID = -100;
 
@@ -51,17 +30,6 @@ double WrapOffset(double seconds)
     if (seconds > 43200.0)
         return seconds - 86400.0;
     return seconds;
-}
-
-std::string ReplaceFirstArgument(std::string_view text, const std::string& value)
-{
-    const auto at = text.find("%1");
-    if (at == std::string_view::npos)
-        return std::string(text);
-    std::string out(text.substr(0, at));
-    out += value;
-    out += text.substr(at + 2);
-    return out;
 }
 
 } // namespace
@@ -149,9 +117,7 @@ BOOL CScreenNav::Create(const std::string& name, HWND ownerWnd, CEvent* stopEven
     }
 
     if (!Start(name, ownerWnd, stopEvent, doneEvent)) {
-        char text[256];
-        std::snprintf(text, sizeof text, "Can't create thread (%s)!", name.c_str());
-        AfxMessageBox(text);
+        AfxMessageBox(FormatText("Can't create thread (%s)!", name.c_str()));
         return FALSE;
     }
     return TRUE;
@@ -200,7 +166,7 @@ void CScreenNav::Run()
                 allOpen = false;
                 if (m_bReprocessing) {
                     const std::string path = m_readerNames[n].BuildFullPath();
-                    doc->WriteIoLog(ReplaceFirstArgument(LoadStringText(IDS_OPEN_FAILED), path));
+                    doc->WriteIoLog(LoadStringWithArgument(IDS_ERROR_OPENING_FILE, path));
                     PostNavState(NAV_STATE_FAILED, true);
                 } else {
                     reader.ClearError();
@@ -436,7 +402,7 @@ void CScreenNav::ProcessNmea(CNmeaFileIO& reader, bool& marker, LONG& ensemble, 
                         [&](CPitchRollHdg& a) { nmea.ParseHdt(a); });
         break;
     case NMEA_PKVID:
-        attitudeSentence(HEADING_PKVID, HEADING_PKVID_2, TILT_PKVID, TILT_PKVID_2,
+        attitudeSentence(HEADING_PKVID, HEADING_PKVID_ADCP, TILT_PKVID, TILT_PKVID_ADCP,
                          [&](CPitchRollHdg& a) { nmea.ParsePkvid(a); });
         break;
     case NMEA_PASHR:
@@ -451,7 +417,7 @@ void CScreenNav::ProcessNmea(CNmeaFileIO& reader, bool& marker, LONG& ensemble, 
                          [&](CPitchRollHdg& a) { nmea.ParsePashrAtt(a); });
         break;
     case NMEA_PLAR:
-        attitudeSentence(NO_ID, NO_ID, TILT_PLAR, NO_ID, [&](CPitchRollHdg& a) { nmea.ParsePitchRoll(a); });
+        attitudeSentence(NO_ID, NO_ID, TILT_PPLAR, NO_ID, [&](CPitchRollHdg& a) { nmea.ParsePitchRoll(a); });
         break;
     case NMEA_CUSTOM: {
         HeadingRoles(port, HEADING_CUSTOM, NO_ID, headingPrimary, headingBackup);

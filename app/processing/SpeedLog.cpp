@@ -7,15 +7,12 @@
 #include "core/VariableLeader.h"
 #include "options/Options.h"
 #include "platform/Endian.h"
+#include "platform/TextFormat.h"
 
 #include <algorithm>
-#include <clocale>
 #include <cmath>
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <locale.h>
 #include <numbers>
 
 namespace {
@@ -24,24 +21,6 @@ constexpr int MAX_SENTENCE = 5000;
 constexpr int MIN_SENTENCE = 3;
 // What a bad 16-bit velocity becomes in m/s, with either sign.
 constexpr double MISSING_MS = 32768 / 1000.0;
-
-// printf in the "C" locale for this thread only, so that the decimal point
-// is a point whatever locale the user or the GUI toolkit set.
-__attribute__((format(printf, 1, 2))) std::string FormatC(const char* format, ...)
-{
-    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-    const locale_t previous = c ? uselocale(c) : static_cast<locale_t>(0);
-    char text[SPEED_LOG_SENTENCE_BUFFER];
-    va_list args;
-    va_start(args, format);
-    const int n = std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    if (c)
-        uselocale(previous);
-    if (n <= 0)
-        return {};
-    return std::string(text, std::min<std::size_t>(static_cast<std::size_t>(n), sizeof text - 1));
-}
 
 bool IsMissing(double metresPerSecond)
 {
@@ -113,7 +92,7 @@ std::string Vbw(CEns& ens, const COptions* options)
     if (!IsMissing(waterEast) && !IsMissing(waterNorth)) {
         const double along = (std::cos(h) * waterNorth + std::sin(h) * waterEast) * KNOTS_PER_METRE_PER_SECOND;
         const double across = (std::cos(h) * waterEast - std::sin(h) * waterNorth) * KNOTS_PER_METRE_PER_SECOND;
-        sentence = FormatC("$VDVBW,%.1f,%.1f,A", along, across);
+        sentence = FormatText("$VDVBW,%.1f,%.1f,A", along, across);
     } else {
         sentence = "$VDVBW,,,V";
     }
@@ -124,7 +103,7 @@ std::string Vbw(CEns& ens, const COptions* options)
         if (!IsMissing(groundEast) && !IsMissing(groundNorth)) {
             const double along = (std::cos(h) * groundNorth + std::sin(h) * groundEast) * KNOTS_PER_METRE_PER_SECOND;
             const double across = (std::cos(h) * groundEast - std::sin(h) * groundNorth) * KNOTS_PER_METRE_PER_SECOND;
-            return sentence + FormatC(",%.1f,%.1f,A\r\n", along, across);
+            return sentence + FormatText(",%.1f,%.1f,A\r\n", along, across);
         }
     }
     return sentence + ",,,V\r\n";
@@ -149,7 +128,7 @@ std::string Dbt(CEns& ens)
         return "$VDDBT,,f,,M,,F\r\n";
     const double d = sum / beams;
     const CUnitDepth depth;
-    return FormatC("$VDDBT,%.1f,f,%.1f,M,%.1f,F\r\n", d * depth.GetFactor(DEPTH_UNIT_M, DEPTH_UNIT_FT), d,
+    return FormatText("$VDDBT,%.1f,f,%.1f,M,%.1f,F\r\n", d * depth.GetFactor(DEPTH_UNIT_M, DEPTH_UNIT_FT), d,
                    d * depth.GetFactor(DEPTH_UNIT_M, DEPTH_UNIT_FATHOM));
 }
 
@@ -159,7 +138,7 @@ std::string Hdt(CEns& ens)
     ens >> leader;
     if (!leader.IsPresent())
         return "$VDHDT,,T\r\n";
-    return FormatC("$VDHDT,%.2f,T\r\n", Heading(leader));
+    return FormatText("$VDHDT,%.2f,T\r\n", Heading(leader));
 }
 
 std::string Zda(CEns& ens)
@@ -192,7 +171,7 @@ std::string Zda(CEns& ens)
             return empty;
     }
     const long zoneHours = GetUtcOffsetSeconds() / 3600;
-    return FormatC("$VDZDA,%02d%02d%02d.%02d,%02d,%02d,%04d,%ld,\r\n", utc.tm_hour, utc.tm_min, utc.tm_sec,
+    return FormatText("$VDZDA,%02d%02d%02d.%02d,%02d,%02d,%04d,%ld,\r\n", utc.tm_hour, utc.tm_min, utc.tm_sec,
                    c.hundredths, utc.tm_mday, utc.tm_mon + 1, utc.tm_year + 1900, zoneHours);
 }
 

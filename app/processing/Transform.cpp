@@ -211,7 +211,7 @@ void CTransform::SetupTransform(CEns& ens, const XformAngles& angles, const doub
         CorrectionAngle(cR * sP, std::sqrt(std::max(0.0, 1.0 - (sR * sP) * (sR * sP))), p);
     }
 
-    if (m_options.BeamAngleSrc != 0)
+    if (m_options.BeamAngleSrc != BEAM_ANGLE_FROM_LEADER)
         m_dBeamAngleDegrees = m_options.ManualBeamAngle;
     else if (leader)
         m_dBeamAngleDegrees = leader->GetBeamAngle();

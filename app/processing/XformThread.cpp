@@ -8,9 +8,9 @@
 #include "platform/Endian.h"
 #include "platform/MessageBox.h"
 #include "platform/StringTable.h"
+#include "platform/TextFormat.h"
 
 #include <cmath>
-#include <cstdio>
 #include <new>
 #include <stdexcept>
 #include <vector>
@@ -73,9 +73,7 @@ std::uint64_t CXformThread::Create(const std::string& name, HWND notifyWnd, CEve
                                    const CDeployFileName& deployName, CRunDocument* doc)
 {
     try {
-        char text[200];
-        std::snprintf(text, sizeof text, "Can't create thread (%s)!", name.c_str());
-        const std::string cannotStart = text;
+        const std::string cannotStart = FormatText("Can't create thread (%s)!", name.c_str());
         if (!doc)
             throw std::runtime_error(cannotStart);
         m_inName = deployName;

@@ -11,11 +11,6 @@
 namespace {
 
 constexpr int ROWS = BT_BEAMS;
-// Offsets in the bottom-track data type of fields without an accessor.
-constexpr int BT_REF_NEAR = 46;
-constexpr int BT_REF_FAR = 48;
-constexpr int BT_REF_PERCENT_GOOD = 66;
-constexpr int BT_RSSI = 72;
 
 // A byte of the bound data type; 0 (shown as absent) past its end.
 BYTE BtByte(const CBottomTrack& bt, int offset)
@@ -127,7 +122,7 @@ void CBTrkTable::Fill(const TabInput& in, ITableSink& sink)
         sink.SetText(IDC_BT_VELOCITY + k, present ? BeamVelocityText(in, bt.GetVelocity(k), k) : TAB_NONE_4);
         sink.SetText(IDC_BT_PERCENT_GOOD + k, CountText("%2d  ", bt.GetPercentGood(k)));
         sink.SetText(IDC_BT_CORRELATION + k, CountText("%4d  ", bt.GetCorrelation(k)));
-        sink.SetText(IDC_BT_RSSI + k, CountText("%4d  ", bt.IsShortForm() ? 0 : BtByte(bt, BT_RSSI + k)));
+        sink.SetText(IDC_BT_RSSI + k, CountText("%4d  ", bt.IsShortForm() ? 0 : BtByte(bt, BT_SIGNAL + k)));
         sink.SetText(IDC_BT_EVAL_AMP + k, CountText("%4d  ", bt.GetAmplitude(k)));
         const DWORD range = bt.GetRange(k);
         sink.SetText(IDC_BT_BEAM_RANGE + k, range != 0 ? u.Depth(range) : TAB_NONE_4);

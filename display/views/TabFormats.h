@@ -4,12 +4,10 @@
 // calls for, and the texts of clock times, positions and the built-in test
 // word. Also the range to the bottom estimated from a vertical-beam echo.
 
+#include "platform/TextFormat.h"
 #include "platform/Types.h"
 
 #include <string>
-
-// printf into a text.
-std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Depths held in centimetres and velocities held in mm/s, shown in a
 // velocity unit (0 mm/s, 1 m/s, 2 knots, 3 ft/s) and a depth unit (0 m,

@@ -68,6 +68,8 @@ COLORREF GetSysColor(int index)
         return ToColorRef(palette.color(QPalette::Active, QPalette::Text));
     case COLOR_BTNFACE:
         return ToColorRef(palette.color(QPalette::Active, QPalette::Button));
+    case COLOR_BTNSHADOW:
+        return ToColorRef(palette.color(QPalette::Active, QPalette::Dark));
     default:
         return 0;
     }

@@ -24,6 +24,12 @@
 #include <string>
 #include <vector>
 
+// Sets a collect document's run flags as a run would leave them.
+struct SerialDocRunState {
+    static void SetConnected(CSerialDoc& doc, BOOL connected) { doc.m_bConnected = connected; }
+    static void SetAdcpReady(CSerialDoc& doc, BOOL ready) { doc.m_bAdcpReady = ready; }
+};
+
 namespace doctest {
 
 struct ViewThreadStart {

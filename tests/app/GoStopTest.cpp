@@ -162,7 +162,7 @@ TEST_F(GoStopTest, GoWithoutRawDataEndsBeforeAnythingIsCreated)
         EXPECT_EQ(doc->m_nMaxFileSize, c.bytes);
         EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"Can't find raw data files!\nRecording path information "
                                                             "may not be set correctly\nCheck options."});
-        EXPECT_FALSE(doc->m_bConnected);
+        EXPECT_FALSE(doc->IsConnected());
         EXPECT_FALSE(doc->HasLiveThreads());
         EXPECT_EQ(doc->m_pIoLog, nullptr);
         EXPECT_TRUE(FrameOf(doc)->m_processingTexts.empty());
@@ -195,7 +195,7 @@ TEST_F(GoStopTest, ReprocessingRunNumbersItsFilesAndEndsByItself)
             m_boxes.Clear();
             doc->OnConnect();
             EXPECT_TRUE(m_boxes.Texts().empty()) << m_boxes.Texts().front();
-            EXPECT_TRUE(doc->m_bConnected);
+            EXPECT_TRUE(doc->IsConnected());
             EXPECT_EQ(m_main.m_nAdcpState, INPUT_STATE_RUNNING);
             EXPECT_EQ(m_main.m_nNavState, INPUT_STATE_RUNNING);
             EXPECT_EQ(doc->GetDeploymentTitle(), "Survey 001");
@@ -297,7 +297,7 @@ TEST_F(GoStopTest, GoWarnsOfSimulationAndOfDisabledRecording)
         m_boxes.Clear();
         doc->OnConnect();
         EXPECT_EQ(m_boxes.Texts(), c.shown);
-        EXPECT_TRUE(doc->m_bConnected);
+        EXPECT_TRUE(doc->IsConnected());
         // Nothing of the run is written without recording.
         EXPECT_EQ(doc->m_pIoLog == nullptr, c.recordingDisabled != FALSE);
         ASSERT_TRUE(RunOver(doc));
@@ -351,7 +351,7 @@ TEST_F(GoStopTest, ThreadPastItsLimitKeepsTheRunsStopAndLogs)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // A run whose thread does not end.
-        doc->m_bConnected = TRUE;
+        SerialDocRunState::SetConnected(*doc, TRUE);
         c.flag(*doc) = true;
         CDeployFileName logName = doc->m_deployFileName;
         logName.SetDirectory(m_data.Dir());
@@ -361,7 +361,7 @@ TEST_F(GoStopTest, ThreadPastItsLimitKeepsTheRunsStopAndLogs)
         doc->OnConnectClose();
         EXPECT_EQ(m_main.m_nNavState, c.navState);
         EXPECT_EQ(m_main.m_nAdcpState, c.adcpState);
-        EXPECT_EQ(doc->m_bConnected, c.stillConnected);
+        EXPECT_EQ(doc->IsConnected(), c.stillConnected);
         EXPECT_TRUE(doc->HasLiveThreads());
         EXPECT_EQ(WaitForSingleObject(doc->m_pStopEvent.get(), 0), WAIT_OBJECT_0);
         EXPECT_TRUE(doc->m_bStopRequested);
@@ -380,7 +380,7 @@ TEST_F(GoStopTest, ThreadPastItsLimitKeepsTheRunsStopAndLogs)
         m_boxes.Clear();
         doc->OnConnect();
         EXPECT_FALSE(doc->HasLiveThreads());
-        EXPECT_FALSE(doc->m_bConnected);
+        EXPECT_FALSE(doc->IsConnected());
         EXPECT_EQ(WaitForSingleObject(doc->m_pStopEvent.get(), 0), WAIT_TIMEOUT);
         EXPECT_FALSE(doc->m_bStopRequested);
         EXPECT_EQ(doc->m_pIoLog, nullptr);

@@ -202,7 +202,7 @@ protected:
         EXPECT_EQ(m_main.m_nAdcpState, INPUT_STATE_IDLE);
         EXPECT_EQ(m_main.m_nNavState, INPUT_STATE_IDLE);
         EXPECT_FALSE(doc->HasLiveThreads());
-        EXPECT_FALSE(doc->m_bConnected);
+        EXPECT_FALSE(doc->IsConnected());
         EXPECT_FALSE(doc->m_bStopRequested);
         EXPECT_EQ(WaitForSingleObject(doc->m_pStopEvent.get(), 0), WAIT_TIMEOUT);
         EXPECT_EQ(doc->m_pIoLog, nullptr);
@@ -270,7 +270,7 @@ TEST_P(WholeRunTest, CollectionRecordsEveryStageAndReprocessingRedoesIt)
 
     doc->OnConnect();
     ExpectShownAtGo();
-    ASSERT_TRUE(doc->m_bConnected);
+    ASSERT_TRUE(doc->IsConnected());
     EXPECT_TRUE(doc->m_bAdcpRunning && doc->m_bNmeaRunning && doc->m_bScreenAdcpRunning &&
                 doc->m_bScreenNavRunning && doc->m_bXformRunning && doc->m_bShortAvgRunning &&
                 doc->m_bLongAvgRunning);
@@ -403,7 +403,7 @@ TEST_F(RunEndToEndTest, GoAfterAFailedGoRunsNormally)
     EXPECT_EQ(shown[0].rfind("CAdcp::Create: ", 0), 0u) << shown[0];
     EXPECT_EQ(shown[1], "Initialization failure: [Adcp Input]!");
     EXPECT_EQ(m_main.m_nAdcpState, INPUT_STATE_FAILED);
-    EXPECT_FALSE(doc->m_bConnected);
+    EXPECT_FALSE(doc->IsConnected());
     EXPECT_FALSE(doc->HasLiveThreads());
     EXPECT_EQ(WaitForSingleObject(doc->m_pStopEvent.get(), 0), WAIT_OBJECT_0);
     EXPECT_TRUE(FrameOf(doc)->m_starts.empty());
@@ -447,7 +447,7 @@ TEST_P(RunOverUdpTest, CollectionRecordsEveryStageAndComesBackFromSilence)
 
     doc->OnConnect();
     ASSERT_TRUE(m_boxes.Texts().empty()) << m_boxes.Texts().front();
-    ASSERT_TRUE(doc->m_bConnected);
+    ASSERT_TRUE(doc->IsConnected());
     ASSERT_TRUE(NmeaPortOpen(doc));
     StartSensor();
     ASSERT_TRUE(ProcessEventsUntil([&] { return m_answered == kPings - 1; }, std::chrono::seconds(60)));

@@ -125,7 +125,7 @@ inline std::size_t ExpectedAverages(const std::vector<double>& times, double int
 // Runs the event loop until the run has ended and every thread of it too.
 inline bool RunOver(CSerialDoc* doc)
 {
-    return testsupport::ProcessEventsUntil([doc] { return !doc->m_bConnected && !doc->HasLiveThreads(); },
+    return testsupport::ProcessEventsUntil([doc] { return !doc->IsConnected() && !doc->HasLiveThreads(); },
                                            std::chrono::seconds(60));
 }
 

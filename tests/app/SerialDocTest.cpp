@@ -140,7 +140,7 @@ TEST_F(SerialDocTest, ReprocessDocumentWorksInTheChosenDeploymentsFolder)
     EXPECT_EQ(doc->m_deployFileName.GetNamingType(), DEPLOY_NAME_REPROCESS);
     EXPECT_TRUE(doc->m_bReprocess);
     EXPECT_TRUE(doc->m_pOptions->m_XformPP.m_bReprocess);
-    EXPECT_TRUE(doc->m_bAdcpReady);
+    EXPECT_TRUE(doc->IsAdcpReady());
     EXPECT_EQ(doc->m_pAdcpLogWnd, nullptr);
     EXPECT_EQ(doc->m_pNmeaLogWnd, nullptr);
 }
@@ -184,9 +184,9 @@ TEST_F(SerialDocTest, ClosingDuringARunStopsItFirst)
     bool stillConnected = false;
     doc->m_onStop = [&] {
         ++stops;
-        stillConnected = doc->m_bConnected != FALSE;
+        stillConnected = doc->IsConnected() != FALSE;
     };
-    doc->m_bConnected = TRUE;
+    SerialDocRunState::SetConnected(*doc, TRUE);
     FrameOf(doc)->SendMessage(WM_CLOSE);
     EXPECT_EQ(stops, 1);
     EXPECT_TRUE(stillConnected);
@@ -230,8 +230,8 @@ TEST_F(SerialDocTest, DeploymentInfoTellsWhichInputsCanRun)
         o.NmeaNavComEnable = c.nmeaCom;
         o.NmeaNavComPortName = c.nmeaPort;
         doc->RefreshDeploymentInfo();
-        EXPECT_EQ(doc->m_bAdcpReady, c.adcpReady) << c.adcpPort << c.sim << c.reprocess;
-        EXPECT_EQ(doc->m_bNmeaReady, c.nmeaReady) << c.nmeaPort;
+        EXPECT_EQ(doc->IsAdcpReady(), c.adcpReady) << c.adcpPort << c.sim << c.reprocess;
+        EXPECT_EQ(doc->IsNmeaReady(), c.nmeaReady) << c.nmeaPort;
         EXPECT_EQ(doc->GetDeploymentText(), "/data/Leg #012");
     }
 }
@@ -461,8 +461,8 @@ TEST_F(SerialDocTest, CommandsAreEnabledByTheRunState)
         {FALSE, TRUE, TRUE, 1},  {FALSE, FALSE, TRUE, 1},
     };
     for (const GoCase& c : goCases) {
-        doc->m_bAdcpReady = c.adcpReady;
-        doc->m_bConnected = c.connected;
+        SerialDocRunState::SetAdcpReady(*doc, c.adcpReady);
+        SerialDocRunState::SetConnected(*doc, c.connected);
         doc->m_bReprocess = c.reprocess;
         for (UINT id : {ID_CONTROL_GO, IDC_COLLECT_GO, IDC_REPROCESS_GO}) {
             EXPECT_EQ(Update(route, id).m_enabled, c.enabled) << id;
@@ -478,19 +478,19 @@ TEST_F(SerialDocTest, CommandsAreEnabledByTheRunState)
     for (bool running : {false, true}) {
         for (BOOL connected : {FALSE, TRUE}) {
             doc->m_bScreenAdcpRunning = running;
-            doc->m_bConnected = connected;
+            SerialDocRunState::SetConnected(*doc, connected);
             for (UINT id : {ID_CONTROL_STOP, IDC_COLLECT_STOP, IDC_REPROCESS_STOP})
                 EXPECT_EQ(Update(route, id).m_enabled, running || connected ? 1 : 0) << id;
         }
     }
-    doc->m_bConnected = FALSE;
+    SerialDocRunState::SetConnected(*doc, FALSE);
     route->SendMessage(WM_COMMAND, ID_CONTROL_STOP, 0);
     EXPECT_EQ(doc->m_nStop, 1);
     // No thread stands behind the flag: closing must not wait for one.
     doc->m_bScreenAdcpRunning = false;
 
     for (BOOL connected : {FALSE, TRUE}) {
-        doc->m_bConnected = connected;
+        SerialDocRunState::SetConnected(*doc, connected);
         for (BOOL modified : {FALSE, TRUE}) {
             doc->m_pOptions->m_bOptionsModified = modified;
             EXPECT_EQ(Update(route, ID_OPTIONS_LOAD).m_enabled, connected ? 0 : 1);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,23 +14,26 @@ namespace {
 
 using Plotra::CContourData;
 using Plotra::CContourProfile;
-using testsupport::DataTestChart;
 using testsupport::FakeLineLegend;
 
 constexpr double kBad = -32768.0;
-constexpr RECT kPlot = testsupport::DataChartHost::kPlot;
 constexpr RECT kLegend{450, 20, 470, 320};
 
-class ContourDataTest : public testing::Test {
+class ContourDataTest : public testsupport::DataChartTest {
 protected:
     void SetUp() override
     {
-        ASSERT_NE(m_host.chart, nullptr);
-        m_chart = m_host.chart;
+        DataChartTest::SetUp();
+        if (HasFatalFailure())
+            return;
         m_data = std::make_unique<CContourData>(m_chart);
         m_data->SetLegends(&m_legend, &kLegend);
     }
-    void TearDown() override { m_data.reset(); }
+    void TearDown() override
+    {
+        m_data.reset();
+        DataChartTest::TearDown();
+    }
 
     // One profile of one component at x, values as given, bins of 1 from 0.
     void Add(double x, std::vector<double> values)
@@ -43,8 +47,6 @@ protected:
     }
     int LegendRepaints() const { return m_chart->RepaintsOf(kLegend); }
 
-    testsupport::DataChartHost m_host;
-    DataTestChart* m_chart = nullptr;
     FakeLineLegend m_legend;
     std::unique_ptr<CContourData> m_data;
 };
@@ -177,9 +179,9 @@ TEST_F(ContourDataTest, CapacityKeepsTheNewestProfiles)
 
     // Shrinking drops at once and repaints; growing brings nothing back;
     // capacities below 1 are refused.
-    const int plot = m_chart->RepaintsOf(kPlot);
+    const int plot = PlotRepaints();
     m_data->SetCapacity(100);
-    EXPECT_EQ(m_chart->RepaintsOf(kPlot), plot + 1);
+    EXPECT_EQ(PlotRepaints(), plot + 1);
     EXPECT_EQ(m_data->GetProfileCount(), 100);
     EXPECT_EQ(m_data->GetFirstX(), 5010.0);
     EXPECT_EQ(m_data->GetMinValue(), 501.0);

@@ -1,30 +1,20 @@
 #include "tests/plotra/FakeDataParts.h"
 
-#include "plotra/ChartFactory.h"
-
-#include <QWidget>
-
 #include <algorithm>
 #include <cstdio>
 
 namespace testsupport {
 
-int DataTestChart::RepaintsOf(const RECT& rect) const
+void DataChartTest::SetUp()
 {
-    return static_cast<int>(std::count(repaints.begin(), repaints.end(), rect));
+    ChartTest::SetUp();
+    m_chart = Make();
+    ASSERT_NE(m_chart, nullptr);
+    ASSERT_TRUE(Axis(m_chart, 0, 0)->SetRange(0, 800, false));
+    ASSERT_TRUE(Axis(m_chart, 1, 0)->SetRange(0, 600, false));
+    PlotArea()->m_rect = kPlot;
+    m_chart->ForgetRequests();
 }
-
-DataChartHost::DataChartHost()
-{
-    parent.GetWidget()->resize(480, 360);
-    parent.GetWidget()->show();
-    const RECT rect{0, 0, 460, 340};
-    chart = Plotra::CreateChart<DataTestChart>(&rect, parent.GetSafeHwnd(), 7, 0);
-    if (chart)
-        factory.plotArea->rect = kPlot;
-}
-
-DataChartHost::~DataChartHost() { parent.DestroyWindow(); }
 
 void FakeLineLegend::SetLines(int count, const char* const* given, const COLORREF* colors, const int* widths,
                               int kind, int dataSet, bool showOneStick)

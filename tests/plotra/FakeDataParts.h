@@ -1,45 +1,31 @@
 #pragma once
-// What the data sets use of a chart, as stand-ins: a chart kind on the fake
-// components that records every repaint it is asked for, a line legend that
-// keeps the lines it is given (and lists each SetLines call), and a stick
-// legend that formats magnitudes with two digits and "m/s".
+// What the data sets use of a chart: a test chart on the library's own
+// components, whose plot area is kPlot and whose axes are ranged so that
+// the pixels stay readable, and, as stand-ins, a line legend that keeps the
+// lines it is given (and lists each SetLines call) and a stick legend that
+// formats magnitudes with two digits and "m/s".
 
 #include "plotra/DataParts.h"
-#include "tests/plotra/FakeComponents.h"
-#include "tests/support/gui/GuiTest.h"
+#include "tests/plotra/TestChart.h"
 
 #include <string>
 #include <vector>
 
 namespace testsupport {
 
-class DataTestChart : public TestChart {
-public:
-    std::vector<RECT> repaints;
-    void InvalidateRect(const RECT* rect) override
-    {
-        repaints.push_back(rect ? *rect : RECT{});
-        Plotra::CBaseChart::InvalidateRect(rect);
-    }
-    // Repaints of exactly this rectangle.
-    int RepaintsOf(const RECT& rect) const;
-};
+// X runs from 0 to 800 and Y from 0 to 600 over kPlot: value x lies at
+// pixel 20 + x / 2, value y at pixel 320 - y / 2 (Y grows upward). No
+// request the chart made before the test is counted.
+class DataChartTest : public ChartTest {
+protected:
+    static constexpr RECT kPlot{20, 20, 420, 320};
 
-// A shown parent holding a DataTestChart on the fake components, whose plot
-// area is kPlot (the fake's own layout of it); the axes put value v at
-// pixel start + v / 2.
-class DataChartHost {
-public:
-    static constexpr RECT kPlot{20, 20, 440, 320};
+    void SetUp() override;
 
-    DataChartHost();
-    ~DataChartHost();
-    DataChartHost(const DataChartHost&) = delete;
-    DataChartHost& operator=(const DataChartHost&) = delete;
+    Plotra::CPlotArea* PlotArea() { return m_chart->GetPlotAreaObject(); }
+    int PlotRepaints() const { return m_chart->RepaintsOf(kPlot); }
 
-    FakeComponentFactory factory;
-    WidgetWnd parent;
-    DataTestChart* chart = nullptr;
+    TestChart* m_chart = nullptr;
 };
 
 class FakeLineLegend : public Plotra::_ILineLegend {

@@ -16,13 +16,10 @@ using Plotra::CStickData;
 using Plotra::CXYData;
 using Plotra::DataPoint;
 using Plotra::DataSeries;
-using testsupport::DataTestChart;
 using testsupport::FakeLineLegend;
 using testsupport::FakeStickLegend;
 
 constexpr double kBad = -32768.0;
-// Value v lies at pixel start + v / 2 on both axes.
-constexpr RECT kPlot = testsupport::DataChartHost::kPlot;
 
 std::vector<std::pair<double, double>> Elements(const DataSeries* series)
 {
@@ -33,27 +30,19 @@ std::vector<std::pair<double, double>> Elements(const DataSeries* series)
     return out;
 }
 
-class DataSetTest : public testing::Test {
+// Value x lies at pixel 20 + x / 2, value y at pixel 320 - y / 2.
+class DataSetTest : public testsupport::DataChartTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_NE(m_host.chart, nullptr);
-        m_chart = m_host.chart;
-    }
-
-    int PlotRepaints() const { return m_chart->RepaintsOf(kPlot); }
     // The text under a client point; "-" when the data set finds no position.
     template <class Data>
     std::string TextAt(Data& data, LONG x, LONG y)
     {
         std::string text = "stale";
         const POINT p{x, y};
-        const int index = data.GetPointText(text, &p, m_host.factory.plotArea);
+        const int index = data.GetPointText(text, &p, PlotArea());
         return index < 0 ? (text.empty() ? "-" : "not emptied: " + text) : text;
     }
 
-    testsupport::DataChartHost m_host;
-    DataTestChart* m_chart = nullptr;
     FakeLineLegend m_legend;
     FakeStickLegend m_stickLegend;
 };
@@ -299,36 +288,37 @@ TEST_F(XYDataTest, NearestPositionKeepsTheEarlierOfTwoAndNoneOutsideTheExtent)
 {
     CXYData data(m_chart, 0, &m_legend);
     InitLines(data, 1, 1);
-    // Pixels x 20, 40, 60 and y 25, 25, 26: spread along X.
+    // Pixels x 20, 40, 60 and y 315, 315, 314: spread along X.
     const double x[] = {0, 40, 80}, y[] = {10, 10, 12};
     data.AddData(x, y, 3, false);
     const POINT points[] = {{30, 0}, {50, 300}, {60, 25}, {19, 25}, {61, 25}};
     const int expected[] = {0, 1, 2, -1, -1};
     for (size_t i = 0; i < std::size(points); ++i) {
-        const CXYData::NearestPosition n = data.FindNearestPosition(points[i], m_host.factory.plotArea);
+        const CXYData::NearestPosition n = data.FindNearestPosition(points[i], PlotArea());
         EXPECT_EQ(n.index, expected[i]) << points[i].x;
         EXPECT_EQ(n.orientation, 0);
     }
     EXPECT_EQ(TextAt(data, 19, 25), "-");
 
-    // Spread along Y: the Y pixel decides.
+    // Pixels x 20, 21, 22 and y 320, 270, 220: spread along Y, the Y pixel
+    // decides.
     CXYData tall(m_chart, 0, &m_legend);
     InitLines(tall, 1, 1);
     const double tx[] = {0, 2, 4}, ty[] = {0, 100, 200};
     tall.AddData(tx, ty, 3, false);
-    const CXYData::NearestPosition n = tall.FindNearestPosition(POINT{500, 69}, m_host.factory.plotArea);
+    const CXYData::NearestPosition n = tall.FindNearestPosition(POINT{500, 269}, PlotArea());
     EXPECT_EQ(n.orientation, 1);
     EXPECT_EQ(n.index, 1);
-    EXPECT_EQ(tall.FindNearestPosition(POINT{21, 121}, m_host.factory.plotArea).index, -1);
+    EXPECT_EQ(tall.FindNearestPosition(POINT{21, 219}, PlotArea()).index, -1);
 
     // Shared Y keeps to Y even when X spreads more; element indices count
-    // every line.
+    // every line. Line 0 lies at pixels (20, 320) and (25, 310).
     CXYData shared(m_chart, 0, &m_legend);
     shared.SetLayout(1);
     InitLines(shared, 1, 2);
     const double sx[] = {0, 400, 10, 300}, sy[] = {0, 20};
     shared.AddData(sx, sy, 2, false);
-    const CXYData::NearestPosition s = shared.FindNearestPosition(POINT{20, 29}, m_host.factory.plotArea);
+    const CXYData::NearestPosition s = shared.FindNearestPosition(POINT{20, 311}, PlotArea());
     EXPECT_EQ(s.orientation, 1);
     EXPECT_EQ(s.index, 2);
 }
@@ -364,7 +354,7 @@ TEST_F(XYDataTest, PointTextsNameTheAxesAndFormatLikeTheirValues)
     InitLines(byY, 1, 2);
     const double yx[] = {1, 2, 3, 4}, yy[] = {0, 40};
     byY.AddData(yx, yy, 2, false);
-    EXPECT_EQ(TextAt(byY, 0, 21), "y = 0, A = 1, B = 2");
+    EXPECT_EQ(TextAt(byY, 0, 319), "y = 0, A = 1, B = 2");
 }
 
 class StickDataTest : public DataSetTest {
@@ -460,7 +450,7 @@ TEST_F(StickDataTest, PointTextsGiveMagnitudeAndDirectionClockwiseFromNorth)
         InitSticks(data);
         const double x[] = {0}, y[] = {0}, u[] = {c.u, 1}, v[] = {c.v, 0};
         data.AddStickData(x, y, u, v, 1, false);
-        EXPECT_EQ(TextAt(data, 20, 20), std::string("Track x = 0 , y = 0") + c.text + ", Far  = 1.00 m/s, 90°");
+        EXPECT_EQ(TextAt(data, 20, 320), std::string("Track x = 0 , y = 0") + c.text + ", Far  = 1.00 m/s, 90°");
     }
 
     CStickData named(m_chart, 0, &m_legend, &m_stickLegend);
@@ -468,7 +458,7 @@ TEST_F(StickDataTest, PointTextsGiveMagnitudeAndDirectionClockwiseFromNorth)
     named.SetName("ADCP");
     const double x[] = {0}, y[] = {0}, u[] = {0, 1}, v[] = {1, 0};
     named.AddStickData(x, y, u, v, 1, false);
-    EXPECT_EQ(TextAt(named, 20, 20), "Track x = 0 , y = 0, Near ADCP = 1.00 m/s, 0°, Far  = 1.00 m/s, 90°");
+    EXPECT_EQ(TextAt(named, 20, 320), "Track x = 0 , y = 0, Near ADCP = 1.00 m/s, 0°, Far  = 1.00 m/s, 90°");
     EXPECT_EQ(TextAt(named, 0, 0), "-");
 }
 
@@ -481,7 +471,7 @@ TEST_F(StickDataTest, OneStickTooltipsNameOnlyALineThatExists)
     // No stick lines: the track is kept and shown alone.
     EXPECT_EQ(data.GetPositionCount(), 2);
     EXPECT_TRUE(data.GetStickSeries(0)->empty());
-    EXPECT_EQ(TextAt(data, 40, 20), "Ship x = 40 , y = 0");
+    EXPECT_EQ(TextAt(data, 40, 320), "Ship x = 40 , y = 0");
     double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
     EXPECT_TRUE(data.GetDataRange(&x0, &x1, &y0, &y1));
     EXPECT_EQ(x1, 40.0);
@@ -492,16 +482,16 @@ TEST_F(StickDataTest, OneStickTooltipsNameOnlyALineThatExists)
     data.SetStickLabels(names, 3);
     m_legend.selected[0] = 1;
     // The positions added before hold no sticks of those lines.
-    EXPECT_EQ(TextAt(data, 40, 20), "Ship x = 40 , y = 0");
+    EXPECT_EQ(TextAt(data, 40, 320), "Ship x = 40 , y = 0");
     const double su[] = {0, 0, 0, 1, 2, 3}, sv[] = {1, 1, 1, 0, 0, 0};
     data.AddStickData(x, y, su, sv, 2, true);
-    EXPECT_EQ(TextAt(data, 40, 20), "Ship x = 40 , y = 0, B (Mag, Dir)  = 2.00 m/s, 90°");
+    EXPECT_EQ(TextAt(data, 40, 320), "Ship x = 40 , y = 0, B (Mag, Dir)  = 2.00 m/s, 90°");
     // A selection beyond the lines, or names shorter than them, show no stick.
     m_legend.selected[0] = 5;
-    EXPECT_EQ(TextAt(data, 40, 20), "Ship x = 40 , y = 0");
+    EXPECT_EQ(TextAt(data, 40, 320), "Ship x = 40 , y = 0");
     m_legend.selected[0] = 2;
     m_legend.names[1][0].resize(2);
-    EXPECT_EQ(TextAt(data, 40, 20), "Ship x = 40 , y = 0");
+    EXPECT_EQ(TextAt(data, 40, 320), "Ship x = 40 , y = 0");
 }
 
 TEST_F(StickDataTest, CurrentSeriesNeedsATrackAndAStickSeries)

@@ -3,13 +3,12 @@
 #include "options/Options.h"
 #include "tests/support/EnsembleFactory.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/ScopedCommaLocale.h"
 #include "tests/support/ScopedTimeZone.h"
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cstring>
-#include <locale.h>
 #include <string>
 
 using testsupport::EnsembleFactory;
@@ -257,18 +256,9 @@ TEST(SpeedLogChecksumTest, AppendsTheExclusiveOrOfTheCharactersAfterTheDollar)
 
 TEST_F(SpeedLogTest, DecimalPointsStayPointsInACommaLocale)
 {
-    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
-    const char* comma = nullptr;
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8", "ru_RU.UTF-8", "it_IT.UTF-8"}) {
-        if (std::setlocale(LC_NUMERIC, name) && std::strcmp(std::localeconv()->decimal_point, ",") == 0) {
-            comma = name;
-            break;
-        }
-    }
-    if (!comma) {
-        std::setlocale(LC_NUMERIC, previous.c_str());
+    testsupport::ScopedCommaLocale comma;
+    if (!comma.Active())
         GTEST_SKIP() << "no locale with a decimal comma is installed";
-    }
     ScopedTimeZone zone("UTC0");
     options.SpeedLogWLSource = "BT";
     EnsembleFactory f;
@@ -277,7 +267,7 @@ TEST_F(SpeedLogTest, DecimalPointsStayPointsInACommaLocale)
     const std::string dbt = Dbt(f);
     const std::string hdt = Hdt(f);
     const std::string zda = Zda(f);
-    std::setlocale(LC_NUMERIC, previous.c_str());
+    comma.Restore();
     EXPECT_EQ(vbw, "$VDVBW,0.1,-0.2,A,-0.2,0.4,A*54\r\n");
     EXPECT_EQ(dbt, "$VDDBT,36.1,f,11.0,M,6.0,F*01\r\n");
     EXPECT_EQ(hdt, "$VDHDT,90.00,T*39\r\n");

@@ -1,0 +1,91 @@
+#include "plotra/TextComponent.h"
+
+#include "platform/ui/DC.h"
+#include "plotra/BaseChart.h"
+#include "plotra/Resource.h"
+
+namespace Plotra {
+
+namespace {
+
+constexpr int kTextSize = 100; // tenths of a point
+constexpr int kUpward = 900;   // tenths of a degree
+
+} // namespace
+
+CTextComponent::CTextComponent(CBaseChart* chart, UINT nameId, int position)
+    : CTextComponent(chart, nameId, position, 0)
+{
+}
+
+CTextComponent::CTextComponent(CBaseChart* chart, UINT nameId, int position, int escapement)
+    : CTextComponentData(chart, nameId, position, kTextSize, escapement, escapement, FW_NORMAL, "Arial", kDefaultColor)
+{
+}
+
+void CTextComponent::SetText(const char* text)
+{
+    m_strText = text ? text : "";
+    if (_IWnd* owner = Owner())
+        owner->InvalidateLayout();
+}
+
+void CTextComponent::Layout(LayoutContext* context)
+{
+    if (!m_bVisible) {
+        m_rect = RECT{};
+        return;
+    }
+    CDC* dc = context->pDC;
+    ::CFont font;
+    m_font.CreateGdiFont(dc, font);
+    ::CFont* old = dc->SelectObject(&font);
+    const SIZE extent = dc->GetTextExtent(m_strText);
+    if (old)
+        dc->SelectObject(old);
+    // Across or upward, the strip is as deep as the text is high.
+    m_rect = PlaceStrip(context, m_nPosition, extent.cy);
+    Occupy(context, m_rect);
+}
+
+void CTextComponent::Draw(CDC* dc)
+{
+    if (!m_bVisible)
+        return;
+    const bool clipped = BeginDraw(dc);
+    {
+        CTextDrawState state(dc, m_font);
+        DrawText(dc);
+    }
+    if (clipped)
+        dc->SelectClipRgn(nullptr);
+}
+
+void CTextComponent::DrawText(CDC* dc)
+{
+    RECT r = m_rect;
+    dc->DrawText(m_strText, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+}
+
+bool CTextComponent::Load(IStream* stream, DWORD) { return CTextComponentData::Load(stream); }
+
+bool CTextComponent::Save(IStream* stream, DWORD) { return CTextComponentData::Save(stream); }
+
+CVerticalTextComponent::CVerticalTextComponent(CBaseChart* chart, UINT nameId, int position)
+    : CTextComponent(chart, nameId, position, kUpward)
+{
+}
+
+void CVerticalTextComponent::DrawText(CDC* dc)
+{
+    const LONG w = m_rect.right - m_rect.left, h = m_rect.bottom - m_rect.top;
+    if (w < 1 || h < 1)
+        return;
+    const SIZE extent = dc->GetTextExtent(m_strText);
+    const UINT oldAlign = dc->SetTextAlign(TA_CENTER | TA_TOP);
+    // Turned upward, the text's top faces left: its cell runs from x to the right.
+    dc->TextOut(m_rect.left + w / 2 - extent.cy / 2, m_rect.top + h / 2, m_strText);
+    dc->SetTextAlign(oldAlign);
+}
+
+} // namespace Plotra
