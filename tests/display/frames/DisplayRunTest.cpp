@@ -205,14 +205,14 @@ TEST_F(ProgramRunTest, ReprocessingRunShowsItsProgressInTheReprocessFrame)
     EXPECT_EQ(frame->GetProcessingText(), "");
 
     Command(ID_CONTROL_GO);
-    ASSERT_TRUE(doc->m_bConnected);
+    ASSERT_TRUE(doc->IsConnected());
     std::vector<std::string> texts{frame->GetProcessingText()};
     ASSERT_TRUE(ProcessEventsUntil(
         [&] {
             const std::string text = frame->GetProcessingText();
             if (texts.back() != text)
                 texts.push_back(text);
-            return !doc->m_bConnected && !doc->HasLiveThreads();
+            return !doc->IsConnected() && !doc->HasLiveThreads();
         },
         60s));
     ASSERT_GE(texts.size(), 3u);
