@@ -47,13 +47,7 @@ void SetChecked(QWidget* control, bool checked)
         button->setChecked(checked);
 }
 
-struct GraphButton {
-    int control;
-    UINT bitmap; // 0: no image
-    UINT tip;
-};
-
-const GraphButton kGraphButtons[] = {
+const BarButton kGraphButtons[] = {
     {IDC_GRAPH_PROFILES, 0, IDS_TIP_GRAPH_PROFILES},
     {IDC_GRAPH_SHIP_TRACK_1, 0, IDS_TIP_GRAPH_SHIP_TRACK_1},
     {IDC_GRAPH_SHIP_TRACK_2, 0, IDS_TIP_GRAPH_SHIP_TRACK_2},
@@ -151,12 +145,7 @@ BOOL CChildFrame::CreateGraphBar()
     if (!m_wndGraphBar.Create(this, IDD_GRAPH_BAR, CBRS_TOP, AFX_IDW_GRAPH_BAR))
         return FALSE;
     SetChecked(m_wndGraphBar.GetDlgItem(IDC_GRAPH_PROFILES), true);
-    std::size_t image = 0;
-    for (const GraphButton& button : kGraphButtons) {
-        if (button.bitmap && image < GRAPH_BAR_BITMAPS)
-            LoadButtonBitmap(m_wndGraphBar, button.control, m_bitmaps[image++], button.bitmap);
-        m_wndToolTip.AddTool(m_wndGraphBar.GetDlgItem(button.control), button.tip);
-    }
+    SetUpBarButtons(m_wndGraphBar, kGraphButtons, 0);
     m_wndGraphBar.EnableDocking(CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM);
     return TRUE;
 }
@@ -382,6 +371,20 @@ BOOL CChildFrame::LoadButtonBitmap(CDialogBar& bar, int controlId, CBitmap& bitm
     if (!button || !bitmap.LoadBitmap(resourceId))
         return FALSE;
     return SetButtonImage(button, IMAGE_BITMAP, bitmap);
+}
+
+void CChildFrame::SetUpBarButtons(CDialogBar& bar, std::span<const BarButton> buttons, std::size_t firstImage)
+{
+    std::size_t image = firstImage;
+    for (const BarButton& button : buttons) {
+        if (button.bitmap && image < m_bitmaps.size())
+            LoadButtonBitmap(bar, button.control, m_bitmaps[image++], button.bitmap);
+        QWidget* control = bar.GetDlgItem(button.control);
+        if (button.tip)
+            m_wndToolTip.AddTool(control, button.tip);
+        else
+            m_wndToolTip.AddTool(control, std::string(button.text));
+    }
 }
 
 void CChildFrame::UpdateCheckByBand(CCmdUI* ui, CView* broadBand, CView* narrowBand, CView* combined)

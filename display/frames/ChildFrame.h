@@ -23,6 +23,8 @@
 #include "platform/ui/ToolTipCtrl.h"
 
 #include <array>
+#include <cstddef>
+#include <span>
 
 class CCmdUI;
 
@@ -35,6 +37,15 @@ class IFeedView {
 public:
     virtual ~IFeedView() = default;
     virtual void OnFeedEnded() {}
+};
+
+// A button of a bar: its image resource (0: none) and its tooltip, a
+// string-table id or, without one, a text.
+struct BarButton {
+    int control;
+    UINT bitmap;
+    UINT tip;
+    const char* text = "";
 };
 
 class CChildFrame : public CMDIChildWnd, public IChildFrame {
@@ -117,6 +128,9 @@ public:
     // Puts a bitmap resource on a button of a bar; FALSE when either is
     // missing.
     BOOL LoadButtonBitmap(CDialogBar& bar, int controlId, CBitmap& bitmap, UINT resourceId);
+    // The images, into m_bitmaps from `firstImage` on, and the tooltips of
+    // the buttons of a bar.
+    void SetUpBarButtons(CDialogBar& bar, std::span<const BarButton> buttons, std::size_t firstImage);
     // Checks the item when the view of the current band exists and its
     // pane is shown; another band leaves the item alone.
     void UpdateCheckByBand(CCmdUI* ui, CView* broadBand, CView* narrowBand, CView* combined);

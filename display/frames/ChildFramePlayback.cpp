@@ -166,14 +166,7 @@ bool IsBuilt(const ViewSpec& spec)
     return PLAYBACK_PLOTRA_VIEWS || (spec.type != PaneType::ShipTrack && spec.type != PaneType::Contour);
 }
 
-// The playback bar: its buttons (commands of the document) and the slider.
-struct BarButton {
-    int control;
-    UINT bitmap;
-    UINT tip; // string id; 0: `text`
-    const char* text = "";
-};
-
+// The playback bar's buttons (commands of the document).
 const BarButton kPlaybackButtons[] = {
     {IDC_PLAYBACK_REWIND, IDB_PLAYBACK_REWIND, 0, "Rewind"},
     {IDC_PLAYBACK_BACK, IDB_PLAYBACK_BACK, 0, "Previous"},
@@ -371,11 +364,7 @@ BOOL CChildFramePlayback::CreateProcessingBar()
 {
     if (!m_wndProcessingBar.Create(this, IDD_PLAYBACK_BAR, CBRS_TOP, AFX_IDW_PLAYBACK_BAR))
         return FALSE;
-    std::size_t image = kPlaybackBitmapsFirst;
-    for (const BarButton& button : kPlaybackButtons) {
-        LoadButtonBitmap(m_wndProcessingBar, button.control, m_bitmaps[image++], button.bitmap);
-        m_wndToolTip.AddTool(m_wndProcessingBar.GetDlgItem(button.control), std::string(button.text));
-    }
+    SetUpBarButtons(m_wndProcessingBar, kPlaybackButtons, kPlaybackBitmapsFirst);
     CSliderCtrl speed;
     if (speed.Attach(m_wndProcessingBar.GetDlgItem(IDC_PLAYBACK_SPEED))) {
         speed.SetRange(0, static_cast<int>(std::size(PLAYBACK_DELAYS_MS)) - 1);
@@ -390,11 +379,7 @@ BOOL CChildFramePlayback::CreateViewSelectBar()
 {
     if (!m_wndViewSelectBar.Create(this, IDD_PLAYBACK_VIEW_SELECT_BAR, CBRS_TOP, AFX_IDW_PLAYBACK_VIEW_SELECT_BAR))
         return FALSE;
-    std::size_t image = kViewSelectBitmapsFirst;
-    for (const BarButton& button : kViewSelectButtons) {
-        LoadButtonBitmap(m_wndViewSelectBar, static_cast<int>(button.control), m_bitmaps[image++], button.bitmap);
-        m_wndToolTip.AddTool(m_wndViewSelectBar.GetDlgItem(static_cast<int>(button.control)), button.tip);
-    }
+    SetUpBarButtons(m_wndViewSelectBar, kViewSelectButtons, kViewSelectBitmapsFirst);
     m_wndViewSelectBar.EnableDocking(CBRS_ALIGN_ANY);
     return TRUE;
 }

@@ -8,13 +8,7 @@
 
 namespace {
 
-struct ProcessingButton {
-    int control;
-    UINT bitmap;
-    UINT tip;
-};
-
-const ProcessingButton kReprocessButtons[] = {
+const BarButton kReprocessButtons[] = {
     {IDC_PROCESSING_SETTINGS, IDB_PROCESSING_SETTINGS, IDS_TIP_PROCESSING_SETTINGS},
     {IDC_REPROCESS_GO, IDB_REPROCESS_GO, IDS_TIP_REPROCESS_GO},
     {IDC_REPROCESS_STOP, IDB_REPROCESS_STOP, IDS_TIP_REPROCESS_STOP},
@@ -53,11 +47,7 @@ BOOL CChildFrameReprocess::CreateProcessingBar()
     if (!m_wndProcessingBar.Create(this, IDD_REPROCESS_BAR, CBRS_TOP, AFX_IDW_PROCESSING_BAR))
         return FALSE;
     // The images after those a Graph bar would take.
-    std::size_t image = GRAPH_BAR_BITMAPS;
-    for (const ProcessingButton& button : kReprocessButtons) {
-        LoadButtonBitmap(m_wndProcessingBar, button.control, m_bitmaps[image++], button.bitmap);
-        m_wndToolTip.AddTool(m_wndProcessingBar.GetDlgItem(button.control), button.tip);
-    }
+    SetUpBarButtons(m_wndProcessingBar, kReprocessButtons, GRAPH_BAR_BITMAPS);
     return TRUE;
 }
 

@@ -5,6 +5,7 @@
 // event, recorded message boxes and an empty recording folder.
 
 #include "tests/app/DocTestSupport.h"
+#include "tests/app/RunPeers.h"
 #include "tests/support/EnsFiles.h"
 #include "tests/support/EnsembleFactory.h"
 #include "app/LogWnd.h"
@@ -47,20 +48,6 @@ inline CDeployFileName SurveyName(const std::string& folder, const std::string& 
     parts.dateStamp = stamp;
     parts.useDate = stamp.empty() ? 0 : 1;
     return CDeployFileName(parts);
-}
-
-// Deployment "Survey" #1 recorded in `folder`, without date stamps, with
-// short averaging intervals.
-inline void UseSurveyFolder(COptions& o, const std::string& folder, const std::string& backup)
-{
-    o.FileRecordPath = folder;
-    o.FileRecordBackupPath = backup;
-    o.DeploymentName = "Survey";
-    o.DeploymentNumber = 1;
-    o.UseDateInFilenames = FALSE;
-    o.EnableDualRecordDir = FALSE;
-    o.FirstAvgTime = 4.0;
-    o.SecondAvgTime = 10.0;
 }
 
 // A recorded collection of deployment "Survey" #1 in `folder`: `count` (up

@@ -19,6 +19,7 @@
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/WinApp.h"
+#include "tests/display/frames/FrameTestSupport.h"
 #include "tests/options/OptionTestHost.h"
 #include "tests/support/EnsFiles.h"
 #include "tests/support/EnsembleFactory.h"
@@ -45,6 +46,17 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Ensembles of both profile sets, 6 and 4 bins, in these coordinates.
+EnsembleOptions BothSets(BYTE coordTransform)
+{
+    EnsembleOptions o;
+    o.bins = 6;
+    o.secondSet = true;
+    o.secondSetBins = 4;
+    o.coordTransform = coordTransform;
+    return o;
+}
+
 struct Recorder : CCmdUI {
     int enabled = -1;
     int checked = -1;
@@ -52,22 +64,9 @@ struct Recorder : CCmdUI {
     void OnSetCheck(int c) override { checked = c; }
 };
 
-class PlaybackFrameTest : public testing::Test {
+class PlaybackFrameTest : public frametest::MdiWorld {
 protected:
-    PlaybackFrameTest()
-    {
-        EXPECT_TRUE(m_main.LoadFrame(IDR_MAINFRAME));
-        m_app.m_pMainWnd = &m_main;
-        m_main.GetMainWindow()->resize(1200, 900);
-        m_main.ShowWindow(SW_SHOWNORMAL);
-        ProcessEventsUntil([this] { return m_main.MDIGetArea()->width() > 0; });
-        BuildWindowStatePath(m_stateFile);
-    }
-    ~PlaybackFrameTest() override
-    {
-        CloseAllDocuments(FALSE);
-        m_app.m_pMainWnd = nullptr;
-    }
+    PlaybackFrameTest() : MdiWorld(1200, 900) {}
 
     // A recorded file of `count` ensembles numbered from 1.
     std::string Record(const std::string& name, int count, const EnsembleOptions& base = {})
@@ -84,17 +83,9 @@ protected:
     }
     CChildFramePlayback* Open(const std::string& path)
     {
-        CDocument* doc = m_template->OpenDocumentFile(path.c_str());
-        if (!doc)
-            return nullptr;
-        ProcessEventsUntil([] { return false; }, 50ms);
-        return dynamic_cast<CChildFramePlayback*>(doc->GetFirstView()->GetParentFrame());
+        return OpenFrame<CChildFramePlayback>(*m_template, path.c_str());
     }
-    void Close(CChildFramePlayback* frame)
-    {
-        frame->GetActiveDocument()->OnCloseDocument();
-        ProcessEventsUntil([] { return false; }, 50ms);
-    }
+    void Close(CChildFramePlayback* frame) { CloseFrame(frame); }
     static void Command(CChildFramePlayback* frame, UINT id) { frame->SendMessage(WM_COMMAND, id, 0); }
     static Recorder Update(CChildFramePlayback* frame, UINT id)
     {
@@ -109,14 +100,8 @@ protected:
     }
     void WriteState(const std::string& text) { std::ofstream(m_stateFile) << text; }
 
-    testsupport::TempDir m_home;
-    testsupport::ScopedEnv m_xdg{"XDG_DATA_HOME", m_home.Path().c_str()};
-    optiontest::TestOptionHost m_host;
     testsupport::MessageBoxRecorder m_boxes{IDOK};
     testsupport::TempDir m_data;
-    COstrelApp m_app;
-    CMainFrame m_main;
-    std::string m_stateFile;
     std::unique_ptr<CMultiDocTemplate> m_template =
         CMultiDocTemplate::Make<CPlaybackDoc, CChildFramePlayback, CProfileView>(IDR_DOCUMENT);
 };
@@ -318,12 +303,8 @@ TEST_F(PlaybackFrameTest, TheLayoutIsSavedWhenTheWindowClosesAndComesBack)
 
 TEST_F(PlaybackFrameTest, ShowCommandsActOnTheViewsOfTheBand)
 {
-    EnsembleOptions o;
-    o.bins = 6;
-    o.secondSet = true;
-    o.secondSetBins = 4;
-    o.coordTransform = 0x18; // earth: the combined velocity chart may show
-    CChildFramePlayback* frame = Open(Record("Both.ENR", 2, o));
+    // Earth coordinates: the combined velocity chart may show.
+    CChildFramePlayback* frame = Open(Record("Both.ENR", 2, BothSets(0x18)));
     ASSERT_NE(frame, nullptr);
     ASSERT_EQ(frame->m_nDataKind, 2);
 
@@ -379,11 +360,7 @@ TEST_F(PlaybackFrameTest, ShowCommandsActOnTheViewsOfTheBand)
 
 TEST_F(PlaybackFrameTest, BeamCoordinatesOfBothSetsKeepTheCombinedVelocityChartHidden)
 {
-    EnsembleOptions o;
-    o.bins = 6;
-    o.secondSet = true;
-    o.secondSetBins = 4;
-    CChildFramePlayback* frame = Open(Record("Beam.ENR", 2, o));
+    CChildFramePlayback* frame = Open(Record("Beam.ENR", 2, BothSets(0x00)));
     ASSERT_NE(frame, nullptr);
     ASSERT_EQ(frame->m_nDataKind, 2);
     ASSERT_EQ(frame->m_bNotBeamCoords, 0);
