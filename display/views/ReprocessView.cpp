@@ -45,17 +45,16 @@ std::string CReprocessView::GetProcessingDeploymentText() const
 
 LRESULT CReprocessView::OnNewEnsemble(WPARAM wParam, LPARAM)
 {
-    auto* feed = reinterpret_cast<CViewThread*>(wParam);
-    if (!feed)
+    auto* frame = dynamic_cast<CChildFrameReprocess*>(GetParentFrame());
+    if (!wParam || !frame)
         return 0;
-    feed->TakeEnsemble(m_ens);
+    // A reprocessing run has one feed, the frame's short-term one.
+    frame->m_shortThread.TakeEnsemble(m_ens);
     if (!m_ens.is_valid())
         return 0;
     CVariableLeader leader(TRUE);
     m_ens >> leader;
-    if (!leader.IsPresent())
-        return 0;
-    if (auto* frame = dynamic_cast<CChildFrameReprocess*>(GetParentFrame()))
+    if (leader.IsPresent())
         frame->ShowEnsembleNumber(static_cast<int>(leader.GetEnsembleNumber()));
     return 0;
 }

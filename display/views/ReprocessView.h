@@ -24,7 +24,8 @@ public:
     // The text OnDraw draws.
     std::string GetProcessingDeploymentText() const;
 
-    // WM_NEW_ENSEMBLE: wParam the feed, or 0. Returns 0.
+    // WM_NEW_ENSEMBLE: wParam the feed (the frame's short-term one), or 0
+    // for none. Returns 0.
     LRESULT OnNewEnsemble(WPARAM wParam, LPARAM lParam);
 
     // The ensemble last taken from the feed.
