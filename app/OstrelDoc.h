@@ -16,19 +16,6 @@ class CEns;
 class CFrameWnd;
 class IChildFrame;
 
-// The hints of UpdateAllViews.
-enum ViewUpdateHint : LPARAM {
-    HINT_REDRAW = 0,               // redraw with the current data
-    HINT_INITIAL_UPDATE = 1,
-    HINT_UNITS_CHANGED = 2,        // display units changed
-    HINT_SHIP_TRACK_OPTIONS = 3,   // ship-track options changed
-    HINT_REF_DEPTH_UNIT = 4,       // reference page: only the depth unit changed
-    HINT_REF_VELOCITY = 5,         // reference page: reference or velocity unit changed
-    HINT_REF_OTHER = 6,            // reference page: neither
-    HINT_DISPLAYS_STARTED = 7,     // display feeds started
-    HINT_PLAYBACK_REPOSITIONED = 8 // playback file opened or repositioned
-};
-
 class COstrelDoc : public CDocument, public IOptionOwner {
 public:
     // The options (owned by this document) and the timer window.
@@ -55,7 +42,7 @@ public:
     CFrameWnd* GetFirstViewFrame() const;
     IChildFrame* GetChildFrame() const;
     // A ship-track view among the views of kind 4 or 5 has plotted data.
-    bool IsShipTrackShown() const;
+    bool IsShipTrackShown() const override;
     // Subtracts the reference velocity chosen by RefVelSelect from the
     // earth-coordinate profiles of the ensemble and rewrites its checksum.
     // Any thread that owns the ensemble; the options are only read.
@@ -70,8 +57,9 @@ public:
     void ResetDisplayScales();
     // Converts the frame's scales from the units the reference page last
     // recorded (the units before its change) to these.
-    void ConvertDisplayScales(int velocityUnit, int depthUnit);
-    void SetDisplayUnits(int velocityUnit, int depthUnit);
+    void ConvertDisplayScales(int velocityUnit, int depthUnit) override;
+    void SetDisplayUnits(int velocityUnit, int depthUnit) override;
+    void UpdateViews(ViewUpdateHint hint) override { UpdateAllViews(nullptr, hint); }
 
     HWND GetTimerWnd() const { return m_timerWnd.GetSafeHwnd(); }
 

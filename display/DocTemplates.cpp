@@ -8,10 +8,10 @@
 #include "display/frames/ChildFrame.h"
 #include "display/frames/ChildFramePlayback.h"
 #include "display/frames/ChildFrameReprocess.h"
-#include "display/views/ProfileView.h"
 #include "display/views/ReprocessView.h"
 #include "platform/StringTable.h"
 #include "platform/ui/DocTemplate.h"
+#include "platform/ui/MDIChildWnd.h"
 #include "platform/ui/View.h"
 
 namespace {
@@ -35,16 +35,32 @@ protected:
     }
 };
 
-using CCollectFrame = CDocumentFrame<IDS_WND_STATE_COLLECT_FRAME>;
+// The frame of each document kind builds its own set of views; the view of
+// a template only serves the template's bookkeeping. Until the collect
+// frame and the views land, these stand in for them.
+using PlaybackFrame = CChildFramePlayback;
+using ReprocessFrame = CChildFrameReprocess;
+using CollectFrame = CDocumentFrame<IDS_WND_STATE_COLLECT_FRAME>;
+using ProfileView = CView;   // the profile chart view
+using TabView = CView;       // the tabular view
+using ShipTrackView = CView; // the ship-track view
+using ReprocessView = CReprocessView;
+
+template <class Doc, class Frame, class View>
+CDocTemplate* Add(COstrelApp& app)
+{
+    return app.AddDocTemplate(CMultiDocTemplate::Make<Doc, Frame, View>(IDR_DOCUMENT));
+}
 
 } // namespace
 
 void RegisterDocTemplates(COstrelApp& app)
 {
-    // The playback frame builds its own views; the template's names the kind.
-    app.m_pPlaybackTemplate =
-        app.AddDocTemplate(CMultiDocTemplate::Make<CPlaybackDoc, CChildFramePlayback, CProfileView>(IDR_DOCUMENT));
-    app.m_pReprocessTemplate =
-        app.AddDocTemplate(CMultiDocTemplate::Make<CReprocessDoc, CChildFrameReprocess, CReprocessView>(IDR_DOCUMENT));
-    app.m_pCollectTemplate = app.AddDocTemplate(CMultiDocTemplate::Make<CSerialDoc, CCollectFrame, CView>(IDR_DOCUMENT));
+    Add<CPlaybackDoc, PlaybackFrame, ProfileView>(app);
+    Add<CPlaybackDoc, PlaybackFrame, TabView>(app);
+    app.m_pPlaybackTemplate = Add<CPlaybackDoc, PlaybackFrame, ShipTrackView>(app);
+    app.m_pReprocessTemplate = Add<CReprocessDoc, ReprocessFrame, ReprocessView>(app);
+    Add<CSerialDoc, CollectFrame, ProfileView>(app);
+    Add<CSerialDoc, CollectFrame, ShipTrackView>(app);
+    app.m_pCollectTemplate = Add<CSerialDoc, CollectFrame, TabView>(app);
 }

@@ -18,6 +18,10 @@ constexpr int ADCP_SETUP_OPTIONS = 0;
 constexpr int ADCP_SETUP_COMMAND_FILE = 1;
 constexpr int ADCP_SETUP_MONITOR = 2; // the instrument pings on its own
 
+// ADCPTimeBetweenEnsemblesSel
+constexpr int ENSEMBLE_TIME_AS_FAST_AS_POSSIBLE = 0;
+constexpr int ENSEMBLE_TIME_SET = 1; // ADCPTimeBetweenEnsembles apart
+
 // UserDurlinFileType: the recording file the user exit is handed.
 constexpr int USER_EXIT_FILE_ENR = 0;
 constexpr int USER_EXIT_FILE_ENS = 1;
@@ -56,6 +60,11 @@ constexpr int SHIP_TRACK_WATER_LAYER = 3; // water current profile layer
 // ShipTrack1DisplaySelect, ShipTrack2DisplaySelect
 constexpr int SHIP_TRACK_LAT_LON = 0;
 constexpr int SHIP_TRACK_DISTANCE = 1; // from the initial position
+
+// RadioBtnSelForShipPosition1DataType, RadioBtnSelForShipPosition2DataType:
+// the profile set a track's water layer is taken from
+constexpr int SHIP_TRACK_BAND_BROAD = 0;
+constexpr int SHIP_TRACK_BAND_NARROW = 1;
 
 // ShipTrackDistanceUnit, in the order of the page
 constexpr int SHIP_TRACK_UNIT_KM = 0;

@@ -294,6 +294,8 @@ struct ShipTrackSettings {
 
     // The distance unit a track is drawn in (0 km, 1 m, 2 ft, 3 mi, 4 deg).
     int TrackUnit(int track) const;
+
+    bool operator==(const ShipTrackSettings&) const = default;
 };
 
 // "Ship Track": the two ship tracks and their current sticks, with the

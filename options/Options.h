@@ -23,11 +23,35 @@
 #include <string_view>
 #include <vector>
 
-// What the options need of the document that owns them.
+// The hints of the document's UpdateAllViews.
+enum ViewUpdateHint : LPARAM {
+    HINT_REDRAW = 0,               // redraw with the current data
+    HINT_INITIAL_UPDATE = 1,
+    HINT_UNITS_CHANGED = 2,        // display units changed
+    HINT_SHIP_TRACK_OPTIONS = 3,   // ship-track options changed
+    HINT_REF_DEPTH_UNIT = 4,       // reference page: only the depth unit changed
+    HINT_REF_VELOCITY = 5,         // reference page: reference or velocity unit changed
+    HINT_REF_OTHER = 6,            // reference page: neither
+    HINT_DISPLAYS_STARTED = 7,     // display feeds started
+    HINT_PLAYBACK_REPOSITIONED = 8 // playback file opened or repositioned
+};
+
+// What the options need of the document that owns them. The display
+// services are what the "Display Options" pages do to the document's views;
+// an owner without views has none of them.
 class IOptionOwner {
 public:
     virtual ~IOptionOwner() = default;
     virtual bool IsReprocessing() const = 0;
+
+    // A ship-track view has plotted data that a change of its options erases.
+    virtual bool IsShipTrackShown() const { return false; }
+    // The profile charts' scales from the units the Reference page had when
+    // it opened (CVelRefPP's m_nPrevVelUnit, m_nPrevDepthUnit) to these.
+    virtual void ConvertDisplayScales(int /*velocityUnit*/, int /*depthUnit*/) {}
+    virtual void SetDisplayUnits(int /*velocityUnit*/, int /*depthUnit*/) {}
+    // Every view of the document updates with the hint.
+    virtual void UpdateViews(ViewUpdateHint /*hint*/) {}
 };
 
 // One custom heading, pitch and roll sentence: the name and the numbers of

@@ -3,6 +3,7 @@
 #include "platform/Thread.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <csignal>
 #include <spawn.h>
 #include <sys/types.h>
@@ -101,4 +102,12 @@ int SpawnProcess(const std::vector<std::string>& argv)
         }
     });
     return 0;
+}
+
+std::string TextEditorProgram()
+{
+    for (const char* name : {"VISUAL", "EDITOR"})
+        if (const char* program = std::getenv(name); program && *program)
+            return program;
+    return "xdg-open";
 }

@@ -21,3 +21,7 @@ int SpawnErrorCode(int err);
 // vector as its arguments. The program gets no descriptor of ours beyond
 // standard input, output and error. 0 on success, else the errno value.
 int SpawnProcess(const std::vector<std::string>& argv);
+
+// The program that edits a text file: $VISUAL, else $EDITOR, else xdg-open
+// (the desktop's own choice for the file). Started as {program, file}.
+std::string TextEditorProgram();

@@ -1,5 +1,7 @@
 #include "options/pages/KvPropPg.h"
 
+#include "options/OptionHost.h"
+#include "platform/Registry.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/WinApp.h"
 
@@ -138,6 +140,39 @@ bool CKvPropPg::BrowseFolderInto(int editId, std::string& folder, const char* ti
         return false;
     folder = chosen;
     SetDlgItemText(editId, chosen);
+    return true;
+}
+
+namespace {
+
+const char* const kSettingsSection = "Settings";
+const char* const kPlaybackFileLoadDir = "PlaybackFileLoadDir";
+
+} // namespace
+
+bool CKvPropPg::BrowseForFile(const FileBrowse& browse, const std::string& path, std::string& chosen)
+{
+    std::string initialFolder;
+    const auto slash = path.rfind('/');
+    if (path.empty() || slash == 0) {
+        const std::string playback = GetProfileString(kSettingsSection, kPlaybackFileLoadDir, GetHomeFolder());
+        initialFolder = GetProfileString(kSettingsSection, browse.folderEntry, playback);
+    } else if (slash != std::string::npos) {
+        initialFolder = path.substr(0, slash);
+    }
+    CFileDialog dialog(TRUE, browse.defaultExt, browse.proposePath ? path.c_str() : nullptr,
+                       OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST, browse.filter,
+                       AfxGetMainWnd());
+    dialog.m_ofn.lpstrTitle = browse.title;
+    dialog.m_ofn.lpstrInitialDir = initialFolder;
+    if (dialog.DoModal() != IDOK)
+        return false;
+    chosen = dialog.GetPathName();
+    const auto chosenSlash = chosen.rfind('/');
+    const std::string folder = chosenSlash == std::string::npos ? GetHomeFolder() : chosen.substr(0, chosenSlash + 1);
+    // Folder names differ in their letter case on this system.
+    if (folder != initialFolder)
+        WriteProfileString(kSettingsSection, browse.folderEntry, folder);
     return true;
 }
 

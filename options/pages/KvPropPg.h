@@ -71,6 +71,21 @@ public:
     // `folder` and the edit's text. False when the user cancelled.
     bool BrowseFolderInto(int editId, std::string& folder, const char* title);
 
+    // An Open dialog for an existing file, owned by the main window.
+    struct FileBrowse {
+        const char* title;
+        const char* filter;      // "Description|pattern|...||"
+        const char* defaultExt;  // null for none
+        const char* folderEntry; // the "Settings" profile value of the last folder
+        bool proposePath;        // the name field starts with the path
+    };
+    // Shows the dialog starting in the folder of `path`: for an empty path, or one right below the root, the folder
+    // last chosen (else the last playback folder, else the home folder); for
+    // a bare name the dialog's own choice. A chosen file's folder (with its
+    // '/') is remembered when it is not where the dialog started. False when
+    // the user cancelled.
+    bool BrowseForFile(const FileBrowse& browse, const std::string& path, std::string& chosen);
+
     // The NMEA port list: "NMEA1", "NMEA2", "NMEA3" (item data 1 to 3) for
     // each input that is enabled, serially or on the network, or all three
     // while NMEA data are simulated; the entry of `port` is selected and

@@ -1,12 +1,16 @@
 #include "options/pages/OptionsSheet.h"
 
 #include "options/Options.h"
+#include "options/pages/AdcpSetupPage.h"
 #include "options/pages/AveragePage.h"
 #include "options/pages/CommPage.h"
+#include "options/pages/FakeDataPage.h"
 #include "options/pages/NavPage.h"
 #include "options/pages/RecordingPage.h"
 #include "options/pages/ScreenPage.h"
+#include "options/pages/ShipTrackPage.h"
 #include "options/pages/UserExitPage.h"
+#include "options/pages/VelRefPage.h"
 #include "options/pages/XformPage.h"
 #include "platform/ui/PropertyPage.h"
 
@@ -52,9 +56,9 @@ BOOL COptionsPropertySheet::OnInitDialog()
 
 void AddProgramOptionPages(COptionsPropertySheet& sheet, COptions& options)
 {
-    // In the order of OptionSheetPage; the ADCP setup page follows the
-    // communication page, the simulation inputs page comes last.
+    // In the order of OptionSheetPage.
     sheet.AddOwnedPage<CCommPage>(OptionSheetPage::Communication, options.m_CommPP);
+    sheet.AddOwnedPage<CAdcpSetupPage>(OptionSheetPage::AdcpSetup, options.m_AdcpSetupPP);
     sheet.AddOwnedPage<CRecordingPage>(OptionSheetPage::Recording, options.m_RecSetup);
     sheet.AddOwnedPage<CNavPage>(OptionSheetPage::Navigation, options.m_NavPP);
     sheet.AddOwnedPage<CXformPage>(OptionSheetPage::Transformation, options.m_XformPP);
@@ -63,12 +67,14 @@ void AddProgramOptionPages(COptionsPropertySheet& sheet, COptions& options)
     const OptionEntry* viewer = options.FindOption(OPT_UserDurlinPath);
     sheet.AddOwnedPage<CUserExitPage>(OptionSheetPage::UserExit, options.m_UserExitPP,
                                       viewer && viewer->def ? viewer->def : "");
+    sheet.AddOwnedPage<CFakeDataPage>(OptionSheetPage::SimInputs, options.m_FakeDataPP);
 }
 
-void AddDisplayOptionPages(COptionsPropertySheet&, COptions&, int)
+void AddDisplayOptionPages(COptionsPropertySheet& sheet, COptions& options, int dataKindCode)
 {
-    // The reference velocity page and the ship-track page (given the data
-    // kind and the owning document) go here, in this order.
+    sheet.AddOwnedPage<CVelRefPage>(OptionSheetPage::None, options.m_VelRefPP, options.m_pOwnerDocument);
+    sheet.AddOwnedPage<CShipTrackPage>(OptionSheetPage::None, options.m_ShipTrackPP, options.m_pOwnerDocument,
+                                       dataKindCode);
 }
 
 COptionSheetWindows::~COptionSheetWindows() = default;

@@ -142,3 +142,104 @@ constexpr int IDC_XF_EJ = 1133;
 constexpr int IDC_XF_EI = 1134;
 constexpr int IDC_XF_CUSTOM_NMEA = 1141;
 constexpr int IDC_XF_CUSTOM_BROWSE = 1142;
+
+// "ADCP Setup".
+constexpr UINT IDD_ADCP_SETUP_PP = 107;
+constexpr int IDC_SETUP_USE_OPTIONS = 1050; // method radio group: options, file, monitor mode
+constexpr int IDC_SETUP_USE_FILE = 1051;
+constexpr int IDC_SETUP_MONITOR_MODE = 3923;
+constexpr int IDC_SETUP_PROFILE = 1064;
+constexpr int IDC_SETUP_BINS = 1060;
+constexpr int IDC_SETUP_BIN_SIZE = 1053;
+constexpr int IDC_SETUP_BLANK = 1069;
+constexpr int IDC_SETUP_XDCR_DEPTH = 1061;
+constexpr int IDC_SETUP_PROCESSING_MODE = 1076; // the group of the two bandwidth buttons
+constexpr int IDC_SETUP_HI_RESOLUTION = 1044;
+constexpr int IDC_SETUP_LO_RESOLUTION = 1045;
+constexpr int IDC_SETUP_SET_HDG_SENSOR = 1066;
+constexpr int IDC_SETUP_HDG_INTERNAL = 1067;
+constexpr int IDC_SETUP_HDG_EXTERNAL = 1068;
+constexpr int IDC_SETUP_SET_TILT_SENSOR = 1075;
+constexpr int IDC_SETUP_TILT_INTERNAL = 1042;
+constexpr int IDC_SETUP_TILT_EXTERNAL = 1043;
+constexpr int IDC_SETUP_BOTTOM_TRACK = 1077;
+constexpr int IDC_SETUP_MAX_RANGE = 1062;
+constexpr int IDC_SETUP_SALINITY = 1063;
+constexpr int IDC_SETUP_CMD_FILE = 1108;
+constexpr int IDC_SETUP_CMD_BROWSE = 1094;
+constexpr int IDC_SETUP_CMD_EDIT = 1072;
+constexpr int IDC_SETUP_CMD_PREVIEW = 1071;
+constexpr int IDC_SETUP_PING_FAST = 1046; // ensemble time radio group: as fast as possible, set
+constexpr int IDC_SETUP_PING_TIMED = 1047;
+constexpr int IDC_SETUP_ENSEMBLE_TIME = 1109;
+
+// "Sim Inputs".
+constexpr UINT IDD_FAKE_DATA_PP = 193;
+constexpr int IDC_SIM_ADCP_REAL = 1067; // ADCP radio group: real, generated in air, from a file
+constexpr int IDC_SIM_ADCP_IN_AIR = 1071;
+constexpr int IDC_SIM_ADCP_FILE = 1068;
+constexpr int IDC_SIM_PING_TIME = 1268;
+constexpr int IDC_SIM_ADCP_FILENAME = 1114;
+constexpr int IDC_SIM_ADCP_BROWSE = 1095;
+constexpr int IDC_SIM_NMEA_REAL = 1069; // NMEA radio group: real, from a file
+constexpr int IDC_SIM_NMEA_FILE = 1070;
+constexpr int IDC_SIM_NMEA_FILENAME = 1116;
+constexpr int IDC_SIM_NMEA_BROWSE = 1115;
+
+// "Reference".
+constexpr UINT IDD_VEL_REF_PP = 139;
+// The reference radio group in the order of RefVelSelect 0 to 6.
+constexpr int IDC_REF_NONE = 1068;
+constexpr int IDC_REF_DELTA_POSITION = 1044;
+constexpr int IDC_REF_SPEED = 1045;
+constexpr int IDC_REF_MADE_GOOD = 1046;
+constexpr int IDC_REF_BOTTOM_TRACK = 1043;
+constexpr int IDC_REF_WATER_TRACK = 1067;
+constexpr int IDC_REF_WATER_LAYER = 1047;
+constexpr int IDC_REF_LAYER_START = 1093;
+constexpr int IDC_REF_LAYER_END = 1060;
+// Velocity units mm/s, m/s, knots, ft/s; depth units m, cm, ft.
+constexpr int IDC_REF_VEL_MM_S = 1042;
+constexpr int IDC_REF_VEL_M_S = 1048;
+constexpr int IDC_REF_VEL_KNOTS = 1049;
+constexpr int IDC_REF_VEL_FT_S = 1050;
+constexpr int IDC_REF_DEPTH_M = 1051;
+constexpr int IDC_REF_DEPTH_CM = 1052;
+constexpr int IDC_REF_DEPTH_FT = 1053;
+
+// "Ship Track". Per track: four source buttons (NAV, bottom track, BT
+// water-mass layer, profile layer), the two display buttons (latitude and
+// longitude, distance), the band buttons (BB, NB) and the layer bins; the
+// stick grid is listed in ShipTrackPage.cpp.
+constexpr UINT IDD_SHIP_TRACK_PP = 192;
+constexpr int IDC_TRK1_NAV = 1067;
+constexpr int IDC_TRK1_LAYER = 1070;
+constexpr int IDC_TRK2_NAV = 1071;
+constexpr int IDC_TRK2_LAYER = 1074;
+constexpr int IDC_TRK1_LAT_LON = 1044;
+constexpr int IDC_TRK1_DISTANCE = 1045;
+constexpr int IDC_TRK2_LAT_LON = 1046;
+constexpr int IDC_TRK2_DISTANCE = 1047;
+constexpr int IDC_TRK1_BB = 1399;
+constexpr int IDC_TRK1_NB = 1400;
+constexpr int IDC_TRK2_BB = 1401;
+constexpr int IDC_TRK2_NB = 1402;
+constexpr int IDC_TRK1_LAYER_START = 1312;
+constexpr int IDC_TRK1_LAYER_END = 1313;
+constexpr int IDC_TRK2_LAYER_START = 1094;
+constexpr int IDC_TRK2_LAYER_END = 1061;
+constexpr int IDC_TRK_KILOMETERS = 1042; // distance unit radio group: km, m, miles, feet
+constexpr int IDC_TRK_METERS = 1043;
+constexpr int IDC_TRK_MILES = 1048;
+constexpr int IDC_TRK_FEET = 1049;
+constexpr int IDC_TRK1_BB_LABEL = 1403;
+constexpr int IDC_TRK1_NB_LABEL = 1404;
+constexpr int IDC_TRK2_BB_LABEL = 1405;
+constexpr int IDC_TRK2_NB_LABEL = 1406;
+constexpr int IDC_TRK_RED_LABEL = 1407;
+constexpr int IDC_TRK_GREEN_LABEL = 1408;
+constexpr int IDC_TRK_BLUE_LABEL = 1409;
+
+// Messages of the pages.
+constexpr UINT IDS_EDITOR_NOT_STARTED = 3030;
+constexpr UINT IDS_ERASE_SHIP_TRACKS = 1520;

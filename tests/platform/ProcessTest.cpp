@@ -75,3 +75,19 @@ TEST(ProcessTest, ErrnoValuesMapToTheFailureNumbers)
     for (const auto& [err, code] : cases)
         EXPECT_EQ(SpawnErrorCode(err), code) << err;
 }
+
+TEST(ProcessTest, TextEditorIsVisualThenEditorThenTheDesktopsChoice)
+{
+    struct Case {
+        const char* visual;
+        const char* editor;
+        const char* program;
+    };
+    for (const Case& c : {Case{"gedit", "vi", "gedit"}, Case{"", "vi", "vi"}, Case{nullptr, "nano", "nano"},
+                          Case{nullptr, "", "xdg-open"}, Case{nullptr, nullptr, "xdg-open"}}) {
+        testsupport::ScopedEnv visual("VISUAL", c.visual);
+        testsupport::ScopedEnv editor("EDITOR", c.editor);
+        EXPECT_EQ(TextEditorProgram(), c.program) << (c.visual ? c.visual : "unset") << " "
+                                                  << (c.editor ? c.editor : "unset");
+    }
+}

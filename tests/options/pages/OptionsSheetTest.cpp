@@ -244,12 +244,13 @@ TEST_F(OptionsSheetTest, ProgramOptionsHoldsItsPagesInTheirOrder)
         std::vector<std::string> captions;
         for (int i = 0; i < sheet->GetPageCount(); ++i)
             captions.push_back(sheet->GetPage(i)->GetCaption());
-        EXPECT_EQ(captions, (std::vector<std::string>{"Communications", "Recording", "NAV", "Transform", "Averaging",
-                                                      "Data Screening", "User Exits"}));
-        const OptionSheetPage kinds[] = {OptionSheetPage::Communication, OptionSheetPage::Recording,
-                                         OptionSheetPage::Navigation,    OptionSheetPage::Transformation,
-                                         OptionSheetPage::Averaging,     OptionSheetPage::Screening,
-                                         OptionSheetPage::UserExit};
+        EXPECT_EQ(captions, (std::vector<std::string>{"Communications", "ADCP Setup", "Recording", "NAV", "Transform",
+                                                      "Averaging", "Data Screening", "User Exits", "Sim Inputs"}));
+        const OptionSheetPage kinds[] = {OptionSheetPage::Communication, OptionSheetPage::AdcpSetup,
+                                         OptionSheetPage::Recording,     OptionSheetPage::Navigation,
+                                         OptionSheetPage::Transformation, OptionSheetPage::Averaging,
+                                         OptionSheetPage::Screening,     OptionSheetPage::UserExit,
+                                         OptionSheetPage::SimInputs};
         for (int i = 0; i < static_cast<int>(std::size(kinds)); ++i)
             EXPECT_EQ(sheet->IndexOfPage(kinds[i]), i);
         // Every page opens.
@@ -277,6 +278,8 @@ TEST_F(OptionsSheetTest, ReadOnlyViewOfEveryPageLeavesTheStartupFileByteIdentica
     opts.ADCPSetupMethod = 0;             // would turn the EA override on
     opts.EAOptionSource = FALSE;
     opts.AvgMethod = 1;
+    opts.SetHdgSensorType = FALSE;        // its type is shown unset
+    opts.BandwidthType = 4;               // shown as the long-range mode
     opts.SaveStartupConfig();
     const std::string fileBefore = testsupport::ReadFileText(StartupFile());
     ASSERT_FALSE(fileBefore.empty());
@@ -344,6 +347,11 @@ TEST_F(OptionsSheetTest, CancelPutsBackEveryValueChangedOnThePages)
         dialogs.Answer("/opt/viewer/Durlin");
         Click(*page, IDC_UEXIT_BROWSE);
 
+        page = ShowPage(sheet, OptionSheetPage::AdcpSetup);
+        testsupport::Type(*page, IDC_SETUP_ENSEMBLE_TIME, "3.456");
+        page = ShowPage(sheet, OptionSheetPage::SimInputs);
+        Click(*page, IDC_SIM_NMEA_REAL);
+
         ShowPage(sheet, OptionSheetPage::Communication);
         EXPECT_EQ(opts.DeploymentNumber, 42);
         EXPECT_EQ(opts.FileRecordPath, m_folder + "chosen");
@@ -354,6 +362,8 @@ TEST_F(OptionsSheetTest, CancelPutsBackEveryValueChangedOnThePages)
         EXPECT_DOUBLE_EQ(opts.AlignmentOffsetEA, 12.5);
         EXPECT_DOUBLE_EQ(opts.FirstAvgTime, 33.0);
         EXPECT_EQ(opts.UserDurlinPath, "/opt/viewer/Durlin");
+        EXPECT_DOUBLE_EQ(opts.ADCPTimeBetweenEnsembles, 3.46);
+        EXPECT_FALSE(opts.NMEAFakeDataEnable);
         EXPECT_NE(OptionTexts(), before);
         Click(*sheet, IDCANCEL);
     });
