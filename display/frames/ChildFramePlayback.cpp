@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <tuple>
 
 namespace {
 
@@ -527,10 +528,40 @@ void CChildFramePlayback::Follow(CView* leader, CView* follower)
 {
     if (!leader || !follower)
         return;
-    if (IsShownInHider(leader))
+    if (IsShownInHider(leader)) {
         m_wndMainHider.ShowInParent(follower);
-    else
+        GiveRoom(follower);
+    } else {
         m_wndMainHider.HideInParent(follower);
+    }
+}
+
+void CChildFramePlayback::GiveRoom(CView* view)
+{
+    if (!view || !m_wndMainHider.IsPaneShown(view))
+        return;
+    // The splitters around the pane, outermost first, below the band's
+    // column.
+    std::vector<std::tuple<CHiderWnd*, int, int>> around;
+    CWnd* pane = view;
+    for (;;) {
+        CHiderWnd* parent = nullptr;
+        int row = -1;
+        int col = -1;
+        if (!m_wndMainHider.LocatePane(pane, &parent, &row, &col) || parent == &m_wndMainHider)
+            break;
+        around.insert(around.begin(), {parent, row, col});
+        pane = parent;
+    }
+    for (const auto& [hider, row, col] : around) {
+        const int r = hider->RowToCurrent(row);
+        const int c = hider->ColumnToCurrent(col);
+        if (r < 0 || c < 0)
+            continue;
+        if (hider->m_pRowInfo[static_cast<std::size_t>(r)].nCurSize <= 0 ||
+            hider->m_pColInfo[static_cast<std::size_t>(c)].nCurSize <= 0)
+            hider->EqualizeSizes();
+    }
 }
 
 bool CChildFramePlayback::IsCombinedVelocityBarred() const
@@ -587,8 +618,10 @@ void CChildFramePlayback::SetGraphBarTarget(int controlId)
 
 void CChildFramePlayback::ToggleBandView(PlaybackView broadBand, PlaybackView narrowBand, PlaybackView combined)
 {
-    if (CView* view = GetBandView(broadBand, narrowBand, combined))
+    if (CView* view = GetBandView(broadBand, narrowBand, combined)) {
         m_wndMainHider.TogglePane(view);
+        GiveRoom(view);
+    }
 }
 
 void CChildFramePlayback::UpdateBandCheck(CCmdUI* ui, PlaybackView broadBand, PlaybackView narrowBand,
@@ -626,6 +659,7 @@ void CChildFramePlayback::MapCommands()
     // Whatever the band: the broad-band vertical-beam charts, together.
     MapCommand(ID_CHART_VERTICAL_BEAM, [this] {
         m_wndMainHider.TogglePane(GetView(PV_BB_VB_QUALITY));
+        GiveRoom(GetView(PV_BB_VB_QUALITY));
         Follow(GetView(PV_BB_VB_QUALITY), GetView(PV_BB_VB_VELOCITY));
     });
     MapUpdate(ID_CHART_VERTICAL_BEAM, [this](CCmdUI* ui) { UpdateCheckForView(ui, GetView(PV_BB_VB_VELOCITY)); });

@@ -358,6 +358,31 @@ TEST_F(PlaybackFrameTest, ShowCommandsActOnTheViewsOfTheBand)
     }
 }
 
+TEST_F(PlaybackFrameTest, APaneShownWhereItHadNoRoomGetsAShare)
+{
+    CChildFramePlayback* frame = Open(Record("Both.ENR", 2, BothSets(0x18)));
+    ASSERT_NE(frame, nullptr);
+    testsupport::ProcessEventsFor(100ms);
+    auto size = [&](PlaybackView view) { return frame->GetView(view)->GetWidget()->size(); };
+    ASSERT_GT(size(PV_BB_VELOCITY).width(), 0);
+
+    // The vertical-beam columns never had a width.
+    Command(frame, ID_CHART_VERTICAL_BEAM);
+    ASSERT_TRUE(Shown(frame, PV_BB_VB_QUALITY));
+    testsupport::ProcessEventsFor(50ms);
+    for (PlaybackView chart : {PV_BB_VELOCITY, PV_BB_QUALITY, PV_BB_VB_VELOCITY, PV_BB_VB_QUALITY})
+        EXPECT_GT(size(chart).width(), 50) << chart;
+
+    // Nor the rows of the combined lists.
+    Command(frame, ID_CHART_COMBO);
+    testsupport::ProcessEventsFor(100ms);
+    Command(frame, ID_CHART_PROFILE_LIST);
+    testsupport::ProcessEventsFor(50ms);
+    for (PlaybackView list : {PV_CMB_LIST_BB, PV_CMB_LIST_NB})
+        EXPECT_GT(size(list).height(), 50) << list;
+    EXPECT_GT(size(PV_CMB_VELOCITY).height(), 50);
+}
+
 TEST_F(PlaybackFrameTest, BeamCoordinatesOfBothSetsKeepTheCombinedVelocityChartHidden)
 {
     CChildFramePlayback* frame = Open(Record("Beam.ENR", 2, BothSets(0x00)));
