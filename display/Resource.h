@@ -84,10 +84,22 @@ constexpr UINT IDB_PLAYBACK_PAUSE = 181;
 constexpr UINT IDD_PLAYBACK_VIEW_SELECT_BAR = 206;
 constexpr UINT AFX_IDW_PLAYBACK_VIEW_SELECT_BAR = 0xE824;
 
+// The collect frame: its bars and their layouts.
+constexpr UINT IDD_COLLECT_PROCESSING_BAR = 195;
+constexpr UINT IDD_VIEW_SELECT_BAR = 207;
+constexpr UINT AFX_IDW_VIEW_SELECT_BAR = 0xE825;
+constexpr UINT IDB_COLLECT_GO = 198;
+constexpr UINT IDB_COLLECT_STOP = 197;
+constexpr UINT IDS_TIP_COLLECT_GO = 3469;
+constexpr UINT IDS_TIP_COLLECT_STOP = 3470;
+
 // Commands of the Chart menu and the view-select bars.
 constexpr UINT ID_CHART_BROAD_BAND = 32896;
 constexpr UINT ID_CHART_NARROW_BAND = 32897;
 constexpr UINT ID_CHART_COMBO = 32899;
+constexpr UINT ID_CHART_RAW = 32800;
+constexpr UINT ID_CHART_SHORT_AVG = 32808;
+constexpr UINT ID_CHART_LONG_AVG = 32803;
 constexpr UINT ID_CHART_PROFILE_GRAPH = 32809;
 constexpr UINT ID_CHART_QUALITY_GRAPH = 32805;
 constexpr UINT ID_CHART_VERTICAL_BEAM = 32823;
@@ -141,3 +153,12 @@ constexpr UINT IDS_TIP_VIEW_WATER_TRACK = 3694;
 constexpr UINT IDS_TIP_VIEW_NAV = 3695;
 constexpr UINT IDS_TIP_VIEW_VERTICAL_BEAM = 3702;
 constexpr UINT IDS_TIP_VIEW_CONTOUR = 3789;
+constexpr UINT IDB_VIEW_RAW = 226;
+constexpr UINT IDB_VIEW_SHORT_AVG = 227;
+constexpr UINT IDB_VIEW_LONG_AVG = 228;
+constexpr UINT IDS_TIP_VIEW_RAW = 3696;
+constexpr UINT IDS_TIP_VIEW_SHORT_AVG = 3697;
+constexpr UINT IDS_TIP_VIEW_LONG_AVG = 3698;
+
+// The title of the progress dialog while the collect frame saves its layout.
+inline constexpr const char* COLLECT_SAVING_TITLE = "Saving windows";

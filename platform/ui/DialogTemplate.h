@@ -44,6 +44,10 @@ constexpr DWORD CTL_NUMBER = 0x0100;   // edit: only digits can be typed
 constexpr DWORD CTL_READONLY = 0x0200; // edit: shows text on the face colour, cannot be typed in
 constexpr DWORD CTL_EDITABLE = 0x0400; // combo: drop-down with edit (else a drop-down list)
 constexpr DWORD CTL_SORT = 0x0800;     // combo: entries kept in alphabetical order
+// Check box or radio button: a push button that stays pressed while checked.
+// A click only notifies its owner; the check comes from code (the update
+// handlers of a bar), never from the click itself.
+constexpr DWORD CTL_PUSHLIKE = 0x1000;
 
 // Control notification codes (high word of WM_COMMAND's wParam).
 constexpr UINT BN_CLICKED = 0;        // a button was clicked by the user
