@@ -26,8 +26,13 @@ RECT MainClientRect()
 {
     CWnd* main = AfxGetMainWnd();
     if (auto* mdi = dynamic_cast<CMDIFrameWnd*>(main)) {
-        if (QMdiArea* area = mdi->MDIGetArea())
+        if (QMdiArea* area = mdi->MDIGetArea()) {
+            // A document opened before the main window is first shown (a
+            // file named on the command line): its area has no size yet.
+            if (!area->isVisible())
+                mdi->RecalcLayout();
             return RECT{0, 0, area->width(), area->height()};
+        }
     }
     RECT rect{};
     if (main)
@@ -385,6 +390,18 @@ void CChildFrame::SetUpBarButtons(CDialogBar& bar, std::span<const BarButton> bu
     }
 }
 
+void CChildFrame::SetUpViewSelectButtons(CDialogBar& bar, std::size_t firstImage, bool averages)
+{
+    std::size_t image = firstImage;
+    SetUpBarButtons(bar, VIEW_SELECT_BANDS, image);
+    image += std::size(VIEW_SELECT_BANDS);
+    if (averages) {
+        SetUpBarButtons(bar, VIEW_SELECT_AVERAGES, image);
+        image += std::size(VIEW_SELECT_AVERAGES);
+    }
+    SetUpBarButtons(bar, VIEW_SELECT_PANES, image);
+}
+
 void CChildFrame::UpdateCheckByBand(CCmdUI* ui, CView* broadBand, CView* narrowBand, CView* combined)
 {
     if (m_nBand < DISPLAY_BAND_BB || m_nBand > DISPLAY_BAND_CMB)
@@ -475,6 +492,21 @@ void ApplyShipTrackButton(IShipTrackChart& chart, int controlId)
 }
 
 // --- Bars ---
+
+void CChildFrame::DockBarsAtTop(CDialogBar& viewSelect)
+{
+    DockControlBar(&m_wndProcessingBar, CBRS_ALIGN_TOP);
+    RecalcLayout();
+    RECT rect{};
+    m_wndProcessingBar.GetWindowRect(&rect);
+    rect.left += 1;
+    rect.top += 1;
+    rect.right += 1;
+    rect.bottom += 1;
+    DockControlBar(&viewSelect, CBRS_ALIGN_TOP, &rect);
+    RecalcLayout();
+    DockControlBar(&m_wndGraphBar, CBRS_ALIGN_TOP);
+}
 
 void CChildFrame::ToggleBar(CDialogBar& bar)
 {

@@ -176,31 +176,11 @@ const BarButton kPlaybackButtons[] = {
     {IDC_PLAYBACK_PAUSE, IDB_PLAYBACK_PAUSE, 0, "Stop"},
 };
 
-// The view-select bar, in its layout's order.
-const BarButton kViewSelectButtons[] = {
-    {ID_CHART_BROAD_BAND, IDB_VIEW_BROAD_BAND, IDS_TIP_VIEW_BROAD_BAND},
-    {ID_CHART_NARROW_BAND, IDB_VIEW_NARROW_BAND, IDS_TIP_VIEW_NARROW_BAND},
-    {ID_CHART_COMBO, IDB_VIEW_COMBO, IDS_TIP_VIEW_COMBO},
-    {ID_CHART_PROFILE_GRAPH, IDB_VIEW_PROFILE_GRAPH, IDS_TIP_VIEW_PROFILE_GRAPH},
-    {ID_CHART_QUALITY_GRAPH, IDB_VIEW_QUALITY_GRAPH, IDS_TIP_VIEW_QUALITY_GRAPH},
-    {ID_CHART_VERTICAL_BEAM, IDB_VIEW_VERTICAL_BEAM, IDS_TIP_VIEW_VERTICAL_BEAM},
-    {ID_CHART_PROFILE_LIST, IDB_VIEW_PROFILE_LIST, IDS_TIP_VIEW_PROFILE_LIST},
-    {ID_CHART_CONTOUR, IDB_VIEW_CONTOUR, IDS_TIP_VIEW_CONTOUR},
-    {ID_CHART_SHIP_TRACK_1, IDB_VIEW_SHIP_TRACK_1, IDS_TIP_VIEW_SHIP_TRACK_1},
-    {ID_CHART_SHIP_TRACK_2, IDB_VIEW_SHIP_TRACK_2, IDS_TIP_VIEW_SHIP_TRACK_2},
-    {ID_CHART_RESIZE, IDB_VIEW_RESIZE, IDS_TIP_VIEW_RESIZE},
-    {ID_CHART_LEGEND, IDB_VIEW_LEGEND, IDS_TIP_VIEW_LEGEND},
-    {ID_CHART_CONFIGURATION, IDB_VIEW_CONFIGURATION, IDS_TIP_VIEW_CONFIGURATION},
-    {ID_CHART_VARIABLE_LEADER, IDB_VIEW_VARIABLE_LEADER, IDS_TIP_VIEW_VARIABLE_LEADER},
-    {ID_CHART_BOTTOM_TRACK, IDB_VIEW_BOTTOM_TRACK, IDS_TIP_VIEW_BOTTOM_TRACK},
-    {ID_CHART_WATER_TRACK, IDB_VIEW_WATER_TRACK, IDS_TIP_VIEW_WATER_TRACK},
-    {ID_CHART_NAV, IDB_VIEW_NAV, IDS_TIP_VIEW_NAV},
-};
-
 // The images of m_bitmaps: the Graph bar's first, then these bars'.
 constexpr std::size_t kPlaybackBitmapsFirst = CChildFrame::GRAPH_BAR_BITMAPS;
 constexpr std::size_t kViewSelectBitmapsFirst = kPlaybackBitmapsFirst + std::size(kPlaybackButtons);
-static_assert(kViewSelectBitmapsFirst + std::size(kViewSelectButtons) <= CChildFrame::BITMAP_COUNT);
+static_assert(kViewSelectBitmapsFirst + std::size(VIEW_SELECT_BANDS) + std::size(VIEW_SELECT_PANES) <=
+              CChildFrame::BITMAP_COUNT);
 
 // The table commands: the table of each band (none in the combined band).
 struct TableCommand {
@@ -380,16 +360,16 @@ BOOL CChildFramePlayback::CreateViewSelectBar()
 {
     if (!m_wndViewSelectBar.Create(this, IDD_PLAYBACK_VIEW_SELECT_BAR, CBRS_TOP, AFX_IDW_PLAYBACK_VIEW_SELECT_BAR))
         return FALSE;
-    SetUpBarButtons(m_wndViewSelectBar, kViewSelectButtons, kViewSelectBitmapsFirst);
+    SetUpViewSelectButtons(m_wndViewSelectBar, kViewSelectBitmapsFirst, false);
     m_wndViewSelectBar.EnableDocking(CBRS_ALIGN_ANY);
     return TRUE;
 }
 
 int CChildFramePlayback::CreateControlBars()
 {
-    // The bars line up along the top in this order.
     if (!CreateProcessingBar() || !CreateViewSelectBar() || !CreateGraphBar())
         return -1;
+    DockBarsAtTop(m_wndViewSelectBar);
     UpdateBandButtons();
     return 0;
 }

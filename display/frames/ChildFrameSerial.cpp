@@ -22,34 +22,13 @@ const BarButton kProcessingButtons[] = {
     {IDC_COLLECT_STOP, IDB_COLLECT_STOP, IDS_TIP_COLLECT_STOP},
 };
 
-// The view-select bar's buttons in the order of its layout.
-const BarButton kViewSelectButtons[] = {
-    {ID_CHART_BROAD_BAND, IDB_VIEW_BROAD_BAND, IDS_TIP_VIEW_BROAD_BAND},
-    {ID_CHART_NARROW_BAND, IDB_VIEW_NARROW_BAND, IDS_TIP_VIEW_NARROW_BAND},
-    {ID_CHART_COMBO, IDB_VIEW_COMBO, IDS_TIP_VIEW_COMBO},
-    {ID_CHART_RAW, IDB_VIEW_RAW, IDS_TIP_VIEW_RAW},
-    {ID_CHART_SHORT_AVG, IDB_VIEW_SHORT_AVG, IDS_TIP_VIEW_SHORT_AVG},
-    {ID_CHART_LONG_AVG, IDB_VIEW_LONG_AVG, IDS_TIP_VIEW_LONG_AVG},
-    {ID_CHART_PROFILE_GRAPH, IDB_VIEW_PROFILE_GRAPH, IDS_TIP_VIEW_PROFILE_GRAPH},
-    {ID_CHART_QUALITY_GRAPH, IDB_VIEW_QUALITY_GRAPH, IDS_TIP_VIEW_QUALITY_GRAPH},
-    {ID_CHART_VERTICAL_BEAM, IDB_VIEW_VERTICAL_BEAM, IDS_TIP_VIEW_VERTICAL_BEAM},
-    {ID_CHART_PROFILE_LIST, IDB_VIEW_PROFILE_LIST, IDS_TIP_VIEW_PROFILE_LIST},
-    {ID_CHART_CONTOUR, IDB_VIEW_CONTOUR, IDS_TIP_VIEW_CONTOUR},
-    {ID_CHART_SHIP_TRACK_1, IDB_VIEW_SHIP_TRACK_1, IDS_TIP_VIEW_SHIP_TRACK_1},
-    {ID_CHART_SHIP_TRACK_2, IDB_VIEW_SHIP_TRACK_2, IDS_TIP_VIEW_SHIP_TRACK_2},
-    {ID_CHART_RESIZE, IDB_VIEW_RESIZE, IDS_TIP_VIEW_RESIZE},
-    {ID_CHART_LEGEND, IDB_VIEW_LEGEND, IDS_TIP_VIEW_LEGEND},
-    {ID_CHART_CONFIGURATION, IDB_VIEW_CONFIGURATION, IDS_TIP_VIEW_CONFIGURATION},
-    {ID_CHART_VARIABLE_LEADER, IDB_VIEW_VARIABLE_LEADER, IDS_TIP_VIEW_VARIABLE_LEADER},
-    {ID_CHART_BOTTOM_TRACK, IDB_VIEW_BOTTOM_TRACK, IDS_TIP_VIEW_BOTTOM_TRACK},
-    {ID_CHART_WATER_TRACK, IDB_VIEW_WATER_TRACK, IDS_TIP_VIEW_WATER_TRACK},
-    {ID_CHART_NAV, IDB_VIEW_NAV, IDS_TIP_VIEW_NAV},
-};
 
 // Where the bars' images start in m_bitmaps: the Graph bar's come first.
 constexpr std::size_t PROCESSING_BITMAPS_FIRST = CChildFrame::GRAPH_BAR_BITMAPS;
 constexpr std::size_t VIEW_SELECT_BITMAPS_FIRST = PROCESSING_BITMAPS_FIRST + std::size(kProcessingButtons);
-static_assert(VIEW_SELECT_BITMAPS_FIRST + std::size(kViewSelectButtons) <= CChildFrame::BITMAP_COUNT);
+static_assert(VIEW_SELECT_BITMAPS_FIRST + std::size(VIEW_SELECT_BANDS) + std::size(VIEW_SELECT_AVERAGES) +
+                  std::size(VIEW_SELECT_PANES) <=
+              CChildFrame::BITMAP_COUNT);
 
 const UINT kModeCommands[] = {ID_CHART_BROAD_BAND, ID_CHART_NARROW_BAND, ID_CHART_COMBO,
                               ID_CHART_RAW,        ID_CHART_SHORT_AVG,   ID_CHART_LONG_AVG};
@@ -245,7 +224,7 @@ BOOL CChildFrameSerial::CreateViewSelectBar()
 {
     if (!m_wndViewSelectBar.Create(this, IDD_VIEW_SELECT_BAR, CBRS_TOP, AFX_IDW_VIEW_SELECT_BAR))
         return FALSE;
-    SetUpBarButtons(m_wndViewSelectBar, kViewSelectButtons, VIEW_SELECT_BITMAPS_FIRST);
+    SetUpViewSelectButtons(m_wndViewSelectBar, VIEW_SELECT_BITMAPS_FIRST, true);
     m_wndViewSelectBar.EnableDocking(CBRS_ALIGN_ANY);
     return TRUE;
 }
@@ -256,17 +235,7 @@ int CChildFrameSerial::CreateControlBars()
     m_nDisplayMode = 0;
     if (!CreateProcessingBar() || !CreateViewSelectBar() || !CreateGraphBar())
         return -1;
-    DockControlBar(&m_wndProcessingBar, CBRS_ALIGN_TOP);
-    RecalcLayout();
-    RECT rect{};
-    m_wndProcessingBar.GetWindowRect(&rect);
-    rect.left += 1;
-    rect.top += 1;
-    rect.right += 1;
-    rect.bottom += 1;
-    DockControlBar(&m_wndViewSelectBar, CBRS_ALIGN_TOP, &rect);
-    RecalcLayout();
-    DockControlBar(&m_wndGraphBar, CBRS_ALIGN_TOP);
+    DockBarsAtTop(m_wndViewSelectBar);
     return 0;
 }
 
