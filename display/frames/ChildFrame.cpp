@@ -5,6 +5,7 @@
 #include "core/Unit.h"
 #include "core/WindowMessages.h"
 #include "display/Resource.h"
+#include "display/charts/ChartEns.h"
 #include "platform/ui/CmdTarget.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/WinApp.h"
@@ -452,6 +453,26 @@ void CChildFrame::OnGraphBarCommand(int controlId)
         return;
     }
     ApplyDepthRange();
+}
+
+void ApplyProfileValueButton(CChartEns& chart, CEns& ens, int controlId)
+{
+    switch (controlId) {
+    case IDC_GRAPH_MOVE_LEFT:
+        chart.ShiftValueUp(ens);
+        break;
+    case IDC_GRAPH_MOVE_RIGHT:
+        chart.ShiftValueDown(ens);
+        break;
+    case IDC_GRAPH_ENLARGE_HORIZONTAL:
+        chart.ZoomValueIn(ens);
+        break;
+    case IDC_GRAPH_SHRINK_HORIZONTAL:
+        chart.ZoomValueOut(ens);
+        break;
+    default:
+        break;
+    }
 }
 
 void ApplyShipTrackButton(IShipTrackChart& chart, int controlId)

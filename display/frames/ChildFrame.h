@@ -29,6 +29,8 @@
 #include <span>
 
 class CCmdUI;
+class CChartEns;
+class CEns;
 
 // A button of a bar: its image resource (0: none) and its tooltip, a
 // string-table id or, without one, a text.
@@ -224,6 +226,10 @@ private:
 // A Graph-bar button (move, zoom, sticks, "Keep on screen") on one
 // ship-track chart; other ids change nothing.
 void ApplyShipTrackButton(IShipTrackChart& chart, int controlId);
+
+// A horizontal move or zoom button of the Graph bar on a velocity chart
+// showing `ens`; other ids change nothing.
+void ApplyProfileValueButton(CChartEns& chart, CEns& ens, int controlId);
 
 // PreCreateWindow's rectangle: the stored normal rectangle moved onto the
 // area when its corner lies off it, cut to end inside it from where it

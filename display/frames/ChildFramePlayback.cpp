@@ -776,23 +776,7 @@ void CChildFramePlayback::OnProfileValueCommand(int controlId)
     auto* velocity = dynamic_cast<CProfileView*>(GetBandView(PV_BB_VELOCITY, PV_NB_VELOCITY, PV_CMB_VELOCITY));
     if (!velocity)
         return;
-    CEns& ens = velocity->GetShownEnsemble();
-    switch (controlId) {
-    case IDC_GRAPH_MOVE_LEFT:
-        velocity->m_chart.ShiftValueUp(ens);
-        break;
-    case IDC_GRAPH_MOVE_RIGHT:
-        velocity->m_chart.ShiftValueDown(ens);
-        break;
-    case IDC_GRAPH_ENLARGE_HORIZONTAL:
-        velocity->m_chart.ZoomValueIn(ens);
-        break;
-    case IDC_GRAPH_SHRINK_HORIZONTAL:
-        velocity->m_chart.ZoomValueOut(ens);
-        break;
-    default:
-        break;
-    }
+    ApplyProfileValueButton(velocity->m_chart, velocity->GetShownEnsemble(), controlId);
 }
 
 void CChildFramePlayback::OnShipTrackCommand(int, int)

@@ -406,23 +406,7 @@ void CChildFrameSerial::OnProfileValueCommand(int controlId)
     CProfileView* view = ProfileView(m_nDisplayMode, ROLE_VELOCITY);
     if (!view)
         return;
-    CEns& ens = view->GetShownEnsemble();
-    switch (controlId) {
-    case IDC_GRAPH_ENLARGE_HORIZONTAL:
-        view->m_chart.ZoomValueIn(ens);
-        break;
-    case IDC_GRAPH_SHRINK_HORIZONTAL:
-        view->m_chart.ZoomValueOut(ens);
-        break;
-    case IDC_GRAPH_MOVE_LEFT:
-        view->m_chart.ShiftValueUp(ens);
-        break;
-    case IDC_GRAPH_MOVE_RIGHT:
-        view->m_chart.ShiftValueDown(ens);
-        break;
-    default:
-        break;
-    }
+    ApplyProfileValueButton(view->m_chart, view->GetShownEnsemble(), controlId);
 }
 
 void CChildFrameSerial::OnShipTrackCommand(int track, int controlId)
