@@ -215,12 +215,16 @@ TEST_F(ProgramRunTest, ReprocessingRunShowsItsProgressInTheReprocessFrame)
             return !doc->IsConnected() && !doc->HasLiveThreads();
         },
         60s));
-    ASSERT_GE(texts.size(), 3u);
     EXPECT_EQ(texts.front(), "Initializing . . .");
     EXPECT_EQ(texts.back(), "Done!");
+    // The stop may be seen on its way.
+    std::size_t end = texts.size() - 1;
+    if (end > 1 && texts[end - 1] == "Closing . . .")
+        --end;
+    ASSERT_GE(end, 2u);
     // In between, the numbers of the ensembles announced, in their order.
     std::vector<int> numbers;
-    for (std::size_t i = 1; i + 1 < texts.size(); ++i) {
+    for (std::size_t i = 1; i < end; ++i) {
         int number = 0;
         char extra = 0;
         EXPECT_EQ(std::sscanf(texts[i].c_str(), "Ens %d%c", &number, &extra), 1) << texts[i];
