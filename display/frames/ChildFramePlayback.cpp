@@ -4,6 +4,7 @@
 #include "core/Unit.h"
 #include "core/WindowMessages.h"
 #include "display/Resource.h"
+#include "display/views/ContourView.h"
 #include "display/views/LeaderTables.h"
 #include "display/views/MotionTables.h"
 #include "display/views/ProfileView.h"
@@ -154,17 +155,18 @@ CCreateContext::ViewFactory FactoryOf(const ViewSpec& spec)
         return [] { return static_cast<CView*>(new CViewListProfile); };
     case PaneType::Profile:
         return [] { return static_cast<CView*>(new CProfileView); };
-    case PaneType::ShipTrack:
     case PaneType::Contour:
+        return [] { return static_cast<CView*>(new CContourView); };
+    case PaneType::ShipTrack:
         break;
     }
-    // The contour and ship-track views are not built: an empty pane.
+    // The ship-track views are not built: an empty pane.
     return [] { return static_cast<CView*>(new CView); };
 }
 
 bool IsBuilt(const ViewSpec& spec)
 {
-    return PLAYBACK_PLOTRA_VIEWS || (spec.type != PaneType::ShipTrack && spec.type != PaneType::Contour);
+    return PLAYBACK_SHIP_TRACK_VIEWS || spec.type != PaneType::ShipTrack;
 }
 
 // The playback bar's buttons (commands of the document).
@@ -311,9 +313,10 @@ void CChildFramePlayback::SetUpViews()
             const double limit =
                 spec.chartKind == CHART_KIND_VB_VELOCITY ? kInitialVerticalBeamLimit : kInitialValueLimit;
             profile->m_chart.SetUp(CHART_KIND_EMPTY, 0.0, kInitialDepthMax, -limit, limit, spec.title);
+        } else if (auto* contour = dynamic_cast<CContourView*>(view)) {
+            contour->m_nBand = spec.band;
         }
-        // Ship-track views take their number and title, and contour views
-        // their band, once they are built.
+        // Ship-track views take their number and title once they are built.
     }
 }
 
@@ -782,5 +785,5 @@ void CChildFramePlayback::OnProfileValueCommand(int controlId)
 void CChildFramePlayback::OnShipTrackCommand(int, int)
 {
     // The band's ship-track charts move, zoom, resize their sticks and keep
-    // the ship in view once they are built (PLAYBACK_PLOTRA_VIEWS).
+    // the ship in view once they are built (PLAYBACK_SHIP_TRACK_VIEWS).
 }

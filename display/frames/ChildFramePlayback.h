@@ -17,11 +17,11 @@
 
 class CProfileView;
 
-// The contour and ship-track views are not part of the program yet. While
-// this is false their panes hold empty views, they are left out of the view
-// list, and the commands and Graph-bar buttons that act on them do nothing
-// (and are disabled).
-constexpr bool PLAYBACK_PLOTRA_VIEWS = false;
+// The ship-track views are not part of the program yet. While this is
+// false their panes hold empty views, they are left out of the view list,
+// and the commands and Graph-bar buttons that act on them do nothing (and
+// are disabled).
+constexpr bool PLAYBACK_SHIP_TRACK_VIEWS = false;
 
 // The twelve splitters, in the order of their creation.
 enum PlaybackHider : int {
@@ -99,7 +99,7 @@ public:
     int GetPlaybackDelay() const override;
 
     CHiderWnd& GetHider(PlaybackHider hider);
-    // Null for a view not built (PLAYBACK_PLOTRA_VIEWS).
+    // Null for a view not built (PLAYBACK_SHIP_TRACK_VIEWS).
     CView* GetView(PlaybackView view) const;
     CProfileView* GetProfileView(PlaybackView view) const;
     // The view of a role in the current band: broad band, narrow band or

@@ -10,6 +10,7 @@
 #include "app/PlaybackDoc.h"
 #include "app/Resource.h"
 #include "display/Resource.h"
+#include "display/views/ContourView.h"
 #include "display/views/ProfileView.h"
 #include "display/views/ViewIds.h"
 #include "display/views/ViewListProfile.h"
@@ -170,7 +171,7 @@ TEST_F(PlaybackFrameTest, WithoutAStoredLayoutOnlyTheProfileChartsAndTheListShow
     for (int v = 0; v < PV_COUNT; ++v)
         if (CView* view = frame->GetView(static_cast<PlaybackView>(v)))
             expected.push_back(view);
-    EXPECT_EQ(expected.size(), PLAYBACK_PLOTRA_VIEWS ? 34u : 24u);
+    EXPECT_EQ(expected.size(), PLAYBACK_SHIP_TRACK_VIEWS ? 34u : 28u);
     std::vector<CView*> listed;
     for (CView* const* entry = frame->GetViewList(VIEW_KIND_SHORT); *entry; ++entry)
         listed.push_back(*entry);
@@ -183,16 +184,23 @@ TEST_F(PlaybackFrameTest, NextAndPlayShowEachEnsembleInTheListAndTables)
 {
     EnsembleOptions o;
     o.bins = 6;
+    o.coordTransform = 0x18; // earth: the contour shows magnitudes
     CChildFramePlayback* frame = Open(Record("Leg001_000000.ENR", 4, o));
     ASSERT_NE(frame, nullptr);
     auto* doc = dynamic_cast<CPlaybackDoc*>(frame->GetActiveDocument());
     ASSERT_NE(doc, nullptr);
     Command(frame, ID_CHART_VARIABLE_LEADER);
     EXPECT_TRUE(Shown(frame, PV_BB_VLDR));
+    Command(frame, ID_CHART_CONTOUR);
+    EXPECT_TRUE(Shown(frame, PV_BB_CONTOUR));
     auto* leader = dynamic_cast<CViewTab*>(frame->GetView(PV_BB_VLDR));
     auto* list = dynamic_cast<CViewListProfile*>(frame->GetView(PV_BB_LIST));
+    auto* contour = dynamic_cast<CContourView*>(frame->GetView(PV_BB_CONTOUR));
     ASSERT_NE(leader, nullptr);
     ASSERT_NE(list, nullptr);
+    ASSERT_NE(contour, nullptr);
+    ASSERT_NE(contour->m_chart.m_pChart, nullptr);
+    Plotra::IContourData* profiles = contour->m_chart.m_pChart->GetData();
     EXPECT_EQ(leader->GetDlgItemText(IDC_VLDR_ENS_NUM), "");
 
     Command(frame, IDC_PLAYBACK_FORWARD);
@@ -203,6 +211,10 @@ TEST_F(PlaybackFrameTest, NextAndPlayShowEachEnsembleInTheListAndTables)
     Command(frame, IDC_PLAYBACK_FORWARD);
     EXPECT_EQ(leader->GetDlgItemText(IDC_VLDR_ENS_NUM), "2");
     EXPECT_TRUE(frame->GetProfileView(PV_BB_VELOCITY)->m_bChartReady);
+    // One contour profile an ensemble, numbered as they are.
+    ASSERT_FALSE(profiles->IsEmpty());
+    EXPECT_EQ(profiles->GetFirstX(), 1.0);
+    EXPECT_EQ(profiles->GetLastX(), 2.0);
 
     // Fastest: 50 ms a step, to the end without a word.
     CSliderCtrl speed;
@@ -211,6 +223,8 @@ TEST_F(PlaybackFrameTest, NextAndPlayShowEachEnsembleInTheListAndTables)
     Command(frame, IDC_PLAYBACK_PLAY);
     EXPECT_TRUE(ProcessEventsUntil([&] { return !doc->m_bPlaying; }, 5s));
     EXPECT_EQ(leader->GetDlgItemText(IDC_VLDR_ENS_NUM), "4");
+    EXPECT_EQ(profiles->GetFirstX(), 1.0);
+    EXPECT_EQ(profiles->GetLastX(), 4.0);
     EXPECT_TRUE(m_boxes.Texts().empty());
 }
 
@@ -349,9 +363,22 @@ TEST_F(PlaybackFrameTest, ShowCommandsActOnTheViewsOfTheBand)
     EXPECT_EQ(Update(frame, ID_CHART_LEGEND).checked, 0);
     EXPECT_FALSE(frame->GetProfileView(PV_NB_QUALITY)->m_chart.IsLegendShown());
 
+    // The band's contour; in the combined band both sets' go together.
+    Command(frame, ID_CHART_CONTOUR);
+    EXPECT_TRUE(Shown(frame, PV_BB_CONTOUR));
+    EXPECT_EQ(Update(frame, ID_CHART_CONTOUR).checked, 1);
+    Command(frame, ID_CHART_COMBO);
+    EXPECT_EQ(Update(frame, ID_CHART_CONTOUR).checked, 0);
+    Command(frame, ID_CHART_CONTOUR);
+    EXPECT_TRUE(Shown(frame, PV_CMB_CONTOUR_BB));
+    EXPECT_TRUE(Shown(frame, PV_CMB_CONTOUR_NB));
+    Command(frame, ID_CHART_CONTOUR);
+    EXPECT_FALSE(Shown(frame, PV_CMB_CONTOUR_BB));
+    EXPECT_FALSE(Shown(frame, PV_CMB_CONTOUR_NB));
+
     // The views not built yet cannot be asked for.
-    if (!PLAYBACK_PLOTRA_VIEWS) {
-        for (UINT id : {ID_CHART_CONTOUR, ID_CHART_SHIP_TRACK_1, ID_CHART_SHIP_TRACK_2})
+    if (!PLAYBACK_SHIP_TRACK_VIEWS) {
+        for (UINT id : {ID_CHART_SHIP_TRACK_1, ID_CHART_SHIP_TRACK_2})
             EXPECT_EQ(Update(frame, id).enabled, FALSE) << id;
         Command(frame, ID_CHART_SHIP_TRACK_1);
         EXPECT_FALSE(frame->GetHider(PH_BB_GRAPHS).IsRowShown(2));
