@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <tuple>
 
 namespace {
 
@@ -525,24 +524,30 @@ void CChildFramePlayback::GiveRoom(CView* view)
         return;
     // The splitters around the pane, outermost first, below the band's
     // column.
-    std::vector<std::tuple<CHiderWnd*, int, int>> around;
+    std::vector<CHiderWnd*> around;
     CWnd* pane = view;
     for (;;) {
         CHiderWnd* parent = nullptr;
-        int row = -1;
-        int col = -1;
-        if (!m_wndMainHider.LocatePane(pane, &parent, &row, &col) || parent == &m_wndMainHider)
+        if (!m_wndMainHider.LocatePane(pane, &parent, nullptr, nullptr) || parent == &m_wndMainHider)
             break;
-        around.insert(around.begin(), {parent, row, col});
+        around.insert(around.begin(), parent);
         pane = parent;
     }
-    for (const auto& [hider, row, col] : around) {
-        const int r = hider->RowToCurrent(row);
-        const int c = hider->ColumnToCurrent(col);
-        if (r < 0 || c < 0)
+    // A shown row or column without room, or smaller than it should be
+    // (the last one takes only what the others leave).
+    auto squeezed = [](const std::vector<CRowColInfo>& infos, int count) {
+        for (int i = 0; i < count && i < static_cast<int>(infos.size()); ++i) {
+            const CRowColInfo& info = infos[static_cast<std::size_t>(i)];
+            if (info.nCurSize <= 0 || info.nCurSize < info.nIdealSize)
+                return true;
+        }
+        return false;
+    };
+    for (CHiderWnd* hider : around) {
+        // The tables keep the heights of their layouts.
+        if (hider == &GetHider(PH_BB_TABLES) || hider == &GetHider(PH_NB_TABLES))
             continue;
-        if (hider->m_pRowInfo[static_cast<std::size_t>(r)].nCurSize <= 0 ||
-            hider->m_pColInfo[static_cast<std::size_t>(c)].nCurSize <= 0)
+        if (squeezed(hider->m_pRowInfo, hider->m_nRows) || squeezed(hider->m_pColInfo, hider->m_nCols))
             hider->EqualizeSizes();
     }
 }

@@ -131,9 +131,10 @@ private:
     bool IsShownInHider(CView* view) const;
     // Shows or hides `follower` as `leader` is shown in its splitter.
     void Follow(CView* leader, CView* follower);
-    // A shown pane whose row or column has no room (panes other than the
-    // tables start at size 0): each splitter around it where it has none
-    // shares out its room again, as Resize would.
+    // After `view` was shown: each splitter around it, the tables' apart,
+    // that leaves a shown row or column without its room (panes other than
+    // the tables start at size 0) shares out its room again, as Resize
+    // would.
     void GiveRoom(CView* view);
     // In beam coordinates the combined velocity chart cannot show both bands.
     bool IsCombinedVelocityBarred() const;

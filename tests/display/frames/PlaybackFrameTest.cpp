@@ -407,7 +407,11 @@ TEST_F(PlaybackFrameTest, APaneShownWhereItHadNoRoomGetsAShare)
     testsupport::ProcessEventsFor(50ms);
     for (PlaybackView list : {PV_CMB_LIST_BB, PV_CMB_LIST_NB})
         EXPECT_GT(size(list).height(), 50) << list;
-    EXPECT_GT(size(PV_CMB_VELOCITY).height(), 50);
+    // And those of the combined contours, which come together.
+    Command(frame, ID_CHART_CONTOUR);
+    testsupport::ProcessEventsFor(50ms);
+    for (PlaybackView shown : {PV_CMB_VELOCITY, PV_CMB_LIST_BB, PV_CMB_LIST_NB, PV_CMB_CONTOUR_NB, PV_CMB_CONTOUR_BB})
+        EXPECT_GT(size(shown).height(), 50) << shown;
 }
 
 TEST_F(PlaybackFrameTest, BeamCoordinatesOfBothSetsKeepTheCombinedVelocityChartHidden)
