@@ -391,8 +391,11 @@ void CChildFrame::SetUpBarButtons(CDialogBar& bar, std::span<const BarButton> bu
     }
 }
 
-void CChildFrame::SetUpViewSelectButtons(CDialogBar& bar, std::size_t firstImage, bool averages)
+BOOL CChildFrame::MakeViewSelectBar(CDialogBar& bar, UINT templateId, UINT barId, std::size_t firstImage,
+                                    bool averages)
 {
+    if (!bar.Create(this, templateId, CBRS_TOP, barId))
+        return FALSE;
     std::size_t image = firstImage;
     SetUpBarButtons(bar, VIEW_SELECT_BANDS, image);
     image += std::size(VIEW_SELECT_BANDS);
@@ -401,6 +404,8 @@ void CChildFrame::SetUpViewSelectButtons(CDialogBar& bar, std::size_t firstImage
         image += std::size(VIEW_SELECT_AVERAGES);
     }
     SetUpBarButtons(bar, VIEW_SELECT_PANES, image);
+    bar.EnableDocking(CBRS_ALIGN_ANY);
+    return TRUE;
 }
 
 void CChildFrame::UpdateCheckByBand(CCmdUI* ui, CView* broadBand, CView* narrowBand, CView* combined)

@@ -155,9 +155,10 @@ public:
     // The images, into m_bitmaps from `firstImage` on, and the tooltips of
     // the buttons of a bar.
     void SetUpBarButtons(CDialogBar& bar, std::span<const BarButton> buttons, std::size_t firstImage);
-    // The view-select bar's buttons, the averages among them when it has
-    // them.
-    void SetUpViewSelectButtons(CDialogBar& bar, std::size_t firstImage, bool averages);
+    // A view-select bar from layout `templateId` along the top, dockable on
+    // any side, its buttons' images (into m_bitmaps from `firstImage` on)
+    // and tooltips, the averages among them when it has them.
+    BOOL MakeViewSelectBar(CDialogBar& bar, UINT templateId, UINT barId, std::size_t firstImage, bool averages);
     // Checks the item when the view of the current band exists and its
     // pane is shown; another band leaves the item alone.
     void UpdateCheckByBand(CCmdUI* ui, CView* broadBand, CView* narrowBand, CView* combined);

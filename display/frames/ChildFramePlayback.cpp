@@ -360,11 +360,8 @@ BOOL CChildFramePlayback::CreateProcessingBar()
 
 BOOL CChildFramePlayback::CreateViewSelectBar()
 {
-    if (!m_wndViewSelectBar.Create(this, IDD_PLAYBACK_VIEW_SELECT_BAR, CBRS_TOP, AFX_IDW_PLAYBACK_VIEW_SELECT_BAR))
-        return FALSE;
-    SetUpViewSelectButtons(m_wndViewSelectBar, kViewSelectBitmapsFirst, false);
-    m_wndViewSelectBar.EnableDocking(CBRS_ALIGN_ANY);
-    return TRUE;
+    return MakeViewSelectBar(m_wndViewSelectBar, IDD_PLAYBACK_VIEW_SELECT_BAR, AFX_IDW_PLAYBACK_VIEW_SELECT_BAR,
+                             kViewSelectBitmapsFirst, false);
 }
 
 int CChildFramePlayback::CreateControlBars()

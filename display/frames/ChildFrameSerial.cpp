@@ -222,11 +222,8 @@ BOOL CChildFrameSerial::CreateProcessingBar()
 
 BOOL CChildFrameSerial::CreateViewSelectBar()
 {
-    if (!m_wndViewSelectBar.Create(this, IDD_VIEW_SELECT_BAR, CBRS_TOP, AFX_IDW_VIEW_SELECT_BAR))
-        return FALSE;
-    SetUpViewSelectButtons(m_wndViewSelectBar, VIEW_SELECT_BITMAPS_FIRST, true);
-    m_wndViewSelectBar.EnableDocking(CBRS_ALIGN_ANY);
-    return TRUE;
+    return MakeViewSelectBar(m_wndViewSelectBar, IDD_VIEW_SELECT_BAR, AFX_IDW_VIEW_SELECT_BAR, VIEW_SELECT_BITMAPS_FIRST,
+                             true);
 }
 
 int CChildFrameSerial::CreateControlBars()
