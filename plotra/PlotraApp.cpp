@@ -4,6 +4,7 @@
 #include "platform/StringTable.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/DC.h"
+#include "platform/ui/DialogLayout.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MenuLayout.h"
 #include "platform/ui/Wnd.h"
@@ -21,6 +22,10 @@ const StringEntry kStrings[] = {
 
 const MenuEntry kMenus[] = {
 #include "plotra/res/menus.inc"
+};
+
+const DialogItem kDialogs[] = {
+#include "plotra/res/dialogs.inc"
 };
 
 #include "plotra/res/toolbar.xpm"
@@ -45,6 +50,7 @@ AFX_MODULE_STATE* AfxGetStaticModuleState()
         RegisterStringTable(state, kStrings);
         RegisterMenuResources(state, kMenus);
         RegisterBitmapResources(state, kBitmaps);
+        RegisterDialogTemplates(state, kDialogs);
         return state;
     }();
     return module;

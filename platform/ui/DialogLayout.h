@@ -12,6 +12,7 @@
 //   DIALOG_EDIT(template, id, x, y, width, height, style)
 //   DIALOG_EDIT_TIP(template, id, x, y, width, height, style, tooltip string id)
 //   DIALOG_COMBO(template, id, x, y, width, height, style)
+//   DIALOG_LIST(template, id, x, y, width, height, style)
 //   DIALOG_PROGRESS(template, id, x, y, width, height)
 //   DIALOG_SLIDER(template, id, x, y, width, height)
 //
@@ -41,3 +42,4 @@
 #define DIALOG_EDIT_TIP(tmpl, id, x, y, cx, cy, style, tip)                                                     \
     {tmpl, DialogItemKind::Edit, id, "", x, y, cx, cy, style, tip},
 #define DIALOG_COMBO(tmpl, id, x, y, cx, cy, style) {tmpl, DialogItemKind::Combo, id, "", x, y, cx, cy, style},
+#define DIALOG_LIST(tmpl, id, x, y, cx, cy, style) {tmpl, DialogItemKind::List, id, "", x, y, cx, cy, style},

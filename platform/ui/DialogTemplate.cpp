@@ -6,6 +6,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/DialogLayout.h"
 #include "platform/ui/DialogUnits.h"
+#include "platform/ui/ListBox.h"
 #include "platform/ui/WndWidget.h"
 
 #include <QButtonGroup>
@@ -16,6 +17,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPalette>
 #include <QPointer>
 #include <QProgressBar>
@@ -219,6 +221,16 @@ QWidget* MakeControl(const DialogItem& item, QWidget* owner)
         slider->setTickInterval(1);
         slider->setPageStep(1);
         return slider;
+    }
+    case DialogItemKind::List: {
+        auto* list = new QListWidget(owner);
+        list->setSelectionMode(QAbstractItemView::SingleSelection);
+        SetListStyle(list, (item.style & CTL_SORT) != 0, (item.style & CTL_OWNERDRAW) != 0);
+        QObject::connect(list, &QListWidget::currentRowChanged, owner,
+                         [notifyTo, id] { Notify(notifyTo, id, LBN_SELCHANGE); });
+        QObject::connect(list, &QListWidget::itemDoubleClicked, owner,
+                         [notifyTo, id] { Notify(notifyTo, id, LBN_DBLCLK); });
+        return list;
     }
     case DialogItemKind::Dialog:
         break;

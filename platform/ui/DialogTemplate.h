@@ -29,6 +29,7 @@ enum class DialogItemKind {
     Edit,     // one-line edit
     Combo,    // combo box: drop-down list, or drop-down with edit
     Slider,   // horizontal slider (trackbar) with a tick at each position
+    List,     // list box: one column of entries, one selected at a time
 };
 
 // Styles of a layout's items.
@@ -43,17 +44,20 @@ constexpr DWORD CTL_SUNKEN = 0x0080;   // static: sunken frame
 constexpr DWORD CTL_NUMBER = 0x0100;   // edit: only digits can be typed
 constexpr DWORD CTL_READONLY = 0x0200; // edit: shows text on the face colour, cannot be typed in
 constexpr DWORD CTL_EDITABLE = 0x0400; // combo: drop-down with edit (else a drop-down list)
-constexpr DWORD CTL_SORT = 0x0800;     // combo: entries kept in alphabetical order
+constexpr DWORD CTL_SORT = 0x0800;     // combo, list: entries kept in alphabetical order
 // Check box or radio button: a push button that stays pressed while checked.
 // A click only notifies its owner; the check comes from code (the update
 // handlers of a bar), never from the click itself.
 constexpr DWORD CTL_PUSHLIKE = 0x1000;
+constexpr DWORD CTL_OWNERDRAW = 0x2000; // list: its CListBox draws the entries, all of one height
 
 // Control notification codes (high word of WM_COMMAND's wParam).
 constexpr UINT BN_CLICKED = 0;        // a button was clicked by the user
 constexpr UINT CBN_SELCHANGE = 1;     // the user chose another entry
 constexpr UINT CBN_EDITCHANGE = 5;    // the user changed the text of a combo's edit
 constexpr UINT EN_CHANGE = 0x0300;    // an edit's text changed, by the user or by code
+constexpr UINT LBN_SELCHANGE = 1;     // the user chose another entry of a list
+constexpr UINT LBN_DBLCLK = 2;        // the user double-clicked an entry of a list
 
 // A control id that names no control (labels, frames).
 constexpr int IDC_STATIC = -1;
