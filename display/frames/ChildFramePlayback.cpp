@@ -5,6 +5,7 @@
 #include "core/WindowMessages.h"
 #include "display/Resource.h"
 #include "display/views/ContourView.h"
+#include "display/views/ShipTrkView.h"
 #include "display/views/LeaderTables.h"
 #include "display/views/MotionTables.h"
 #include "display/views/ProfileView.h"
@@ -14,6 +15,7 @@
 #include "platform/StringTable.h"
 #include "platform/ui/CmdTarget.h"
 #include "platform/ui/Controls.h"
+#include "plotra/XYChartInterfaces.h"
 
 #include <QAbstractButton>
 
@@ -159,14 +161,12 @@ CCreateContext::ViewFactory FactoryOf(const ViewSpec& spec)
     case PaneType::ShipTrack:
         break;
     }
-    // The ship-track views are not built: an empty pane.
-    return [] { return static_cast<CView*>(new CView); };
+    return [] { return static_cast<CView*>(new CShipTrkView); };
 }
 
-bool IsBuilt(const ViewSpec& spec)
-{
-    return PLAYBACK_SHIP_TRACK_VIEWS || spec.type != PaneType::ShipTrack;
-}
+// The axes of ship track 1 and 2 before their first point: centred on 0,
+// spans horizontal and vertical.
+constexpr double kInitialTrackSpans[2][2] = {{360.0, 180.0}, {2.0, 1.0}};
 
 // The playback bar's buttons (commands of the document).
 const BarButton kPlaybackButtons[] = {
@@ -281,10 +281,7 @@ BOOL CChildFramePlayback::CreateViews(LPCREATESTRUCT, CCreateContext* context)
                           : CreatePane(hider, spec.row, spec.col, FactoryOf(spec), 0, 0, context);
         if (!view)
             return FALSE;
-        if (IsBuilt(spec))
-            m_views[static_cast<std::size_t>(spec.view)] = view;
-        else
-            m_placeholders.push_back(view);
+        m_views[static_cast<std::size_t>(spec.view)] = view;
     }
     m_wndMainHider.m_bLocked = TRUE;
     m_wndMainHider.SetThinBars(TRUE);
@@ -314,8 +311,16 @@ void CChildFramePlayback::SetUpViews()
             profile->m_chart.SetUp(CHART_KIND_EMPTY, 0.0, kInitialDepthMax, -limit, limit, spec.title);
         } else if (auto* contour = dynamic_cast<CContourView*>(view)) {
             contour->m_nBand = spec.band;
+        } else if (auto* track = dynamic_cast<CShipTrkView*>(view)) {
+            track->m_nBand = spec.band;
+            track->m_nTrack = spec.trackNumber;
+            if (Plotra::IXYStickChart* chart = track->m_chart.m_pChart) {
+                chart->GetTitle()->SetText(spec.title);
+                const auto& spans = kInitialTrackSpans[spec.trackNumber];
+                track->m_chart.SetAxisCentreSpan(0, 0.0, spans[0]);
+                track->m_chart.SetAxisCentreSpan(1, 0.0, spans[1]);
+            }
         }
-        // Ship-track views take their number and title once they are built.
     }
 }
 
@@ -490,9 +495,15 @@ void CChildFramePlayback::HideOrSubstitute(CView* view, CView* sibling)
     m_wndMainHider.HideInParent(view);
     if (!IsShownInHider(view) || !sibling)
         return;
-    // The sibling and every splitter row or column around it up to the
-    // band's column, so that the view is no longer the last one shown.
-    CWnd* pane = sibling;
+    // The sibling with the splitters around it, so that the view is no
+    // longer the last one shown.
+    ShowInBand(sibling);
+    m_wndMainHider.HideInParent(view);
+}
+
+void CChildFramePlayback::ShowInBand(CView* view)
+{
+    CWnd* pane = view;
     while (pane) {
         CHiderWnd* parent = nullptr;
         if (!m_wndMainHider.LocatePane(pane, &parent, nullptr, nullptr) || parent == &m_wndMainHider)
@@ -500,7 +511,37 @@ void CChildFramePlayback::HideOrSubstitute(CView* view, CView* sibling)
         m_wndMainHider.ShowInParent(pane);
         pane = parent;
     }
-    m_wndMainHider.HideInParent(view);
+}
+
+bool CChildFramePlayback::IsShownInBand(CView* view) const
+{
+    CWnd* pane = view;
+    while (pane) {
+        CHiderWnd* parent = nullptr;
+        int row = -1;
+        int col = -1;
+        if (!m_wndMainHider.LocatePane(pane, &parent, &row, &col))
+            return false;
+        if (parent == &m_wndMainHider)
+            return true;
+        if (!parent->IsRowShown(row) || !parent->IsColumnShown(col))
+            return false;
+        pane = parent;
+    }
+    return false;
+}
+
+void CChildFramePlayback::ToggleView(CView* view)
+{
+    if (!view)
+        return;
+    // A pane whose own row and column show while a splitter around it
+    // hides them (the ship tracks in the default layout) is shown.
+    if (IsShownInBand(view))
+        m_wndMainHider.TogglePane(view);
+    else
+        ShowInBand(view);
+    GiveRoom(view);
 }
 
 void CChildFramePlayback::Follow(CView* leader, CView* follower)
@@ -603,10 +644,7 @@ void CChildFramePlayback::SetGraphBarTarget(int controlId)
 
 void CChildFramePlayback::ToggleBandView(PlaybackView broadBand, PlaybackView narrowBand, PlaybackView combined)
 {
-    if (CView* view = GetBandView(broadBand, narrowBand, combined)) {
-        m_wndMainHider.TogglePane(view);
-        GiveRoom(view);
-    }
+    ToggleView(GetBandView(broadBand, narrowBand, combined));
 }
 
 void CChildFramePlayback::UpdateBandCheck(CCmdUI* ui, PlaybackView broadBand, PlaybackView narrowBand,
@@ -643,8 +681,7 @@ void CChildFramePlayback::MapCommands()
 
     // Whatever the band: the broad-band vertical-beam charts, together.
     MapCommand(ID_CHART_VERTICAL_BEAM, [this] {
-        m_wndMainHider.TogglePane(GetView(PV_BB_VB_QUALITY));
-        GiveRoom(GetView(PV_BB_VB_QUALITY));
+        ToggleView(GetView(PV_BB_VB_QUALITY));
         Follow(GetView(PV_BB_VB_QUALITY), GetView(PV_BB_VB_VELOCITY));
     });
     MapUpdate(ID_CHART_VERTICAL_BEAM, [this](CCmdUI* ui) { UpdateCheckForView(ui, GetView(PV_BB_VB_VELOCITY)); });
@@ -726,7 +763,10 @@ void CChildFramePlayback::OnLegend()
 {
     for (CProfileView* profile : ProfileViews())
         profile->m_chart.ToggleLegend();
-    // The ship-track charts toggle theirs once they are built.
+    for (int v = 0; v < PV_COUNT; ++v) {
+        if (auto* track = dynamic_cast<IShipTrackChart*>(GetView(static_cast<PlaybackView>(v))))
+            track->ToggleLegends();
+    }
 }
 
 int CChildFramePlayback::CheckedGraphTarget() const
@@ -784,8 +824,23 @@ void CChildFramePlayback::OnProfileValueCommand(int controlId)
     ApplyProfileValueButton(velocity->m_chart, velocity->GetShownEnsemble(), controlId);
 }
 
-void CChildFramePlayback::OnShipTrackCommand(int, int)
+void CChildFramePlayback::OnShipTrackCommand(int track, int controlId)
 {
-    // The band's ship-track charts move, zoom, resize their sticks and keep
-    // the ship in view once they are built (PLAYBACK_SHIP_TRACK_VIEWS).
+    CView* track1 = GetBandView(PV_BB_SHIP_TRACK_1, PV_NB_SHIP_TRACK_1, PV_CMB_SHIP_TRACK_1);
+    CView* track2 = GetBandView(PV_BB_SHIP_TRACK_2, PV_NB_SHIP_TRACK_2, PV_CMB_SHIP_TRACK_2);
+    std::vector<CView*> targets;
+    if (controlId == IDC_GRAPH_ENLARGE_STICKS || controlId == IDC_GRAPH_SHRINK_STICKS) {
+        targets = {track1, track2};
+    } else if (controlId == IDC_GRAPH_KEEP_ON_SCREEN) {
+        // Only when the box becomes ticked.
+        if (!IsKeepOnScreen())
+            return;
+        targets = {track1, track2};
+    } else {
+        targets = {track == 1 ? track1 : track == 2 ? track2 : nullptr};
+    }
+    for (CView* view : targets) {
+        if (auto* chart = dynamic_cast<IShipTrackChart*>(view))
+            ApplyShipTrackButton(*chart, controlId);
+    }
 }

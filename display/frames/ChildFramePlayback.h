@@ -17,12 +17,6 @@
 
 class CProfileView;
 
-// The ship-track views are not part of the program yet. While this is
-// false their panes hold empty views, they are left out of the view list,
-// and the commands and Graph-bar buttons that act on them do nothing (and
-// are disabled).
-constexpr bool PLAYBACK_SHIP_TRACK_VIEWS = false;
-
 // The twelve splitters, in the order of their creation.
 enum PlaybackHider : int {
     PH_MAIN,
@@ -99,7 +93,7 @@ public:
     int GetPlaybackDelay() const override;
 
     CHiderWnd& GetHider(PlaybackHider hider);
-    // Null for a view not built (PLAYBACK_SHIP_TRACK_VIEWS).
+    // Null before creation.
     CView* GetView(PlaybackView view) const;
     CProfileView* GetProfileView(PlaybackView view) const;
     // The view of a role in the current band: broad band, narrow band or
@@ -129,6 +123,13 @@ private:
     // The pane's row and column are shown in its own splitter, whatever the
     // splitters around it show.
     bool IsShownInHider(CView* view) const;
+    // Shows the view and every splitter row or column around it up to the
+    // band's column.
+    void ShowInBand(CView* view);
+    // The view shows in every splitter up to the band's column.
+    bool IsShownInBand(CView* view) const;
+    // Hides a view that shows in its band, shows one that does not.
+    void ToggleView(CView* view);
     // Shows or hides `follower` as `leader` is shown in its splitter.
     void Follow(CView* leader, CView* follower);
     // After `view` was shown: each splitter around it, the tables' apart,
@@ -157,6 +158,4 @@ private:
     // their room the first time the band is shown.
     bool m_bFreshLayout = false;
     std::array<bool, 3> m_bandSized{};
-    // Empty views in the panes whose views are not built.
-    std::vector<CView*> m_placeholders;
 };

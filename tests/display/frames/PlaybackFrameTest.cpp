@@ -165,13 +165,12 @@ TEST_F(PlaybackFrameTest, WithoutAStoredLayoutOnlyTheProfileChartsAndTheListShow
     EXPECT_TRUE(frame->m_wndMainHider.m_bLocked);
     EXPECT_TRUE(frame->m_wndMainHider.m_bThinBars);
 
-    // Every view the frame built, once, in the list's order; the views not
-    // built yet are left out.
+    // Every view the frame built, once, in the list's order.
     std::vector<CView*> expected;
     for (int v = 0; v < PV_COUNT; ++v)
         if (CView* view = frame->GetView(static_cast<PlaybackView>(v)))
             expected.push_back(view);
-    EXPECT_EQ(expected.size(), PLAYBACK_SHIP_TRACK_VIEWS ? 34u : 28u);
+    EXPECT_EQ(expected.size(), 34u);
     std::vector<CView*> listed;
     for (CView* const* entry = frame->GetViewList(VIEW_KIND_SHORT); *entry; ++entry)
         listed.push_back(*entry);
@@ -376,13 +375,18 @@ TEST_F(PlaybackFrameTest, ShowCommandsActOnTheViewsOfTheBand)
     EXPECT_FALSE(Shown(frame, PV_CMB_CONTOUR_BB));
     EXPECT_FALSE(Shown(frame, PV_CMB_CONTOUR_NB));
 
-    // The views not built yet cannot be asked for.
-    if (!PLAYBACK_SHIP_TRACK_VIEWS) {
-        for (UINT id : {ID_CHART_SHIP_TRACK_1, ID_CHART_SHIP_TRACK_2})
-            EXPECT_EQ(Update(frame, id).enabled, FALSE) << id;
-        Command(frame, ID_CHART_SHIP_TRACK_1);
-        EXPECT_FALSE(frame->GetHider(PH_BB_GRAPHS).IsRowShown(2));
-    }
+    // The ship tracks of the band: their row opens with the first, which
+    // its splitter shows by default, beside the second.
+    Command(frame, ID_CHART_NARROW_BAND);
+    EXPECT_EQ(Update(frame, ID_CHART_SHIP_TRACK_1).checked, 0);
+    Command(frame, ID_CHART_SHIP_TRACK_2);
+    EXPECT_TRUE(Shown(frame, PV_NB_SHIP_TRACK_2));
+    EXPECT_TRUE(Shown(frame, PV_NB_SHIP_TRACK_1));
+    Command(frame, ID_CHART_SHIP_TRACK_1);
+    EXPECT_FALSE(Shown(frame, PV_NB_SHIP_TRACK_1));
+    EXPECT_EQ(Update(frame, ID_CHART_SHIP_TRACK_1).checked, 0);
+    EXPECT_EQ(Update(frame, ID_CHART_SHIP_TRACK_2).checked, 1);
+    EXPECT_FALSE(Shown(frame, PV_BB_SHIP_TRACK_2));
 }
 
 TEST_F(PlaybackFrameTest, APaneShownWhereItHadNoRoomGetsAShare)
