@@ -1,5 +1,7 @@
 #include "platform/ui/Controls.h"
 
+#include "platform/ui/DC.h"
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
@@ -200,6 +202,15 @@ void CControlWnd::SetFocus()
 {
     if (m_control)
         m_control->setFocus(Qt::OtherFocusReason);
+}
+
+void CControlWnd::SetFont(const CFont* font, BOOL redraw)
+{
+    if (!m_control || !font)
+        return;
+    m_control->setFont(ToQFont(font->m_logFont));
+    if (redraw)
+        m_control->update();
 }
 
 // --- CStatic ---

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 
+class CFont;
 class QComboBox;
 class QLineEdit;
 
@@ -48,6 +49,9 @@ public:
     void SetWindowText(const std::string& text);
     std::string GetWindowText() const;
     void SetFocus();
+    // Shows the text in a made font (the font object may go afterwards);
+    // the control is repainted.
+    void SetFont(const CFont* font, BOOL redraw = TRUE);
 
 protected:
     virtual bool Accepts(const QWidget* control) const;

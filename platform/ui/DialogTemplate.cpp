@@ -6,6 +6,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/DialogLayout.h"
 #include "platform/ui/DialogUnits.h"
+#include "platform/ui/SimpleCombo.h"
 #include "platform/ui/WndWidget.h"
 
 #include <QButtonGroup>
@@ -173,8 +174,11 @@ QWidget* MakeControl(const DialogItem& item, QWidget* owner)
         return edit;
     }
     case DialogItemKind::Combo: {
-        auto* combo = new QComboBox(owner);
-        if (item.style & CTL_EDITABLE) {
+        QComboBox* combo = (item.style & CTL_SIMPLE) ? new SimpleComboBox(owner) : new QComboBox(owner);
+        if (item.style & CTL_SIMPLE) {
+            QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, owner,
+                             [notifyTo, id] { Notify(notifyTo, id, CBN_EDITCHANGE); });
+        } else if (item.style & CTL_EDITABLE) {
             combo->setEditable(true);
             combo->setInsertPolicy(QComboBox::NoInsert);
             combo->setCompleter(nullptr);

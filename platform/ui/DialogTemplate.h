@@ -27,7 +27,7 @@ enum class DialogItemKind {
     CheckBox, // check box that checks itself
     Radio,    // radio button that checks itself and clears the others of its group
     Edit,     // one-line edit
-    Combo,    // combo box: drop-down list, or drop-down with edit
+    Combo,    // combo box: drop-down list, drop-down with edit, or simple (edit over a list)
 };
 
 // Styles of a layout's items.
@@ -43,11 +43,12 @@ constexpr DWORD CTL_NUMBER = 0x0100;   // edit: only digits can be typed
 constexpr DWORD CTL_READONLY = 0x0200; // edit: shows text on the face colour, cannot be typed in
 constexpr DWORD CTL_EDITABLE = 0x0400; // combo: drop-down with edit (else a drop-down list)
 constexpr DWORD CTL_SORT = 0x0800;     // combo: entries kept in alphabetical order
+constexpr DWORD CTL_SIMPLE = 0x2000;   // combo: an edit over a list always shown (the height holds both)
 
 // Control notification codes (high word of WM_COMMAND's wParam).
 constexpr UINT BN_CLICKED = 0;        // a button was clicked by the user
 constexpr UINT CBN_SELCHANGE = 1;     // the user chose another entry
-constexpr UINT CBN_EDITCHANGE = 5;    // the user changed the text of a combo's edit
+constexpr UINT CBN_EDITCHANGE = 5;    // the user changed the text of a combo's edit (never code)
 constexpr UINT EN_CHANGE = 0x0300;    // an edit's text changed, by the user or by code
 
 // A control id that names no control (labels, frames).

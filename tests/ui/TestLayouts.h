@@ -20,6 +20,7 @@ constexpr int IDC_RADIO_Y = 9114;
 constexpr int IDC_LIST = 9120;
 constexpr int IDC_EDITABLE = 9121;
 constexpr int IDC_SORTED = 9122;
+constexpr int IDC_SIMPLE = 9123; // simple, sorted
 constexpr int IDC_FRAME = 9130;
 constexpr int IDC_SET = 9140;
 constexpr int IDC_PLAIN = 9150;  // disabled
