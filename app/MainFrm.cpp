@@ -7,8 +7,12 @@
 #include "platform/ui/Desktop.h"
 
 #include <QColor>
+#include <QIcon>
+#include <QKeySequence>
+#include <QMainWindow>
 #include <QPainter>
 #include <QPen>
+#include <QShortcut>
 
 namespace {
 
@@ -206,6 +210,13 @@ int CMainFrame::OnCreate()
                                      painter.drawPixmap(rect.topLeft(), LoadBitmapResource(m_nNavBitmap));
                                      DrawStateBox(painter, rect, m_crNavPane);
                                  });
+    if (QMainWindow* window = GetMainWindow()) {
+        window->setWindowIcon(QIcon(LoadBitmapResource(IDR_MAINFRAME)));
+        // The help key, wherever the focus is in the main window.
+        auto* help = new QShortcut(QKeySequence(Qt::Key_F1), window);
+        const HWND self = GetSafeHwnd();
+        QObject::connect(help, &QShortcut::activated, window, [self] { ::SendMessage(self, WM_COMMAND, ID_HELP, 0); });
+    }
     return 0;
 }
 

@@ -21,6 +21,21 @@ constexpr UINT IDC_MAIN_STATUS_BAR = 144;
 constexpr UINT IDD_PROGRESS = 234;
 constexpr UINT IDC_PROGRESS = 1417;
 
+// Help > About; bitmap IDR_MAINFRAME is the program's icon.
+constexpr UINT IDD_ABOUTBOX = 100;
+constexpr UINT IDC_ABOUT_VERSION = 1308;
+constexpr UINT IDC_ABOUT_NAME = 1310;
+constexpr UINT IDC_ABOUT_ICON = 1311;
+
+// The countdown of an automatic start.
+constexpr UINT IDD_AUTOSTART = 205;
+constexpr UINT IDC_AUTOSTART_SECONDS = 1053;
+constexpr UINT IDC_AUTOSTART_QUESTION = 1358;
+constexpr UINT IDC_AUTOSTART_SECONDS_TEXT = 1359;
+constexpr UINT IDC_AUTOSTART_NO = 1071;
+constexpr UINT IDC_AUTOSTART_YES = 1072;
+constexpr UINT IDC_AUTOSTART_STOP_TIMER = 1073;
+
 constexpr UINT IDS_INI_EXTENSION = 1495;
 // Why Go cannot name the run's files.
 constexpr UINT IDS_NO_RAW_DATA_FILES = 3900;

@@ -8,6 +8,7 @@
 #include "display/frames/ChildFrame.h"
 #include "platform/StringTable.h"
 #include "platform/ui/DocTemplate.h"
+#include "platform/ui/MDIChildWnd.h"
 #include "platform/ui/View.h"
 
 namespace {
@@ -31,17 +32,32 @@ protected:
     }
 };
 
-using CCollectFrame = CDocumentFrame<IDS_WND_STATE_COLLECT_FRAME>;
-using CReprocessFrame = CDocumentFrame<IDS_WND_STATE_REPROCESS_FRAME>;
+// The frame of each document kind builds its own set of views; the view of
+// a template only serves the template's bookkeeping. Until the display
+// frames and views land, these stand in for them.
+using PlaybackFrame = CMDIChildWnd; // the playback frame
+using ReprocessFrame = CDocumentFrame<IDS_WND_STATE_REPROCESS_FRAME>;
+using CollectFrame = CDocumentFrame<IDS_WND_STATE_COLLECT_FRAME>;
+using ProfileView = CView;   // the profile chart view
+using TabView = CView;       // the tabular view
+using ShipTrackView = CView; // the ship-track view
+using ReprocessView = CView; // the reprocess view
+
+template <class Doc, class Frame, class View>
+CDocTemplate* Add(COstrelApp& app)
+{
+    return app.AddDocTemplate(CMultiDocTemplate::Make<Doc, Frame, View>(IDR_DOCUMENT));
+}
 
 } // namespace
 
 void RegisterDocTemplates(COstrelApp& app)
 {
-    // The class library's plain child frame until the playback frame comes.
-    app.m_pPlaybackTemplate =
-        app.AddDocTemplate(CMultiDocTemplate::Make<CPlaybackDoc, CMDIChildWnd, CView>(IDR_DOCUMENT));
-    app.m_pReprocessTemplate =
-        app.AddDocTemplate(CMultiDocTemplate::Make<CReprocessDoc, CReprocessFrame, CView>(IDR_DOCUMENT));
-    app.m_pCollectTemplate = app.AddDocTemplate(CMultiDocTemplate::Make<CSerialDoc, CCollectFrame, CView>(IDR_DOCUMENT));
+    Add<CPlaybackDoc, PlaybackFrame, ProfileView>(app);
+    Add<CPlaybackDoc, PlaybackFrame, TabView>(app);
+    app.m_pPlaybackTemplate = Add<CPlaybackDoc, PlaybackFrame, ShipTrackView>(app);
+    app.m_pReprocessTemplate = Add<CReprocessDoc, ReprocessFrame, ReprocessView>(app);
+    Add<CSerialDoc, CollectFrame, ProfileView>(app);
+    Add<CSerialDoc, CollectFrame, ShipTrackView>(app);
+    app.m_pCollectTemplate = Add<CSerialDoc, CollectFrame, TabView>(app);
 }

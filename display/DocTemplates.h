@@ -4,6 +4,7 @@
 
 class COstrelApp;
 
-// Adds the templates to the application and keeps the last of each kind:
-// playback, reprocessing, then collecting.
+// Adds the seven templates to the application: three of playback, one of
+// reprocessing, three of collecting. The last of each kind is kept for the
+// application's own use.
 void RegisterDocTemplates(COstrelApp& app);

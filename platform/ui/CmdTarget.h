@@ -13,6 +13,7 @@
 
 class CWnd;
 class CCmdTarget;
+class QAction;
 
 enum class CmdCode {
     Command,  // run the command handler
@@ -42,6 +43,8 @@ public:
     int m_nIndex = 0;
     // The bar that owns the item (status-bar panes), else null.
     CWnd* m_pOther = nullptr;
+    // The menu item being updated, else null.
+    QAction* m_pMenuItem = nullptr;
     bool m_bEnableChanged = false;
 
 protected:

@@ -24,7 +24,7 @@ std::vector<CFrameWnd*> g_frames;
 
 class CMenuCmdUI final : public CCmdUI {
 public:
-    explicit CMenuCmdUI(QAction* action) : m_action(action) {}
+    explicit CMenuCmdUI(QAction* action) : m_action(action) { m_pMenuItem = action; }
 
 protected:
     void OnEnable(BOOL on) override { m_action->setEnabled(on != FALSE); }

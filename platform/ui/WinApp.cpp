@@ -1,6 +1,8 @@
 #include "platform/ui/WinApp.h"
 
 #include "platform/Registry.h"
+#include "platform/ui/CommandLineInfo.h"
+#include "platform/ui/RecentFileList.h"
 #include "platform/ui/FrameWnd.h"
 #include "platform/ui/GuiMessageBox.h"
 #include "platform/ui/StdIds.h"
@@ -9,6 +11,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 
+#include <algorithm>
 #include <clocale>
 
 namespace {
@@ -33,6 +36,7 @@ CWinApp::CWinApp(AFX_MODULE_STATE* module) : m_pModuleState(module ? module : Af
 
 CWinApp::~CWinApp()
 {
+    m_pRecentFileList.reset();
     if (m_pModuleState->m_pCurrentWinApp == this)
         m_pModuleState->m_pCurrentWinApp = nullptr;
 }
@@ -65,6 +69,61 @@ BOOL CWinApp::WriteProfileString(const std::string& section, const std::string& 
 {
     AFX_MANAGE_STATE(m_pModuleState);
     return ::WriteProfileString(section, entry, value) ? TRUE : FALSE;
+}
+
+void CWinApp::ParseCommandLine(CCommandLineInfo& info) const
+{
+    for (std::size_t i = 1; i < m_commandLine.size(); ++i) {
+        std::string param;
+        const bool flag = IsCommandLineSwitch(m_commandLine[i], param);
+        info.ParseParam(param.c_str(), flag ? TRUE : FALSE, i + 1 == m_commandLine.size() ? TRUE : FALSE);
+    }
+}
+
+BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& info)
+{
+    switch (info.m_nShellCommand) {
+    case CCommandLineInfo::FileNew:
+        OnCmdMsg(ID_FILE_NEW, CmdCode::Command, nullptr);
+        break;
+    case CCommandLineInfo::FileOpen:
+        return OpenDocumentFile(info.m_strFileName.c_str()) ? TRUE : FALSE;
+    case CCommandLineInfo::FileNothing:
+        break;
+    }
+    return TRUE;
+}
+
+CDocument* CWinApp::OpenDocumentFile(const char*)
+{
+    return nullptr;
+}
+
+void CWinApp::LoadStdProfileSettings(UINT maxFiles)
+{
+    m_pRecentFileList.reset();
+    if (maxFiles == 0)
+        return;
+    const int count = static_cast<int>(std::min<UINT>(maxFiles, ID_FILE_MRU_LAST - ID_FILE_MRU_FILE1 + 1));
+    {
+        AFX_MANAGE_STATE(m_pModuleState);
+        m_pRecentFileList = std::make_unique<CRecentFileList>("Recent File List", "File%d", count);
+        m_pRecentFileList->ReadList();
+    }
+    for (int i = 0; i < count; ++i)
+        MapUpdate(ID_FILE_MRU_FILE1 + static_cast<UINT>(i), [this](CCmdUI* ui) {
+            if (m_pRecentFileList)
+                m_pRecentFileList->UpdateMenu(ui);
+        });
+}
+
+void CWinApp::AddToRecentFileList(const std::string& path)
+{
+    if (!m_pRecentFileList)
+        return;
+    AFX_MANAGE_STATE(m_pModuleState);
+    m_pRecentFileList->Add(path);
+    m_pRecentFileList->WriteList();
 }
 
 BOOL CWinApp::InitInstance()
@@ -151,6 +210,8 @@ int AfxWinMain(int& argc, char** argv)
     if (!app)
         return 1;
     CGuiApplication gui(argc, argv);
+    // What Qt left of the arguments.
+    app->SetCommandLine(std::vector<std::string>(argv, argv + argc));
     if (!AfxCheckModuleResources())
         return 1;
     if (!app->InitInstance())

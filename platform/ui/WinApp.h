@@ -11,7 +11,11 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+class CCommandLineInfo;
+class CDocument;
+class CRecentFileList;
 class CWnd;
 class QApplication;
 
@@ -36,6 +40,27 @@ public:
     std::string GetProfileString(const std::string& section, const std::string& entry, const std::string& def = {});
     BOOL WriteProfileString(const std::string& section, const std::string& entry, const std::string& value);
 
+    // The program's arguments, its own name first; AfxWinMain sets them
+    // once Qt has taken its options out.
+    void SetCommandLine(std::vector<std::string> arguments) { m_commandLine = std::move(arguments); }
+    const std::vector<std::string>& GetCommandLine() const { return m_commandLine; }
+    // Hands every argument after the program's name to `info`, with its
+    // switch mark removed (IsCommandLineSwitch).
+    void ParseCommandLine(CCommandLineInfo& info) const;
+    // What the parsed command line asks: a new document (ID_FILE_NEW
+    // through the command route) or the file opened with OpenDocumentFile.
+    // FALSE when that failed.
+    BOOL ProcessShellCommand(CCommandLineInfo& info);
+    // A document opened by name; the base opens none.
+    virtual CDocument* OpenDocumentFile(const char* path);
+
+    // The recent-file list of `maxFiles` entries read from the profile
+    // (none with 0). Its menu items update themselves from then on.
+    void LoadStdProfileSettings(UINT maxFiles = 4);
+    // The file joins the top of the list, which is stored at once.
+    virtual void AddToRecentFileList(const std::string& path);
+    CRecentFileList* GetRecentFileList() const { return m_pRecentFileList.get(); }
+
     // FALSE ends the program before the event loop.
     virtual BOOL InitInstance();
     // The program's exit code.
@@ -51,8 +76,11 @@ protected:
     // ID_APP_EXIT: the main window is asked to close.
     void OnAppExit();
 
+    std::unique_ptr<CRecentFileList> m_pRecentFileList;
+
 private:
     AFX_MODULE_STATE* m_pModuleState;
+    std::vector<std::string> m_commandLine;
 };
 
 // The application of the current module.

@@ -248,11 +248,14 @@ protected:
     {
         const std::vector<std::string> shown = m_boxes.Texts();
         m_boxes.Clear();
+        std::string all;
+        for (const std::string& text : shown)
+            all += "[" + text + "]\n";
         if (!AsciiPortMissing()) {
-            EXPECT_TRUE(shown.empty()) << shown.front();
+            EXPECT_TRUE(shown.empty()) << all;
             return;
         }
-        ASSERT_EQ(shown.size(), 1u);
+        ASSERT_EQ(shown.size(), 1u) << all;
         EXPECT_EQ(shown[0].rfind("XFORM: Can't open ascii serial port!", 0), 0u) << shown[0];
     }
 

@@ -10,6 +10,7 @@
 #include "platform/ui/FrameWnd.h"
 #include "platform/ui/View.h"
 #include "tests/options/OptionTestHost.h"
+#include "tests/support/EnsFiles.h"
 #include "tests/support/EnsembleFactory.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/TempFiles.h"
@@ -86,14 +87,7 @@ TEST(DocTemplatesTest, FilePlaybackOpensTheChosenFileAndItsCommandsStepThroughIt
     testsupport::MessageBoxRecorder boxes;
     testsupport::FileDialogRecorder dialogs;
     testsupport::TempDir data;
-    std::string bytes;
-    for (DWORD n = 1; n <= 3; ++n) {
-        testsupport::EnsembleOptions options;
-        options.bins = 4;
-        options.ensembleNumber = n;
-        const testsupport::Bytes one = testsupport::EnsembleFactory(options).Build();
-        bytes.append(one.begin(), one.end());
-    }
+    const std::string bytes = testsupport::RecordedEnsembles(3);
     const std::string path = data.Write("Leg001_000000.ENR", bytes);
 
     COstrelApp app;

@@ -1,5 +1,6 @@
 #include "tests/support/EnsFiles.h"
 
+#include "tests/support/EnsembleFactory.h"
 #include "tests/support/RunFiles.h"
 
 namespace testsupport {
@@ -39,6 +40,19 @@ std::vector<Bytes> ReadEnsembles(const CDeployFileName& name, const std::string&
     CDeployFileName file = name;
     file.SetExtension(extension);
     return ReadEnsembles(file);
+}
+
+std::string RecordedEnsembles(DWORD count, int bins)
+{
+    std::string bytes;
+    for (DWORD n = 1; n <= count; ++n) {
+        EnsembleOptions options;
+        options.bins = bins;
+        options.ensembleNumber = n;
+        const Bytes one = EnsembleFactory(options).Build();
+        bytes.append(one.begin(), one.end());
+    }
+    return bytes;
 }
 
 } // namespace testsupport

@@ -37,4 +37,8 @@ private:
 // exist.
 std::vector<Bytes> ReadEnsembles(const CDeployFileName& name, const std::string& extension);
 
+// The bytes of a recorded file holding ensembles 1 to `count` with `bins`
+// bins each.
+std::string RecordedEnsembles(DWORD count, int bins = 4);
+
 } // namespace testsupport

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <stdexcept>
 #include <thread>
 
@@ -18,7 +19,14 @@ PtyPair::PtyPair()
     char name[256] = {};
     if (::openpty(&m_master, &m_slave, name, nullptr, nullptr) != 0)
         throw std::runtime_error("openpty failed");
-    m_slavePath = name;
+    m_linkPath = m_dir.File("line");
+    std::error_code error;
+    std::filesystem::create_symlink(name, m_linkPath, error);
+    if (error) {
+        ::close(m_slave);
+        ::close(m_master);
+        throw std::runtime_error("cannot link the pseudo-terminal: " + error.message());
+    }
     // Raw from the start, so nothing sent before the program configures the
     // line is echoed or altered.
     termios t{};
@@ -30,6 +38,9 @@ PtyPair::PtyPair()
 
 PtyPair::~PtyPair()
 {
+    // The name goes first, so that nothing opens the number once it is free.
+    std::error_code error;
+    std::filesystem::remove(m_linkPath, error);
     ::close(m_slave);
     ::close(m_master);
 }

@@ -1,7 +1,14 @@
 #pragma once
 // A pseudo-terminal pair standing in for a serial line. The helper is the
 // far end (the master side) and keeps the slave open itself, so the line
-// survives the program's own opens and closes of /dev/pts/N.
+// survives the program's own opens and closes of the device.
+//
+// The program is given a link to /dev/pts/N in a folder of the pair's own,
+// which goes before the pair does. The kernel hands a freed number to the
+// next pair at once, in this process or another test run beside it: a
+// program still opening a gone line by its number (a retry after the
+// device vanished, a thread outliving its test) would take that pair's
+// line and lock the other test out of it.
 
 #include "tests/support/TempFiles.h"
 
@@ -18,8 +25,8 @@ public:
     PtyPair(const PtyPair&) = delete;
     PtyPair& operator=(const PtyPair&) = delete;
 
-    // The device the program opens.
-    const std::string& SlavePath() const { return m_slavePath; }
+    // The device the program opens: a link that exists while the pair does.
+    const std::string& SlavePath() const { return m_linkPath; }
     // The helper's own descriptor of the slave, for reading its settings.
     int SlaveFd() const { return m_slave; }
 
@@ -33,7 +40,8 @@ public:
 private:
     int m_master = -1;
     int m_slave = -1;
-    std::string m_slavePath;
+    TempDir m_dir;
+    std::string m_linkPath;
 };
 
 // For its lifetime, the serial-port map is OSTREL_SERIAL_PORTS set to `map`

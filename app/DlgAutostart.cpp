@@ -1,0 +1,81 @@
+#include "app/DlgAutostart.h"
+
+#include "app/Resource.h"
+#include "platform/ui/DialogTemplate.h"
+
+#include <cstdio>
+
+CDlgAutostart::CDlgAutostart(CWnd* parent) : CDialog(IDD_AUTOSTART, parent)
+{
+    MapNotify(IDC_AUTOSTART_YES, BN_CLICKED, [this] { OnYes(); });
+    MapNotify(IDC_AUTOSTART_NO, BN_CLICKED, [this] { OnNo(); });
+    MapNotify(IDC_AUTOSTART_STOP_TIMER, BN_CLICKED, [this] { OnStopTimer(); });
+}
+
+CDlgAutostart::~CDlgAutostart()
+{
+    DestroyWindow();
+}
+
+BOOL CDlgAutostart::OnInitDialog()
+{
+    if (!CDialog::OnInitDialog())
+        return FALSE;
+    StartCountdown(COUNTDOWN_PERIOD_MS);
+    return TRUE;
+}
+
+void CDlgAutostart::StartCountdown(UINT periodMs)
+{
+    SetTimer(COUNTDOWN_TIMER, periodMs);
+}
+
+void CDlgAutostart::StopCountdown()
+{
+    KillTimer(COUNTDOWN_TIMER);
+}
+
+void CDlgAutostart::OnTimer(UINT_PTR id)
+{
+    if (id != COUNTDOWN_TIMER) {
+        CDialog::OnTimer(id);
+        return;
+    }
+    if (m_nSecondsLeft <= 1) {
+        StopCountdown();
+        EndDialog(m_nResult);
+        return;
+    }
+    --m_nSecondsLeft;
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", m_nSecondsLeft);
+    SetDlgItemText(IDC_AUTOSTART_SECONDS, text);
+    StartCountdown(COUNTDOWN_PERIOD_MS);
+}
+
+void CDlgAutostart::OnYes()
+{
+    StopCountdown();
+    m_nResult = AUTOSTART_COLLECT;
+    EndDialog(m_nResult);
+}
+
+void CDlgAutostart::OnNo()
+{
+    StopCountdown();
+    m_nResult = AUTOSTART_RUN_NORMALLY;
+    EndDialog(m_nResult);
+}
+
+void CDlgAutostart::OnCancel()
+{
+    StopCountdown();
+    m_nResult = AUTOSTART_CANCEL;
+    EndDialog(m_nResult);
+}
+
+void CDlgAutostart::OnStopTimer()
+{
+    StopCountdown();
+    EnableDlgItem(IDC_AUTOSTART_STOP_TIMER, FALSE);
+}

@@ -1,0 +1,20 @@
+#include "platform/ui/CommandLineInfo.h"
+
+void CCommandLineInfo::ParseParam(const char* param, BOOL flag, BOOL)
+{
+    if (flag || !param)
+        return;
+    if (m_strFileName.empty()) {
+        m_strFileName = param;
+        m_nShellCommand = FileOpen;
+    }
+}
+
+bool IsCommandLineSwitch(const std::string& argument, std::string& param)
+{
+    const bool dash = !argument.empty() && argument.front() == '-';
+    // "/autostart" is a switch; "/data/Leg1.ENR" is a file.
+    const bool slash = !argument.empty() && argument.front() == '/' && argument.find('/', 1) == std::string::npos;
+    param = dash || slash ? argument.substr(1) : argument;
+    return dash || slash;
+}
