@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class CFont;
@@ -60,6 +61,11 @@ protected:
 };
 
 class CStatic : public CControlWnd {
+public:
+    // Fills the control with `background` and writes its text in `text`,
+    // centred on one line.
+    void SetColors(COLORREF background, COLORREF text);
+
 protected:
     bool Accepts(const QWidget* control) const override;
 };
@@ -85,6 +91,12 @@ public:
     // Selects characters start to end-1; end -1 selects to the end.
     void SetSel(int start, int end);
     void SetReadOnly(BOOL readOnly = TRUE);
+    // Only the characters `accept` takes can be typed (backspace and the
+    // editing keys always work); any other character typed, control
+    // characters such as the clipboard keys' included, rings the warning
+    // beep and changes nothing. No pasting or dropping then either. An
+    // empty filter takes the rule away.
+    void SetCharFilter(std::function<bool(unsigned char)> accept);
 
 protected:
     bool Accepts(const QWidget* control) const override;

@@ -69,6 +69,10 @@ COLORREF GetSysColor(int index)
         return ToColorRef(palette.color(QPalette::Active, QPalette::Base));
     case COLOR_WINDOWTEXT:
         return ToColorRef(palette.color(QPalette::Active, QPalette::Text));
+    case COLOR_HIGHLIGHT:
+        return ToColorRef(palette.color(QPalette::Active, QPalette::Highlight));
+    case COLOR_HIGHLIGHTTEXT:
+        return ToColorRef(palette.color(QPalette::Active, QPalette::HighlightedText));
     case COLOR_BTNFACE:
         return ToColorRef(palette.color(QPalette::Active, QPalette::Button));
     case COLOR_BTNSHADOW:

@@ -6,6 +6,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/DialogLayout.h"
 #include "platform/ui/DialogUnits.h"
+#include "platform/ui/ListBox.h"
 #include "platform/ui/SimpleCombo.h"
 #include "platform/ui/WndWidget.h"
 
@@ -190,6 +191,8 @@ QWidget* MakeControl(const DialogItem& item, QWidget* owner)
                          [notifyTo, id] { Notify(notifyTo, id, CBN_SELCHANGE); });
         return combo;
     }
+    case DialogItemKind::ListBox:
+        return MakeListBoxControl(owner, item.style, [notifyTo, id](UINT code) { Notify(notifyTo, id, code); });
     case DialogItemKind::Dialog:
         break;
     }
@@ -243,7 +246,7 @@ void BuildControls(const LayoutTable& table, UINT templateId, QWidget* owner)
             continue;
         QWidget* next = i + 1 < built.size() ? built[i + 1] : nullptr;
         const DialogItemKind nextKind = next ? items[i + 1]->kind : DialogItemKind::Dialog;
-        if (nextKind == DialogItemKind::Edit || nextKind == DialogItemKind::Combo)
+        if (nextKind == DialogItemKind::Edit || nextKind == DialogItemKind::Combo || nextKind == DialogItemKind::ListBox)
             label->setBuddy(next);
         else
             label->setText(WithoutMnemonics(label->text()));
