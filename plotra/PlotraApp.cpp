@@ -4,6 +4,7 @@
 #include "platform/StringTable.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/DC.h"
+#include "platform/ui/DialogLayout.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MenuLayout.h"
 #include "platform/ui/Wnd.h"
@@ -18,6 +19,10 @@ const StringEntry kStrings[] = {
 #include "plotra/res/strings.inc"
 };
 #undef STRING_ENTRY
+
+const DialogItem kDialogs[] = {
+#include "plotra/res/dialogs.inc"
+};
 
 const MenuEntry kMenus[] = {
 #include "plotra/res/menus.inc"
@@ -44,6 +49,7 @@ AFX_MODULE_STATE* AfxGetStaticModuleState()
         auto* state = new AFX_MODULE_STATE("libplotra");
         RegisterStringTable(state, kStrings);
         RegisterMenuResources(state, kMenus);
+        RegisterDialogTemplates(state, kDialogs);
         RegisterBitmapResources(state, kBitmaps);
         return state;
     }();
