@@ -1,22 +1,25 @@
 #include "plotra/Exports.h"
 
+#include "plotra/ChartFactory.h"
 #include "plotra/NiceScale.h"
 #include "plotra/PlotraApp.h"
+#include "plotra/Tabular.h"
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
-// The chart kinds and the tabular window are made here once they exist;
-// until then their factories make nothing.
+// The chart kinds are made here once they exist; until then their
+// factories make nothing.
 extern "C" Plotra::IContourChart* CreateContourChart(const RECT*, HWND, UINT)
 {
     return nullptr;
 }
 
-extern "C" Plotra::ITabularWnd* CreateTabularWnd(const RECT*, HWND, UINT)
+extern "C" Plotra::ITabularWnd* CreateTabularWnd(const RECT* rect, HWND parent, UINT id)
 {
-    return nullptr;
+    // The window reads no creation parameter; a failed creation has deleted it.
+    return Plotra::CreateChart<Plotra::CTabular>(rect, parent, id, 0);
 }
 
 extern "C" Plotra::IXYChart* CreateXYChart(const RECT*, HWND, UINT, int)

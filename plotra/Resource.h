@@ -75,6 +75,8 @@ constexpr int kToolbarImages = 13;
 constexpr int kToolbarImageWidth = 16;
 constexpr int kToolbarImageHeight = 15;
 constexpr UINT IDR_CONTEXT_MENU = 132;
+// The tabular window's popup of menu 132.
+constexpr int kTabularContextMenu = 2;
 
 // Commands (their strings are the toolbar tips).
 constexpr UINT ID_SCROLL_RIGHT = 32771;
@@ -91,6 +93,7 @@ constexpr UINT ID_STICKS_DOWN = 32791;
 constexpr UINT ID_ZOOM_IN = 32793;
 constexpr UINT ID_ZOOM_OUT = 32794;
 constexpr UINT ID_ZOOM_TO_DATA = 32795;
+constexpr UINT ID_CELL_PROPERTIES = 32798;
 constexpr UINT ID_SHOW_PROPERTIES = 32807;
 
 // Property pages (dialog templates) and their controls.

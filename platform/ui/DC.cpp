@@ -258,6 +258,17 @@ struct HDC__ {
     // How far into the pen's pattern the next LineTo starts.
     int phase = 0;
     std::optional<RECT> clip;
+    POINT viewportOrg;
+
+    POINT ToDevice(POINT p) const { return POINT{p.x + viewportOrg.x, p.y + viewportOrg.y}; }
+    RECT ToDevice(const RECT& r) const
+    {
+        return RECT{r.left + viewportOrg.x, r.top + viewportOrg.y, r.right + viewportOrg.x, r.bottom + viewportOrg.y};
+    }
+    RECT ToLogical(const RECT& r) const
+    {
+        return RECT{r.left - viewportOrg.x, r.top - viewportOrg.y, r.right - viewportOrg.x, r.bottom - viewportOrg.y};
+    }
 
     int Caps(int index) const
     {
@@ -687,6 +698,24 @@ UINT CDC::SetTextAlign(UINT align)
 
 UINT CDC::GetTextAlign() const { return m_hDC ? m_hDC->textAlign : 0; }
 
+POINT CDC::SetViewportOrg(int x, int y)
+{
+    if (!m_hDC)
+        return {};
+    return std::exchange(m_hDC->viewportOrg, POINT{x, y});
+}
+
+POINT CDC::OffsetViewportOrg(int dx, int dy)
+{
+    if (!m_hDC)
+        return {};
+    const POINT old = m_hDC->viewportOrg;
+    m_hDC->viewportOrg = POINT{old.x + dx, old.y + dy};
+    return old;
+}
+
+POINT CDC::GetViewportOrg() const { return m_hDC ? m_hDC->viewportOrg : POINT{}; }
+
 int CDC::SelectClipRgn(CRgn* region)
 {
     HDC__* s = m_hDC;
@@ -709,7 +738,7 @@ int CDC::IntersectClipRect(int left, int top, int right, int bottom)
     HDC__* s = m_hDC;
     if (!s)
         return ERROR;
-    const RECT wanted = Normalised(RECT{left, top, right, bottom});
+    const RECT wanted = s->ToDevice(Normalised(RECT{left, top, right, bottom}));
     s->clip = s->clip ? Intersect(*s->clip, wanted) : wanted;
     s->ApplyClip();
     return IsEmpty(*s->clip) ? NULLREGION : SIMPLEREGION;
@@ -724,7 +753,7 @@ int CDC::GetClipBox(RECT* rect) const
 {
     if (!m_hDC || !rect)
         return ERROR;
-    *rect = m_hDC->clip ? *m_hDC->clip : m_hDC->Device();
+    *rect = m_hDC->ToLogical(m_hDC->clip ? *m_hDC->clip : m_hDC->Device());
     return IsEmpty(*rect) ? NULLREGION : SIMPLEREGION;
 }
 
@@ -754,7 +783,7 @@ BOOL CDC::LineTo(int x, int y)
     surfacePen.style = pen.m_nWidth <= 1 ? pen.m_nStyle : PS_SOLID;
     surfacePen.width = std::max(1, pen.m_nWidth);
     surfacePen.color = s->Color(pen.m_color);
-    s->surface->Line(from, to, surfacePen, s->phase);
+    s->surface->Line(s->ToDevice(from), s->ToDevice(to), surfacePen, s->phase);
     const std::vector<int> pattern = PenDashPattern(surfacePen.style);
     if (!pattern.empty()) {
         int period = 0;
@@ -787,7 +816,7 @@ void CDC::FillSolidRect(const RECT* rect, COLORREF color)
         return;
     const RECT r = Normalised(*rect);
     if (!IsEmpty(r))
-        m_hDC->surface->Fill(r, m_hDC->Color(color));
+        m_hDC->surface->Fill(m_hDC->ToDevice(r), m_hDC->Color(color));
 }
 
 void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF color)
@@ -816,7 +845,7 @@ COLORREF CDC::SetPixel(int x, int y, COLORREF color)
     if (!m_hDC || !m_hDC->surface)
         return 0xFFFFFFFF;
     const COLORREF drawn = m_hDC->Color(color);
-    m_hDC->surface->Pixel(POINT{x, y}, drawn);
+    m_hDC->surface->Pixel(m_hDC->ToDevice(POINT{x, y}), drawn);
     return drawn;
 }
 
@@ -858,8 +887,8 @@ BOOL CDC::TextOut(int x, int y, std::string_view text)
     SurfaceText t;
     t.text = std::string(text);
     t.font = font;
-    t.origin = POINT{x + static_cast<LONG>(std::lround(dx * cosine + dy * sine)),
-                     y + static_cast<LONG>(std::lround(-dx * sine + dy * cosine))};
+    t.origin = s->ToDevice(POINT{x + static_cast<LONG>(std::lround(dx * cosine + dy * sine)),
+                                 y + static_cast<LONG>(std::lround(-dx * sine + dy * cosine))});
     t.escapement = escapement;
     t.cell = extent;
     t.ascent = tm.tmAscent;
@@ -918,7 +947,7 @@ int CDC::DrawText(std::string_view text, RECT* rect, UINT format)
     else if ((format & DT_SINGLELINE) && (format & DT_BOTTOM))
         top = rect->bottom - height;
     // Clipped to the rectangle, inside any clip of the context.
-    const RECT bounds = Normalised(*rect);
+    const RECT bounds = s->ToDevice(Normalised(*rect));
     const RECT clip = s->clip ? Intersect(*s->clip, bounds) : bounds;
     s->surface->Clip(&clip);
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -929,7 +958,7 @@ int CDC::DrawText(std::string_view text, RECT* rect, UINT format)
         SurfaceText t;
         t.text = lines[i];
         t.font = font;
-        t.origin = POINT{left, top + static_cast<LONG>(i) * tm.tmHeight + tm.tmAscent};
+        t.origin = s->ToDevice(POINT{left, top + static_cast<LONG>(i) * tm.tmHeight + tm.tmAscent});
         t.cell = SIZE{w, tm.tmHeight};
         t.ascent = tm.tmAscent;
         t.color = s->Color(s->textColor);
@@ -972,7 +1001,8 @@ BOOL CDC::BitBlt(int x, int y, int width, int height, CDC* source, int sx, int s
     RECT r{x, y, x + width, y + height};
     if (IsEmpty(r))
         return TRUE;
-    m_hDC->surface->Blit(r, *image, POINT{sx, sy});
+    const POINT from = source->m_hDC ? source->m_hDC->ToDevice(POINT{sx, sy}) : POINT{sx, sy};
+    m_hDC->surface->Blit(m_hDC->ToDevice(r), *image, from);
     return TRUE;
 }
 

@@ -347,8 +347,17 @@ public:
     UINT SetTextAlign(UINT align);
     UINT GetTextAlign() const;
 
+    // Where the logical point (0, 0) lies in device pixels; (0, 0) for a new
+    // context. Every drawing call takes logical coordinates (a scrolled
+    // window sets the origin to minus its scroll position).
+    POINT SetViewportOrg(int x, int y);
+    POINT SetViewportOrg(POINT point) { return SetViewportOrg(point.x, point.y); }
+    POINT OffsetViewportOrg(int dx, int dy);
+    POINT GetViewportOrg() const;
+
     // The clip, in device coordinates: it stays until removed
     // (SelectClipRgn(nullptr)) and does not move with anything else.
+    // IntersectClipRect takes, and GetClipBox gives, logical coordinates.
     int SelectClipRgn(CRgn* region);
     int IntersectClipRect(int left, int top, int right, int bottom);
     int IntersectClipRect(const RECT* rect);

@@ -155,6 +155,46 @@ int CMenu::GetMenuItemCount() const
     return m_popup ? static_cast<int>(m_popup->actions().size()) : -1;
 }
 
+QAction* CMenu::FindItem(UINT position, UINT flags) const
+{
+    QList<QAction*> actions;
+    if (m_bar)
+        actions = m_bar->actions();
+    else if (m_popup)
+        actions = m_popup->actions();
+    if (flags & MF_BYPOSITION)
+        return position < static_cast<UINT>(actions.size()) ? actions[static_cast<int>(position)] : nullptr;
+    for (QAction* action : actions) {
+        if (!action->menu() && !action->isSeparator() && CommandIdOf(action) == position)
+            return action;
+    }
+    return nullptr;
+}
+
+BOOL CMenu::ModifyMenu(UINT position, UINT flags, UINT newId, const char* text)
+{
+    QAction* action = FindItem(position, flags);
+    if (!action || action->menu())
+        return FALSE;
+    action->setSeparator(false);
+    action->setText(QString::fromUtf8(text ? text : ""));
+    action->setProperty(kCommandProperty, newId);
+    return TRUE;
+}
+
+BOOL CMenu::RemoveMenu(UINT position, UINT flags)
+{
+    QAction* action = FindItem(position, flags);
+    if (!action)
+        return FALSE;
+    QWidget* owner = m_bar ? static_cast<QWidget*>(m_bar.get()) : static_cast<QWidget*>(m_popup);
+    owner->removeAction(action);
+    // The popup of a removed submenu still belongs to the menu.
+    if (!action->menu())
+        action->deleteLater();
+    return TRUE;
+}
+
 BOOL CMenu::TrackPopupMenu(UINT, int x, int y, CWnd* owner, const RECT*)
 {
     if (!m_popup || !owner || !owner->GetSafeHwnd() || !IsGuiThread())

@@ -44,6 +44,12 @@ UINT CommandIdOf(const QAction* action);
 // Items may be chosen with either mouse button.
 constexpr UINT TPM_RIGHTBUTTON = 0x0002;
 
+// How ModifyMenu and RemoveMenu find their item: by its command id, or by
+// its index in the popup. A modified item is a text item.
+constexpr UINT MF_BYCOMMAND = 0x0000;
+constexpr UINT MF_BYPOSITION = 0x0400;
+constexpr UINT MF_STRING = 0x0000;
+
 // A menu resource whose popups open as context menus:
 //     CMenu menu;
 //     if (menu.LoadMenu(id))
@@ -63,6 +69,11 @@ public:
     // belongs to this menu.
     CMenu* GetSubMenu(int index);
     int GetMenuItemCount() const;
+    // The item at `position` (an id or an index, see MF_BYCOMMAND) gets the
+    // command `newId` and the text `text`; FALSE when there is no such item.
+    BOOL ModifyMenu(UINT position, UINT flags, UINT newId, const char* text);
+    // Takes the item out of the popup; FALSE when there is no such item.
+    BOOL RemoveMenu(UINT position, UINT flags);
 
     // Opens the popup at (x, y) in screen coordinates and returns once it
     // has closed; FALSE when it cannot open. A chosen item's command is
@@ -74,6 +85,7 @@ public:
 
 private:
     explicit CMenu(QMenu* popup);
+    QAction* FindItem(UINT position, UINT flags) const;
 
     std::unique_ptr<QMenuBar> m_bar;
     QMenu* m_popup = nullptr;

@@ -590,6 +590,32 @@ TEST_F(ChildWndTest, ContextMenuFromResourcesSendsItsCommandToTheWindow)
     EXPECT_FALSE(menu.GetSubMenu(0)->TrackPopupMenu(TPM_RIGHTBUTTON, 0, 0, nullptr));
 }
 
+TEST_F(ChildWndTest, APopupItemIsRenamedOrRemovedByItsCommandOrPlace)
+{
+    CMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(128));
+    CMenu* file = menu.GetSubMenu(0);
+    ASSERT_NE(file, nullptr);
+    const int items = file->GetMenuItemCount();
+    const auto texts = [file] {
+        std::vector<std::string> out;
+        for (QAction* a : file->GetQMenu()->actions())
+            out.push_back(a->isSeparator() ? "-" : a->text().toStdString() + "=" + std::to_string(CommandIdOf(a)));
+        return out;
+    };
+
+    EXPECT_TRUE(file->ModifyMenu(ID_FILE_OPEN, MF_BYCOMMAND | MF_STRING, 40000, "Open &Station 7"));
+    EXPECT_EQ(texts().at(2), "Open &Station 7=40000");
+    EXPECT_FALSE(file->ModifyMenu(ID_FILE_OPEN, MF_BYCOMMAND, ID_FILE_OPEN, "gone")) << "renumbered";
+    EXPECT_TRUE(file->RemoveMenu(40000, MF_BYCOMMAND));
+    EXPECT_TRUE(file->RemoveMenu(0, MF_BYPOSITION));
+    EXPECT_EQ(file->GetMenuItemCount(), items - 2);
+    EXPECT_EQ(texts().at(0), "&Reprocess Data=32848");
+    EXPECT_FALSE(file->RemoveMenu(ID_FILE_NEW, MF_BYCOMMAND));
+    EXPECT_FALSE(file->RemoveMenu(static_cast<UINT>(items), MF_BYPOSITION));
+    EXPECT_FALSE(menu.ModifyMenu(0, MF_BYPOSITION, 1, "a popup")) << "only items take a command";
+}
+
 TEST_F(ChildWndTest, AWindowDestroyedInItsOwnHandlerIsDeletedOnce)
 {
     int deleted = 0;

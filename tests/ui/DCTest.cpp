@@ -437,6 +437,52 @@ TEST(DCTest, DrawTextCentresOneLineAndMeasures)
     EXPECT_EQ(dc.GetTextExtent("abcd").cx, 28);
 }
 
+TEST(DCTest, TheViewportOriginMovesEveryDrawingCallButNotTheClip)
+{
+    RecordingDC dc;
+    CFont font;
+    SelectArial(dc, font, 100);
+    EXPECT_EQ(dc.SetViewportOrg(-30, -40), (POINT{0, 0}));
+    EXPECT_EQ(dc.OffsetViewportOrg(10, 0), (POINT{-30, -40}));
+    EXPECT_EQ(dc.GetViewportOrg(), (POINT{-20, -40}));
+
+    dc.MoveTo(20, 40);
+    dc.LineTo(30, 40);
+    dc.FillSolidRect(20, 50, 5, 5, kRed);
+    dc.SetPixel(21, 41, kRed);
+    dc.TextOut(20, 40, "a");
+    RECT box{20, 40, 120, 80};
+    dc.DrawText("b", &box, DT_SINGLELINE);
+    RECT measured{20, 40, 20, 40};
+    dc.DrawText("bb", &measured, DT_SINGLELINE | DT_CALCRECT);
+    EXPECT_EQ(measured, (RECT{20, 40, 34, 53})) << "measured in logical units";
+
+    const auto lines = dc.Calls(DrawKind::Line);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].from, (POINT{0, 0}));
+    EXPECT_EQ(lines[0].to, (POINT{10, 0}));
+    EXPECT_EQ(dc.Calls(DrawKind::Fill).at(0).rect, (RECT{0, 10, 5, 15}));
+    EXPECT_EQ(dc.Calls(DrawKind::Pixel).at(0).from, (POINT{1, 1}));
+    const auto texts = dc.Calls(DrawKind::Text);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].rect.left, 0);
+    EXPECT_EQ(texts[0].rect.top, 0);
+    EXPECT_EQ(texts[1].rect.left, 0);
+    EXPECT_EQ(texts[1].clip, (RECT{0, 0, 100, 40})) << "the text's own rectangle, in pixels";
+
+    // A clip region is in pixels already; a clip rectangle is logical.
+    CRgn region;
+    region.CreateRectRgn(0, 0, 50, 50);
+    dc.SelectClipRgn(&region);
+    RECT clip;
+    dc.GetClipBox(&clip);
+    EXPECT_EQ(clip, (RECT{20, 40, 70, 90}));
+    dc.IntersectClipRect(30, 40, 200, 200);
+    dc.Clear();
+    dc.SetPixel(30, 40, kRed);
+    EXPECT_EQ(dc.Calls(DrawKind::Pixel).at(0).clip, (RECT{10, 0, 50, 50}));
+}
+
 TEST(DCTest, MulDivRoundsToNearest)
 {
     EXPECT_EQ(MulDiv(96, 100, 720), 13);
