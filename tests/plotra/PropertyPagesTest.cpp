@@ -180,6 +180,57 @@ TEST_F(PropertyPagesTest, ANumberFieldRefusesOtherCharactersWithABeep)
     SetMessageBeepHook(previous);
 }
 
+// --- The font page alone ---
+
+// A window that owns a font: it keeps the page last shown and counts the
+// relayouts its font asks for.
+class FontOwner : public _IWnd {
+public:
+    void InvalidateLayout() override { ++relayouts; }
+    void InvalidateRect(const RECT*) override {}
+    void SaveLastPropertyPage(int page) override { lastPage = page; }
+    int relayouts = 0;
+    int lastPage = -1;
+};
+
+TEST_F(PropertyPagesTest, TheFontPageAloneEditsAFontOfAnyWindow)
+{
+    FontOwner owner;
+    CChartFont font(&owner, nullptr, 120, 0, 0, 400, "Arial", RGB(1, 2, 3));
+    CPPFont first(IDD_PP_FONT, &font, &owner);
+    CPPFont page(IDD_PP_FONT, &font, &owner);
+    RunSheet({&first, &page}, [&](CPropertySheet& sheet) {
+        ASSERT_TRUE(sheet.SetActivePage(1));
+        EXPECT_EQ(owner.lastPage, 1);
+        EXPECT_EQ(Text(page, IDC_PP_SIZE), "12");
+        EXPECT_EQ(testsupport::Entries(page, IDC_PP_STYLE), (std::vector<std::string>{"Regular", "Bold"}));
+        EXPECT_EQ(testsupport::Entries(page, IDC_PP_SIZE).size(), 18u);
+        // Typing a size the list does not have leaves it without one.
+        Type(page, IDC_PP_SIZE, "13");
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"You must select a valid font size."});
+        EXPECT_FALSE(sheet.SetActivePage(0));
+        boxes.Clear();
+        ChooseText(page, IDC_PP_SIZE, "14");
+        ChooseText(page, IDC_PP_STYLE, "Bold");
+        sheet.PressButton(PSBTN_OK);
+    });
+    EXPECT_TRUE(boxes.Texts().empty());
+    EXPECT_EQ(font.GetWeight(), 700);
+    EXPECT_EQ(font.GetSize(), 140);
+    EXPECT_EQ(std::string(font.GetFaceName()), "Arial");
+    EXPECT_EQ(font.GetColor(), RGB(1, 2, 3)) << "the colour is no page's business";
+    EXPECT_GT(owner.relayouts, 0);
+}
+
+TEST_F(PropertyPagesTest, AFaceNameLongerThanALogicalFontHoldsIsCut)
+{
+    FontOwner owner;
+    CChartFont font(&owner, nullptr, 100, 0, 0, 400, "Arial", 0);
+    CPPFontCache cache(&font, &owner);
+    cache.SetFaceName(std::string(40, 'x'));
+    EXPECT_EQ(std::string(cache.m_logFont.lfFaceName), std::string(31, 'x'));
+}
+
 // --- Font pages over text components ---
 
 TEST_F(PropertyPagesTest, LookingThroughEveryItemAndPressingOkWritesNothing)
