@@ -26,13 +26,6 @@ void FillDigits(CComboBox& list)
         list.SetItemData(list.AddString(std::to_string(i)), static_cast<DWORD_PTR>(i));
 }
 
-int FindDigit(const CComboBox& list, int value)
-{
-    for (int i = 0; i < list.GetCount(); ++i)
-        if (static_cast<int>(list.GetItemData(i)) == value)
-            return i;
-    return CB_ERR;
-}
 
 } // namespace
 
@@ -124,7 +117,7 @@ void CPPAxisValuesText::LoadControls()
         return;
     m_bLoading = true;
     CheckDlgButton(kVisible, m_pCurrent->m_bVisible ? BST_CHECKED : BST_UNCHECKED);
-    m_listPrecision.SetCurSel(FindDigit(m_listPrecision, m_pCurrent->m_nPrecision));
+    m_listPrecision.SetCurSel(FindItemValue(m_listPrecision, m_pCurrent->m_nPrecision));
     m_bPrecisionEdited = false;
     m_bLoading = false;
     CPPFont::LoadControls();
@@ -242,7 +235,7 @@ void CPPLineLegend::SelectWidthOfLine()
     const int line = m_listLines.GetCurSel();
     if (line < 0)
         return;
-    const int entry = FindDigit(m_listWidth, m_listLines.GetItemWidth(line));
+    const int entry = FindItemValue(m_listWidth, m_listLines.GetItemWidth(line));
     m_listWidth.SetCurSel(entry != CB_ERR ? entry : m_listWidth.GetCount() - 1);
 }
 

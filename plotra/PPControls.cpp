@@ -148,17 +148,17 @@ CLineListBox::~CLineListBox() { FreeLines(); }
 CLineListBox::Line* CLineListBox::LineAt(int index) const
 {
     const DWORD_PTR data = GetItemData(index);
-    if (data == 0 || data == static_cast<DWORD_PTR>(LB_ERR))
-        return nullptr;
-    return reinterpret_cast<Line*>(data);
+    for (const auto& line : m_lines)
+        if (reinterpret_cast<DWORD_PTR>(line.get()) == data)
+            return line.get();
+    return nullptr;
 }
 
 void CLineListBox::FreeLines()
 {
-    for (int i = 0; i < GetCount(); ++i) {
-        delete LineAt(i);
+    for (int i = 0; i < GetCount(); ++i)
         SetItemData(i, 0);
-    }
+    m_lines.clear();
 }
 
 int CLineListBox::AddItem(const char* text, COLORREF color, int width)
@@ -166,7 +166,8 @@ int CLineListBox::AddItem(const char* text, COLORREF color, int width)
     const int index = AddString(text ? text : "");
     if (index < 0)
         return index;
-    SetItemData(index, reinterpret_cast<DWORD_PTR>(new Line{color, width}));
+    m_lines.push_back(std::make_unique<Line>(Line{color, width}));
+    SetItemData(index, reinterpret_cast<DWORD_PTR>(m_lines.back().get()));
     return index;
 }
 

@@ -6,7 +6,9 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/ListBox.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 class CDialog;
 class CWnd;
@@ -97,6 +99,10 @@ private:
     };
     Line* LineAt(int index) const;
     void FreeLines();
+
+    // Owned here, also when the control goes first; the items' data
+    // point at them.
+    std::vector<std::unique_ptr<Line>> m_lines;
 };
 
 // The standard colour dialog over `parent` starting on `current`, with the

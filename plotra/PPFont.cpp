@@ -21,6 +21,8 @@ constexpr int kSizeList = 1010;
 constexpr int kSample = 1006;
 constexpr int kSizes[] = {4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30};
 
+} // namespace
+
 int FindItemData(const CComboBox& list, DWORD_PTR data)
 {
     for (int i = 0; i < list.GetCount(); ++i)
@@ -29,7 +31,23 @@ int FindItemData(const CComboBox& list, DWORD_PTR data)
     return CB_ERR;
 }
 
-} // namespace
+int FindItemValue(const CComboBox& list, int value)
+{
+    return value >= 0 ? FindItemData(list, static_cast<DWORD_PTR>(value)) : CB_ERR;
+}
+
+void* ChooseItem(CComboBox& list, const void* current, const std::function<bool()>& check)
+{
+    const int sel = list.GetCurSel();
+    auto* next = sel >= 0 ? reinterpret_cast<void*>(list.GetItemData(sel)) : nullptr;
+    if (!next || next == current)
+        return nullptr;
+    if (!check()) {
+        list.SetCurSel(FindItemData(list, reinterpret_cast<DWORD_PTR>(current)));
+        return nullptr;
+    }
+    return next;
+}
 
 std::string PageString(UINT id)
 {

@@ -17,6 +17,7 @@
 #include "plotra/Component.h"
 #include "plotra/Interfaces.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -120,6 +121,14 @@ void SaveLastPage(CPropertyPage* page, _IWnd* owner);
 std::string PageString(UINT id);
 // A message box of `page` as every chart page shows its messages.
 void ShowPageMessage(CWnd* page, UINT stringId);
+// The first entry of `list` whose item data is `data`, or CB_ERR.
+int FindItemData(const CComboBox& list, DWORD_PTR data);
+// The same for a number; CB_ERR for a negative one.
+int FindItemValue(const CComboBox& list, int value);
+// The entry the user chose in an Item list whose entries carry caches:
+// null when it is the current one, or when `check` refuses to leave the
+// current one (whose entry is then selected again).
+void* ChooseItem(CComboBox& list, const void* current, const std::function<bool()>& check);
 
 // A font page over components of one kind, one cache each, chosen in the
 // Item list (1015); the first is current. A change of item first runs the
@@ -184,16 +193,9 @@ protected:
 private:
     void OnItemChanged()
     {
-        const int sel = m_listItem.GetCurSel();
-        auto* next = sel >= 0 ? reinterpret_cast<Cache*>(m_listItem.GetItemData(sel)) : nullptr;
-        if (!next || next == m_pCurrent)
+        auto* next = static_cast<Cache*>(ChooseItem(m_listItem, m_pCurrent, [this] { return CheckPage(); }));
+        if (!next)
             return;
-        if (!CheckPage()) {
-            for (int i = 0; i < m_listItem.GetCount(); ++i)
-                if (reinterpret_cast<Cache*>(m_listItem.GetItemData(i)) == m_pCurrent)
-                    m_listItem.SetCurSel(i);
-            return;
-        }
         SaveControls();
         m_pCurrent = next;
         LoadControls();

@@ -18,14 +18,6 @@ constexpr UINT kFieldMessages[] = {IDS_BAD_Y_TOP,  IDS_BAD_Y_BOTTOM,   IDS_BAD_X
                                    IDS_BAD_X_RIGHT, IDS_BAD_X_SECTIONS, IDS_BAD_Y_SECTIONS};
 constexpr int kMaxSections = 32;
 
-int FindData(const CComboBox& list, int value)
-{
-    for (int i = 0; i < list.GetCount(); ++i)
-        if (static_cast<int>(list.GetItemData(i)) == value)
-            return i;
-    return CB_ERR;
-}
-
 } // namespace
 
 // --- CPPPlotAreaCache ---
@@ -166,10 +158,10 @@ BOOL CPPPlotArea::OnInitDialog()
     m_checkGrid.SetCheck(m_pPlotArea->IsGridVisible() ? BST_CHECKED : BST_UNCHECKED);
     for (UINT i = 0; i < 5; ++i)
         m_listGridStyle.SetItemData(m_listGridStyle.AddString(PageString(IDS_GRID_SOLID + i)), i);
-    m_listGridStyle.SetCurSel(FindData(m_listGridStyle, m_pPlotArea->GetGridStyle()));
+    m_listGridStyle.SetCurSel(FindItemValue(m_listGridStyle, m_pPlotArea->GetGridStyle()));
     for (UINT i = 0; i < 3; ++i)
         m_listAspect.SetItemData(m_listAspect.AddString(PageString(IDS_ASPECT_NONE + i)), i);
-    m_listAspect.SetCurSel(FindData(m_listAspect, m_pPlotArea->GetAspectMethod()));
+    m_listAspect.SetCurSel(FindItemValue(m_listAspect, m_pPlotArea->GetAspectMethod()));
     m_bLoading = false;
     EnableGridStyle();
     return TRUE;
@@ -270,16 +262,9 @@ bool CPPPlotArea::CheckPage()
 
 void CPPPlotArea::OnItemChanged()
 {
-    const int sel = m_listItem.GetCurSel();
-    auto* next = sel >= 0 ? reinterpret_cast<CPPPlotAreaCache*>(m_listItem.GetItemData(sel)) : nullptr;
-    if (!next || next == m_pCurrent)
+    auto* next = static_cast<CPPPlotAreaCache*>(ChooseItem(m_listItem, m_pCurrent, [this] { return CheckPage(); }));
+    if (!next)
         return;
-    if (!CheckPage()) {
-        for (int i = 0; i < m_listItem.GetCount(); ++i)
-            if (reinterpret_cast<CPPPlotAreaCache*>(m_listItem.GetItemData(i)) == m_pCurrent)
-                m_listItem.SetCurSel(i);
-        return;
-    }
     SaveControls();
     m_pCurrent = next;
     LoadControls();
