@@ -23,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -178,6 +179,65 @@ TEST_F(PropertyPagesTest, ANumberFieldRefusesOtherCharactersWithABeep)
     EXPECT_EQ(edit->text().toStdString(), "1-");
     EXPECT_EQ(beeps, 4);
     SetMessageBeepHook(previous);
+}
+
+// --- The colour controls ---
+
+class ColorListDialog : public CDialog {
+public:
+    ColorListDialog() { MapNotify(IDC_PP_COLORS, CLBN_CHKCHANGE, [this] { ++checkChanges; }); }
+    int checkChanges = 0;
+};
+
+QColor PixelOf(QWidget* control, const RECT& item)
+{
+    const QImage image = control->grab().toImage();
+    return image.pixelColor(item.right - 4, (item.top + item.bottom) / 2);
+}
+
+TEST_F(PropertyPagesTest, TheColourListShowsEachEntryOnItsColourAndGreysDisabledOnes)
+{
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    ColorListDialog dialog;
+    ASSERT_TRUE(dialog.Create(IDD_PP_CONTOUR_LEGEND, &m_parent));
+    dialog.ShowWindow(SW_SHOW);
+    CColorsCheckListBox list;
+    ASSERT_TRUE(list.Attach(dialog.GetDlgItem(IDC_PP_COLORS)));
+    for (COLORREF color : {RGB(0, 0, 255), RGB(0, 255, 0)})
+        list.SetItemData(list.AddString("Colour"), color);
+    list.SetCheck(0, BST_CHECKED);
+    list.Enable(1, FALSE);
+    EXPECT_EQ(dialog.checkChanges, 0) << "code is not the user";
+    auto* widget = qobject_cast<QListWidget*>(dialog.GetDlgItem(IDC_PP_COLORS));
+    ASSERT_NE(widget, nullptr);
+    RECT first{}, second{};
+    list.GetItemRect(0, &first);
+    list.GetItemRect(1, &second);
+    EXPECT_EQ(PixelOf(widget->viewport(), first), QColor(0, 0, 255));
+    EXPECT_EQ(PixelOf(widget->viewport(), second), QColor(0xC0, 0xC0, 0xC0));
+
+    const auto clickCheckBox = [widget](const RECT& item) {
+        const QPoint at(item.left + 6, (item.top + item.bottom) / 2);
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, widget->viewport()->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(widget->viewport(), &event);
+        }
+    };
+    clickCheckBox(first);
+    EXPECT_EQ(list.GetCheck(0), BST_UNCHECKED);
+    EXPECT_EQ(dialog.checkChanges, 1);
+    clickCheckBox(second);
+    EXPECT_EQ(list.GetCheck(1), BST_UNCHECKED) << "a disabled entry keeps its check";
+    EXPECT_EQ(dialog.checkChanges, 1);
+
+    CColorStatic swatch;
+    ASSERT_TRUE(swatch.Attach(dialog.GetDlgItem(IDC_PP_LOW_SWATCH)));
+    swatch.SetUseDefault(false);
+    swatch.SetColor(RGB(10, 20, 30));
+    const QPalette palette = dialog.GetDlgItem(IDC_PP_LOW_SWATCH)->palette();
+    EXPECT_EQ(palette.color(QPalette::Window), QColor(10, 20, 30));
+    EXPECT_EQ(palette.color(QPalette::WindowText), QColor(245, 235, 225)) << "the inverse colour";
 }
 
 // --- The font page alone ---
