@@ -6,6 +6,7 @@
 #include "app/SerialDoc.h"
 #include "display/Resource.h"
 #include "display/frames/ChildFrame.h"
+#include "display/frames/ChildFrameSerial.h"
 #include "platform/StringTable.h"
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/MDIChildWnd.h"
@@ -13,8 +14,8 @@
 
 namespace {
 
-// The frame of a collect or reprocess document until the frames with their
-// own views take its place: the base frame, its placement kept in the
+// The frame of a reprocess document until the frame with its own views
+// takes its place: the base frame, its placement kept in the
 // section of string `section`, with the template's view filling it.
 template <UINT section>
 class CDocumentFrame : public CChildFrame {
@@ -33,11 +34,11 @@ protected:
 };
 
 // The frame of each document kind builds its own set of views; the view of
-// a template only serves the template's bookkeeping. Until the display
-// frames and views land, these stand in for them.
+// a template only serves the template's bookkeeping. Until the other
+// display frames and views land, these stand in for them.
 using PlaybackFrame = CMDIChildWnd; // the playback frame
 using ReprocessFrame = CDocumentFrame<IDS_WND_STATE_REPROCESS_FRAME>;
-using CollectFrame = CDocumentFrame<IDS_WND_STATE_COLLECT_FRAME>;
+using CollectFrame = CChildFrameSerial;
 using ProfileView = CView;   // the profile chart view
 using TabView = CView;       // the tabular view
 using ShipTrackView = CView; // the ship-track view

@@ -57,3 +57,41 @@ constexpr UINT IDS_TIP_GRAPH_MOVE_RIGHT = 3455;
 constexpr UINT IDS_TIP_GRAPH_SHRINK_STICKS = 3456;
 constexpr UINT IDS_TIP_GRAPH_ENLARGE_STICKS = 3457;
 constexpr UINT IDS_TIP_GRAPH_KEEP_ON_SCREEN = 3458;
+
+// The collect frame: its bars and their layouts.
+constexpr UINT IDD_COLLECT_PROCESSING_BAR = 195;
+constexpr UINT AFX_IDW_PROCESSING_BAR = 0xE822;
+constexpr UINT IDD_VIEW_SELECT_BAR = 207;
+constexpr UINT AFX_IDW_VIEW_SELECT_BAR = 0xE825;
+constexpr UINT IDB_COLLECT_GO = 198;
+constexpr UINT IDB_COLLECT_STOP = 197;
+constexpr UINT IDS_TIP_COLLECT_GO = 3469;
+constexpr UINT IDS_TIP_COLLECT_STOP = 3470;
+
+// Commands of the collect frame's Chart menu and view-select bar.
+constexpr UINT ID_CHART_BROAD_BAND = 32896;
+constexpr UINT ID_CHART_NARROW_BAND = 32897;
+constexpr UINT ID_CHART_COMBO = 32899;
+constexpr UINT ID_CHART_RAW = 32800;
+constexpr UINT ID_CHART_SHORT_AVG = 32808;
+constexpr UINT ID_CHART_LONG_AVG = 32803;
+constexpr UINT ID_CHART_PROFILE_GRAPH = 32809;
+constexpr UINT ID_CHART_QUALITY_GRAPH = 32805;
+constexpr UINT ID_CHART_VERTICAL_BEAM = 32823;
+constexpr UINT ID_CHART_PROFILE_LIST = 32888;
+constexpr UINT ID_CHART_CONTOUR = 32906;
+constexpr UINT ID_CHART_SHIP_TRACK_1 = 32871;
+constexpr UINT ID_CHART_SHIP_TRACK_2 = 32869;
+constexpr UINT ID_CHART_RESIZE = 32824;
+constexpr UINT ID_CHART_LEGEND = 32826;
+constexpr UINT ID_CHART_CONFIGURATION = 32866;
+constexpr UINT ID_CHART_VARIABLE_LEADER = 32859;
+constexpr UINT ID_CHART_BOTTOM_TRACK = 32858;
+constexpr UINT ID_CHART_WATER_TRACK = 32863;
+constexpr UINT ID_CHART_NAV = 32856;
+constexpr UINT ID_VIEW_WINDOW_BAR = 32904;
+// Ctrl+Alt+T: the band's troubleshooting table, in the playback frame.
+constexpr UINT ID_TOGGLE_TROUBLESHOOTING = 32873;
+
+// The title of the progress dialog while the collect frame saves its layout.
+inline constexpr const char* COLLECT_SAVING_TITLE = "Saving windows";

@@ -27,6 +27,8 @@ const char* ResourceKindName(ResourceKind kind)
         return "string";
     case ResourceKind::Menu:
         return "menu";
+    case ResourceKind::Accelerator:
+        return "accelerator table";
     case ResourceKind::Dialog:
         return "dialog";
     case ResourceKind::Bitmap:

@@ -1,11 +1,11 @@
 #pragma once
 // Modules: the program and each shared library that keeps resources of its
-// own. A module holds its strings, menus, dialog layouts and bitmaps by id,
-// its registry profile key and its application object. Lookups go to the
-// current module of the calling thread (the program's unless a guard says
-// otherwise), then to the class library's own resources shared by all. Every
-// entry of a library that uses its resources switches to the library's
-// module for its duration with AFX_MANAGE_STATE.
+// own. A module holds its strings, menus, accelerator tables, dialog layouts
+// and bitmaps by id, its registry profile key and its application object.
+// Lookups go to the current module of the calling thread (the program's
+// unless a guard says otherwise), then to the class library's own resources
+// shared by all. Every entry of a library that uses its resources switches
+// to the library's module for its duration with AFX_MANAGE_STATE.
 
 #include "platform/Types.h"
 
@@ -18,10 +18,11 @@
 
 class CWinApp;
 
-enum class ResourceKind { String, Menu, Dialog, Bitmap };
+enum class ResourceKind { String, Menu, Accelerator, Dialog, Bitmap };
 
 // One resource as its loader registered it: strings and bitmaps point at
-// their text or image; menus and dialog layouts at their first table entry,
+// their text or image; menus, accelerator tables and dialog layouts at their
+// first table entry,
 // with the number of entries that belong to them.
 struct ResourceItem {
     const void* data = nullptr;

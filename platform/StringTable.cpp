@@ -11,6 +11,7 @@ const StringEntry kProgramStrings[] = {
 #include "res/strings/input.inc"
 #include "res/strings/app.inc"
 #include "res/strings/display.inc"
+#include "res/strings/collect.inc"
 };
 const StringEntry kLibraryStrings[] = {
 #include "res/strings/ui.inc"

@@ -6,8 +6,6 @@
 #include "plotra/PlotArea.h"
 #include "plotra/Resource.h"
 
-#include <charconv>
-
 namespace Plotra {
 
 namespace {
@@ -54,12 +52,7 @@ void CAxisValuesText::SetScale(double scale)
 
 void CAxisValuesText::FormatValue(double value, std::string& text) const
 {
-    // Room for the longest fixed-point double with nine decimals.
-    char buffer[400];
-    const int precision = FormatPrecision(m_strFormat);
-    const auto [end, error] =
-        std::to_chars(buffer, buffer + sizeof buffer, value * m_dScale, std::chars_format::fixed, precision < 0 ? 0 : precision);
-    text.assign(buffer, error == std::errc() ? end : buffer);
+    FormatFixed(value * m_dScale, m_strFormat, text);
 }
 
 void CAxisValuesText::MeasureLabels(CDC* dc, SIZE* out)

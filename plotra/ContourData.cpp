@@ -321,6 +321,46 @@ double CContourData::GetMaxValue()
     return GetComponentMax(m_nCurrent);
 }
 
+bool CContourData::FindPoint(double x, double y, int& profile, int& bin) const
+{
+    const int count = static_cast<int>(m_profiles.size());
+    if (count == 0)
+        return false;
+    const auto at = [this](int i) { return m_profiles[static_cast<size_t>(i)]->m_dX; };
+    int found = 0;
+    if (count >= 2) {
+        const double half = (at(1) - at(0)) / 2.0;
+        if (x < at(0) - half)
+            return false;
+        if (x >= at(0) + half) {
+            found = -1;
+            for (int i = 1; i < count && found < 0; ++i) {
+                if (i == count - 1) {
+                    if (x >= at(i) + (at(i) - at(i - 1)) / 2.0)
+                        return false;
+                    found = i;
+                } else if (x < at(i) + (at(i + 1) - at(i)) / 2.0) {
+                    found = i;
+                }
+            }
+        }
+    }
+    const CContourProfile& p = *m_profiles[static_cast<size_t>(found)];
+    if (m_nCurrent < 0 || m_nCurrent >= static_cast<int>(p.m_values.size()))
+        return false;
+    const int bins = static_cast<int>(p.m_values[static_cast<size_t>(m_nCurrent)].size());
+    const double size = std::fabs(p.m_dBinSize);
+    for (int j = 0; j < bins; ++j) {
+        const double lower = p.m_dFirstEdge + j * p.m_dBinSize;
+        if (y >= lower && y < lower + size) {
+            profile = found;
+            bin = j;
+            return true;
+        }
+    }
+    return false;
+}
+
 double CContourData::GetFirstX() { return m_profiles.empty() ? 0.0 : m_profiles.front()->m_dX; }
 
 double CContourData::GetLastX() { return m_profiles.empty() ? 0.0 : m_profiles.back()->m_dX; }

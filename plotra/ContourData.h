@@ -101,6 +101,11 @@ public:
     int GetLineCount() const { return m_nLines; }
     int GetStride() const { return m_nStride; }
     int GetCapacity() const { return m_nCapacity; }
+    // The profile whose column holds X value `x` (each reaches half way to
+    // its neighbours; a single profile holds every x) and the bin of the
+    // current component whose span holds `y`, lower end included; false
+    // outside the profiles or the bins.
+    bool FindPoint(double x, double y, int& profile, int& bin) const;
 
 private:
     template <class T>

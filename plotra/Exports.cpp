@@ -1,6 +1,7 @@
 #include "plotra/Exports.h"
 
 #include "plotra/ChartFactory.h"
+#include "plotra/ContourChart.h"
 #include "plotra/NiceScale.h"
 #include "plotra/PlotraApp.h"
 #include "plotra/Tabular.h"
@@ -9,11 +10,9 @@
 #include <cmath>
 #include <utility>
 
-// The chart kinds are made here once they exist; until then their
-// factories make nothing.
-extern "C" Plotra::IContourChart* CreateContourChart(const RECT*, HWND, UINT)
+extern "C" Plotra::IContourChart* CreateContourChart(const RECT* rect, HWND parent, UINT id)
 {
-    return nullptr;
+    return Plotra::CreateChart<Plotra::CContourChart>(rect, parent, id, 0);
 }
 
 extern "C" Plotra::ITabularWnd* CreateTabularWnd(const RECT* rect, HWND parent, UINT id)

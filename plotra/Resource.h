@@ -54,6 +54,7 @@ constexpr UINT IDS_PLOT_AREA = 8509;
 constexpr UINT IDS_LEGEND = 8510;
 constexpr UINT IDS_STICK_LEGEND = 8512;
 constexpr UINT IDS_STICK_LEGEND_2 = 8513;
+constexpr UINT IDS_BAR_LEGEND = 8552;       // "Legend"
 // Tooltip texts of the data sets.
 constexpr UINT IDS_BAD = 8605;              // "Bad"
 constexpr UINT IDS_POINT_PAIRED = 8700;     // line, X name, x, Y name, y
@@ -62,8 +63,12 @@ constexpr UINT IDS_POINT_LINE = 8703;       // line, value
 constexpr UINT IDS_POINT_STICK = 8704;      // line, set name, magnitude, direction
 constexpr UINT IDS_POINT_STICK_SET = 8705;  // "(Mag, Dir) "
 constexpr UINT IDS_POINT_STICK_BAD = 8706;  // line, set name
+constexpr UINT IDS_POINT_CONTOUR = 8707;    // X name, x, Y name, y, Z name, value
 constexpr UINT IDS_NAME_X = 8750;           // "x"
 constexpr UINT IDS_NAME_Y = 8751;           // "y"
+constexpr UINT IDS_NAME_Z = 8752;           // "z"
+// The base colours' names, Blue to Red.
+constexpr UINT IDS_COLOR_FIRST = 9001;
 constexpr UINT IDS_PROPERTIES = 8802;
 constexpr UINT IDS_ERROR_TEXT = 8900;
 constexpr UINT IDS_ERROR_SOURCE = 8901;

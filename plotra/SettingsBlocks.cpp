@@ -1,6 +1,7 @@
 #include "plotra/SettingsBlocks.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <utility>
 
@@ -120,6 +121,16 @@ int FormatPrecision(std::string_view format)
         format[3] != 'f')
         return -1;
     return format[2] - '0';
+}
+
+void FormatFixed(double value, std::string_view format, std::string& text)
+{
+    // Room for the longest fixed-point double with nine decimals.
+    char buffer[400];
+    const int precision = FormatPrecision(format);
+    const auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, precision < 0 ? 0 : precision);
+    text.assign(buffer, error == std::errc() ? end : buffer);
 }
 
 bool SaveFormatBlock(IStream* stream, std::string_view format)

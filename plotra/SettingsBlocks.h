@@ -75,6 +75,9 @@ bool LoadTextDataBlock(IStream* stream, TextDataBlock& text);
 std::string PrecisionFormat(int digits);
 // N of such a format, or -1 for any other text.
 int FormatPrecision(std::string_view format);
+// `value` written with such a format (none for any other: no decimals),
+// with a decimal point whatever the locale.
+void FormatFixed(double value, std::string_view format, std::string& text);
 // The values text's block after its text data block.
 bool SaveFormatBlock(IStream* stream, std::string_view format);
 bool LoadFormatBlock(IStream* stream, std::string& format);

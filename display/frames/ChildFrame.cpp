@@ -295,11 +295,10 @@ CView* const* CChildFrame::GetViewList(int viewKind)
 void CChildFrame::ResetViews(int viewKind)
 {
     CView* const* list = GetViewList(viewKind);
+    // A view that keeps nothing of the feed is passed over.
     for (CView* const* entry = list; entry && *entry; ++entry) {
-        auto* view = dynamic_cast<IFeedView*>(*entry);
-        if (!view)
-            break;
-        view->OnFeedEnded();
+        if (auto* view = dynamic_cast<IFeedView*>(*entry))
+            view->OnFeedEnded();
     }
 }
 
@@ -357,8 +356,7 @@ SIZE CChildFrame::GetDialogTemplateSize(UINT templateId) const
 
 BOOL CChildFrame::CreateNestedHider(CHiderWnd& parent, int row, int col, CHiderWnd& child, int rows, int cols)
 {
-    return child.CreateHider(&parent, rows, cols, WS_CHILD | WS_VISIBLE | WS_BORDER,
-                             CSplitterModel::IdFromRowCol(row, col));
+    return ::CreateNestedHider(parent, row, col, child, rows, cols);
 }
 
 CView* CChildFrame::CreatePane(CHiderWnd& hider, int row, int col, CCreateContext::ViewFactory viewClass, int width,
@@ -434,6 +432,43 @@ void CChildFrame::OnGraphBarCommand(int controlId)
         return;
     }
     ApplyDepthRange();
+}
+
+void ApplyShipTrackButton(IShipTrackChart& chart, int controlId)
+{
+    switch (controlId) {
+    case IDC_GRAPH_ENLARGE_VERTICAL:
+    case IDC_GRAPH_ENLARGE_HORIZONTAL:
+        chart.ZoomIn();
+        break;
+    case IDC_GRAPH_SHRINK_VERTICAL:
+    case IDC_GRAPH_SHRINK_HORIZONTAL:
+        chart.ZoomOut();
+        break;
+    case IDC_GRAPH_MOVE_DOWN:
+        chart.StepForward(1);
+        break;
+    case IDC_GRAPH_MOVE_UP:
+        chart.StepBack(1);
+        break;
+    case IDC_GRAPH_MOVE_LEFT:
+        chart.StepForward(0);
+        break;
+    case IDC_GRAPH_MOVE_RIGHT:
+        chart.StepBack(0);
+        break;
+    case IDC_GRAPH_ENLARGE_STICKS:
+        chart.EnlargeSticks();
+        break;
+    case IDC_GRAPH_SHRINK_STICKS:
+        chart.ShrinkSticks();
+        break;
+    case IDC_GRAPH_KEEP_ON_SCREEN:
+        chart.KeepPositionOnScreen();
+        break;
+    default:
+        break;
+    }
 }
 
 // --- Bars ---

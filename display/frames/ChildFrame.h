@@ -16,6 +16,7 @@
 #include "display/frames/DisplayTypes.h"
 #include "display/frames/HiderWnd.h"
 #include "display/frames/ViewThread.h"
+#include "display/views/ViewSources.h"
 #include "options/WndState.h"
 #include "platform/ui/BitmapButton.h"
 #include "platform/ui/DialogBar.h"
@@ -26,18 +27,7 @@
 
 class CCmdUI;
 
-constexpr DWORD WS_BORDER = 0x00800000;
-
-// A view that a display feed serves. When the feed of its kind has ended,
-// the frame tells it (ResetViews): a table forgets the ensemble it holds,
-// the other views keep what they show.
-class IFeedView {
-public:
-    virtual ~IFeedView() = default;
-    virtual void OnFeedEnded() {}
-};
-
-class CChildFrame : public CMDIChildWnd, public IChildFrame {
+class CChildFrame : public CMDIChildWnd, public IChildFrame, public IViewFrame {
 public:
     static constexpr int VIEW_SLOTS = 87;
     // Entries of a view list, the terminating null included.
@@ -89,11 +79,13 @@ public:
     void SetDisplayUnits(int velocityUnit, int depthUnit) override;
     int GetDataKindCode() const override { return m_nDataKind; }
 
-    // --- Bands ---
+    // --- Bands and units, as the views ask them ---
     // Whether the data of the band come in the first profile set.
-    BOOL IsBandInFirstSet(DisplayBand band) const;
+    BOOL IsBandInFirstSet(DisplayBand band) const override;
     // Whether the ensembles lack the data of the band.
-    BOOL IsBandMissing(DisplayBand band) const;
+    BOOL IsBandMissing(DisplayBand band) const override;
+    int GetVelocityUnit() const override { return m_nVelUnit; }
+    int GetDepthUnit() const override { return m_nDepthUnit; }
     // "Keep on screen" of the Graph bar is ticked.
     BOOL IsKeepOnScreen() const;
     // The value that belongs to the current band (the first for another).
@@ -168,14 +160,19 @@ protected:
     // The profile name of the bar state: the frame store's section.
     const std::string& GetBarStateProfile() const { return m_frameState.m_strSection; }
 
-private:
     // The bar toggles and their update handlers.
     void ToggleBar(CDialogBar& bar);
     void UpdateBarToggle(CCmdUI* ui, CDialogBar& bar);
+
+private:
     // Until every feed has finished.
     void WaitForFeeds();
     CViewThread* ThreadOf(int viewKind);
 };
+
+// A Graph-bar button (move, zoom, sticks, "Keep on screen") on one
+// ship-track chart; other ids change nothing.
+void ApplyShipTrackButton(IShipTrackChart& chart, int controlId);
 
 // PreCreateWindow's rectangle: the stored normal rectangle moved onto the
 // area when its corner lies off it, cut to end inside it from where it

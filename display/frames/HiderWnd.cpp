@@ -84,6 +84,12 @@ CWnd* CHiderWnd::GetHomePane(int row, int col) const
     return m_panes[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
 }
 
+BOOL CreateNestedHider(CHiderWnd& parent, int row, int col, CHiderWnd& child, int rows, int cols)
+{
+    return child.CreateHider(&parent, rows, cols, WS_CHILD | WS_VISIBLE | WS_BORDER,
+                             CSplitterModel::IdFromRowCol(row, col));
+}
+
 // --- Indices ---
 
 bool CHiderWnd::IsColumnShown(int col) const

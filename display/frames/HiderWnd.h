@@ -15,6 +15,8 @@
 
 #include <array>
 
+constexpr DWORD WS_BORDER = 0x00800000;
+
 class CHiderWnd : public CSplitterWnd {
 public:
     static constexpr int MAX = WINDOW_STATE_MAX_PANES;
@@ -124,3 +126,7 @@ private:
 
     bool m_bCollapsed = false;
 };
+
+// `child` as a visible bordered pane (row, col) of `parent`, with the id of
+// that pane; FALSE when it cannot be made.
+BOOL CreateNestedHider(CHiderWnd& parent, int row, int col, CHiderWnd& child, int rows, int cols);

@@ -121,7 +121,7 @@ void CViewThread::Announce()
     // Under the lock, so that no view copies an ensemble half written.
     std::lock_guard hold(m_lock);
     for (HWND view : m_views)
-        ::PostMessage(view, WM_NEW_ENSEMBLE, reinterpret_cast<WPARAM>(this), 0);
+        ::PostMessage(view, WM_NEW_ENSEMBLE, FeedParam(this), 0);
 }
 
 void CViewThread::Stream()

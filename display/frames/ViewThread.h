@@ -2,7 +2,7 @@
 // A display feed: follows one sequence of recording files on a reader of its
 // own, keeps the newest ensemble under its lock and announces every ensemble
 // in turn to the views of its kind by posting WM_NEW_ENSEMBLE (wParam: this
-// thread) to their handles. It never calls into a window; the views copy the
+// thread as its IEnsembleFeed, FeedParam) to their handles. It never calls into a window; the views copy the
 // ensemble on the GUI thread with TakeEnsemble. The object belongs to its
 // child frame and serves any number of runs.
 
@@ -10,6 +10,7 @@
 #include "core/EnsFileIO.h"
 #include "core/KvFile.h"
 #include "core/Thread.h"
+#include "display/views/ViewSources.h"
 #include "platform/Event.h"
 
 #include <string>
@@ -28,7 +29,7 @@ constexpr DWORD VIEW_THREAD_OPEN_RETRY_MS = 1000;
 constexpr DWORD VIEW_THREAD_NO_DATA_MS = 300;
 constexpr DWORD VIEW_THREAD_AFTER_ENSEMBLE_MS = 100;
 
-class CViewThread : public CThread {
+class CViewThread : public CThread, public IEnsembleFeed {
 public:
     CViewThread();
     // Waits for a thread still running (the frame is never destroyed under
@@ -50,7 +51,7 @@ public:
                CRunDocument* doc, bool autoDelete);
 
     // The newest ensemble, copied under the lock (GUI thread).
-    void TakeEnsemble(CEns& ens);
+    void TakeEnsemble(CEns& ens) override;
 
     // A thread of this object has started and not yet finished.
     bool IsRunning() const;

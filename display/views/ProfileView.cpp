@@ -8,7 +8,6 @@
 #include "core/VerticalBeam.h"
 #include "core/WindowMessages.h"
 #include "display/frames/ChildFrame.h"
-#include "display/frames/ViewThread.h"
 #include "display/views/ViewSources.h"
 
 #include <QWidget>
@@ -132,10 +131,7 @@ LRESULT CProfileView::OnNewEnsemble(WPARAM wParam, LPARAM)
         return 0;
     // The display feeds post themselves; without one a playback document
     // gives its current ensemble.
-    if (auto* feed = reinterpret_cast<CViewThread*>(wParam))
-        feed->TakeEnsemble(m_ens);
-    else
-        TakeViewEnsemble(0, GetDocument(), m_ens);
+    TakeViewEnsemble(wParam, GetDocument(), m_ens);
     if (!m_ens.is_valid() || !HasKindData(*frame))
         return 0;
     if (!m_bChartReady) {

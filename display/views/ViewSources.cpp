@@ -14,7 +14,7 @@ IViewFrame* FindViewFrame(const CView& view)
 bool TakeViewEnsemble(WPARAM feed, CDocument* doc, CEns& ens)
 {
     if (feed) {
-        reinterpret_cast<IEnsembleFeed*>(feed)->TakeEnsemble(ens);
+        FeedFromParam(feed)->TakeEnsemble(ens);
         return true;
     }
     // The ensemble the playback reader framed last.

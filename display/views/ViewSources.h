@@ -23,12 +23,49 @@ public:
 };
 
 // The feed that posts WM_NEW_ENSEMBLE with itself, as this interface's
-// pointer, in wParam.
+// pointer, in wParam (FeedParam); views read it back with FeedFromParam.
 class IEnsembleFeed {
 public:
     virtual ~IEnsembleFeed() = default;
     // Copies the newest ensemble under the feed's lock (GUI thread).
     virtual void TakeEnsemble(CEns& ens) = 0;
+};
+
+inline WPARAM FeedParam(IEnsembleFeed* feed)
+{
+    return reinterpret_cast<WPARAM>(feed);
+}
+
+inline IEnsembleFeed* FeedFromParam(WPARAM wParam)
+{
+    return reinterpret_cast<IEnsembleFeed*>(wParam);
+}
+
+// A view that a display feed serves. When the feed of its kind has ended,
+// the frame tells it (CChildFrame::ResetViews): a table forgets the
+// ensemble it holds; views without this interface keep what they show.
+class IFeedView {
+public:
+    virtual ~IFeedView() = default;
+    virtual void OnFeedEnded() {}
+};
+
+// A ship-track view as the frames drive it: the Graph bar's move, zoom and
+// stick buttons, "Keep on screen" and the Chart menu's legends.
+class IShipTrackChart {
+public:
+    virtual ~IShipTrackChart() = default;
+    virtual void ZoomIn() = 0;
+    virtual void ZoomOut() = 0;
+    // Axis 0 runs east, axis 1 north.
+    virtual void StepForward(int axis) = 0;
+    virtual void StepBack(int axis) = 0;
+    virtual void EnlargeSticks() = 0;
+    virtual void ShrinkSticks() = 0;
+    // The stick and line legends.
+    virtual void ToggleLegends() = 0;
+    // Brings the current ship position into view.
+    virtual void KeepPositionOnScreen() = 0;
 };
 
 class CDocument;

@@ -10,13 +10,12 @@
 #include "core/FixedLeader.h"
 #include "core/VariableLeader.h"
 #include "display/views/TabTable.h"
+#include "display/views/ViewSources.h"
 #include "platform/ui/FormView.h"
 
 #include <memory>
 
-class IViewFrame;
-
-class CViewTab : public CFormView, public ITableSink {
+class CViewTab : public CFormView, public ITableSink, public IFeedView {
 public:
     CViewTab(UINT templateId, std::unique_ptr<CTabTable> table);
     ~CViewTab() override;
@@ -28,6 +27,7 @@ public:
     // has stopped, marking the table as holding no ensemble of a run.
     BOOL HasEnsemble() const { return m_bHasEnsemble ? TRUE : FALSE; }
     void ClearHasEnsemble() { m_bHasEnsemble = 0; }
+    void OnFeedEnded() override { ClearHasEnsemble(); }
 
     // The table's fields from the view's ensemble, and the blank table.
     virtual void FillTable();

@@ -1,25 +1,19 @@
 #include "platform/ui/BitmapButton.h"
 
-#include "platform/ui/Bitmap.h"
-
 #include <QIcon>
+#include <QPixmap>
 #include <QPushButton>
-
-BOOL CBitmap::LoadBitmap(UINT resourceId)
-{
-    m_pixmap = LoadBitmapResource(resourceId);
-    return IsLoaded();
-}
 
 BOOL SetButtonImage(QWidget* button, UINT imageType, const CBitmap& bitmap)
 {
     auto* push = qobject_cast<QPushButton*>(button);
-    if (!push || imageType != IMAGE_BITMAP || !bitmap.IsLoaded())
+    if (!push || imageType != IMAGE_BITMAP || !bitmap.GetImage())
         return FALSE;
     if (!push->text().isEmpty())
         push->setAccessibleName(push->text());
     push->setText(QString());
-    push->setIcon(QIcon(bitmap.GetPixmap()));
-    push->setIconSize(bitmap.GetPixmap().size());
+    const QPixmap pixmap = QPixmap::fromImage(bitmap.ToImage());
+    push->setIcon(QIcon(pixmap));
+    push->setIconSize(pixmap.size());
     return TRUE;
 }

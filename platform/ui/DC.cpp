@@ -1,5 +1,6 @@
 #include "platform/ui/DC.h"
 
+#include "platform/ui/Bitmap.h"
 #include "platform/ui/Wnd.h"
 
 #include <QFontMetrics>
@@ -483,6 +484,17 @@ BOOL CBitmap::CreateCompatibleBitmap(CDC* dc, int width, int height)
 {
     const int bits = dc ? dc->GetDeviceCaps(BITSPIXEL) : ScreenDeviceCaps().bitsPerPixel;
     return CreateBitmap(width, height, 1, bits == 1 ? 1 : 32);
+}
+
+BOOL CBitmap::LoadBitmap(UINT resourceId)
+{
+    DeleteObject();
+    const QPixmap pixmap = LoadBitmapResource(resourceId);
+    if (pixmap.isNull())
+        return FALSE;
+    m_image = std::make_unique<QImage>(pixmap.toImage().convertToFormat(QImage::Format_RGB32));
+    m_nBitsPerPixel = 32;
+    return TRUE;
 }
 
 BOOL CBitmap::DeleteObject()

@@ -199,6 +199,9 @@ public:
     BOOL CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits = nullptr);
     // As deep as `dc`'s pixels.
     BOOL CreateCompatibleBitmap(CDC* dc, int width, int height);
+    // The bitmap resource `resourceId` (res/bitmaps/), 32 bits deep; FALSE,
+    // and nothing loaded, when the resource does not exist.
+    BOOL LoadBitmap(UINT resourceId);
     BOOL DeleteObject() override;
     SIZE GetSize() const;
     int GetBitsPerPixel() const { return m_nBitsPerPixel; }

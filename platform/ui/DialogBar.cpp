@@ -159,6 +159,20 @@ void CDialogBar::SetDockSide(DWORD side)
     m_toolBar->setVisible(visible);
 }
 
+bool CDialogBar::AppendToDock(DWORD side, bool newRow)
+{
+    auto* main = m_toolBar ? qobject_cast<QMainWindow*>(m_toolBar->parentWidget()) : nullptr;
+    const Qt::ToolBarArea area = AreaOf(side);
+    if (!main || !(m_toolBar->allowedAreas() & area))
+        return false;
+    const bool visible = m_toolBar->isVisibleTo(main);
+    if (newRow)
+        main->addToolBarBreak(area);
+    main->addToolBar(area, m_toolBar);
+    m_toolBar->setVisible(visible);
+    return true;
+}
+
 void CDialogBar::OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler)
 {
     QWidget* page = GetWidget();

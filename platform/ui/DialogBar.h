@@ -33,6 +33,7 @@ public:
     void ShowBar(BOOL show) override;
     DWORD GetDockSide() const override;
     void SetDockSide(DWORD side) override;
+    bool AppendToDock(DWORD side, bool newRow) override;
 
     void OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler) override;
 

@@ -34,6 +34,7 @@ const DialogItem kProgramLayouts[] = {
 #include "res/dialogs/app.inc"
 #include "res/dialogs/options.inc"
 #include "res/dialogs/display.inc"
+#include "res/dialogs/collect.inc"
 #include "res/dialogs/tables.inc"
 #include "res/dialogs/tools.inc"
 };
@@ -104,6 +105,36 @@ QString WithoutMnemonics(const QString& text)
     return shown;
 }
 
+// A push button whose check state only code changes.
+class CPushLikeButton final : public QPushButton {
+public:
+    CPushLikeButton(const QString& text, QWidget* parent) : QPushButton(text, parent) { setCheckable(true); }
+
+protected:
+    void nextCheckState() override {}
+};
+
+QWidget* MakeCheckBox(const QString& text, QWidget* owner, const QPointer<QWidget>& notifyTo, int id)
+{
+    auto* box = new QCheckBox(text, owner);
+    QObject::connect(box, &QAbstractButton::clicked, owner, [notifyTo, id] { Notify(notifyTo, id, BN_CLICKED); });
+    return box;
+}
+
+QWidget* MakeRadio(const QString& text, QWidget* owner, const QPointer<QWidget>& notifyTo, int id)
+{
+    auto* radio = new QRadioButton(text, owner);
+    // A click checks the button and clears the others of its layout
+    // group, before the owner hears of it; code sets each one alone.
+    radio->setAutoExclusive(false);
+    QObject::connect(radio, &QAbstractButton::clicked, owner, [radio] {
+        for (QAbstractButton* b : GetRadioGroup(radio))
+            b->setChecked(b == radio);
+    });
+    QObject::connect(radio, &QAbstractButton::clicked, owner, [notifyTo, id] { Notify(notifyTo, id, BN_CLICKED); });
+    return radio;
+}
+
 QWidget* MakeControl(const DialogItem& item, QWidget* owner)
 {
     const QString text = QString::fromUtf8(item.text);
@@ -143,23 +174,17 @@ QWidget* MakeControl(const DialogItem& item, QWidget* owner)
         QObject::connect(button, &QAbstractButton::clicked, owner, [notifyTo, id] { Notify(notifyTo, id, BN_CLICKED); });
         return button;
     }
-    case DialogItemKind::CheckBox: {
-        auto* box = new QCheckBox(text, owner);
-        QObject::connect(box, &QAbstractButton::clicked, owner, [notifyTo, id] { Notify(notifyTo, id, BN_CLICKED); });
-        return box;
-    }
-    case DialogItemKind::Radio: {
-        auto* radio = new QRadioButton(text, owner);
-        // A click checks the button and clears the others of its layout
-        // group, before the owner hears of it; code sets each one alone.
-        radio->setAutoExclusive(false);
-        QObject::connect(radio, &QAbstractButton::clicked, owner, [radio] {
-            for (QAbstractButton* b : GetRadioGroup(radio))
-                b->setChecked(b == radio);
-        });
-        QObject::connect(radio, &QAbstractButton::clicked, owner, [notifyTo, id] { Notify(notifyTo, id, BN_CLICKED); });
-        return radio;
-    }
+    case DialogItemKind::CheckBox:
+    case DialogItemKind::Radio:
+        if (item.style & CTL_PUSHLIKE) {
+            auto* button = new CPushLikeButton(text, owner);
+            button->setAutoDefault(false);
+            QObject::connect(button, &QAbstractButton::clicked, owner,
+                             [notifyTo, id] { Notify(notifyTo, id, BN_CLICKED); });
+            return button;
+        }
+        return item.kind == DialogItemKind::CheckBox ? MakeCheckBox(text, owner, notifyTo, id)
+                                                     : MakeRadio(text, owner, notifyTo, id);
     case DialogItemKind::Edit: {
         auto* edit = new QLineEdit(owner);
         InstallEditTypingRules(edit, (item.style & CTL_NUMBER) != 0);

@@ -47,6 +47,10 @@ constexpr DWORD CTL_SORT = 0x0800;     // combo: entries kept in alphabetical or
 constexpr DWORD CTL_SIMPLE = 0x2000;   // combo: an edit over a list always shown (the height holds both)
 constexpr DWORD CTL_CHECKLIST = 0x4000; // list box: a check box before every entry
 constexpr DWORD CTL_NOSELECT = 0x8000;  // list box: entries cannot be selected
+// Check box or radio button: a push button that stays pressed while checked.
+// A click only notifies its owner; the check comes from code (the update
+// handlers of a bar), never from the click itself.
+constexpr DWORD CTL_PUSHLIKE = 0x1000;
 
 // Control notification codes (high word of WM_COMMAND's wParam).
 constexpr UINT BN_CLICKED = 0;        // a button was clicked by the user

@@ -1,6 +1,7 @@
 #include "platform/ui/FrameWnd.h"
 
 #include "platform/Registry.h"
+#include "platform/ui/Accelerators.h"
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/MDIChildWnd.h"
 #include "platform/ui/Menu.h"
@@ -10,6 +11,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -136,6 +138,8 @@ BOOL CFrameWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent)
         DestroyWindow();
         return FALSE;
     }
+    // Most frames have no keys of their own.
+    InstallAccelerators(*this, resourceId);
     JoinIdleUpdates();
     return TRUE;
 }
@@ -302,9 +306,10 @@ void CFrameWnd::LoadBarState(const std::string& profile)
         constexpr int missing = -1;
         const int visible = static_cast<int>(GetProfileInt(section, "Visible", missing));
         const auto side = static_cast<DWORD>(GetProfileInt(section, "DockSide", 0));
-        if (side == CBRS_ALIGN_LEFT || side == CBRS_ALIGN_TOP || side == CBRS_ALIGN_RIGHT ||
-            side == CBRS_ALIGN_BOTTOM)
-            bar->SetDockSide(side);
+        if ((side == CBRS_ALIGN_LEFT || side == CBRS_ALIGN_TOP || side == CBRS_ALIGN_RIGHT ||
+             side == CBRS_ALIGN_BOTTOM) &&
+            side != bar->GetDockSide())
+            DockControlBar(bar, side);
         if (visible == 0 || visible == 1)
             bar->ShowBar(visible);
     }
@@ -313,6 +318,97 @@ void CFrameWnd::LoadBarState(const std::string& profile)
 void CFrameWnd::RemoveControlBar(CControlBar* bar)
 {
     m_bars.erase(std::remove(m_bars.begin(), m_bars.end(), bar), m_bars.end());
+    ForgetDocked(bar);
+}
+
+CFrameWnd::DockRows& CFrameWnd::RowsAt(DWORD side)
+{
+    switch (side) {
+    case CBRS_ALIGN_BOTTOM:
+        return m_dockRows[1];
+    case CBRS_ALIGN_LEFT:
+        return m_dockRows[2];
+    case CBRS_ALIGN_RIGHT:
+        return m_dockRows[3];
+    default:
+        return m_dockRows[0];
+    }
+}
+
+void CFrameWnd::ForgetDocked(CControlBar* bar)
+{
+    for (DockRows& rows : m_dockRows) {
+        for (auto& row : rows)
+            row.erase(std::remove(row.begin(), row.end(), bar), row.end());
+        rows.erase(std::remove_if(rows.begin(), rows.end(), [](const auto& row) { return row.empty(); }),
+                   rows.end());
+    }
+}
+
+void CFrameWnd::DockControlBar(CControlBar* bar, DWORD side, const RECT* rect)
+{
+    if (!bar || !bar->GetSafeHwnd() || std::find(m_bars.begin(), m_bars.end(), bar) == m_bars.end())
+        return;
+    side &= CBRS_ALIGN_ANY;
+    if (side != CBRS_ALIGN_LEFT && side != CBRS_ALIGN_TOP && side != CBRS_ALIGN_RIGHT && side != CBRS_ALIGN_BOTTOM)
+        side = bar->GetDockSide() ? bar->GetDockSide() : CBRS_ALIGN_TOP;
+    // Where it goes, found before it leaves its own row.
+    DockRows& rows = RowsAt(side);
+    CControlBar* before = nullptr;
+    if (rect) {
+        const POINT corner{rect->left, rect->top};
+        for (const auto& row : rows) {
+            for (CControlBar* docked : row) {
+                RECT r{};
+                docked->GetWindowRect(&r);
+                if (docked != bar && corner.x >= r.left && corner.x < r.right && corner.y >= r.top &&
+                    corner.y < r.bottom)
+                    before = docked;
+            }
+        }
+    }
+    // A side the bar may not use leaves it where it was.
+    if (!bar->AppendToDock(side, false))
+        return;
+    ForgetDocked(bar);
+    if (before) {
+        for (auto& row : rows) {
+            auto at = std::find(row.begin(), row.end(), before);
+            if (at != row.end()) {
+                row.insert(at + 1, bar);
+                break;
+            }
+        }
+    } else {
+        rows.push_back({bar});
+    }
+    // The side's bars again in their order: each goes to the end.
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        for (std::size_t i = 0; i < rows[r].size(); ++i)
+            rows[r][i]->AppendToDock(side, r > 0 && i == 0);
+    }
+}
+
+void CFrameWnd::RecalcLayout()
+{
+    // From the outside in: a frame inside another window (an MDI child)
+    // gets its size from the layouts around it.
+    std::vector<QWidget*> chain;
+    for (QWidget* w = GetWidget(); w; w = w->isWindow() ? nullptr : w->parentWidget())
+        chain.push_back(w);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if (QLayout* layout = (*it)->layout()) {
+            layout->invalidate();
+            layout->activate();
+        }
+    }
+    // A hidden client hears of its size only when shown: tell it now.
+    QMainWindow* main = GetMainWindow();
+    QWidget* central = main ? main->centralWidget() : nullptr;
+    if (CWnd* client = central ? CWnd::FromWidget(central) : nullptr) {
+        const QRect g = central->geometry();
+        client->MoveWindow(g.x(), g.y(), g.width(), g.height(), FALSE);
+    }
 }
 
 void CFrameWnd::OnDestroy()

@@ -7,6 +7,7 @@
 
 #include <QPointer>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,9 @@ public:
     virtual void ShowBar(BOOL show);
     virtual DWORD GetDockSide() const { return 0; }
     virtual void SetDockSide(DWORD) {}
+    // Puts the bar at the end of the last row of bars at `side`, or of a
+    // new row after them; false when the bar may not dock there.
+    virtual bool AppendToDock(DWORD, bool) { return false; }
     // The id that names the bar in its frame and in the stored bar state.
     UINT GetBarID() const { return m_nBarID; }
 
@@ -98,6 +102,14 @@ public:
     DWORD GetDockSides() const { return m_dwDockSides; }
     // Shows or hides a bar of this frame; `delay` changes nothing here.
     void ShowControlBar(CControlBar* bar, BOOL show, BOOL delay);
+    // Docks a bar of this frame at `side` (a CBRS_ALIGN_ value; the bar's
+    // own side when 0): in the row of the bar docked there whose window
+    // rectangle holds the top-left corner of `rect`, right after it, and
+    // otherwise in a new row after that side's rows.
+    void DockControlBar(CControlBar* bar, DWORD side = 0, const RECT* rect = nullptr);
+    // Lays out the bars and the client area now, so that window rectangles
+    // are known before the frame is first shown.
+    void RecalcLayout();
     // The visibility and side of every docking bar, in the profile's
     // sections of the registry store ("<profile>-Bar<id>"). A bar the store
     // has nothing for stays as it is.
@@ -123,8 +135,15 @@ protected:
     UINT m_nIDResource = 0;
 
 private:
+    using DockRows = std::vector<std::vector<CControlBar*>>;
+    // The rows of docked bars at a side, as DockControlBar laid them.
+    DockRows& RowsAt(DWORD side);
+    void ForgetDocked(CControlBar* bar);
+
     std::vector<CControlBar*> m_bars;
     DWORD m_dwDockSides = 0;
+    // Top, bottom, left, right.
+    std::array<DockRows, 4> m_dockRows;
 };
 
 class CMDIChildWnd;

@@ -130,7 +130,21 @@ private:
     std::vector<std::thread> m_feeds;
 };
 
-class RunFixture : public testing::Test {
+// What every run needs around the program: the fast clock, a per-user
+// folder of its own, the option host listing COM1 and COM2, recorded message
+// boxes and the recording folders. A base, so that it is made first and goes
+// last: every thread reads the clock.
+struct RunWorld {
+    testsupport::FakeClock m_clock{1'709'640'000'000, RUN_CLOCK_SPEED_UP};
+    testsupport::TempDir m_home;
+    testsupport::ScopedEnv m_xdg{"XDG_DATA_HOME", m_home.Path().c_str()};
+    optiontest::TestOptionHost m_host{{"COM1", "COM2"}};
+    testsupport::MessageBoxRecorder m_boxes{IDOK};
+    testsupport::TempDir m_data;
+    testsupport::TempDir m_backup;
+};
+
+class RunFixture : public testing::Test, public RunWorld {
 protected:
     RunFixture()
     {
@@ -186,14 +200,6 @@ protected:
         return SurveyName(m_data.Dir(), extension, deployment, reprocess, "", sequence).BuildFullPath();
     }
 
-    // Constructed first and destroyed last: every thread reads it.
-    testsupport::FakeClock m_clock{1'709'640'000'000, RUN_CLOCK_SPEED_UP};
-    testsupport::TempDir m_home;
-    testsupport::ScopedEnv m_xdg{"XDG_DATA_HOME", m_home.Path().c_str()};
-    optiontest::TestOptionHost m_host{{"COM1", "COM2"}};
-    testsupport::MessageBoxRecorder m_boxes{IDOK};
-    testsupport::TempDir m_data;
-    testsupport::TempDir m_backup;
     COstrelApp m_app;
     CMainFrame m_main;
     std::unique_ptr<CMultiDocTemplate> m_collect =

@@ -1,8 +1,11 @@
 #include "platform/ui/DC.h"
+#include "platform/ui/Bitmap.h"
+#include "platform/ui/BitmapButton.h"
 #include "tests/support/gui/RecordingDC.h"
 
 #include <QImage>
 #include <QPainter>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -408,6 +411,35 @@ TEST(DCTest, MemoryContextTakesTheDepthOfItsBitmap)
     }
     EXPECT_EQ(memory.GetImage(), nullptr);
     memory.FillSolidRect(0, 0, 5, 5, kRed);
+}
+
+// A bitmap of the resources is the same object a memory context draws on:
+// one class, so every library that makes one builds and frees it alike.
+TEST(DCTest, AResourceBitmapIsDrawnOnAndShownOnAButton)
+{
+    CBitmap bitmap;
+    EXPECT_FALSE(bitmap.LoadBitmap(140)) << "no such resource";
+    EXPECT_EQ(bitmap.GetImage(), nullptr);
+    ASSERT_TRUE(bitmap.LoadBitmap(136));
+    EXPECT_EQ(bitmap.GetSize(), (SIZE{16, 16}));
+    EXPECT_EQ(bitmap.GetBitsPerPixel(), 32);
+    EXPECT_EQ(bitmap.ToImage(), LoadBitmapResource(136).toImage().convertToFormat(QImage::Format_RGB32));
+
+    QPushButton button("Go");
+    EXPECT_FALSE(SetButtonImage(&button, IMAGE_BITMAP, CBitmap())) << "an empty bitmap";
+    ASSERT_TRUE(SetButtonImage(&button, IMAGE_BITMAP, bitmap));
+    EXPECT_TRUE(button.text().isEmpty());
+    EXPECT_EQ(button.accessibleName(), "Go");
+    EXPECT_EQ(button.iconSize(), QSize(16, 16));
+
+    RecordingDC screen;
+    CDC memory;
+    ASSERT_TRUE(memory.CreateCompatibleDC(&screen));
+    memory.SelectObject(&bitmap);
+    memory.FillSolidRect(0, 0, 2, 2, kRed);
+    EXPECT_EQ(bitmap.ToImage().pixel(1, 1), qRgb(255, 0, 0));
+    EXPECT_TRUE(bitmap.LoadBitmap(137)) << "loading again replaces the picture";
+    EXPECT_EQ(memory.GetImage(), nullptr) << "the context no longer draws on the old one";
 }
 
 TEST(DCTest, DrawTextCentresOneLineAndMeasures)

@@ -39,6 +39,17 @@ constexpr int IDC_FORM_VALUE = 9402;
 constexpr int IDC_FORM_CAPTION = 9403;
 constexpr UINT IDS_FORM_TOOLTIP = 3472; // a tooltip text of the program's table
 
+// Bars: push-like check boxes and radio buttons with a push button, and two
+// plain bars to dock beside and below.
+constexpr UINT IDD_BAR_SELECT = 9501;
+constexpr UINT IDD_BAR_SECOND = 9502;
+constexpr UINT IDD_BAR_THIRD = 9503;
+constexpr int IDC_BAR_RADIO_A = 9511;
+constexpr int IDC_BAR_RADIO_B = 9512;
+constexpr int IDC_BAR_CHECK = 9513;
+constexpr int IDC_BAR_PUSH = 9514;
+constexpr int IDC_BAR_UNHANDLED = 9515;
+
 void RegisterTestLayouts();
 
 } // namespace uitest

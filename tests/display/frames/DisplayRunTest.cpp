@@ -180,7 +180,7 @@ public:
     {
         MapMessage(WM_NEW_ENSEMBLE, [this](WPARAM wParam, LPARAM) {
             CEns ens;
-            reinterpret_cast<CViewThread*>(wParam)->TakeEnsemble(ens);
+            FeedFromParam(wParam)->TakeEnsemble(ens);
             m_keys.push_back(KeyOf(ens));
             return 0;
         });
@@ -223,7 +223,7 @@ public:
     RecordingFeedView* View(int i) const { return dynamic_cast<RecordingFeedView*>(m_views[static_cast<std::size_t>(i)]); }
 };
 
-class FeedRunTest : public testing::Test {
+class FeedRunTest : public testing::Test, public runtest::RunWorld {
 protected:
     FeedRunTest()
     {
@@ -241,13 +241,6 @@ protected:
         return dynamic_cast<FeedFrame*>(doc->GetFirstView()->GetParentFrame());
     }
 
-    testsupport::FakeClock m_clock{1'709'640'000'000, CLOCK_SPEED_UP};
-    testsupport::TempDir m_home;
-    testsupport::ScopedEnv m_xdg{"XDG_DATA_HOME", m_home.Path().c_str()};
-    optiontest::TestOptionHost m_host{{"COM1", "COM2"}};
-    testsupport::MessageBoxRecorder m_boxes{IDOK};
-    testsupport::TempDir m_data;
-    testsupport::TempDir m_backup;
     RunPeers m_peers;
     COstrelApp m_app;
     CMainFrame m_main;

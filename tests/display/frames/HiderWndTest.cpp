@@ -5,6 +5,7 @@
 #include "display/frames/HiderWnd.h"
 
 #include "platform/ui/Input.h"
+#include "tests/display/frames/HiderTestSupport.h"
 #include "tests/support/TempFiles.h"
 #include "tests/support/gui/GuiTest.h"
 
@@ -18,6 +19,9 @@
 #include <vector>
 
 namespace {
+
+using hidertest::ShownColumns;
+using hidertest::ShownRows;
 
 constexpr DWORD CHILD = WS_CHILD | WS_VISIBLE;
 
@@ -109,24 +113,6 @@ void ExpectWhole(Tree& t)
     int i = 0;
     for (CHiderWnd* h : t.Hiders())
         ExpectWhole(*h, names[i++]);
-}
-
-std::vector<int> ShownColumns(const CHiderWnd& h)
-{
-    std::vector<int> shown;
-    for (int c = 0; c < h.m_nMaxCols; ++c)
-        if (h.IsColumnShown(c))
-            shown.push_back(c);
-    return shown;
-}
-
-std::vector<int> ShownRows(const CHiderWnd& h)
-{
-    std::vector<int> shown;
-    for (int r = 0; r < h.m_nMaxRows; ++r)
-        if (h.IsRowShown(r))
-            shown.push_back(r);
-    return shown;
 }
 
 struct HiderCase {

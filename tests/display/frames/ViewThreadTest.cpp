@@ -46,7 +46,7 @@ public:
         if (msg != WM_NEW_ENSEMBLE || lParam != 0)
             return;
         CEns ens;
-        reinterpret_cast<CViewThread*>(wParam)->TakeEnsemble(ens);
+        FeedFromParam(wParam)->TakeEnsemble(ens);
         CVariableLeader leader(TRUE);
         ens >> leader;
         std::lock_guard hold(m_lock);

@@ -90,10 +90,10 @@ inline testsupport::EnsembleOptions RunOptions()
     return o;
 }
 
-// The program's main frame with one open document in a ProfileTestFrame:
-// a new document, or a playback document of the file at `path`. Data kind
-// 2: both profile sets, the first broad band.
-template <class Doc>
+// The program's main frame with one open document in a ProfileTestFrame
+// (or another test frame): a new document, or a playback document of the
+// file at `path`. Data kind 2: both profile sets, the first broad band.
+template <class Doc, class Frame = ProfileTestFrame, class View = CProfileView>
 struct ProfileFrameWorldOf {
     explicit ProfileFrameWorldOf(const char* path = nullptr)
     {
@@ -105,7 +105,7 @@ struct ProfileFrameWorldOf {
         testsupport::ProcessEventsUntil([this] { return m_main.MDIGetArea()->width() > 0; });
         m_doc = dynamic_cast<Doc*>(m_template->OpenDocumentFile(path));
         if (m_doc)
-            m_frame = dynamic_cast<ProfileTestFrame*>(m_doc->GetFirstView()->GetParentFrame());
+            m_frame = dynamic_cast<Frame*>(m_doc->GetFirstView()->GetParentFrame());
         if (m_frame) {
             m_frame->m_nDataKind = 2;
             // As the documents keep them: the units of the options.
@@ -125,9 +125,9 @@ struct ProfileFrameWorldOf {
     COstrelApp m_app;
     CMainFrame m_main;
     std::unique_ptr<CMultiDocTemplate> m_template =
-        CMultiDocTemplate::Make<Doc, ProfileTestFrame, CProfileView>(IDR_DOCUMENT);
+        CMultiDocTemplate::Make<Doc, Frame, View>(IDR_DOCUMENT);
     Doc* m_doc = nullptr;
-    ProfileTestFrame* m_frame = nullptr;
+    Frame* m_frame = nullptr;
 };
 
 using ProfileFrameWorld = ProfileFrameWorldOf<ProfileTestDoc>;

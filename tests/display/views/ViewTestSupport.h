@@ -49,7 +49,7 @@ public:
         ens = m_ens;
         ++m_nTaken;
     }
-    WPARAM AsWParam() { return reinterpret_cast<WPARAM>(static_cast<IEnsembleFeed*>(this)); }
+    WPARAM AsWParam() { return FeedParam(this); }
     // The factory's ensemble becomes the newest, announced to the view.
     void Announce(CWnd& view, const testsupport::EnsembleFactory& factory)
     {

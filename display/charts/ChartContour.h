@@ -1,0 +1,29 @@
+#pragma once
+// The contour chart of the contour view, made by the charting library's
+// export and driven through its interfaces: the wrapper fixes the chart's
+// look (grid, ticks, depth downward, the colour scale from 0 to 5 m/s) and
+// adds one profile at a time, the X axis following the profiles held.
+
+#include "platform/Types.h"
+#include "plotra/ContourInterfaces.h"
+
+class CChartContour {
+public:
+    virtual ~CChartContour() = default;
+
+    // The chart as a child of `parent`; FALSE when the library made none.
+    BOOL Create(const RECT* rect, HWND parent, UINT id);
+    // The fixed set-up, every profile dropped.
+    void Initialize();
+    // One profile at `x`: bin j centred at firstBinCentre + j x binSize.
+    void AddProfile(double x, const double* values, double firstBinCentre, double binSize, int bins);
+    void Clear();
+    // The X or the Y axis of the chart; a reversed range is refused.
+    void SetXRange(double min, double max);
+    void SetYRange(double min, double max);
+    void Resize(int cx, int cy);
+
+    // Not released here: the chart is a child window of the view's window
+    // and deletes itself when that window is destroyed.
+    Plotra::IContourChart* m_pChart = nullptr;
+};

@@ -1,0 +1,434 @@
+// The collect frame in the program's main window (offscreen): its bars, the
+// band and average commands and the data kinds switching columns, the Graph
+// bar's keys, closing and reopening with the stored layout, and whole
+// collections against the fake instrument and the NMEA feeder whose raw,
+// short- and long-term views update, whose tables are marked empty after
+// Stop, and whose profile charts follow a change of reference.
+
+#include "display/frames/ChildFrameSerial.h"
+
+#include "app/MainFrm.h"
+#include "app/OstrelApp.h"
+#include "app/Resource.h"
+#include "app/SerialDoc.h"
+#include "core/Profile.h"
+#include "core/Unit.h"
+#include "core/VariableLeader.h"
+#include "core/WindowMessages.h"
+#include "display/Resource.h"
+#include "display/views/ProfileView.h"
+#include "display/views/ViewIds.h"
+#include "display/views/ViewListProfile.h"
+#include "display/views/ViewTab.h"
+#include "options/pages/OptionsSheet.h"
+#include "options/pages/PageIds.h"
+#include "platform/Ini.h"
+#include "platform/ui/Chart2D.h"
+#include "platform/ui/PropertyPage.h"
+#include "platform/ui/DocTemplate.h"
+#include "tests/app/RunPeers.h"
+#include "tests/app/RunTestSupport.h"
+#include "tests/options/OptionTestHost.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/MessageBoxRecorder.h"
+#include "tests/display/frames/HiderTestSupport.h"
+#include "tests/support/TempFiles.h"
+#include "tests/support/gui/DialogActions.h"
+#include "tests/support/gui/GuiTest.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QShortcut>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+
+using runtest::RunOver;
+using runtest::RunPeers;
+using testsupport::ProcessEventsUntil;
+
+namespace {
+
+using hidertest::ShownColumns;
+using hidertest::ShownRows;
+
+using namespace std::chrono_literals;
+
+QToolBar* ToolBarOf(const CDialogBar& bar)
+{
+    return qobject_cast<QToolBar*>(bar.GetWidget()->parentWidget());
+}
+
+QAbstractButton* ButtonOf(const CDialogBar& bar, int id)
+{
+    return qobject_cast<QAbstractButton*>(bar.GetDlgItem(id));
+}
+
+class CollectFrameTest : public testing::Test, public runtest::RunWorld {
+protected:
+    CollectFrameTest()
+    {
+        EXPECT_TRUE(m_main.LoadFrame(IDR_MAINFRAME));
+        m_app.m_pMainWnd = &m_main;
+        m_main.GetMainWindow()->resize(1500, 950);
+        m_main.ShowWindow(SW_SHOWNORMAL);
+        ProcessEventsUntil([this] { return m_main.MDIGetArea()->width() > 0; });
+    }
+    ~CollectFrameTest() override
+    {
+        CloseAllDocuments(FALSE);
+        m_app.m_pMainWnd = nullptr;
+    }
+
+    CSerialDoc* Open()
+    {
+        auto* doc = dynamic_cast<CSerialDoc*>(m_template->OpenDocumentFile(nullptr));
+        if (doc)
+            ProcessEventsUntil([&] { return FrameOf(doc) && FrameOf(doc)->GetWidget()->isVisible(); });
+        return doc;
+    }
+    // A collect window recording against an instrument that answers
+    // `pings` pings with ensembles of 8 cells.
+    CSerialDoc* OpenForRun(int pings)
+    {
+        m_peers.Connect(pings, 8);
+        CSerialDoc* doc = Open();
+        if (doc)
+            RunPeers::CollectOptions(*doc->m_pOptions, m_data.Dir(), m_backup.Dir());
+        return doc;
+    }
+    static CChildFrameSerial* FrameOf(CDocument* doc)
+    {
+        return doc && doc->GetFirstView() ? dynamic_cast<CChildFrameSerial*>(doc->GetFirstView()->GetParentFrame())
+                                          : nullptr;
+    }
+    void Close(CChildFrameSerial* frame)
+    {
+        frame->SendMessage(WM_CLOSE);
+        ProcessEventsUntil([this] { return m_template->GetDocuments().empty(); });
+    }
+    // Through the main window, as a menu item or a bar button would.
+    void Command(UINT id) { m_main.SendMessage(WM_COMMAND, id); }
+    void Idle(CChildFrameSerial* frame) { frame->OnIdleUpdateCmdUI(); }
+    QShortcut* Key(const char* keys)
+    {
+        for (QShortcut* s : m_main.GetMainWindow()->findChildren<QShortcut*>())
+            if (s->key().toString() == keys)
+                return s;
+        return nullptr;
+    }
+    std::string StateFile() const { return m_home.Path() + "/Halvorn Kv Instruments/Ostrel/OstrelAutoConfig.INI"; }
+
+    RunPeers m_peers;
+    COstrelApp m_app;
+    CMainFrame m_main;
+    std::unique_ptr<CMultiDocTemplate> m_template =
+        CMultiDocTemplate::Make<CSerialDoc, CChildFrameSerial, CView>(IDR_DOCUMENT);
+};
+
+} // namespace
+
+TEST_F(CollectFrameTest, OpensOnTheBroadBandRawChartsWithItsThreeBars)
+{
+    CSerialDoc* doc = Open();
+    CChildFrameSerial* frame = FrameOf(doc);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->m_frameState.m_strSection, "Wnd State Collect Child Frame");
+    int views = 0;
+    for (int i = 0; i < COLLECT_PANE_COUNT; ++i) {
+        const CollectPaneSpec& spec = CollectPanes()[static_cast<std::size_t>(i)];
+        EXPECT_EQ(frame->m_views[static_cast<std::size_t>(i)] != nullptr, IsCollectViewBuilt(spec.type)) << i;
+        views += frame->m_views[static_cast<std::size_t>(i)] ? 1 : 0;
+    }
+    EXPECT_EQ(views, kContourAndShipTrackViewsBuilt ? 87 : 71);
+    EXPECT_EQ(frame->m_nDisplayMode, 0);
+    EXPECT_EQ(ShownColumns(frame->m_wndMainHider), std::vector<int>{0});
+    EXPECT_TRUE(frame->GetLayout().IsShown(0, ROLE_VELOCITY));
+    EXPECT_TRUE(frame->GetLayout().IsShown(0, ROLE_LIST));
+    EXPECT_FALSE(frame->GetLayout().IsShown(0, ROLE_TRBL));
+    auto* profile = dynamic_cast<CProfileView*>(frame->GetView(2, ROLE_VELOCITY));
+    ASSERT_NE(profile, nullptr);
+    EXPECT_EQ(profile->m_strTitle, "Long AverageVelocity");
+    EXPECT_EQ(profile->m_nChartKind, CHART_KIND_MAG_DIR);
+    EXPECT_EQ(profile->m_dFallbackRange, 3000.0);
+
+    // The charts share the space on screen (the last one less a bar).
+    const CHiderWnd& graphs = frame->GetLayout().Hider(HIDER_BB_RAW_GRAPHS);
+    EXPECT_GT(graphs.m_pColInfo[0].nCurSize, 600);
+    EXPECT_NEAR(graphs.m_pColInfo[0].nCurSize, graphs.m_pColInfo[1].nCurSize, graphs.m_cxSplitterGap + 2);
+
+    // Processing and view-select bars in one row, the Graph bar below.
+    QMainWindow* window = frame->GetMainWindow();
+    QToolBar* processing = ToolBarOf(frame->m_wndProcessingBar);
+    QToolBar* select = ToolBarOf(frame->m_wndViewSelectBar);
+    QToolBar* graph = ToolBarOf(frame->m_wndGraphBar);
+    EXPECT_FALSE(window->toolBarBreak(select));
+    EXPECT_TRUE(window->toolBarBreak(graph));
+    EXPECT_EQ(select->geometry().top(), processing->geometry().top());
+    EXPECT_GT(select->geometry().left(), processing->geometry().left());
+    EXPECT_GT(graph->geometry().top(), processing->geometry().top());
+
+    // Push-like image buttons whose state the update rules give.
+    Idle(frame);
+    for (int id : {32896, 32800, 32809, 32824, 32856}) {
+        auto* button = qobject_cast<QPushButton*>(frame->m_wndViewSelectBar.GetDlgItem(id));
+        ASSERT_NE(button, nullptr) << id;
+        EXPECT_FALSE(button->icon().isNull()) << id;
+    }
+    EXPECT_TRUE(ButtonOf(frame->m_wndViewSelectBar, ID_CHART_BROAD_BAND)->isChecked());
+    EXPECT_FALSE(ButtonOf(frame->m_wndViewSelectBar, ID_CHART_BROAD_BAND)->isEnabled());
+    EXPECT_TRUE(ButtonOf(frame->m_wndViewSelectBar, ID_CHART_RAW)->isChecked());
+    EXPECT_TRUE(ButtonOf(frame->m_wndViewSelectBar, ID_CHART_PROFILE_GRAPH)->isChecked());
+    EXPECT_FALSE(ButtonOf(frame->m_wndViewSelectBar, ID_CHART_NAV)->isEnabled());
+    EXPECT_FALSE(ButtonOf(frame->m_wndViewSelectBar, ID_CHART_SHIP_TRACK_1)->isEnabled());
+    EXPECT_FALSE(ButtonOf(frame->m_wndProcessingBar, IDC_COLLECT_GO)->icon().isNull());
+}
+
+TEST_F(CollectFrameTest, BandAndAverageCommandsAndTheDataKindsSwitchColumns)
+{
+    CChildFrameSerial* frame = FrameOf(Open());
+    ASSERT_NE(frame, nullptr);
+    // Only the narrow band comes: its column, the band items stay disabled.
+    frame->SendMessage(WM_DATA_KINDS, 1, 0);
+    EXPECT_EQ(frame->m_nDataKind, 1);
+    EXPECT_EQ(frame->m_nDisplayMode, 3);
+    Idle(frame);
+    EXPECT_FALSE(ButtonOf(frame->m_wndViewSelectBar, ID_CHART_COMBO)->isEnabled());
+    Command(ID_CHART_COMBO);
+    EXPECT_EQ(frame->m_nDisplayMode, 3);
+    // NAV is disabled in a raw mode: the command does not run.
+    Command(ID_CHART_NAV);
+    EXPECT_FALSE(frame->GetLayout().IsShown(3, ROLE_NAV));
+
+    // Both sets, the first narrow band: the user may choose any band.
+    frame->SendMessage(WM_DATA_KINDS, 3, 0);
+    Command(ID_CHART_SHORT_AVG);
+    EXPECT_EQ(frame->m_nDisplayMode, 4);
+    Command(ID_CHART_COMBO);
+    EXPECT_EQ(frame->m_nDisplayMode, 7);
+    Command(ID_CHART_LONG_AVG);
+    EXPECT_EQ(frame->m_nDisplayMode, 8);
+    EXPECT_EQ(ShownColumns(frame->m_wndMainHider), std::vector<int>{8});
+    Command(ID_CHART_BROAD_BAND);
+    EXPECT_EQ(frame->m_nDisplayMode, 2);
+    EXPECT_EQ(ShownColumns(frame->m_wndMainHider), std::vector<int>{2});
+    // Kinds beyond 5 are only kept.
+    frame->SendMessage(WM_DATA_KINDS, 7, 0);
+    EXPECT_EQ(frame->m_nDataKind, 7);
+    EXPECT_EQ(frame->m_nDisplayMode, 2);
+
+    // A show command acts on the mode's column and updates the bar.
+    Command(ID_CHART_NAV);
+    EXPECT_TRUE(frame->GetLayout().IsShown(2, ROLE_NAV));
+    Command(ID_CHART_SHIP_TRACK_2);
+    Idle(frame);
+    EXPECT_TRUE(ButtonOf(frame->m_wndViewSelectBar, ID_CHART_NAV)->isChecked());
+    // The second list of the combined column follows the first.
+    Command(ID_CHART_COMBO);
+    frame->GetLayout().TogglePane(8, ROLE_LIST_NB);
+    Idle(frame);
+    EXPECT_EQ(frame->GetLayout().IsShown(8, ROLE_LIST_NB), frame->GetLayout().IsShown(8, ROLE_LIST));
+}
+
+TEST_F(CollectFrameTest, GraphBarKeysMoveTheProfilesAndDoNothingForShipTracksInARawMode)
+{
+    CChildFrameSerial* frame = FrameOf(Open());
+    ASSERT_NE(frame, nullptr);
+    Idle(frame);
+    QShortcut* up = Key("Alt+Up");
+    ASSERT_NE(up, nullptr);
+    const double span = frame->m_scales.m_dDepthSpan;
+    ASSERT_GT(span, 0.0);
+    emit up->activated();
+    EXPECT_DOUBLE_EQ(frame->m_scales.m_dDepthOffset, span / 4);
+
+    frame->SetGraphBarTarget(IDC_GRAPH_SHIP_TRACK_2);
+    EXPECT_TRUE(ButtonOf(frame->m_wndGraphBar, IDC_GRAPH_SHIP_TRACK_2)->isChecked());
+    EXPECT_FALSE(ButtonOf(frame->m_wndGraphBar, IDC_GRAPH_PROFILES)->isChecked());
+    emit up->activated();
+    emit Key("Alt+Shift+Up")->activated();
+    EXPECT_DOUBLE_EQ(frame->m_scales.m_dDepthOffset, span / 4);
+    EXPECT_DOUBLE_EQ(frame->m_scales.m_dDepthSpan, span);
+    Idle(frame);
+    EXPECT_FALSE(ButtonOf(frame->m_wndGraphBar, IDC_GRAPH_MOVE_UP)->isEnabled());
+    // Showing a chart of the profiles targets them again.
+    Command(ID_CHART_VERTICAL_BEAM);
+    EXPECT_TRUE(frame->GetLayout().IsShown(0, ROLE_VB_QUALITY));
+    EXPECT_TRUE(frame->GetLayout().IsShown(0, ROLE_VB_VELOCITY));
+    EXPECT_TRUE(ButtonOf(frame->m_wndGraphBar, IDC_GRAPH_PROFILES)->isChecked());
+    // Ctrl+Alt+T runs and changes nothing.
+    emit Key("Ctrl+Alt+T")->activated();
+    EXPECT_FALSE(frame->GetLayout().IsShown(0, ROLE_TRBL));
+}
+
+TEST_F(CollectFrameTest, ClosingWritesTheStatesAndReopeningRestoresThem)
+{
+    CChildFrameSerial* frame = FrameOf(Open());
+    ASSERT_NE(frame, nullptr);
+    frame->SendMessage(WM_DATA_KINDS, 2, 0);
+    Command(ID_CHART_NARROW_BAND);
+    Command(ID_CHART_SHORT_AVG);
+    Command(ID_CHART_CONFIGURATION);
+    Command(ID_CHART_PROFILE_LIST);
+    ASSERT_EQ(frame->m_nDisplayMode, 4);
+    Close(frame);
+    for (const char* section : {"Wnd State Collect Child Frame", "Wnd State Collect HiderWnd Main",
+                                "Wnd State Collect HiderWnd NB Short", "Wnd State Collect HiderWnd CMB Long Shiptracks"})
+        EXPECT_EQ(GetPrivateProfileValue(StateFile(), section, "Stored_data_is_all_valid_for_this_window"), "TRUE")
+            << section;
+    EXPECT_EQ(GetPrivateProfileValue(StateFile(), "Wnd State Collect HiderWnd Main", "Col_Is_Hidden04"), "FALSE");
+
+    // The stored narrow-band column opens in the broad band until the data
+    // choose the band.
+    frame = FrameOf(Open());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->m_nDisplayMode, 1);
+    EXPECT_EQ(ShownColumns(frame->m_wndMainHider), std::vector<int>{1});
+    EXPECT_TRUE(frame->GetLayout().Hider(HIDER_NB_SHORT_COLUMN).IsRowShown(1));
+    EXPECT_FALSE(frame->GetLayout().Hider(HIDER_NB_SHORT_CHARTS).IsRowShown(1));
+    frame->SendMessage(WM_DATA_KINDS, 3, 0);
+    EXPECT_EQ(frame->m_nDisplayMode, 4);
+    EXPECT_TRUE(frame->GetLayout().IsShown(4, ROLE_FLDR));
+    EXPECT_FALSE(frame->GetLayout().IsShown(4, ROLE_LIST));
+}
+
+// A whole collection: the views of the shown column of each average take
+// every ensemble, the six tables and the list show its values and, once
+// Stop has ended the feeds, the tables hold no ensemble of a run any more.
+TEST_F(CollectFrameTest, ACollectionUpdatesTheRawShortAndLongViewsAndStopEmptiesTheTables)
+{
+    CSerialDoc* doc = OpenForRun(24);
+    CChildFrameSerial* frame = FrameOf(doc);
+    ASSERT_NE(frame, nullptr);
+    // The Processing bar's buttons are the document's Go and Stop.
+    Idle(frame);
+    ASSERT_TRUE(ButtonOf(frame->m_wndProcessingBar, IDC_COLLECT_GO)->isEnabled());
+    ButtonOf(frame->m_wndProcessingBar, IDC_COLLECT_GO)->click();
+    ASSERT_TRUE(doc->IsConnected()) << (m_boxes.Texts().empty() ? "" : m_boxes.Texts().front());
+    m_peers.StartSensor();
+    EXPECT_NE(frame->GetWindowText().find("Survey 001 <"), std::string::npos) << frame->GetWindowText();
+
+    auto table = [&](DisplayMode mode, PaneRole role) { return dynamic_cast<CViewTab*>(frame->GetView(mode, role)); };
+    auto list = [&](DisplayMode mode) { return dynamic_cast<CViewListProfile*>(frame->GetView(mode, ROLE_LIST)); };
+    auto chart = [&](DisplayMode mode, PaneRole role) {
+        return dynamic_cast<CProfileView*>(frame->GetView(mode, role));
+    };
+    for (DisplayMode mode : {0, 1, 2}) {
+        const UINT average[] = {ID_CHART_RAW, ID_CHART_SHORT_AVG, ID_CHART_LONG_AVG};
+        Command(average[mode]);
+        ASSERT_EQ(ShownColumns(frame->m_wndMainHider), std::vector<int>{mode});
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&] {
+                return table(mode, ROLE_VLDR)->HasEnsemble() && list(mode)->GetListCtrl().GetItemCount() > 0 &&
+                       chart(mode, ROLE_VELOCITY)->m_bChartReady && chart(mode, ROLE_QUALITY)->m_bChartReady;
+            },
+            60s))
+            << mode;
+        // The leader table shows the number of the ensemble its view holds.
+        CVariableLeader leader(TRUE);
+        table(mode, ROLE_VLDR)->GetEnsemble() >> leader;
+        ASSERT_TRUE(leader.IsPresent());
+        EXPECT_EQ(table(mode, ROLE_VLDR)->GetDlgItemText(IDC_VLDR_ENS_NUM), std::to_string(leader.GetEnsembleNumber()));
+        EXPECT_EQ(table(mode, ROLE_FLDR)->GetDlgItemText(IDC_FLDR_BINS), "8");
+        EXPECT_EQ(list(mode)->GetListCtrl().GetItemCount(), 8);
+        // Each table shows what its ensemble holds: the instrument's cells
+        // and clock, its bottom track, and, once averaged in earth
+        // coordinates, the ship's motion and the sensor's position.
+        const bool averaged = mode != 0;
+        EXPECT_EQ(table(mode, ROLE_FLDR)->GetDlgItemText(IDC_FLDR_COORDINATES), averaged ? "Earth" : "Beam");
+        EXPECT_EQ(table(mode, ROLE_VLDR)->GetDlgItemText(IDC_VLDR_DATE), " 5 Mar 2024");
+        EXPECT_EQ(table(mode, ROLE_BTRK)->GetDlgItemText(IDC_BT_RANGE).rfind("----", 0), std::string::npos);
+        EXPECT_FALSE(table(mode, ROLE_TRBL)->GetDlgItemText(IDC_TRBL_MIN_WAIT).empty());
+        if (averaged) {
+            EXPECT_NE(table(mode, ROLE_BTRK)->GetDlgItemText(IDC_BT_SPEED).find("m/s"), std::string::npos);
+            EXPECT_NE(table(mode, ROLE_WTRK)->GetDlgItemText(IDC_WT_SPEED).find("m/s"), std::string::npos);
+            EXPECT_EQ(table(mode, ROLE_NAV)->GetDlgItemText(IDC_NAV_START_LAT), " 60 00 00 N");
+            EXPECT_EQ(table(mode, ROLE_NAV)->GetDlgItemText(IDC_NAV_START_LON), "  5 00 00 E");
+        }
+    }
+    // The kinds of the run's data came: both sets absent, broad band.
+    EXPECT_EQ(frame->m_nDataKind, 0);
+
+    Idle(frame);
+    EXPECT_FALSE(ButtonOf(frame->m_wndProcessingBar, IDC_COLLECT_GO)->isEnabled());
+    ButtonOf(frame->m_wndProcessingBar, IDC_COLLECT_STOP)->click();
+    ASSERT_TRUE(RunOver(doc));
+    for (DisplayMode mode : {0, 1, 2, 3, 4, 5})
+        for (int row = 0; row < COLLECT_TABLE_ROWS; ++row)
+            EXPECT_FALSE(table(mode, static_cast<PaneRole>(ROLE_TRBL + row))->HasEnsemble()) << mode << " " << row;
+    EXPECT_TRUE(m_boxes.Texts().empty());
+}
+
+// The Reference page during a collection: the profile chart of the shown
+// average is drawn again from the ensemble it holds, with the new reference
+// subtracted once and in the new unit, without waiting for the next one.
+TEST_F(CollectFrameTest, AReferenceChangeDuringACollectionRedrawsTheProfilesWithTheNewReferenceOnce)
+{
+    constexpr int kPings = 10;
+    CSerialDoc* doc = OpenForRun(kPings);
+    CChildFrameSerial* frame = FrameOf(doc);
+    ASSERT_NE(frame, nullptr);
+    COptions& options = *doc->m_pOptions;
+    options.NmeaNavComEnable = FALSE;
+    options.EnableGGASource = FALSE;
+    options.EnableVTGSource = FALSE;
+    options.RefVelSelect = REF_VEL_NONE;
+    options.RefVelUnitVel = VEL_UNIT_MM_S;
+    options.RefVelUnitDepth = DEPTH_UNIT_M;
+    frame->SetDisplayUnits(VEL_UNIT_MM_S, DEPTH_UNIT_M);
+    Command(ID_CHART_SHORT_AVG);
+    auto* view = dynamic_cast<CProfileView*>(frame->GetView(1, ROLE_VELOCITY));
+    ASSERT_NE(view, nullptr);
+    doc->OnConnect();
+    ASSERT_TRUE(doc->IsConnected()) << (m_boxes.Texts().empty() ? "" : m_boxes.Texts().front());
+    // The instrument has answered its last ping and the average it closed
+    // has reached the chart; no other average comes before Stop.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_peers.Answered() == kPings && view->m_bChartReady; }, 60s));
+    testsupport::ProcessEventsFor(1s);
+    // The speed of the first cell, in mm/s (the chart keeps whole mm/s).
+    auto speedOf = [](CEns ens) {
+        CProfileVelocity velocity(TRUE);
+        ens >> velocity;
+        return std::hypot(double(velocity.GetVelocity(0, 0)), double(velocity.GetVelocity(0, 1)));
+    };
+    const CEns held = view->m_ens;
+    const auto chart = [&] { return dynamic_cast<CChart2D&>(view->m_chart.GetControl()).GetState(); };
+    ASSERT_NEAR(chart().series[0].y[0], speedOf(held), 1.0);
+
+    options.RefVelSelect = REF_VEL_BOTTOM_TRACK;
+    CEns expected = held;
+    doc->ApplyReferenceVelocity(expected);
+    CEns twice = expected;
+    doc->ApplyReferenceVelocity(twice);
+    options.RefVelSelect = REF_VEL_NONE;
+    // The average holds a bottom track that changes the speed.
+    ASSERT_GT(std::abs(speedOf(expected) - speedOf(held)), 10.0);
+    ASSERT_GT(std::abs(speedOf(expected) - speedOf(twice)), 10.0);
+
+    COptionSheetWindows windows;
+    IOptionSheetWindows* previous = SetOptionSheetWindows(&windows);
+    testsupport::RunInModalLoop([&] {
+        auto* sheet = dynamic_cast<COptionsPropertySheet*>(CWnd::FromWidget(QApplication::activeModalWidget()));
+        ASSERT_NE(sheet, nullptr);
+        CPropertyPage* reference = sheet->GetPage(0);
+        testsupport::Click(*reference, IDC_REF_BOTTOM_TRACK);
+        testsupport::Click(*reference, IDC_REF_VEL_M_S);
+        testsupport::Click(*sheet, IDOK);
+    });
+    options.EditDisplayOptions(frame->GetDataKindCode());
+    SetOptionSheetWindows(previous);
+
+    EXPECT_EQ(options.RefVelSelect, REF_VEL_BOTTOM_TRACK);
+    EXPECT_EQ(speedOf(view->m_ens), speedOf(held)) << "no new ensemble came";
+    EXPECT_NEAR(chart().series[0].y[0], speedOf(expected) / 1000.0, 0.001) << "m/s";
+    EXPECT_NE(chart().axes[chart2d::kAxisY].title.find("Ref: Bot Trk"), std::string::npos);
+    doc->OnConnectClose();
+    ASSERT_TRUE(RunOver(doc));
+    EXPECT_TRUE(m_boxes.Texts().empty()) << m_boxes.Texts().front();
+}

@@ -1,0 +1,428 @@
+// Contour views in a test child frame (offscreen): a broad-band and a
+// narrow-band view fed by the raw display feed from a recorded run, or
+// handed ensembles directly for the rules of their profiles and hints.
+
+#include "display/views/ContourView.h"
+
+#include "core/Profile.h"
+#include "core/Unit.h"
+#include "core/VariableLeader.h"
+#include "plotra/ContourInterfaces.h"
+#include "tests/display/views/ProfileTestFrame.h"
+#include "tests/display/views/ViewTestSupport.h"
+#include "tests/support/EnsFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <cmath>
+#include <vector>
+
+using testsupport::EnsembleFactory;
+using testsupport::EnsembleOptions;
+using testsupport::ProcessEventsUntil;
+
+namespace {
+
+// A profile as the view handed it to the chart.
+struct AddedProfile {
+    double x, firstBinCentre, binSize;
+    std::vector<double> values;
+};
+
+// The chart's data as the view sees it, passed on to the library's, with
+// the profiles it holds written down (the oldest go past the capacity).
+class RecordingData : public Plotra::IContourData {
+public:
+    explicit RecordingData(Plotra::IContourData* real) : m_real(real) {}
+    bool GetDataRange(double* a, double* b, double* c, double* d) override { return m_real->GetDataRange(a, b, c, d); }
+    int GetCurrentSeries() override { return m_real->GetCurrentSeries(); }
+    void SetCurrentSeries(int s) override { m_real->SetCurrentSeries(s); }
+    void SetCapacity(int n) override
+    {
+        capacity = n;
+        m_real->SetCapacity(n);
+    }
+    void Clear() override
+    {
+        held.clear();
+        m_real->Clear();
+    }
+    bool IsEmpty() override { return m_real->IsEmpty(); }
+    void SetDimensions(int c, int s, int r) override
+    {
+        held.clear();
+        m_real->SetDimensions(c, s, r);
+    }
+    void SetLines(int n, const char* const* a, const COLORREF* b, const int* c) override { m_real->SetLines(n, a, b, c); }
+    void AddProfileBytesMulti(double, double, double, int, const BYTE* const*, int, const double* const*, bool) override {}
+    void AddProfileMulti(double, double, double, int, const double* const*, int, const double* const*, bool) override {}
+    void AddProfileBytes(double, double, double, int, const BYTE*, int, const double*, bool) override {}
+    void AddProfile(double x, double first, double size, int bins, const double* values, int start,
+                    const double* lines, bool clearFirst) override
+    {
+        held.push_back(AddedProfile{x, first, size, std::vector<double>(values + start, values + start + bins)});
+        if (static_cast<int>(held.size()) > capacity)
+            held.erase(held.begin());
+        m_real->AddProfile(x, first, size, bins, values, start, lines, clearFirst);
+    }
+    double GetMinValue() override { return m_real->GetMinValue(); }
+    double GetMaxValue() override { return m_real->GetMaxValue(); }
+    double GetFirstX() override { return m_real->GetFirstX(); }
+    double GetLastX() override { return m_real->GetLastX(); }
+
+    std::vector<AddedProfile> held;
+    int capacity = 1 << 30;
+
+private:
+    Plotra::IContourData* m_real;
+};
+
+// The library's chart with its data seen through RecordingData.
+class RecordingChart : public Plotra::IContourChart {
+public:
+    explicit RecordingChart(Plotra::IContourChart* real) : data(real->GetData()), m_real(real) {}
+    HWND GetHwnd() override { return m_real->GetHwnd(); }
+    void ShowProperties() override { m_real->ShowProperties(); }
+    bool LoadSettings(IStream* s) override { return m_real->LoadSettings(s); }
+    bool SaveSettings(IStream* s, DWORD f) override { return m_real->SaveSettings(s, f); }
+    bool IsValid() override { return m_real->IsValid(); }
+    void CopyToClipboard() override { m_real->CopyToClipboard(); }
+    int GetPageCount(CDC* dc, const RECT* m) override { return m_real->GetPageCount(dc, m); }
+    int GetPageCountHdc(HDC dc, const RECT* m) override { return m_real->GetPageCountHdc(dc, m); }
+    void PrintPage(CDC* dc, int p, const RECT* m) override { m_real->PrintPage(dc, p, m); }
+    void PrintPageHdc(HDC dc, int p, const RECT* m) override { m_real->PrintPageHdc(dc, p, m); }
+    Plotra::IPlotArea* GetPlotArea() override { return m_real->GetPlotArea(); }
+    Plotra::ITextComponent* GetTitle() override { return m_real->GetTitle(); }
+    Plotra::ITextComponent* GetAxisLabel(int o, int d) override { return m_real->GetAxisLabel(o, d); }
+    Plotra::IAxisValuesText* GetAxisValuesText(int o, int d) override { return m_real->GetAxisValuesText(o, d); }
+    void SetBadValue(double v) override { m_real->SetBadValue(v); }
+    Plotra::IBarLegend* GetBarLegend() override { return m_real->GetBarLegend(); }
+    Plotra::ILineLegend* GetLineLegend() override { return m_real->GetLineLegend(); }
+    Plotra::IContourData* GetData() override { return &data; }
+    Plotra::IContourChart* Real() { return m_real; }
+
+    RecordingData data;
+
+private:
+    Plotra::IContourChart* m_real;
+};
+
+// The main hider holds a broad-band and a narrow-band contour view, both
+// on the raw feed.
+class ContourTestFrame : public CChildFrame {
+public:
+    BOOL CreateViews(LPCREATESTRUCT, CCreateContext* context) override
+    {
+        if (!m_wndMainHider.CreateHider(this, 1, 2, WS_CHILD | WS_VISIBLE, AFX_IDW_PANE_FIRST))
+            return FALSE;
+        for (int band = 0; band < 2; ++band) {
+            auto* view = dynamic_cast<CContourView*>(
+                CreatePane(m_wndMainHider, 0, band, [] { return new CContourView; }, 600, 400, context));
+            if (!view)
+                return FALSE;
+            view->m_nBand = band;
+            m_views[static_cast<size_t>(band)] = view;
+            m_rawViews[static_cast<size_t>(band)] = view;
+        }
+        return TRUE;
+    }
+    CContourView* View(int band) const { return dynamic_cast<CContourView*>(m_views[static_cast<size_t>(band)]); }
+};
+
+CEns Build(const EnsembleFactory& f)
+{
+    CEns ens;
+    f.BuildInto(ens);
+    return ens;
+}
+
+CEns Numbered(DWORD number, EnsembleOptions o = RunOptions())
+{
+    EnsembleFactory f(o);
+    f.EnsembleNumber(number).EnsembleNumber(number, 1);
+    return Build(f);
+}
+
+template <class Doc>
+class ContourViewTestOf : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(m_frame, nullptr);
+        for (int band = 0; band < 2; ++band) {
+            m_charts[band] = std::make_unique<RecordingChart>(View(band).m_chart.m_pChart);
+            View(band).m_chart.m_pChart = m_charts[band].get();
+            View(band).OnUpdate(nullptr, HINT_INITIAL_UPDATE, nullptr);
+        }
+    }
+    void TearDown() override
+    {
+        // The views' own charts again, before the windows go.
+        for (int band = 0; band < 2; ++band)
+            if (m_charts[band] && m_frame->View(band))
+                View(band).m_chart.m_pChart = m_charts[band].get() ? m_charts[band]->Real() : nullptr;
+    }
+    CContourView& View(int band = 0) { return *m_frame->View(band); }
+    RecordingChart& Chart(int band = 0) { return *m_charts[band]; }
+    RecordingData& Data(int band = 0) { return Chart(band).data; }
+    const AddedProfile& Held(int i, int band = 0) { return Data(band).held.at(static_cast<size_t>(i)); }
+    int Count(int band = 0) { return static_cast<int>(Data(band).held.size()); }
+    Plotra::IAxis& Axis(int orientation, int band = 0) { return *Chart(band).GetPlotArea()->GetAxis(orientation, 0); }
+    void Give(const CEns& ens, int band = 0)
+    {
+        View(band).m_ens = ens;
+        View(band).OnNewEnsemble(0, 0);
+    }
+    void Feed(const CEns& ens, int band = 0)
+    {
+        m_feed.m_ens = ens;
+        View(band).OnNewEnsemble(m_feed.AsWParam(), 0);
+    }
+    COptions& Options() { return *m_world.m_doc->m_pOptions; }
+
+    ProfileFrameWorldOf<Doc, ContourTestFrame, CContourView> m_world;
+    ContourTestFrame* m_frame = m_world.m_frame;
+    viewtest::TestFeed m_feed;
+    std::unique_ptr<RecordingChart> m_charts[2];
+};
+
+class ContourTestDoc : public COstrelDoc {};
+// A playback document opened without a file, its current ensemble set by
+// the test.
+class ContourPlaybackDoc : public viewtest::TestPlaybackDoc {
+public:
+    BOOL OnNewDocument() override { return COstrelDoc::OnNewDocument(); }
+};
+using ContourViewTest = ContourViewTestOf<ContourTestDoc>;
+using ContourPlaybackTest = ContourViewTestOf<ContourPlaybackDoc>;
+
+TEST_F(ContourViewTest, TheChartHasItsFixedLookAndTitles)
+{
+    ASSERT_NE(m_frame, nullptr);
+    RecordingChart& chart = Chart();
+    EXPECT_EQ(std::string(chart.GetTitle()->GetText()).rfind("BB Velocity Mag ", 0), 0u);
+    EXPECT_STREQ(chart.GetAxisLabel(0, 0)->GetText(), "Ens Num");
+    EXPECT_STREQ(chart.GetAxisLabel(1, 0)->GetText(), "Depth (m)");
+    EXPECT_FALSE(Axis(1).IsNormalDirection());
+    EXPECT_EQ(Axis(0).GetSections(), 4);
+    EXPECT_EQ(Axis(1).GetMinorTicks(), 4);
+    EXPECT_EQ(chart.GetPlotArea()->GetGridStyle(), 2);
+    EXPECT_FALSE(chart.GetBarLegend()->GetUseDataMinMax());
+    EXPECT_EQ(chart.GetBarLegend()->GetMax(), 5.0);
+    EXPECT_EQ(chart.GetBarLegend()->GetPrecision(), 3);
+    EXPECT_EQ(chart.GetBarLegend()->GetLowOutlierMode(), 0);
+    EXPECT_EQ(Data().capacity, 512);
+    // The chart covers the view.
+    RECT view, inner;
+    View().GetClientRect(&view);
+    CWnd::FromHandle(chart.GetHwnd())->GetClientRect(&inner);
+    EXPECT_EQ(inner, view);
+
+    // The title ends with the reference's caption.
+    struct Case {
+        int select, band;
+        const char* title;
+    };
+    const Case cases[] = {{4, 1, "NB Velocity Mag - Ref: Bot Trk"}, {0, 0, "BB Velocity Mag - No ref vel"},
+                          {6, 0, "BB Velocity Mag - Ref: Water layer"}, {9, 0, "BB Velocity Mag "}};
+    for (const Case& c : cases) {
+        Options().m_VelRefPP.RefVelSelect = c.select;
+        View(c.band).OnUpdate(nullptr, HINT_INITIAL_UPDATE, nullptr);
+        EXPECT_STREQ(Chart(c.band).GetTitle()->GetText(), c.title);
+    }
+}
+
+TEST_F(ContourViewTest, EachNewEnsembleAddsOneMagnitudeProfileAtItsDepth)
+{
+    ASSERT_NE(m_frame, nullptr);
+    Options().RefVelUnitDepth = DEPTH_UNIT_M;
+    Options().m_VelRefPP.RefVelSelect = 0;
+    EnsembleOptions o = RunOptions();
+    o.bins = 4;
+    o.binLength = 200;    // 2 m
+    o.bin1Distance = 300; // 3 m
+    EnsembleFactory f(o);
+    f.EnsembleNumber(70001).SetWord(DT_VARIABLE_LEADER, 16, 45); // 4.5 m
+    f.BinVelocities(0, 3000, 4000, 0, 0).BinVelocities(1, -32768, 100, 0, 0).BinVelocities(2, 0, 0, 0, 0);
+    f.BinVelocities(3, -600, -800, 0, 0);
+    Feed(Build(f));
+    ASSERT_EQ(Count(), 1);
+    const AddedProfile& p = Held(0);
+    EXPECT_EQ(p.x, 70001.0);
+    EXPECT_EQ(p.values, (std::vector<double>{5.0, -32768.0, 0.0, 1.0}));
+    // First cell centred 3 m below a transducer at 4.5 m, cells of 2 m.
+    EXPECT_DOUBLE_EQ(p.firstBinCentre, 7.5);
+    EXPECT_DOUBLE_EQ(p.binSize, 2.0);
+    // The depth axis is the frame's scale, here in metres.
+    EXPECT_EQ(m_frame->m_bScalesFromData, 1);
+    EXPECT_DOUBLE_EQ(Axis(1).GetMin(), m_frame->m_scales.m_dDepthOffset);
+    EXPECT_DOUBLE_EQ(Axis(1).GetMax(), m_frame->m_scales.m_dDepthOffset + m_frame->m_scales.m_dDepthSpan);
+    EXPECT_EQ(Axis(0).GetMin(), 70001.0);
+
+    // The same ensemble again adds nothing; beam coordinates are ignored.
+    Feed(Build(f));
+    Give(Build(f));
+    EnsembleOptions beam = RunOptions();
+    beam.coordTransform = COORD_BEAM;
+    Feed(Numbered(70002, beam));
+    EXPECT_EQ(Count(), 1);
+    Feed(Numbered(70003));
+    EXPECT_EQ(Count(), 2);
+    EXPECT_EQ(Axis(0).GetMax(), 70003.0);
+}
+
+TEST_F(ContourViewTest, TheDepthAxisIsTheFramesScaleInMetres)
+{
+    ASSERT_NE(m_frame, nullptr);
+    Options().RefVelUnitDepth = DEPTH_UNIT_FT;
+    m_frame->m_bScalesFromData = 1;
+    m_frame->m_scales.m_dDepthOffset = 10.0;
+    m_frame->m_scales.m_dDepthSpan = 100.0;
+    Feed(Numbered(5));
+    const double foot = CUnitDepth().GetFactor(DEPTH_UNIT_FT, DEPTH_UNIT_M);
+    EXPECT_NEAR(Axis(1).GetMin(), 10.0 * foot, 1e-9);
+    EXPECT_NEAR(Axis(1).GetMax(), 110.0 * foot, 1e-9);
+    // The frame's scales stay as they were.
+    EXPECT_EQ(m_frame->m_scales.m_dDepthSpan, 100.0);
+}
+
+TEST_F(ContourViewTest, The513thProfileDropsTheFirst)
+{
+    ASSERT_NE(m_frame, nullptr);
+    EnsembleOptions o = RunOptions();
+    o.bins = 3;
+    for (DWORD n = 1; n <= 513; ++n)
+        Feed(Numbered(100 + n, o));
+    EXPECT_EQ(Count(), 512);
+    EXPECT_EQ(Axis(0).GetMin(), 102.0);
+    EXPECT_EQ(Axis(0).GetMax(), 613.0);
+}
+
+TEST_F(ContourViewTest, ARestartedNumberingIsTheNextColumnWhileCollecting)
+{
+    ASSERT_NE(m_frame, nullptr);
+    for (DWORD n : {500u, 501u, 1u, 2u})
+        Feed(Numbered(n));
+    ASSERT_EQ(Count(), 4);
+    EXPECT_EQ(Held(2).x, 502.0);
+    EXPECT_EQ(Held(3).x, 503.0);
+    EXPECT_EQ(Axis(0).GetMax(), 503.0);
+    // A repeat of the newest still adds nothing.
+    Feed(Numbered(2));
+    EXPECT_EQ(Count(), 4);
+}
+
+TEST_F(ContourViewTest, HintsThreeAndFiveShowTheCopyWithOnlyTheNewReference)
+{
+    ASSERT_NE(m_frame, nullptr);
+    Options().m_VelRefPP.RefVelSelect = 4; // bottom track
+    EnsembleOptions o = RunOptions();
+    o.bins = 2;
+    EnsembleFactory f(o);
+    f.EnsembleNumber(9).BinVelocities(0, 3500, 4000, 0, 0).BinVelocities(1, 500, 0, 0, 0);
+    f.BottomVelocity(0, 500).BottomVelocity(1, 0);
+    Feed(Build(f));
+    ASSERT_EQ(Count(), 1);
+    EXPECT_DOUBLE_EQ(Held(0).values[0], 5.0);
+    EXPECT_DOUBLE_EQ(Held(0).values[1], 0.0);
+    for (LPARAM hint : {HINT_SHIP_TRACK_OPTIONS, HINT_REF_VELOCITY, HINT_REF_VELOCITY}) {
+        View().OnUpdate(nullptr, hint, nullptr);
+        ASSERT_EQ(Count(), 1) << hint;
+        EXPECT_DOUBLE_EQ(Held(0).values[0], 5.0) << hint;
+    }
+    // Without a reference the ensemble as taken.
+    Options().m_VelRefPP.RefVelSelect = 0;
+    View().OnUpdate(nullptr, HINT_REF_VELOCITY, nullptr);
+    EXPECT_NEAR(Held(0).values[0], std::hypot(3.5, 4.0), 1e-9);
+    EXPECT_STREQ(Chart().GetTitle()->GetText(), "BB Velocity Mag - No ref vel");
+    // Hints 4 and 6 change nothing; hint 7 empties; hint 1 starts over.
+    View().OnUpdate(nullptr, HINT_REF_DEPTH_UNIT, nullptr);
+    View().OnUpdate(nullptr, HINT_REF_OTHER, nullptr);
+    EXPECT_EQ(Count(), 1);
+    View().OnUpdate(nullptr, HINT_DISPLAYS_STARTED, nullptr);
+    EXPECT_EQ(Count(), 0);
+    View().OnUpdate(nullptr, HINT_INITIAL_UPDATE, nullptr);
+    EXPECT_FALSE(View().m_bInitialized);
+}
+
+TEST_F(ContourViewTest, AMissingBandChangesNothing)
+{
+    ASSERT_NE(m_frame, nullptr);
+    m_frame->m_nDataKind = 0; // no narrow band
+    Feed(Numbered(3), 1);
+    EXPECT_EQ(m_feed.m_nTaken, 0);
+    EXPECT_FALSE(View(1).m_bInitialized);
+    // The narrow band in the second set, with data kind 2.
+    m_frame->m_nDataKind = 2;
+    Feed(Numbered(3), 1);
+    ASSERT_EQ(Count(1), 1);
+    EXPECT_EQ(Held(0, 1).values.size(), 15u);
+}
+
+TEST_F(ContourPlaybackTest, PlaybackAddsTheCurrentEnsembleAndNothingOlderUntilReset)
+{
+    ASSERT_NE(m_frame, nullptr);
+    auto* doc = m_world.m_doc;
+    doc->Current() = Numbered(20);
+    View().OnUpdate(nullptr, HINT_REDRAW, nullptr);
+    View().OnUpdate(nullptr, HINT_REDRAW, nullptr);
+    EXPECT_EQ(Count(), 1);
+    doc->Current() = Numbered(21);
+    View().OnUpdate(nullptr, HINT_REDRAW, nullptr);
+    EXPECT_EQ(Count(), 2);
+    // An earlier ensemble adds nothing, until a reposition starts again.
+    doc->Current() = Numbered(5);
+    View().OnUpdate(nullptr, HINT_REDRAW, nullptr);
+    EXPECT_EQ(Count(), 2);
+    View().OnUpdate(nullptr, HINT_PLAYBACK_REPOSITIONED, nullptr);
+    ASSERT_EQ(Count(), 1);
+    EXPECT_EQ(Held(0).x, 5.0);
+}
+
+TEST_F(ContourViewTest, BothViewsFollowTheRecordedRunFromTheRawFeed)
+{
+    ASSERT_NE(m_frame, nullptr);
+    testsupport::TempDir dir;
+    const CDeployFileName name = testsupport::StageDeployName(dir);
+    {
+        testsupport::EnsFileWriter writer(name, "ENR");
+        for (DWORD n = 1; n <= 12; ++n)
+            ASSERT_TRUE(writer.Write(Numbered(3000 + n)));
+    }
+    CEvent stop(FALSE, TRUE);
+    CEvent done;
+    ASSERT_TRUE(m_frame->StartViewThread(VIEW_KIND_RAW, &stop, &done, name, FileOpenMode{33, 0, 1u << 20},
+                                         m_world.m_doc));
+    const auto bothHaveTheLast = [&] {
+        return Data(0).GetLastX() == 3012.0 && Data(1).GetLastX() == 3012.0;
+    };
+    const bool shown = ProcessEventsUntil(bothHaveTheLast, std::chrono::seconds(10));
+    stop.SetEvent();
+    EXPECT_TRUE(done.Lock(5000));
+    m_frame->m_rawThread.WaitUntilFinished();
+    ASSERT_TRUE(shown);
+    for (int band = 0; band < 2; ++band) {
+        SCOPED_TRACE(band);
+        // One profile per ensemble the view saw, in order, none twice; the
+        // feed may skip one when the view falls behind.
+        const int count = Count(band);
+        EXPECT_GE(count, 2);
+        for (int i = 1; i < count; ++i)
+            EXPECT_LT(Held(i - 1, band).x, Held(i, band).x);
+        EXPECT_EQ(Held(0, band).x, Data(band).GetFirstX());
+        EXPECT_EQ(Axis(0, band).GetMin(), Data(band).GetFirstX());
+        EXPECT_EQ(Axis(0, band).GetMax(), 3012.0);
+        EXPECT_EQ(Held(count - 1, band).values.size(), band == 0 ? 20u : 15u);
+    }
+    // Destroying a view destroys its chart, which deletes itself (the leak
+    // checker of the sanitizer build sees anything left).
+    const HWND chart = View(1).m_chart.m_pChart->GetHwnd();
+    View(1).m_chart.m_pChart = m_charts[1]->Real();
+    m_charts[1].reset();
+    View(1).DestroyWindow();
+    EXPECT_EQ(CWnd::FromHandle(chart), nullptr);
+}
+
+} // namespace

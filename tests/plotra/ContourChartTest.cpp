@@ -1,0 +1,378 @@
+// The contour chart on a recording context: its columns and rows thinned
+// to the pixels of the plot, bad bins left out, both directions of Y, the
+// same picture straight in a back buffer, and the tooltip's text.
+
+#include "plotra/ContourChart.h"
+
+#include "platform/ui/DC.h"
+#include "plotra/PlotraApp.h"
+#include "tests/plotra/ContourTestChart.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testsupport::ContourChartTest;
+using testsupport::DrawCall;
+using testsupport::RecordingDC;
+
+// The cells grouped by column, left to right, each column top to bottom.
+std::map<LONG, std::vector<DrawCall>> Columns(const std::vector<DrawCall>& cells)
+{
+    std::map<LONG, std::vector<DrawCall>> columns;
+    for (const DrawCall& c : cells)
+        columns[c.rect.left].push_back(c);
+    for (auto& [left, column] : columns)
+        std::sort(column.begin(), column.end(),
+                  [](const DrawCall& a, const DrawCall& b) { return a.rect.top < b.rect.top; });
+    return columns;
+}
+
+TEST_F(ContourChartTest, ManyProfilesAreThinnedToOneColumnPerPixel)
+{
+    auto* chart = Make();
+    ASSERT_NE(chart, nullptr);
+    AddShadedProfiles(chart, 512, 10);
+    // Each profile's column a unit wide: 0.78 px.
+    chart->GetPlotArea()->GetAxis(0, 0)->SetRange(-0.5, 511.5, false);
+    chart->GetPlotArea()->GetAxis(1, 0)->SetRange(0.0, 10.0, false);
+    const RECT plot = SizePlot(chart, 400, 200);
+    ASSERT_EQ(plot.right - plot.left, 400);
+    RecordingDC dc;
+    DrawOn(chart, dc);
+    const auto cells = CellFills(dc, plot);
+    const auto columns = Columns(cells);
+    // 400 columns, each of the 10 bins.
+    EXPECT_EQ(columns.size(), 400u);
+    for (const auto& [left, column] : columns)
+        EXPECT_EQ(column.size(), 10u) << left;
+    // Column 0 the oldest profile, the last column the newest: with Y
+    // upward, the top cell is bin 9.
+    EXPECT_EQ(columns.begin()->second.front().color, ShadeColor(chart, 0 + 9));
+    EXPECT_EQ(columns.rbegin()->second.front().color, ShadeColor(chart, 511 + 9));
+    EXPECT_EQ(columns.rbegin()->second.back().color, ShadeColor(chart, 511));
+    // Half a profile's step beyond the outer positions.
+    EXPECT_EQ(columns.begin()->first, plot.left);
+    EXPECT_EQ(columns.rbegin()->second.front().rect.right, plot.right);
+    // One fill per cell, none repeated over another.
+    EXPECT_EQ(cells.size(), 10 * columns.size());
+}
+
+TEST_F(ContourChartTest, ASingleProfileFillsThePlotWidth)
+{
+    auto* chart = Make();
+    ASSERT_NE(chart, nullptr);
+    AddShadedProfiles(chart, 1, 4);
+    chart->GetPlotArea()->GetAxis(1, 0)->SetRange(0.0, 4.0, false);
+    const RECT plot = SizePlot(chart, 400, 200);
+    RecordingDC dc;
+    DrawOn(chart, dc);
+    const auto cells = CellFills(dc, plot);
+    ASSERT_EQ(cells.size(), 4u);
+    for (const DrawCall& c : cells) {
+        EXPECT_EQ(c.rect.left, plot.left);
+        EXPECT_EQ(c.rect.right, plot.right);
+    }
+    // The bins stack from the bottom edge to the top one.
+    EXPECT_EQ(cells.front().rect.bottom, plot.bottom);
+    EXPECT_EQ(cells.back().rect.top, plot.top);
+}
+
+TEST_F(ContourChartTest, ManyBinsAreThinnedToOneRowPerPixel)
+{
+    auto* chart = Make();
+    ASSERT_NE(chart, nullptr);
+    AddShadedProfiles(chart, 2, 100);
+    chart->GetPlotArea()->GetAxis(0, 0)->SetRange(0.0, 1.0, false);
+    chart->GetPlotArea()->GetAxis(1, 0)->SetRange(0.0, 100.0, false);
+    chart->GetPlotArea()->GetAxis(1, 0)->SetNormalDirection(false);
+    const RECT plot = SizePlot(chart, 400, 50);
+    ASSERT_EQ(plot.bottom - plot.top, 50);
+    RecordingDC dc;
+    DrawOn(chart, dc);
+    const auto columns = Columns(CellFills(dc, plot));
+    ASSERT_EQ(columns.size(), 2u);
+    const auto& first = columns.begin()->second;
+    // Depth downward: row L from the top shows bin L x 99 / 49 rounded, so
+    // row 0 bin 0 and row 49 bin 99, which ends at the last edge: edges of
+    // half a pixel leave row 49 (bins 99 to 100) no height, and row 48
+    // ends at the plot's bottom.
+    ASSERT_EQ(first.size(), 49u);
+    EXPECT_EQ(first.front().rect.top, plot.top);
+    for (size_t row = 0; row < first.size(); ++row)
+        EXPECT_EQ(first[row].color, ShadeColor(chart, static_cast<int>(row * 99.0 / 49.0 + 0.5))) << row;
+    EXPECT_EQ(first.back().rect.bottom, plot.bottom);
+    for (size_t i = 1; i < first.size(); ++i)
+        EXPECT_EQ(first[i].rect.top, first[i - 1].rect.bottom);
+
+    // With the edges moved by half a pixel (bins of a half, the axis from
+    // 0.5) edges 99 and 100 fall on two pixels: row 49 is bin 99, a pixel
+    // high, at the bottom.
+    chart->GetData()->Clear();
+    std::vector<double> values(100);
+    for (int j = 0; j < 100; ++j)
+        values[static_cast<size_t>(j)] = Shade(j);
+    chart->GetData()->AddProfile(0.0, 0.25, 0.5, 100, values.data(), 0, nullptr, false);
+    chart->GetPlotArea()->GetAxis(1, 0)->SetRange(0.5, 50.5, false);
+    const RECT same = SizePlot(chart, 400, 50);
+    RecordingDC half;
+    DrawOn(chart, half);
+    const auto cells = CellFills(half, same);
+    ASSERT_EQ(cells.size(), 50u);
+    EXPECT_EQ(cells.back().color, ShadeColor(chart, 99));
+    EXPECT_EQ(cells.back().rect.bottom, same.bottom);
+    EXPECT_EQ(cells.back().rect.top, same.bottom - 1);
+}
+
+TEST_F(ContourChartTest, APlotOnePixelWideOrHighShowsTheNewestProfileAndTheLastBin)
+{
+    auto* chart = Make();
+    ASSERT_NE(chart, nullptr);
+    AddShadedProfiles(chart, 5, 8);
+    chart->GetPlotArea()->GetAxis(0, 0)->SetRange(0.0, 4.0, false);
+    chart->GetPlotArea()->GetAxis(1, 0)->SetRange(0.0, 8.0, false);
+    const RECT plot = SizePlot(chart, 1, 1);
+    ASSERT_EQ(plot.right - plot.left, 1);
+    ASSERT_EQ(plot.bottom - plot.top, 1);
+    RecordingDC dc;
+    DrawOn(chart, dc);
+    const auto cells = CellFills(dc, plot);
+    ASSERT_EQ(cells.size(), 1u);
+    EXPECT_EQ(cells[0].color, ShadeColor(chart, 4 + 7));
+    EXPECT_EQ(cells[0].rect, plot);
+}
+
+TEST_F(ContourChartTest, BadBinsAreLeftUnpainted)
+{
+    auto* chart = Make();
+    ASSERT_NE(chart, nullptr);
+    chart->GetBarLegend()->SetUseDataMinMax(false);
+    chart->GetBarLegend()->SetRange(0.0, 61.0);
+    const double values[] = {1.5, -32768.0, 3.5, std::nan(""), 5.5};
+    chart->GetData()->AddProfile(0.0, 0.5, 1.0, 5, values, 0, nullptr, false);
+    chart->GetPlotArea()->GetAxis(1, 0)->SetRange(0.0, 5.0, false);
+    const RECT plot = SizePlot(chart, 400, 200);
+    RecordingDC dc;
+    DrawOn(chart, dc);
+    const auto cells = CellFills(dc, plot);
+    ASSERT_EQ(cells.size(), 3u);
+    EXPECT_EQ(cells[0].color, ShadeColor(chart, 1));
+    EXPECT_EQ(cells[1].color, ShadeColor(chart, 3));
+    EXPECT_EQ(cells[2].color, ShadeColor(chart, 5));
+    // A gap of one bin (40 px) between the painted cells.
+    EXPECT_EQ(cells[0].rect.top - cells[1].rect.bottom, 40);
+    EXPECT_EQ(cells[1].rect.top - cells[2].rect.bottom, 40);
+}
+
+TEST_F(ContourChartTest, ReversingYMirrorsTheCells)
+{
+    auto* chart = Make();
+    ASSERT_NE(chart, nullptr);
+    AddShadedProfiles(chart, 3, 12);
+    chart->GetPlotArea()->GetAxis(0, 0)->SetRange(0.0, 2.0, false);
+    chart->GetPlotArea()->GetAxis(1, 0)->SetRange(0.0, 12.0, false);
+    const RECT plot = SizePlot(chart, 300, 240);
+    RecordingDC up;
+    DrawOn(chart, up);
+    chart->GetPlotArea()->GetAxis(1, 0)->SetNormalDirection(false);
+    RecordingDC down;
+    DrawOn(chart, down);
+    const auto a = CellFills(up, plot), b = CellFills(down, plot);
+    ASSERT_EQ(a.size(), 36u);
+    ASSERT_EQ(b.size(), a.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i].color, b[i].color);
+        EXPECT_EQ(a[i].rect.left, b[i].rect.left);
+        EXPECT_EQ(a[i].rect.right, b[i].rect.right);
+        EXPECT_EQ(a[i].rect.top - plot.top, plot.bottom - b[i].rect.bottom) << i;
+        EXPECT_EQ(a[i].rect.bottom - plot.top, plot.bottom - b[i].rect.top) << i;
+    }
+}
+
+TEST_F(ContourChartTest, ThreeProfilesReachHalfWayToTheirNeighbours)
+{
+    auto* chart = Make();
+    ASSERT_NE(chart, nullptr);
+    chart->GetBarLegend()->SetUseDataMinMax(false);
+    chart->GetBarLegend()->SetRange(0.0, 61.0);
+    const double v[] = {1.5};
+    // Positions 10, 20 and 40 on an axis of 0 to 50: 8 px to a unit.
+    for (double x : {10.0, 20.0, 40.0})
+        chart->GetData()->AddProfile(x, 0.5, 1.0, 1, v, 0, nullptr, false);
+    chart->GetPlotArea()->GetAxis(0, 0)->SetRange(0.0, 50.0, false);
+    chart->GetPlotArea()->GetAxis(1, 0)->SetRange(0.0, 1.0, false);
+    const RECT plot = SizePlot(chart, 400, 200);
+    RecordingDC dc;
+    DrawOn(chart, dc);
+    const auto cells = CellFills(dc, plot);
+    ASSERT_EQ(cells.size(), 3u);
+    const auto px = [&](double x) { return plot.left + static_cast<LONG>(x * 8.0 + 0.5); };
+    EXPECT_EQ(cells[0].rect.left, px(5.0));
+    EXPECT_EQ(cells[0].rect.right, px(15.0));
+    EXPECT_EQ(cells[1].rect.left, px(15.0));
+    EXPECT_EQ(cells[1].rect.right, px(30.0));
+    EXPECT_EQ(cells[2].rect.left, px(30.0));
+    EXPECT_EQ(cells[2].rect.right, px(50.0));
+}
+
+TEST_F(ContourChartTest, LineOverlaysRunOverGoodColumnsWithStubsToTheirOuterEdges)
+{
+    auto* chart = Make();
+    ASSERT_NE(chart, nullptr);
+    const char* names[] = {"Bottom", "Hidden"};
+    const COLORREF colors[] = {RGB(200, 0, 100), RGB(0, 0, 0)};
+    const int widths[] = {2, 0};
+    chart->GetData()->SetLines(2, names, colors, widths);
+    EXPECT_EQ(*chart->GetLineLegend()->GetNames(0, 0), (std::vector<std::string>{"Bottom", "Hidden"}));
+    const double v[] = {1.5};
+    const double lines[4][2] = {{1.0, 5.0}, {2.0, 5.0}, {-32768.0, 5.0}, {4.0, 5.0}};
+    for (int i = 0; i < 4; ++i)
+        chart->GetData()->AddProfile(10.0 * (i + 1), 0.5, 1.0, 1, v, 0, lines[i], false);
+    chart->GetPlotArea()->GetAxis(0, 0)->SetRange(0.0, 50.0, false);
+    chart->GetPlotArea()->GetAxis(1, 0)->SetRange(0.0, 10.0, false);
+    const RECT plot = SizePlot(chart, 400, 200);
+    RecordingDC dc;
+    DrawOn(chart, dc);
+    const RECT clip{plot.left, plot.top, plot.right + 1, plot.bottom + 1};
+    std::vector<DrawCall> drawn;
+    for (const DrawCall& c : dc.Calls(testsupport::DrawKind::Line))
+        if (c.clip && *c.clip == clip && c.pen.color == colors[0])
+            drawn.push_back(c);
+    const auto px = [&](double x) { return static_cast<LONG>(plot.left + x * 8.0 + 0.5); };
+    const auto py = [&](double y) { return static_cast<LONG>(plot.bottom - y * 20.0 + 0.5); };
+    // Run 1 over the first two columns, run 2 over the last one alone.
+    const std::vector<std::pair<POINT, POINT>> expected = {
+        {{px(5.0), py(1.0)}, {px(10.0), py(1.0)}}, {{px(10.0), py(1.0)}, {px(20.0), py(2.0)}},
+        {{px(20.0), py(2.0)}, {px(25.0), py(2.0)}}, {{px(35.0), py(4.0)}, {px(40.0), py(4.0)}},
+        {{px(40.0), py(4.0)}, {px(45.0), py(4.0)}}};
+    ASSERT_EQ(drawn.size(), expected.size());
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        EXPECT_EQ(drawn[i].from, expected[i].first) << i;
+        EXPECT_EQ(drawn[i].to, expected[i].second) << i;
+        EXPECT_EQ(drawn[i].pen.width, 2);
+    }
+    // The line of width 0 is not drawn at all: nothing at y = 5.
+    for (const DrawCall& c : dc.Calls(testsupport::DrawKind::Line)) {
+        if (c.clip && *c.clip == clip) {
+            EXPECT_FALSE(c.from.y == py(5.0) && c.to.y == py(5.0)) << c.from.x;
+        }
+    }
+
+    // Monochrome: black, one pixel, in the line's style (solid for line 0).
+    DeviceCaps caps = testsupport::RecordingScreenCaps();
+    caps.bitsPerPixel = 1;
+    RecordingDC mono(caps);
+    DrawOn(chart, mono);
+    int black = 0;
+    for (const DrawCall& c : mono.Calls(testsupport::DrawKind::Line))
+        if (c.clip && *c.clip == clip && c.from.y == py(1.0) && c.to.y == py(1.0)) {
+            EXPECT_EQ(c.pen.color, RGB(0, 0, 0));
+            EXPECT_EQ(c.pen.width, 1);
+            ++black;
+        }
+    EXPECT_EQ(black, 1);
+}
+
+TEST_F(ContourChartTest, TheBackBufferGetsTheSameCellsAsTheRecording)
+{
+    auto* chart = Make(500, 360);
+    ASSERT_NE(chart, nullptr);
+    AddShadedProfiles(chart, 300, 40);
+    const double gap[] = {-32768.0, -32768.0, -32768.0, -32768.0};
+    chart->GetData()->AddProfile(300, 0.5, 1.0, 4, gap, 0, nullptr, false);
+    chart->GetPlotArea()->GetAxis(0, 0)->SetRange(0.0, 300.0, false);
+    chart->GetPlotArea()->GetAxis(1, 0)->SetRange(0.0, 40.0, false);
+    // The chart's own back buffer, as its paint makes it.
+    CClientDC screen(chart);
+    CDC memory;
+    CBitmap bitmap;
+    ASSERT_TRUE(memory.CreateCompatibleDC(&screen));
+    ASSERT_TRUE(bitmap.CreateCompatibleBitmap(&screen, 500, 360));
+    memory.SelectObject(&bitmap);
+    const COLORREF background = RGB(1, 2, 3);
+    memory.FillSolidRect(0, 0, 500, 360, background);
+    chart->InvalidateLayout();
+    chart->Draw(&memory);
+    const RECT plot = *chart->GetPlotAreaObject()->GetRect();
+    const QImage image = bitmap.GetImage()->copy();
+
+    // The same layout on a recording context with the screen's metrics is
+    // not given, so the recording is made after the chart is laid out for
+    // the image: the plot stays where it is.
+    RecordingDC dc;
+    chart->Draw(&dc);
+    ASSERT_EQ(*chart->GetPlotAreaObject()->GetRect(), plot);
+    const auto cells = CellFills(dc, plot);
+    ASSERT_FALSE(cells.empty());
+    // Inside the clip, which the recording leaves to the surface.
+    for (const DrawCall& c : cells)
+        for (LONG y = std::max(c.rect.top, c.clip->top); y < std::min(c.rect.bottom, c.clip->bottom); ++y)
+            for (LONG x = std::max(c.rect.left, c.clip->left); x < std::min(c.rect.right, c.clip->right); ++x) {
+                const QRgb p = image.pixel(x, y);
+                ASSERT_EQ(RGB(qRed(p), qGreen(p), qBlue(p)), c.color) << x << "," << y;
+            }
+    // The bad profile's column shows what the plot area drew there.
+    const LONG right = plot.right - 1, bottom = plot.bottom - 2;
+    const QRgb p = image.pixel(right, bottom);
+    EXPECT_NE(RGB(qRed(p), qGreen(p), qBlue(p)), ShadeColor(chart, 299));
+    // Nothing outside the plot's clip was touched by the cells.
+    const QRgb outside = image.pixel(plot.right + 3, plot.top + 5);
+    EXPECT_NE(RGB(qRed(outside), qGreen(outside), qBlue(outside)), ShadeColor(chart, 299 + 5));
+}
+
+TEST_F(ContourChartTest, TheTooltipNamesThePositionTheBinAndTheValue)
+{
+    auto* chart = Make();
+    ASSERT_NE(chart, nullptr);
+    chart->GetBarLegend()->SetPrecision(2);
+    const double a[] = {1.0, 2.0, -32768.0};
+    const double b[] = {4.0, 5.0, 6.0};
+    chart->GetData()->AddProfile(10.0, 1.0, 2.0, 3, a, 0, nullptr, false);
+    chart->GetData()->AddProfile(20.0, 1.0, 2.0, 3, b, 0, nullptr, false);
+    // As the chart's window procedure does, under the library's module.
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    std::string text;
+    chart->GetPointText(text, 12.0, 2.5);
+    EXPECT_EQ(text, "x = 10, y = 3, z = 2.00");
+    chart->GetPointText(text, 14.9, 4.0);
+    EXPECT_EQ(text, "x = 10, y = 5, z = Bad");
+    chart->GetAxisLabel(0, 0)->SetText("Ens Num");
+    chart->GetAxisLabel(1, 0)->SetText("Depth (m)");
+    chart->GetTitle()->SetText("BB Velocity Mag ");
+    chart->GetPointText(text, 24.9, 0.0);
+    EXPECT_EQ(text, "Ens Num = 20, Depth (m) = 1, BB Velocity Mag  = 4.00");
+    chart->GetTitle()->SetVisible(false);
+    chart->GetPointText(text, 15.0, 0.0);
+    EXPECT_EQ(text, "Ens Num = 20, Depth (m) = 1, z = 4.00");
+    // Outside the profiles or the bins: nothing.
+    for (const auto& [x, y] : {std::pair{4.9, 1.0}, std::pair{25.0, 1.0}, std::pair{12.0, 6.0}, std::pair{12.0, -0.1}}) {
+        chart->GetPointText(text, x, y);
+        EXPECT_EQ(text, "") << x << "," << y;
+    }
+}
+
+TEST_F(ContourChartTest, AnEmptyChartDrawsOnlyTheBaseAndTheChartIsDeletedWithItsWindow)
+{
+    auto* chart = Make();
+    ASSERT_NE(chart, nullptr);
+    const RECT plot = SizePlot(chart, 200, 100);
+    RecordingDC dc;
+    DrawOn(chart, dc);
+    EXPECT_TRUE(CellFills(dc, plot).empty());
+    EXPECT_EQ(chart->GetPlotArea()->GetAxis(1, 1), nullptr);
+    EXPECT_EQ(chart->GetData(1), nullptr);
+    EXPECT_EQ(chart->GetData(0), chart->GetData());
+    // The window's end deletes the chart with its legend and data (the
+    // leak checker of the sanitizer build sees anything left).
+    chart->DestroyWindow();
+}
+
+} // namespace
