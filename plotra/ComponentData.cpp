@@ -63,6 +63,17 @@ bool CChartFont::Save(IStream* stream) { return SaveFontBlock(stream, FontBlock{
 
 BOOL CChartFont::CreateGdiFont(CDC* dc, ::CFont& font) const { return font.CreatePointFontIndirect(&m_logFont, dc); }
 
+SIZE CChartFont::GetTextExtent(CDC* dc, const std::string& text) const
+{
+    ::CFont font;
+    CreateGdiFont(dc, font);
+    ::CFont* old = dc->SelectObject(&font);
+    const SIZE extent = dc->GetTextExtent(text);
+    if (old)
+        dc->SelectObject(old);
+    return extent;
+}
+
 COLORREF CChartFont::GetColorForDC(CDC* dc) const
 {
     if (IsMonochromeDC(dc))

@@ -11,6 +11,8 @@
 #include "plotra/Interfaces.h"
 #include "plotra/SettingsBlocks.h"
 
+#include <string>
+
 namespace Plotra {
 
 class CBaseChart;
@@ -38,6 +40,8 @@ public:
 
     // The font for `dc`, its size turned into the context's pixels.
     BOOL CreateGdiFont(CDC* dc, ::CFont& font) const;
+    // The size of `text` on `dc` in this font; the context keeps its own.
+    SIZE GetTextExtent(CDC* dc, const std::string& text) const;
     // Black on a monochrome context, else the colour (-1: window text).
     COLORREF GetColorForDC(CDC* dc) const;
     const LOGFONT& GetLogFont() const { return m_logFont; }

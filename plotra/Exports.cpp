@@ -3,6 +3,7 @@
 #include "plotra/ChartFactory.h"
 #include "plotra/ContourChart.h"
 #include "plotra/NiceScale.h"
+#include "plotra/XYChart.h"
 #include "plotra/PlotraApp.h"
 #include "plotra/Tabular.h"
 
@@ -21,14 +22,14 @@ extern "C" Plotra::ITabularWnd* CreateTabularWnd(const RECT* rect, HWND parent, 
     return Plotra::CreateChart<Plotra::CTabular>(rect, parent, id, 0);
 }
 
-extern "C" Plotra::IXYChart* CreateXYChart(const RECT*, HWND, UINT, int)
+extern "C" Plotra::IXYChart* CreateXYChart(const RECT* rect, HWND parent, UINT id, int twoDataSets)
 {
-    return nullptr;
+    return Plotra::CreateChart<Plotra::CXYChart>(rect, parent, id, twoDataSets);
 }
 
-extern "C" Plotra::IXYStickChart* CreateXYStickChart(const RECT*, HWND, UINT, int)
+extern "C" Plotra::IXYStickChart* CreateXYStickChart(const RECT* rect, HWND parent, UINT id, int twoDataSets)
 {
-    return nullptr;
+    return Plotra::CreateChart<Plotra::CXYStickChart>(rect, parent, id, twoDataSets);
 }
 
 extern "C" void GetBestMinMaxGrid(double scale, double* min, double* max, double* step, int* sections)

@@ -203,13 +203,7 @@ void CLineLegend::Layout(LayoutContext* context)
         for (int kind = 0; kind < 2 && sample.empty(); ++kind)
             if (!m_names[kind][set].empty())
                 sample = m_names[kind][set].front();
-    CDC* dc = context->pDC;
-    ::CFont font;
-    m_font.CreateGdiFont(dc, font);
-    ::CFont* old = dc->SelectObject(&font);
-    const SIZE extent = dc->GetTextExtent(sample);
-    if (old)
-        dc->SelectObject(old);
+    const SIZE extent = m_font.GetTextExtent(context->pDC, sample);
     m_rect = PlaceStrip(context, m_nPosition, extent.cy);
     Occupy(context, m_rect);
 }

@@ -6,6 +6,7 @@
 #include "plotra/Resource.h"
 #include "plotra/TextComponent.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace Plotra {
@@ -18,6 +19,7 @@ constexpr int kPrecision = 1013;
 constexpr int kWidth = 1039;
 constexpr int kLines = 1040;
 constexpr int kChangeColor = 1041;
+constexpr int kMagnitude = 1028;
 
 // The digits lists: "0" to "9" with their numbers as item data.
 void FillDigits(CComboBox& list)
@@ -274,6 +276,140 @@ void CPPLineLegend::SaveControls()
             m_pCurrent->m_widths[at] = m_listLines.GetItemWidth(i);
         }
     }
+}
+
+// --- Stick legend ---
+
+CPPStickLegendCache::CPPStickLegendCache(CStickLegend* legend)
+    : CPPFontCache(legend->GetFont(), legend->Owner()), m_bVisible(legend->IsVisible()),
+      m_dMagnitude(legend->m_pStick ? legend->m_pStick->GetScale() : 0.0), m_nPrecision(legend->GetPrecision()),
+      m_pLegend(legend), m_pStick(legend->m_pStick)
+{
+    m_nNameId = legend->GetNameId();
+}
+
+void CPPStickLegendCache::Apply()
+{
+    if (!m_bChanged)
+        return;
+    CPPFontCache::Apply();
+    if (m_bPrecisionEdited)
+        m_pLegend->SetPrecision(m_nPrecision);
+    m_pLegend->SetVisible(m_bVisible);
+    if (m_bMagnitudeEdited && m_pStick)
+        m_pStick->SetScale(m_dMagnitude);
+    m_bMagnitudeEdited = m_bPrecisionEdited = false;
+}
+
+CPPStickLegend::CPPStickLegend(const std::vector<CStickLegend*>& legends) : CPPComponentPage(IDD_PP_STICK_LEGEND)
+{
+    for (CStickLegend* legend : legends)
+        AddCache(std::make_unique<CPPStickLegendCache>(legend));
+    m_editMagnitude.SetDecimal(true);
+    MapNotify(kVisible, BN_CLICKED, [this] { MarkChanged(); });
+    MapNotify(kMagnitude, EN_CHANGE, [this] { OnEdited(m_bMagnitudeEdited); });
+    MapNotify(kPrecision, CBN_SELCHANGE, [this] { OnEdited(m_bPrecisionEdited); });
+}
+
+BOOL CPPStickLegend::OnInitDialog()
+{
+    m_editMagnitude.SubclassDlgItem(kMagnitude, this);
+    m_editMagnitude.SetDecimal(true);
+    m_editMagnitude.LimitText();
+    return CPPComponentPage::OnInitDialog();
+}
+
+void CPPStickLegend::FillLists()
+{
+    m_listPrecision.Attach(GetDlgItem(kPrecision));
+    FillDigits(m_listPrecision);
+}
+
+double CPPStickLegend::Scale() const
+{
+    const double scale = m_pCurrent ? m_pCurrent->m_pLegend->GetScale() : 1.0;
+    return scale == 0.0 || !std::isfinite(scale) ? 1.0 : scale;
+}
+
+void CPPStickLegend::OnEdited(bool& edited)
+{
+    if (m_bLoading)
+        return;
+    edited = true;
+    MarkChanged();
+    UpdateSampleText();
+}
+
+void CPPStickLegend::LoadControls()
+{
+    if (!m_pCurrent)
+        return;
+    m_bLoading = true;
+    const double scale = Scale();
+    if (scale != 1.0)
+        m_editMagnitude.SetValue(m_pCurrent->m_dMagnitude * scale, m_pCurrent->m_nPrecision);
+    else
+        m_editMagnitude.SetValue(m_pCurrent->m_dMagnitude, 9);
+    m_listPrecision.SetCurSel(FindItemValue(m_listPrecision, m_pCurrent->m_nPrecision));
+    CheckDlgButton(kVisible, m_pCurrent->m_bVisible ? BST_CHECKED : BST_UNCHECKED);
+    m_bMagnitudeEdited = m_bPrecisionEdited = false;
+    m_bLoading = false;
+    CPPFont::LoadControls();
+    UpdateSampleText();
+}
+
+void CPPStickLegend::UpdateSampleText()
+{
+    if (!m_pCurrent)
+        return;
+    bool error = false;
+    const double value = m_editMagnitude.GetValue(&error) / Scale();
+    if (error || !(value > 0.0))
+        return;
+    const int sel = m_listPrecision.GetCurSel();
+    const int precision = sel != CB_ERR ? static_cast<int>(m_listPrecision.GetItemData(sel)) : 0;
+    std::string text;
+    SetDlgItemText(kSample, m_pCurrent->m_pLegend->FormatMagnitude(value, text, precision));
+}
+
+void CPPStickLegend::SaveControls()
+{
+    CPPFont::SaveControls();
+    if (!m_pCurrent)
+        return;
+    if (m_bMagnitudeEdited) {
+        bool error = false;
+        const double value = m_editMagnitude.GetValue(&error) / Scale();
+        if (!error && value > 0.0) {
+            m_pCurrent->m_dMagnitude = value;
+            m_pCurrent->m_bMagnitudeEdited = true;
+        }
+    }
+    const int sel = m_listPrecision.GetCurSel();
+    if (m_bPrecisionEdited && sel != CB_ERR) {
+        m_pCurrent->m_nPrecision = static_cast<int>(m_listPrecision.GetItemData(sel));
+        m_pCurrent->m_bPrecisionEdited = true;
+    }
+    m_pCurrent->m_bVisible = IsDlgButtonChecked(kVisible) == BST_CHECKED;
+}
+
+bool CPPStickLegend::CheckPage()
+{
+    if (!ValidateFont())
+        return false;
+    bool error = false;
+    const double value = m_editMagnitude.GetValue(&error);
+    if (error || !(value > 0.0)) {
+        ShowMessage(IDS_BAD_MAGNITUDE);
+        FocusField(kMagnitude);
+        return false;
+    }
+    if (m_listPrecision.GetCurSel() == CB_ERR) {
+        ShowMessage(IDS_NO_PRECISION);
+        m_listPrecision.SetFocus();
+        return false;
+    }
+    return true;
 }
 
 } // namespace Plotra

@@ -1,12 +1,14 @@
 #pragma once
 // The font pages over a chart's components: the axis labels (and, alone,
-// the title), the axis tick values and the line legend. Each shows one of
+// the title), the axis tick values, the line legend and the stick legends. Each shows one of
 // its components at a time, chosen in the Item list, and writes back on
 // Apply only the components that were edited.
 
 #include "plotra/LineLegend.h"
+#include "plotra/LineListBox.h"
 #include "plotra/PPControls.h"
 #include "plotra/PPFont.h"
+#include "plotra/StickLegend.h"
 
 #include <string>
 #include <vector>
@@ -106,6 +108,49 @@ private:
 
     CLineListBox m_listLines;
     CComboBox m_listWidth;
+};
+
+// A stick legend's font, visibility and decimals, and the magnitude of its
+// data set's stick scale.
+class CPPStickLegendCache : public CPPFontCache {
+public:
+    explicit CPPStickLegendCache(CStickLegend* legend);
+    void Apply() override;
+
+    bool m_bVisible;
+    double m_dMagnitude;
+    int m_nPrecision;
+    // Which of the values the user gave (the others stay the legend's).
+    bool m_bMagnitudeEdited = false;
+    bool m_bPrecisionEdited = false;
+    CStickLegend* m_pLegend;
+    IStick* m_pStick;
+};
+
+// "Stick Legend": font, visibility, precision and the stick scale's
+// magnitude, with the legend's magnitude text as the sample.
+class CPPStickLegend : public CPPComponentPage<CPPStickLegendCache> {
+public:
+    explicit CPPStickLegend(const std::vector<CStickLegend*>& legends);
+
+protected:
+    BOOL OnInitDialog() override;
+    void FillLists() override;
+    void LoadControls() override;
+    void SaveControls() override;
+    void SetSampleFont(CFont* font) override { SetSampleControlFont(font); }
+    bool CheckPage() override;
+
+private:
+    // The legend's display multiplier; 0 is taken as 1.
+    double Scale() const;
+    void UpdateSampleText();
+    void OnEdited(bool& edited);
+
+    CComboBox m_listPrecision;
+    CNumEdit m_editMagnitude;
+    bool m_bMagnitudeEdited = false;
+    bool m_bPrecisionEdited = false;
 };
 
 } // namespace Plotra

@@ -123,10 +123,13 @@ void CColorStatic::Refresh()
 
 void CColorsCheckListBox::DrawItem(LPDRAWITEMSTRUCT draw)
 {
-    if (draw->itemID < 0 || !(draw->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)))
+    const int item = static_cast<int>(draw->itemID);
+    if (item < 0 || !(draw->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)))
         return;
-    CDC* dc = draw->pDC;
-    const bool enabled = IsWindowEnabled() && IsEnabled(draw->itemID);
+    CDC context;
+    context.Attach(draw->hDC);
+    CDC* dc = &context;
+    const bool enabled = IsWindowEnabled() && IsEnabled(item) && !(draw->itemState & ODS_DISABLED);
     const COLORREF background = enabled ? static_cast<COLORREF>(draw->itemData) : RGB(0xC0, 0xC0, 0xC0);
     const COLORREF oldText = dc->SetTextColor(enabled ? RGB(0, 0, 0) : RGB(0x80, 0x80, 0x80));
     const COLORREF oldBk = dc->SetBkColor(background);
@@ -135,105 +138,11 @@ void CColorsCheckListBox::DrawItem(LPDRAWITEMSTRUCT draw)
     const RECT& r = draw->rcItem;
     dc->FillSolidRect(&r, background);
     const int mode = dc->SetBkMode(TRANSPARENT);
-    dc->TextOut(r.left, r.top + std::max<LONG>(0, (r.bottom - r.top - tm.tmHeight) / 2), GetText(draw->itemID));
+    dc->TextOut(r.left, r.top + std::max<LONG>(0, (r.bottom - r.top - tm.tmHeight) / 2), GetText(item));
     dc->SetBkMode(mode);
     dc->SetTextColor(oldText);
     dc->SetBkColor(oldBk);
-}
-
-// --- CLineListBox ---
-
-CLineListBox::~CLineListBox() { FreeLines(); }
-
-CLineListBox::Line* CLineListBox::LineAt(int index) const
-{
-    const DWORD_PTR data = GetItemData(index);
-    for (const auto& line : m_lines)
-        if (reinterpret_cast<DWORD_PTR>(line.get()) == data)
-            return line.get();
-    return nullptr;
-}
-
-void CLineListBox::FreeLines()
-{
-    for (int i = 0; i < GetCount(); ++i)
-        SetItemData(i, 0);
-    m_lines.clear();
-}
-
-int CLineListBox::AddItem(const char* text, COLORREF color, int width)
-{
-    const int index = AddString(text ? text : "");
-    if (index < 0)
-        return index;
-    m_lines.push_back(std::make_unique<Line>(Line{color, width}));
-    SetItemData(index, reinterpret_cast<DWORD_PTR>(m_lines.back().get()));
-    return index;
-}
-
-COLORREF CLineListBox::GetItemColor(int index) const
-{
-    const Line* line = LineAt(index);
-    return line ? line->color : 0;
-}
-
-int CLineListBox::GetItemWidth(int index) const
-{
-    const Line* line = LineAt(index);
-    return line ? line->width : 0;
-}
-
-void CLineListBox::SetItemColor(int index, COLORREF color)
-{
-    if (Line* line = LineAt(index))
-        line->color = color;
-    RedrawItems();
-}
-
-void CLineListBox::SetItemWidth(int index, int width)
-{
-    if (Line* line = LineAt(index))
-        line->width = width;
-    RedrawItems();
-}
-
-void CLineListBox::ResetContent()
-{
-    FreeLines();
-    CListBox::ResetContent();
-}
-
-void CLineListBox::DrawItem(LPDRAWITEMSTRUCT draw)
-{
-    if (draw->itemID < 0)
-        return;
-    CDC* dc = draw->pDC;
-    const LONG sw = dc->GetTextExtent("AAA").cx;
-    TEXTMETRIC tm{};
-    dc->GetTextMetrics(&tm);
-    const RECT& r = draw->rcItem;
-    if (draw->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) {
-        const bool enabled = IsWindowEnabled() != FALSE;
-        COLORREF text = enabled ? GetSysColor(COLOR_WINDOWTEXT) : RGB(0x80, 0x80, 0x80);
-        COLORREF background = GetSysColor(COLOR_WINDOW);
-        if (text == background)
-            text = RGB(0xC0, 0xC0, 0xC0);
-        if (enabled && (draw->itemState & ODS_SELECTED)) {
-            text = GetSysColor(COLOR_HIGHLIGHTTEXT);
-            background = GetSysColor(COLOR_HIGHLIGHT);
-        }
-        dc->FillSolidRect(&r, background);
-        const COLORREF oldText = dc->SetTextColor(text);
-        const int mode = dc->SetBkMode(TRANSPARENT);
-        dc->TextOut(r.left + sw, r.top + std::max<LONG>(0, (r.bottom - r.top - tm.tmHeight) / 2), GetText(draw->itemID));
-        dc->SetBkMode(mode);
-        dc->SetTextColor(oldText);
-        const Line* line = LineAt(draw->itemID);
-        const int height = line ? line->width : 0;
-        const LONG top = r.top + (r.bottom - r.top - height) / 2;
-        if (height > 0)
-            dc->FillSolidRect(r.left, top, sw, height, line->color);
-    }
+    context.Detach();
 }
 
 bool ChooseColorFor(CWnd* parent, COLORREF current, COLORREF& chosen)

@@ -1,14 +1,12 @@
 #pragma once
 // The small controls of the chart property pages: a number field, a colour
-// swatch, a check list of colours, the list of line samples, and the colour
-// chooser as the pages run it.
+// swatch, a check list of colours, and the colour chooser as the pages run
+// it.
 
 #include "platform/ui/Controls.h"
 #include "platform/ui/ListBox.h"
 
-#include <memory>
 #include <string>
-#include <vector>
 
 class CDialog;
 class CWnd;
@@ -72,37 +70,6 @@ private:
 class CColorsCheckListBox : public CCheckListBox {
 public:
     void DrawItem(LPDRAWITEMSTRUCT draw) override;
-};
-
-// The lines of a line legend: each entry a sample of the line's colour,
-// as thick as its width, before the line's name. The list owns the colour
-// and width of every entry.
-class CLineListBox : public CListBox {
-public:
-    ~CLineListBox() override;
-
-    int AddItem(const char* text, COLORREF color, int width);
-    // 0 for an entry that has none.
-    COLORREF GetItemColor(int index) const;
-    int GetItemWidth(int index) const;
-    // Stored, and the list redrawn at once.
-    void SetItemColor(int index, COLORREF color);
-    void SetItemWidth(int index, int width);
-    void ResetContent();
-
-    void DrawItem(LPDRAWITEMSTRUCT draw) override;
-
-private:
-    struct Line {
-        COLORREF color;
-        int width;
-    };
-    Line* LineAt(int index) const;
-    void FreeLines();
-
-    // Owned here, also when the control goes first; the items' data
-    // point at them.
-    std::vector<std::unique_ptr<Line>> m_lines;
 };
 
 // The standard colour dialog over `parent` starting on `current`, with the

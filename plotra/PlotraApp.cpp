@@ -28,6 +28,7 @@ const MenuEntry kMenus[] = {
 #include "plotra/res/menus.inc"
 };
 
+
 #include "plotra/res/toolbar.xpm"
 
 const BitmapEntry kBitmaps[] = {

@@ -13,6 +13,7 @@ constexpr UINT WM_BAR_LEGEND_CHANGED = WM_USER + 501; // lParam IBarLegend*
 constexpr UINT WM_CELL_PROPERTIES = WM_USER + 502;    // lParam ICell*
 
 // Strings.
+constexpr UINT IDS_SELECT_AN_ITEM = 8111; // "You must select an item"
 constexpr UINT IDS_FONT_REGULAR = 8000;
 constexpr UINT IDS_FONT_BOLD = 8001;
 constexpr UINT IDS_NO_FONT_NAME = 8100;
@@ -80,8 +81,17 @@ constexpr int kToolbarImages = 13;
 constexpr int kToolbarImageWidth = 16;
 constexpr int kToolbarImageHeight = 15;
 constexpr UINT IDR_CONTEXT_MENU = 132;
-// The tabular window's popup of menu 132.
+// Popups of the context menu; the tabular window's is kTabularContextMenu.
+constexpr int MENU_CONTEXT_SHOW = 0;
+constexpr int MENU_CONTEXT_HIDE = 1;
 constexpr int kTabularContextMenu = 2;
+constexpr int MENU_STICK_CONTEXT_SHOW = 3;
+constexpr int MENU_STICK_CONTEXT_HIDE = 4;
+// Images of the toolbar bitmap.
+constexpr int IMAGE_STICKS_UP = 11;
+constexpr int IMAGE_STICKS_DOWN = 12;
+// Dialogs.
+constexpr UINT IDD_SELECT_STICK = 1002;
 
 // Commands (their strings are the toolbar tips).
 constexpr UINT ID_SCROLL_RIGHT = 32771;
@@ -98,6 +108,7 @@ constexpr UINT ID_STICKS_DOWN = 32791;
 constexpr UINT ID_ZOOM_IN = 32793;
 constexpr UINT ID_ZOOM_OUT = 32794;
 constexpr UINT ID_ZOOM_TO_DATA = 32795;
+constexpr UINT ID_SELECT_STICK = 32797;
 constexpr UINT ID_CELL_PROPERTIES = 32798;
 constexpr UINT ID_SHOW_PROPERTIES = 32807;
 
@@ -149,6 +160,8 @@ constexpr int IDC_PP_USE_DATA = 1086;
 
 // Controls.
 constexpr UINT IDC_CHART_TOOLBAR = 2000;
+constexpr int IDC_STICK_LIST = 1034;
+constexpr int IDC_STICK_APPLY = 1035;
 
 // Position codes of the strips around the plot area: bit 2 a horizontal
 // strip (above or below), bit 4 before the plot area (above or left).

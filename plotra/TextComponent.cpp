@@ -36,13 +36,7 @@ void CTextComponent::Layout(LayoutContext* context)
         m_rect = RECT{};
         return;
     }
-    CDC* dc = context->pDC;
-    ::CFont font;
-    m_font.CreateGdiFont(dc, font);
-    ::CFont* old = dc->SelectObject(&font);
-    const SIZE extent = dc->GetTextExtent(m_strText);
-    if (old)
-        dc->SelectObject(old);
+    const SIZE extent = m_font.GetTextExtent(context->pDC, m_strText);
     // Across or upward, the strip is as deep as the text is high.
     m_rect = PlaceStrip(context, m_nPosition, extent.cy);
     Occupy(context, m_rect);

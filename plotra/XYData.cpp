@@ -96,6 +96,13 @@ const DataSeries* CXYData::GetSeries(int series) const
     return &m_series[static_cast<size_t>(series)];
 }
 
+bool CXYData::CurrentSeriesToPixels(std::vector<POINT>& out)
+{
+    out.clear();
+    const DataSeries* series = GetSeries(m_nCurrentSeries);
+    return series && ToPixels(*series, m_pChart->GetPlotAreaObject(), m_nDataSet, BadValue(), out);
+}
+
 bool CXYData::GetDataRange(double* xMin, double* xMax, double* yMin, double* yMax)
 {
     const DataSeries* series = GetSeries(m_nCurrentSeries);

@@ -89,6 +89,9 @@ public:
     int GetSeriesCount() const { return static_cast<int>(m_series.size()); }
     // Null when the data set has no such series.
     const DataSeries* GetSeries(int series) const;
+    // Every element of the current series in client pixels for this data
+    // set's axes; false (and nothing) without a current series or axes.
+    bool CurrentSeriesToPixels(std::vector<POINT>& out);
 
 protected:
     // Appends `count` positions from `arrays` pairs of arrays (one per

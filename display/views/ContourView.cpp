@@ -29,19 +29,14 @@ bool IsEarth(const CFixedLeader& leader)
 
 } // namespace
 
-CContourView::CContourView()
-{
-    MapMessage(WM_NEW_ENSEMBLE, [this](WPARAM wParam, LPARAM lParam) { return OnNewEnsemble(wParam, lParam); });
-}
+CContourView::CContourView() = default;
 
 CContourView::~CContourView() = default;
 
-int CContourView::OnCreate(LPCREATESTRUCT cs)
+BOOL CContourView::CreateChart()
 {
-    if (CView::OnCreate(cs) == -1)
-        return -1;
     const RECT empty{0, 0, 0, 0};
-    return m_chart.Create(&empty, GetSafeHwnd(), CHART_ID) ? 0 : -1;
+    return m_chart.Create(&empty, GetSafeHwnd(), CHART_ID);
 }
 
 void CContourView::ResizeChart(int cx, int cy)

@@ -25,9 +25,7 @@ public:
     ~CContourView() override;
 
     void OnUpdate(CView* sender, LPARAM hint, void* hintObject) override;
-    // wParam: the view-feed thread that posted it, or null to take the
-    // document's current ensemble. Returns 0.
-    LRESULT OnNewEnsemble(WPARAM wParam, LPARAM lParam);
+    LRESULT OnNewEnsemble(WPARAM wParam, LPARAM lParam) override;
 
     // The ensemble number of `ens` (bits 16 to 23 from the variable
     // leader's byte 11 above its word at 2); -1 without a variable leader.
@@ -41,7 +39,7 @@ public:
     LONG m_nLastEnsemble = -1;
 
 protected:
-    int OnCreate(LPCREATESTRUCT cs) override;
+    BOOL CreateChart() override;
     void ResizeChart(int cx, int cy) override;
 
 private:

@@ -151,12 +151,17 @@ BOOL CControlWnd::Attach(QWidget* control)
 {
     if (!control || !Accepts(control))
         return FALSE;
+    if (m_control)
+        OnDetaching();
     m_control = control;
+    OnAttached();
     return TRUE;
 }
 
 QWidget* CControlWnd::Detach()
 {
+    if (m_control)
+        OnDetaching();
     QWidget* control = m_control.data();
     m_control = nullptr;
     return control;

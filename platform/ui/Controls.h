@@ -56,6 +56,9 @@ public:
 
 protected:
     virtual bool Accepts(const QWidget* control) const;
+    // After a control was bound, and before it is let go.
+    virtual void OnAttached() {}
+    virtual void OnDetaching() {}
 
     QPointer<QWidget> m_control;
 };

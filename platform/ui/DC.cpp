@@ -131,6 +131,37 @@ public:
         }
     }
 
+    void Polyline(const POINT* points, int count, const SurfacePen& pen) override
+    {
+        if (!m_painter || count < 2)
+            return;
+        QPolygon polygon(count);
+        for (int i = 0; i < count; ++i)
+            polygon[i] = QPoint(points[i].x, points[i].y);
+        QPen qpen(ToQColor(pen.color));
+        if (pen.width > 1) {
+            qpen.setWidth(pen.width);
+            qpen.setCapStyle(Qt::RoundCap);
+            qpen.setJoinStyle(Qt::RoundJoin);
+            m_painter->setPen(qpen);
+            m_painter->drawPolyline(polygon);
+            return;
+        }
+        qpen.setWidth(0);
+        qpen.setCapStyle(Qt::SquareCap);
+        m_painter->setPen(qpen);
+        // The last point is left out as Line leaves out its end: the run
+        // stops at the pixel before it.
+        const POINT a = points[count - 2], b = points[count - 1];
+        const int n = std::max(std::abs(b.x - a.x), std::abs(b.y - a.y));
+        if (n > 0)
+            polygon[count - 1] = QPoint(a.x + static_cast<int>(std::lround(static_cast<double>(b.x - a.x) * (n - 1) / n)),
+                                        a.y + static_cast<int>(std::lround(static_cast<double>(b.y - a.y) * (n - 1) / n)));
+        else
+            polygon[count - 1] = QPoint(a.x, a.y);
+        m_painter->drawPolyline(polygon);
+    }
+
     void Fill(const RECT& rect, COLORREF color) override
     {
         if (m_painter)
@@ -815,6 +846,18 @@ BOOL CDC::Polyline(const POINT* points, int count)
         return FALSE;
     // The current position is kept, as for the Windows call.
     const POINT saved = m_hDC->position;
+    const CPen& pen = *m_hDC->pen;
+    const int style = pen.m_nWidth <= 1 ? pen.m_nStyle : PS_SOLID;
+    if (style == PS_NULL || !m_hDC->surface)
+        return TRUE;
+    if (PenDashPattern(style).empty()) {
+        // A solid run goes to the surface whole.
+        SurfacePen surfacePen;
+        surfacePen.width = std::max(1, pen.m_nWidth);
+        surfacePen.color = m_hDC->Color(pen.m_color);
+        m_hDC->surface->Polyline(points, count, surfacePen);
+        return TRUE;
+    }
     MoveTo(points[0]);
     for (int i = 1; i < count; ++i)
         LineTo(points[i]);

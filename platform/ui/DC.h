@@ -267,6 +267,14 @@ public:
     virtual int GetDeviceCaps(int index) const = 0;
     // `phase` is how far into the pen's pattern the line starts.
     virtual void Line(POINT from, POINT to, const SurfacePen& pen, int phase) = 0;
+    // Solid lines through `count` (at least 2) points, the last one not
+    // drawn: the lines between each pair unless the surface draws the run
+    // in one go.
+    virtual void Polyline(const POINT* points, int count, const SurfacePen& pen)
+    {
+        for (int i = 1; i < count; ++i)
+            Line(points[i - 1], points[i], pen, 0);
+    }
     // `rect` is normalised (left < right, top < bottom).
     virtual void Fill(const RECT& rect, COLORREF color) = 0;
     virtual void Pixel(POINT point, COLORREF color) = 0;

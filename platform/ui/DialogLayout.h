@@ -12,7 +12,7 @@
 //   DIALOG_EDIT(template, id, x, y, width, height, style)
 //   DIALOG_EDIT_TIP(template, id, x, y, width, height, style, tooltip string id)
 //   DIALOG_COMBO(template, id, x, y, width, height, style)
-//   DIALOG_LISTBOX(template, id, x, y, width, height, style)
+//   DIALOG_LIST(template, id, x, y, width, height, style)
 //   DIALOG_PROGRESS(template, id, x, y, width, height)
 //
 // Positions and sizes are in dialog units (a quarter of the font's mean
@@ -40,4 +40,4 @@
 #define DIALOG_EDIT_TIP(tmpl, id, x, y, cx, cy, style, tip)                                                     \
     {tmpl, DialogItemKind::Edit, id, "", x, y, cx, cy, style, tip},
 #define DIALOG_COMBO(tmpl, id, x, y, cx, cy, style) {tmpl, DialogItemKind::Combo, id, "", x, y, cx, cy, style},
-#define DIALOG_LISTBOX(tmpl, id, x, y, cx, cy, style) {tmpl, DialogItemKind::ListBox, id, "", x, y, cx, cy, style},
+#define DIALOG_LIST(tmpl, id, x, y, cx, cy, style) {tmpl, DialogItemKind::List, id, "", x, y, cx, cy, style},

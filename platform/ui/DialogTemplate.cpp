@@ -18,6 +18,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPalette>
 #include <QPointer>
 #include <QProgressBar>
@@ -216,8 +217,23 @@ QWidget* MakeControl(const DialogItem& item, QWidget* owner)
                          [notifyTo, id] { Notify(notifyTo, id, CBN_SELCHANGE); });
         return combo;
     }
-    case DialogItemKind::ListBox:
-        return MakeListBoxControl(owner, item.style, [notifyTo, id](UINT code) { Notify(notifyTo, id, code); });
+    case DialogItemKind::List: {
+        auto* list = new QListWidget(owner);
+        list->setSelectionMode((item.style & CTL_NOSELECT) ? QAbstractItemView::NoSelection
+                                                           : QAbstractItemView::SingleSelection);
+        SetListStyle(list, (item.style & CTL_SORT) != 0, (item.style & CTL_OWNERDRAW) != 0);
+        if (item.style & CTL_CHECKLIST) {
+            SetListCheckBoxes(list);
+            // Code sets checks with the signals blocked: this is the user.
+            QObject::connect(list, &QListWidget::itemChanged, owner,
+                             [notifyTo, id] { Notify(notifyTo, id, CLBN_CHKCHANGE); });
+        }
+        QObject::connect(list, &QListWidget::currentRowChanged, owner,
+                         [notifyTo, id] { Notify(notifyTo, id, LBN_SELCHANGE); });
+        QObject::connect(list, &QListWidget::itemDoubleClicked, owner,
+                         [notifyTo, id] { Notify(notifyTo, id, LBN_DBLCLK); });
+        return list;
+    }
     case DialogItemKind::Dialog:
         break;
     }
@@ -271,7 +287,7 @@ void BuildControls(const LayoutTable& table, UINT templateId, QWidget* owner)
             continue;
         QWidget* next = i + 1 < built.size() ? built[i + 1] : nullptr;
         const DialogItemKind nextKind = next ? items[i + 1]->kind : DialogItemKind::Dialog;
-        if (nextKind == DialogItemKind::Edit || nextKind == DialogItemKind::Combo || nextKind == DialogItemKind::ListBox)
+        if (nextKind == DialogItemKind::Edit || nextKind == DialogItemKind::Combo || nextKind == DialogItemKind::List)
             label->setBuddy(next);
         else
             label->setText(WithoutMnemonics(label->text()));

@@ -1,208 +1,199 @@
 #include "platform/ui/ListBox.h"
 
-#include "platform/ui/DC.h"
-#include "platform/ui/Desktop.h"
-
-#include <QApplication>
+#include <QFontInfo>
 #include <QKeyEvent>
-#include <QListWidget>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QListWidget>
+#include <QPainter>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
+#include <QVariant>
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
 
-const char* const kDrawerProperty = "ostrelListDrawer";
-const char* const kCheckListProperty = "ostrelCheckList";
+const char* const kSortedProperty = "ostrelListSorted";
+const char* const kOwnerDrawProperty = "ostrelListOwnerDraw";
+const char* const kCheckBoxesProperty = "ostrelListCheckBoxes";
 constexpr int kItemDataRole = Qt::UserRole;
 constexpr int kDisabledRole = Qt::UserRole + 1;
 constexpr int kCheckGap = 3;
 
-CListBox* DrawerOf(const QWidget* list)
+bool HasBoxes(const QWidget* list) { return list && list->property(kCheckBoxesProperty).toBool(); }
+
+// Where a check list draws the box of an entry.
+QRect CheckBoxRect(const QWidget* list, const QRect& item)
 {
-    return list ? reinterpret_cast<CListBox*>(list->property(kDrawerProperty).value<quintptr>()) : nullptr;
+    const int w = list->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, list);
+    return {item.left() + 2, item.top() + (item.height() - w) / 2, w, w};
 }
 
-bool IsCheckList(const QWidget* list)
-{
-    return list && list->property(kCheckListProperty).toBool();
-}
-
-LOGFONT LogFontOf(const QFont& font)
-{
-    LOGFONT lf;
-    lf.lfHeight = -std::max(1, font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize());
-    lf.lfWeight = font.weight() >= QFont::Bold ? FW_BOLD : FW_NORMAL;
-    const QByteArray face = font.family().toUtf8();
-    std::strncpy(lf.lfFaceName, face.constData(), LF_FACESIZE - 1);
-    return lf;
-}
-
-int IndicatorWidth(const QWidget* list)
-{
-    return list->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, list);
-}
-
-// Draws each entry through the object bound to the list, after the check
-// box of a check list; user clicks on that box and the space bar toggle it.
+// Hands the painting and measuring of a list's items to its CListBox while
+// one is attached; the platform's own painting otherwise.
 class OwnerDrawDelegate final : public QStyledItemDelegate {
 public:
-    OwnerDrawDelegate(QListWidget* list, std::function<void(UINT)> notify)
-        : QStyledItemDelegate(list), m_list(list), m_notify(std::move(notify))
-    {
-    }
+    explicit OwnerDrawDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    CListBox* m_owner = nullptr;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& given, const QModelIndex& index) const override
     {
-        QRect textRect = option.rect;
+        QStyleOptionViewItem option = given;
         const bool itemEnabled = !index.data(kDisabledRole).toBool();
-        if (IsCheckList(m_list)) {
+        if (!itemEnabled)
+            option.state &= ~QStyle::State_Enabled;
+        if (const auto* list = qobject_cast<const QWidget*>(parent()); HasBoxes(list)) {
             QStyleOptionButton box;
-            box.rect = CheckRect(option.rect);
-            box.state = (index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off);
-            if (m_list->isEnabled() && itemEnabled)
+            box.rect = CheckBoxRect(list, option.rect);
+            box.state = index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
+            if (option.state & QStyle::State_Enabled)
                 box.state |= QStyle::State_Enabled;
             painter->fillRect(QRect(option.rect.left(), option.rect.top(), box.rect.right() + kCheckGap - option.rect.left(),
                                     option.rect.height()),
-                              m_list->palette().color(QPalette::Base));
-            m_list->style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, m_list);
-            textRect.setLeft(box.rect.right() + kCheckGap);
+                              list->palette().color(QPalette::Base));
+            list->style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, list);
+            option.rect.setLeft(box.rect.right() + kCheckGap);
+            option.features &= ~QStyleOptionViewItem::HasCheckIndicator;
         }
-        DRAWITEMSTRUCT draw;
-        draw.CtlID = GetDialogControlId(m_list);
-        draw.itemID = index.row();
-        draw.itemAction = ODA_DRAWENTIRE;
-        if (option.state & QStyle::State_Selected)
-            draw.itemState |= ODS_SELECTED;
-        if (!(option.state & QStyle::State_Enabled) || !itemEnabled)
-            draw.itemState |= ODS_DISABLED;
-        if (option.state & QStyle::State_HasFocus)
-            draw.itemState |= ODS_FOCUS;
-        draw.rcItem = RECT{textRect.left(), textRect.top(), textRect.right() + 1, textRect.bottom() + 1};
-        draw.itemData = static_cast<DWORD_PTR>(index.data(kItemDataRole).toULongLong());
-        painter->save();
+        if (!m_owner) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
         CDC dc;
-        dc.CreateOnPainter(painter, ScreenDeviceCaps());
+        if (!dc.CreateOnPainter(painter, ScreenDeviceCaps()))
+            return;
+        LOGFONT lf;
         CFont font;
-        const LOGFONT lf = LogFontOf(m_list->font());
-        font.CreateFontIndirect(&lf);
-        CFont* old = dc.SelectObject(&font);
-        draw.pDC = &dc;
-        if (CListBox* drawer = DrawerOf(m_list))
-            drawer->DrawItem(&draw);
-        else
-            CListBox().DrawItem(&draw);
-        dc.SelectObject(old);
-        painter->restore();
+        if (m_owner->GetFont(&lf) && font.CreateFontIndirect(&lf))
+            dc.SelectObject(&font);
+        DRAWITEMSTRUCT dis;
+        dis.CtlID = static_cast<UINT>(m_owner->GetDlgCtrlID());
+        dis.itemID = static_cast<UINT>(index.row());
+        const bool focus = (option.state & QStyle::State_HasFocus) != 0;
+        dis.itemAction = ODA_DRAWENTIRE | (focus ? ODA_FOCUS : 0);
+        if (option.state & QStyle::State_Selected)
+            dis.itemState |= ODS_SELECTED;
+        if (focus)
+            dis.itemState |= ODS_FOCUS;
+        if (!(option.state & QStyle::State_Enabled))
+            dis.itemState |= ODS_DISABLED;
+        dis.hDC = dc.GetSafeHdc();
+        const QRect r = option.rect;
+        dis.rcItem = RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+        dis.itemData = static_cast<DWORD_PTR>(index.data(kItemDataRole).toULongLong());
+        m_owner->DrawItem(&dis);
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        MEASUREITEMSTRUCT measure;
-        measure.CtlID = GetDialogControlId(m_list);
-        measure.itemID = index.row();
-        measure.itemHeight = static_cast<UINT>(m_list->fontMetrics().height());
-        if (CListBox* drawer = DrawerOf(m_list))
-            drawer->MeasureItem(&measure);
-        int height = static_cast<int>(measure.itemHeight);
-        if (IsCheckList(m_list))
-            height = std::max(height, IndicatorWidth(m_list) + 2);
-        return {option.rect.width(), std::max(height, 1)};
+        if (!m_owner)
+            return QStyledItemDelegate::sizeHint(option, index);
+        MEASUREITEMSTRUCT mis;
+        mis.CtlID = static_cast<UINT>(m_owner->GetDlgCtrlID());
+        mis.itemID = static_cast<UINT>(index.row());
+        mis.itemHeight = static_cast<UINT>(QFontMetrics(option.font).height());
+        mis.itemData = static_cast<DWORD_PTR>(index.data(kItemDataRole).toULongLong());
+        m_owner->MeasureItem(&mis);
+        int height = static_cast<int>(mis.itemHeight);
+        if (const auto* list = qobject_cast<const QWidget*>(parent()); HasBoxes(list))
+            height = std::max(height, CheckBoxRect(list, QRect(0, 0, 1, 1)).width() + 2);
+        return QSize(option.rect.width(), height);
     }
 
+    // The user's click on a check box, or the space bar, toggles it.
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override
     {
-        if (!IsCheckList(m_list) || index.data(kDisabledRole).toBool())
-            return false;
+        const auto* list = qobject_cast<const QWidget*>(parent());
+        if (!HasBoxes(list))
+            return QStyledItemDelegate::editorEvent(event, model, option, index);
+        if (index.data(kDisabledRole).toBool())
+            return true;
         bool toggle = false;
-        if (event->type() == QEvent::MouseButtonRelease) {
-            auto* mouse = static_cast<QMouseEvent*>(event);
-            toggle = mouse->button() == Qt::LeftButton && CheckRect(option.rect).contains(mouse->position().toPoint());
-        } else if (event->type() == QEvent::MouseButtonDblClick) {
-            auto* mouse = static_cast<QMouseEvent*>(event);
-            return CheckRect(option.rect).contains(mouse->position().toPoint());
+        if (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseButtonDblClick) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            const bool onBox = CheckBoxRect(list, option.rect).contains(mouse->position().toPoint());
+            if (event->type() == QEvent::MouseButtonDblClick)
+                return onBox;
+            toggle = onBox && mouse->button() == Qt::LeftButton;
         } else if (event->type() == QEvent::KeyPress) {
             toggle = static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space;
         }
         if (!toggle)
             return false;
         const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
-        model->setData(index, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
-        if (m_notify)
-            m_notify(CLBN_CHKCHANGE);
-        return true;
+        return model->setData(index, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
     }
-
-private:
-    QRect CheckRect(const QRect& item) const
-    {
-        const int w = IndicatorWidth(m_list);
-        return {item.left() + 2, item.top() + (item.height() - w) / 2, w, w};
-    }
-
-    QListWidget* m_list;
-    std::function<void(UINT)> m_notify;
 };
 
-QString ToQ(const std::string& s)
+OwnerDrawDelegate* DelegateOf(const QListWidget* list)
 {
-    return QString::fromStdString(s);
+    return list ? dynamic_cast<OwnerDrawDelegate*>(list->itemDelegate()) : nullptr;
 }
 
 } // namespace
 
-QWidget* MakeListBoxControl(QWidget* owner, DWORD style, std::function<void(UINT)> notify)
+void SetListStyle(QListWidget* list, bool sorted, bool ownerDraw)
 {
-    auto* list = new QListWidget(owner);
-    list->setProperty(kCheckListProperty, (style & CTL_CHECKLIST) != 0);
-    list->setSelectionMode((style & CTL_NOSELECT) ? QAbstractItemView::NoSelection
-                                                  : QAbstractItemView::SingleSelection);
-    list->setUniformItemSizes(true);
-    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    list->setItemDelegate(new OwnerDrawDelegate(list, notify));
-    // Code changes the selection with the signals blocked, so this is the user.
-    QObject::connect(list, &QListWidget::currentRowChanged, list, [notify](int) {
-        if (notify)
-            notify(LBN_SELCHANGE);
-    });
-    return list;
+    if (!list)
+        return;
+    list->setProperty(kSortedProperty, sorted);
+    list->setProperty(kOwnerDrawProperty, ownerDraw);
+    if (ownerDraw) {
+        // Every item is as high as the one the owner measured.
+        list->setUniformItemSizes(true);
+        if (!DelegateOf(list))
+            list->setItemDelegate(new OwnerDrawDelegate(list));
+    }
 }
 
-// --- CListBox ---
+bool IsListSorted(const QListWidget* list) { return list && list->property(kSortedProperty).toBool(); }
 
-CListBox::~CListBox() { Release(); }
+bool IsListOwnerDraw(const QListWidget* list) { return list && list->property(kOwnerDrawProperty).toBool(); }
+
+void SetListCheckBoxes(QListWidget* list)
+{
+    if (!list)
+        return;
+    list->setProperty(kCheckBoxesProperty, true);
+    list->setUniformItemSizes(true);
+    if (!DelegateOf(list))
+        list->setItemDelegate(new OwnerDrawDelegate(list));
+}
+
+bool HasListCheckBoxes(const QListWidget* list) { return HasBoxes(list); }
+
+CListBox::~CListBox()
+{
+    if (m_control)
+        OnDetaching();
+}
 
 bool CListBox::Accepts(const QWidget* control) const { return qobject_cast<const QListWidget*>(control) != nullptr; }
 
 QListWidget* CListBox::List() const { return qobject_cast<QListWidget*>(m_control.data()); }
 
-BOOL CListBox::Attach(QWidget* control)
+void CListBox::OnAttached()
 {
-    if (!CControlWnd::Attach(control))
-        return FALSE;
-    control->setProperty(kDrawerProperty, QVariant::fromValue(reinterpret_cast<quintptr>(this)));
-    if (QListWidget* list = List())
+    QListWidget* list = List();
+    if (OwnerDrawDelegate* d = DelegateOf(list)) {
+        d->m_owner = this;
         list->doItemsLayout();
-    return TRUE;
+    }
+    // Told while the object is bound; the connection goes with the binding.
+    m_destroyed = QObject::connect(list, &QObject::destroyed, [this] { OnDestroy(); });
 }
 
-QWidget* CListBox::Detach()
+void CListBox::OnDetaching()
 {
-    Release();
-    return CControlWnd::Detach();
-}
-
-void CListBox::Release()
-{
-    if (m_control && DrawerOf(m_control.data()) == this)
-        m_control->setProperty(kDrawerProperty, QVariant());
+    QListWidget* list = List();
+    QObject::disconnect(m_destroyed);
+    if (OwnerDrawDelegate* d = DelegateOf(list))
+        d->m_owner = nullptr;
 }
 
 int CListBox::AddString(const std::string& text)
@@ -210,14 +201,42 @@ int CListBox::AddString(const std::string& text)
     QListWidget* list = List();
     if (!list)
         return LB_ERR;
-    auto* item = new QListWidgetItem(ToQ(text));
-    if (IsCheckList(list)) {
+    int index = list->count();
+    if (IsListSorted(list)) {
+        const QString q = QString::fromStdString(text);
+        index = 0;
+        while (index < list->count() && QString::compare(list->item(index)->text(), q, Qt::CaseInsensitive) <= 0)
+            ++index;
+    }
+    return InsertString(index, text);
+}
+
+int CListBox::InsertString(int index, const std::string& text)
+{
+    QListWidget* list = List();
+    if (!list || index > list->count())
+        return LB_ERR;
+    if (index < 0)
+        index = list->count();
+    const QSignalBlocker block(list);
+    auto* item = new QListWidgetItem(QString::fromStdString(text));
+    item->setData(kItemDataRole, QVariant::fromValue<qulonglong>(0));
+    if (HasBoxes(list)) {
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
+    list->insertItem(index, item);
+    return index;
+}
+
+int CListBox::DeleteString(int index)
+{
+    QListWidget* list = List();
+    if (!list || index < 0 || index >= list->count())
+        return LB_ERR;
     const QSignalBlocker block(list);
-    list->addItem(item);
-    return list->count() - 1;
+    delete list->takeItem(index);
+    return list->count();
 }
 
 void CListBox::ResetContent()
@@ -230,14 +249,14 @@ void CListBox::ResetContent()
 
 int CListBox::GetCount() const
 {
-    QListWidget* list = List();
+    const QListWidget* list = List();
     return list ? list->count() : 0;
 }
 
 int CListBox::GetCurSel() const
 {
-    QListWidget* list = List();
-    if (!list || list->selectionMode() == QAbstractItemView::NoSelection)
+    const QListWidget* list = List();
+    if (!list)
         return LB_ERR;
     const QList<QListWidgetItem*> selected = list->selectedItems();
     return selected.isEmpty() ? LB_ERR : list->row(selected.front());
@@ -252,108 +271,110 @@ int CListBox::SetCurSel(int index)
     if (index < 0 || index >= list->count()) {
         list->clearSelection();
         list->setCurrentRow(-1);
-        return index == -1 ? 0 : LB_ERR;
+        return LB_ERR;
     }
     list->setCurrentRow(index);
-    if (QListWidgetItem* item = list->item(index))
-        item->setSelected(true);
+    list->item(index)->setSelected(true);
+    list->scrollToItem(list->item(index));
     return index;
 }
 
 DWORD_PTR CListBox::GetItemData(int index) const
 {
-    QListWidget* list = List();
-    QListWidgetItem* item = list ? list->item(index) : nullptr;
-    return item ? static_cast<DWORD_PTR>(item->data(kItemDataRole).toULongLong()) : static_cast<DWORD_PTR>(LB_ERR);
+    const QListWidget* list = List();
+    if (!list || index < 0 || index >= list->count())
+        return static_cast<DWORD_PTR>(LB_ERR);
+    return static_cast<DWORD_PTR>(list->item(index)->data(kItemDataRole).toULongLong());
 }
 
 int CListBox::SetItemData(int index, DWORD_PTR data)
 {
     QListWidget* list = List();
-    QListWidgetItem* item = list ? list->item(index) : nullptr;
-    if (!item)
+    if (!list || index < 0 || index >= list->count())
         return LB_ERR;
-    item->setData(kItemDataRole, QVariant::fromValue(static_cast<qulonglong>(data)));
+    const QSignalBlocker block(list);
+    list->item(index)->setData(kItemDataRole, QVariant::fromValue<qulonglong>(data));
     return 0;
 }
 
 std::string CListBox::GetText(int index) const
 {
-    QListWidget* list = List();
-    QListWidgetItem* item = list ? list->item(index) : nullptr;
-    return item ? item->text().toStdString() : std::string();
+    const QListWidget* list = List();
+    if (!list || index < 0 || index >= list->count())
+        return {};
+    return list->item(index)->text().toStdString();
 }
 
 int CListBox::GetItemRect(int index, RECT* rect) const
 {
-    QListWidget* list = List();
-    QListWidgetItem* item = list ? list->item(index) : nullptr;
-    if (!item || !rect)
+    const QListWidget* list = List();
+    if (!list || !rect || index < 0 || index >= list->count())
         return LB_ERR;
-    const QRect r = list->visualItemRect(item);
-    *rect = RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+    const QRect r = list->visualItemRect(list->item(index));
+    *rect = RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
     return 0;
 }
 
-void CListBox::RedrawItems()
+BOOL CListBox::GetFont(LOGFONT* font) const
+{
+    const QListWidget* list = List();
+    if (!list || !font)
+        return FALSE;
+    const QFont f = list->font();
+    *font = LOGFONT{};
+    font->lfHeight = -QFontInfo(f).pixelSize();
+    font->lfWeight = f.weight();
+    const QByteArray face = f.family().toUtf8();
+    std::strncpy(font->lfFaceName, face.constData(), LF_FACESIZE - 1);
+    return TRUE;
+}
+
+void CListBox::Invalidate(BOOL)
+{
+    if (QListWidget* list = List())
+        list->viewport()->update();
+}
+
+void CListBox::UpdateWindow()
 {
     if (QListWidget* list = List())
         list->viewport()->repaint();
 }
 
-void CListBox::DrawItem(LPDRAWITEMSTRUCT draw)
-{
-    CDC* dc = draw->pDC;
-    const bool selected = (draw->itemState & ODS_SELECTED) != 0;
-    dc->FillSolidRect(&draw->rcItem, GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
-    const COLORREF oldText = dc->SetTextColor(
-        (draw->itemState & ODS_DISABLED) ? RGB(0x80, 0x80, 0x80) : GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-    const int oldMode = dc->SetBkMode(TRANSPARENT);
-    dc->TextOut(draw->rcItem.left + 2, draw->rcItem.top, GetText(draw->itemID));
-    dc->SetBkMode(oldMode);
-    dc->SetTextColor(oldText);
-}
-
-void CListBox::MeasureItem(LPMEASUREITEMSTRUCT) {}
-
 // --- CCheckListBox ---
 
 int CCheckListBox::GetCheck(int index) const
 {
-    QListWidget* list = List();
-    QListWidgetItem* item = list ? list->item(index) : nullptr;
-    if (!item)
+    const QListWidget* list = qobject_cast<const QListWidget*>(GetControl());
+    if (!list || index < 0 || index >= list->count())
         return LB_ERR;
-    return item->checkState() == Qt::Checked ? BST_CHECKED : BST_UNCHECKED;
+    return list->item(index)->checkState() == Qt::Checked ? BST_CHECKED : BST_UNCHECKED;
 }
 
 void CCheckListBox::SetCheck(int index, int check)
 {
-    QListWidget* list = List();
-    QListWidgetItem* item = list ? list->item(index) : nullptr;
-    if (!item)
+    auto* list = qobject_cast<QListWidget*>(GetControl());
+    if (!list || index < 0 || index >= list->count())
         return;
     const QSignalBlocker block(list);
-    item->setCheckState(check == BST_CHECKED ? Qt::Checked : Qt::Unchecked);
+    list->item(index)->setCheckState(check == BST_CHECKED ? Qt::Checked : Qt::Unchecked);
+    list->viewport()->update();
 }
 
 void CCheckListBox::Enable(int index, BOOL enabled)
 {
-    QListWidget* list = List();
-    QListWidgetItem* item = list ? list->item(index) : nullptr;
-    if (item)
-        item->setData(kDisabledRole, !enabled);
+    auto* list = qobject_cast<QListWidget*>(GetControl());
+    if (!list || index < 0 || index >= list->count())
+        return;
+    const QSignalBlocker block(list);
+    list->item(index)->setData(kDisabledRole, !enabled);
+    list->viewport()->update();
 }
 
 BOOL CCheckListBox::IsEnabled(int index) const
 {
-    QListWidget* list = List();
-    QListWidgetItem* item = list ? list->item(index) : nullptr;
-    return item && !item->data(kDisabledRole).toBool() ? TRUE : FALSE;
-}
-
-int CCheckListBox::CalcMinimumItemHeight() const
-{
-    QListWidget* list = List();
-    return list ? list->fontMetrics().height() : 0;
+    const QListWidget* list = qobject_cast<const QListWidget*>(GetControl());
+    if (!list || index < 0 || index >= list->count())
+        return FALSE;
+    return list->item(index)->data(kDisabledRole).toBool() ? FALSE : TRUE;
 }

@@ -1,47 +1,57 @@
 #pragma once
-// List boxes of a dialog whose entries their owner draws: each entry has a
-// text, item data and, in a check list, a check box (drawn by the list)
-// and an enabled state of its own. The object bound to the control draws
-// every entry (DrawItem) and gives the entries' height (MeasureItem);
-// without one bound the text is written plainly. Selecting and checking by
-// the user notify LBN_SELCHANGE and CLBN_CHKCHANGE; code never does.
+// A list box of a dialog: one column of entries with item data, one of them
+// selected at a time. A list laid out with CTL_OWNERDRAW is drawn by its
+// CListBox, as an owner-drawn list of fixed item height: the object measures
+// one item (MeasureItem) and draws every item it is asked to (DrawItem) on a
+// device context. Notifications reach the dialog as LBN_SELCHANGE (the
+// user chose another entry) and LBN_DBLCLK.
 
+#include "platform/Types.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/DC.h"
 
-#include <functional>
+#include <QMetaObject>
 
-class CDC;
+#include <string>
+
 class QListWidget;
 
 constexpr int LB_ERR = -1;
 
-// What DrawItem is asked for.
+// Owner drawing.
+constexpr UINT ODT_LISTBOX = 2;
 constexpr UINT ODA_DRAWENTIRE = 0x0001;
 constexpr UINT ODA_SELECT = 0x0002;
 constexpr UINT ODA_FOCUS = 0x0004;
-// The state of the entry drawn.
 constexpr UINT ODS_SELECTED = 0x0001;
 constexpr UINT ODS_DISABLED = 0x0004;
 constexpr UINT ODS_FOCUS = 0x0010;
 
 struct DRAWITEMSTRUCT {
-    int CtlID = 0;
-    int itemID = -1;
+    UINT CtlType = ODT_LISTBOX;
+    UINT CtlID = 0;
+    // The item's index; -1 (as UINT) for an empty list's focus.
+    UINT itemID = 0;
     UINT itemAction = ODA_DRAWENTIRE;
     UINT itemState = 0;
-    // The context to draw on, in the list's coordinates.
-    CDC* pDC = nullptr;
+    // The context to draw on (CDC::Attach), with the list's font selected.
+    HDC hDC = nullptr;
     RECT rcItem{};
     DWORD_PTR itemData = 0;
 };
 using LPDRAWITEMSTRUCT = DRAWITEMSTRUCT*;
 
 struct MEASUREITEMSTRUCT {
-    int CtlID = 0;
-    int itemID = -1;
+    UINT CtlType = ODT_LISTBOX;
+    UINT CtlID = 0;
+    UINT itemID = 0;
+    UINT itemWidth = 0;
     UINT itemHeight = 0;
+    DWORD_PTR itemData = 0;
 };
 using LPMEASUREITEMSTRUCT = MEASUREITEMSTRUCT*;
+
+constexpr COLORREF kListDisabledText = RGB(128, 128, 128);
 
 class CListBox : public CControlWnd {
 public:
@@ -50,49 +60,66 @@ public:
     CListBox(const CListBox&) = delete;
     CListBox& operator=(const CListBox&) = delete;
 
-    // Binds the object as the drawer of the list's entries.
-    BOOL Attach(QWidget* control);
-    QWidget* Detach();
-
-    // The index of the new (last) entry, or LB_ERR.
+    // The index the entry got (its alphabetical place in a sorted list),
+    // or LB_ERR.
     int AddString(const std::string& text);
-    void ResetContent();
+    int InsertString(int index, const std::string& text);
+    // The number of entries left, or LB_ERR.
+    int DeleteString(int index);
+    virtual void ResetContent();
     int GetCount() const;
+    // LB_ERR when none is selected.
     int GetCurSel() const;
-    // -1 clears the selection; LB_ERR for an index out of range.
+    // -1 clears the selection; LB_ERR for it and for an index outside.
     int SetCurSel(int index);
+    // LB_ERR (as DWORD_PTR) for an index outside.
     DWORD_PTR GetItemData(int index) const;
     int SetItemData(int index, DWORD_PTR data);
     std::string GetText(int index) const;
-    // The entry's rectangle in the list, or LB_ERR.
+    // The entry's rectangle in the list's area, or LB_ERR.
     int GetItemRect(int index, RECT* rect) const;
-    // Repaints every entry now.
-    void RedrawItems();
+    // The list's font, with lfHeight the character height in pixels as a
+    // negative number; FALSE without a control.
+    BOOL GetFont(LOGFONT* font) const;
+    // Asks for a repaint of every item; UpdateWindow paints at once.
+    void Invalidate(BOOL erase = TRUE);
+    void UpdateWindow();
+    BOOL IsWindowEnabled() const { return CControlWnd::IsWindowEnabled(); }
 
-    // The drawer's part; the base writes the text on the window colour.
-    virtual void DrawItem(LPDRAWITEMSTRUCT draw);
-    // The height of every entry; the base leaves the font's line height.
-    virtual void MeasureItem(LPMEASUREITEMSTRUCT measure);
+    // Owner-drawn lists.
+    virtual void DrawItem(LPDRAWITEMSTRUCT) {}
+    // The height of every item; `itemHeight` comes set to the font's.
+    virtual void MeasureItem(LPMEASUREITEMSTRUCT) {}
+    // The control is being destroyed (WM_DESTROY).
+    virtual void OnDestroy() {}
 
 protected:
     bool Accepts(const QWidget* control) const override;
+    void OnAttached() override;
+    void OnDetaching() override;
+
+private:
     QListWidget* List() const;
-    // Called for the controls the object lets go of (Detach, destruction).
-    void Release();
+
+    QMetaObject::Connection m_destroyed;
 };
 
-// A check list: CListBox with a check box before every entry and entries
-// that can be disabled (their check cannot be changed by the user).
+// A check list (laid out with CTL_CHECKLIST): a check box, drawn by the
+// list, before every entry, and entries enabled each on its own (a
+// disabled entry's check cannot be changed by the user). The user's clicks
+// on a box and the space bar notify CLBN_CHKCHANGE; code never does.
 class CCheckListBox : public CListBox {
 public:
-    // BST_CHECKED or BST_UNCHECKED; LB_ERR out of range.
+    // BST_CHECKED or BST_UNCHECKED; LB_ERR for an index outside.
     int GetCheck(int index) const;
     void SetCheck(int index, int check);
     void Enable(int index, BOOL enabled = TRUE);
     BOOL IsEnabled(int index) const;
-    // The height a list entry's text needs in the list's font.
-    int CalcMinimumItemHeight() const;
 };
 
-// The list widget of a dialog layout's list box (DialogTemplate.cpp).
-QWidget* MakeListBoxControl(QWidget* owner, DWORD style, std::function<void(UINT code)> notify);
+// How a built list keeps and draws its entries.
+void SetListStyle(QListWidget* list, bool sorted, bool ownerDraw);
+bool IsListSorted(const QListWidget* list);
+bool IsListOwnerDraw(const QListWidget* list);
+void SetListCheckBoxes(QListWidget* list);
+bool HasListCheckBoxes(const QListWidget* list);

@@ -133,7 +133,10 @@ TEST(AdcpDetectTest, WakeUpFailsWithoutAPromptOrWithAFailedClock)
     for (const Case& c : cases) {
         InstrumentRig rig(Wire::Pty);
         ASSERT_TRUE(rig.opened);
-        rig.link->SetBreakTimeouts(1000, 100);
+        // A short wait for the banners that are to fail; the one that comes
+        // whole keeps the rig's generous wait, however busy the machine.
+        if (std::string(c.pattern) == FakeInstrument::WAKE)
+            rig.link->SetBreakTimeouts(1000, 100);
         rig.fake->FailCommand(c.pattern, c.fault);
         EXPECT_FALSE(rig.Wake());
         if (c.window) {

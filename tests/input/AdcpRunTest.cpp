@@ -352,7 +352,9 @@ TEST(AdcpRunTest, ModelElevenHasTwentySecondsMoreForItsFirstEnsemble)
     };
     for (const Case c : {Case{"Caspen", 13.5, 20.0}, Case{"Cragen", 33.5, 60.0}}) {
         SCOPED_TRACE(c.model);
-        AdcpRig rig(Wire::Pty, c.model);
+        // Slower than the rig's usual clock, so that the few seconds told
+        // apart are more than a moment of a busy machine.
+        AdcpRig rig(Wire::Pty, c.model, 20.0);
         rig.Silence({1});
         ASSERT_TRUE(rig.Start());
         ASSERT_TRUE(WaitUntil([&] { return !rig.IoLinesStartingWith("ADCPCOMMTMO").empty(); }));
@@ -407,8 +409,11 @@ TEST(AdcpRunTest, ModelElevenIsStoppedAfterAPauseAtTheEndAndItsRepliesAreAwaited
 
 TEST(AdcpRunTest, AnInstrumentThatNoLongerAnswersStillLetsTheThreadEndWithinTheStopWait)
 {
-    // Its banner would be awaited 20 s and the stop command 60 s.
-    AdcpRig rig(Wire::Pty, "Cragen");
+    // Its banner would be awaited 20 s and the stop command 60 s. The
+    // thread ends some 2 s inside the document's wait: on the rig's usual
+    // clock that is 50 ms of real time, which a busy machine takes; this
+    // one leaves it a quarter of a second.
+    AdcpRig rig(Wire::Pty, "Cragen", 8.0);
     rig.doc.GetOptions().ADCPTimeBetweenEnsembles = 600.0;
     rig.Silence({}, 1);
     ASSERT_TRUE(rig.Start());

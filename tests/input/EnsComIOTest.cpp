@@ -10,7 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
+#include <chrono>
+#include <future>
 #include <vector>
 
 using enscomtest::BytePeerRig;
@@ -45,15 +46,27 @@ TEST_P(EnsComResponseTest, ResponsesPassOrFailAsTheTableSays)
         {"8099 characters with the prompt", ReplyFault::OverlongReply(8098), 0, true, 8099, nullptr},
         {"8100 characters with the prompt", ReplyFault::OverlongReply(8099), 0, false, 8100, "ADCP response too long"},
         {"err in lower case", ReplyFault::CustomReply("Q1\r\nerr 012: no such command\r\n>"), 0, false, 31, nullptr},
-        {"no prompt within the time-out", {ReplyFault::NoPrompt}, 300, false, 4,
+        {"no prompt within the time-out", {ReplyFault::NoPrompt}, 5000, false, 4,
          "Timeout waiting for response from ADCP!"},
         {"silence", {ReplyFault::Silence}, 300, false, 0, "Timeout waiting for response from ADCP!"},
     };
+    FakeClock clock(1'700'000'000'000, 1.0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         InstrumentRig rig(GetParam());
         ASSERT_TRUE(rig.opened);
         rig.fake->FailCommand("Q1", c.fault);
+        if (c.fault.kind == ReplyFault::NoPrompt) {
+            // However long the reply takes to come, the time-out runs out
+            // once the reply is in: asked on the link's own thread.
+            rig.host.stopWhen = [&, ranOut = false]() mutable {
+                if (!ranOut && rig.link->GetResponse().size() == c.length) {
+                    clock.Advance(c.timeoutMs);
+                    ranOut = true;
+                }
+                return false;
+            };
+        }
         EXPECT_EQ(rig.link->SendCommand("Q1", c.timeoutMs), c.ok);
         EXPECT_EQ(rig.link->GetResponse().size(), c.length);
         const auto log = rig.host.IoLog();
@@ -90,14 +103,10 @@ TEST(EnsComIOTest, AStopRequestTakesWhatArrivedAsTheResponse)
     InstrumentRig rig(Wire::Pty);
     ASSERT_TRUE(rig.opened);
     rig.fake->FailCommand("HALF", {ReplyFault::NoPrompt});
-    std::thread stopper([&] {
-        rig.fake->WaitForCommand("HALF");
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        rig.host.stop = true;
-    });
-    // The command pair allows 5 s; the stop comes long before.
+    // The command pair allows 5 s; the stop comes as soon as the reply
+    // without its prompt is in, however long that takes.
+    rig.host.stopWhen = [&] { return rig.link->GetResponse() == "HALF\r\n"; };
     EXPECT_TRUE(rig.link->SendCommand("HALF"));
-    stopper.join();
     EXPECT_EQ(rig.link->GetResponse(), "HALF\r\n");
     EXPECT_EQ(rig.host.Window(), "HALF\r\n");
 }
@@ -164,14 +173,27 @@ TEST(EnsComIOTest, RewakeNeedsACleanPromptToTheSecondReturn)
         {ReplyFault::None, ReplyFault::Err, false},
         {ReplyFault::None, ReplyFault::Silence, false},
     };
-    FakeClock clock(1'700'000'000'000, 10.0);
+    // A reply that comes has the whole of a generous time-out, however slow
+    // the machine; a silence runs out when the instrument has heard the
+    // return and the clock is moved past the time-out.
+    constexpr int kTimeoutMs = 5000;
+    FakeClock clock(1'700'000'000'000, 1.0);
     for (const Case& c : cases) {
         InstrumentRig rig(Wire::Pty);
         ASSERT_TRUE(rig.opened);
-        rig.link->SetCommandTimeouts(2000, 100);
+        rig.link->SetCommandTimeouts(kTimeoutMs, 100);
         rig.fake->FailCommand("", {c.first});
         rig.fake->FailCommand("", {c.second});
-        EXPECT_EQ(rig.link->Rewake(), c.woken);
+        auto woken = std::async(std::launch::async, [&] { return rig.link->Rewake(); });
+        const ReplyFault::Kind faults[] = {c.first, c.second};
+        for (std::size_t heard = 1; heard <= 2; ++heard) {
+            if (faults[heard - 1] != ReplyFault::Silence)
+                continue;
+            EXPECT_TRUE(rig.fake->WaitForCommands(heard));
+            clock.Advance(kTimeoutMs);
+        }
+        ASSERT_EQ(woken.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+        EXPECT_EQ(woken.get(), c.woken);
         EXPECT_EQ(rig.fake->Commands(), (std::vector<std::string>{"", ""}));
     }
 }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <span>
 #include <string>
@@ -20,7 +21,7 @@
 class EnsComTestHost final : public IEnsComHost {
 public:
     const COptions& GetOptions() const override { return opts; }
-    bool IsStopRequested() const override { return stop; }
+    bool IsStopRequested() const override { return stop || (stopWhen && stopWhen()); }
 
     void AddAdcpLogText(std::string_view text) override
     {
@@ -101,6 +102,9 @@ public:
 
     COptions opts;
     std::atomic<bool> stop{false};
+    // Asked on the link's own thread at each look at the stop: a stop that
+    // comes once the link has got so far.
+    std::function<bool()> stopWhen;
     std::atomic<bool> nmeaRunning{false};
     CDataQueue timeStamps;
 

@@ -18,14 +18,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <ctime>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 using testsupport::FakeClock;
@@ -413,10 +411,10 @@ namespace {
 struct StatusCase {
     const char* name;
     int expectedKind; // of port 1 by the options
-    // Sent one after the other, each after the port had time to look at
+    // Sent one after the other, each once the port has logged the text of
     // the one before.
     std::vector<std::string> pieces;
-    std::vector<std::string> texts;
+    std::vector<std::string> texts; // one per piece at least
 };
 
 void PrintTo(const StatusCase& c, std::ostream* os)
@@ -446,12 +444,17 @@ TEST_P(NavDeviceStatusTest, ReportsWhatTheSensorSends)
         PositionOnPort1();
     }
     ASSERT_TRUE(StartOn(Link::Pty));
-    for (const std::string& piece : c.pieces) {
-        ASSERT_TRUE(pty->Send(piece));
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    for (std::size_t i = 0; i < c.pieces.size(); ++i) {
+        ASSERT_TRUE(pty->Send(c.pieces[i]));
+        // The next piece comes once the port has looked at this one and
+        // said so, however long that takes on a busy machine.
+        if (i + 1 < c.pieces.size()) {
+            ASSERT_TRUE(LogHas({c.texts.begin(), c.texts.begin() + static_cast<std::ptrdiff_t>(i) + 1})) << LogDump();
+        }
     }
     EXPECT_TRUE(LogHas(c.texts)) << LogDump();
-    EXPECT_TRUE(NavStatePosted(NAV_STATE_FAILED));
+    // The state is posted just after the text is logged.
+    EXPECT_TRUE(WaitUntil([&] { return NavStatePosted(NAV_STATE_FAILED); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(

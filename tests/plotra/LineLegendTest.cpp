@@ -51,8 +51,7 @@ protected:
     void SetUp() override
     {
         ChartTest::SetUp();
-        const RECT rect{10, 10, 410, 310};
-        m_chart = Plotra::CreateChart<LegendChart>(&rect, m_parent.GetSafeHwnd(), 5, 0);
+        m_chart = MakeChart<LegendChart>();
         ASSERT_NE(m_chart, nullptr);
         m_legend = m_chart->legend.get();
         m_chart->ForgetRequests();
@@ -291,12 +290,7 @@ protected:
         legend.SetLines(1, names, colors + 2, nullptr, 0, 1, false);
         legend.SetSelectedLine(2, 0);
     }
-    std::vector<BYTE> Saved(CLineLegend& legend)
-    {
-        CMemoryStream stream;
-        EXPECT_TRUE(legend.Save(&stream, 0));
-        return stream.Bytes();
-    }
+    std::vector<BYTE> Saved(CLineLegend& legend) { return testsupport::SavedBlock(legend); }
     // Offset of the line-legend block after the text data block.
     size_t BlockStart()
     {
@@ -304,11 +298,7 @@ protected:
         EXPECT_TRUE(m_legend->CTextComponentData::Save(&stream));
         return stream.Bytes().size();
     }
-    bool Load(CLineLegend& legend, const std::vector<BYTE>& bytes)
-    {
-        CMemoryStream stream(bytes);
-        return legend.Load(&stream, 0);
-    }
+    bool Load(CLineLegend& legend, const std::vector<BYTE>& bytes) { return testsupport::LoadBlock(legend, bytes); }
 };
 
 TEST_F(LineLegendBlockTest, RoundTripsByteForByteWithStylesContinuedOverTheBlock)

@@ -185,12 +185,4 @@ TEST(PlotraMonochromeTest, PrintersFollowTheFlagOtherContextsTheirDepth)
     EXPECT_FALSE(Plotra::IsMonochromeDC(&printer));
 }
 
-TEST(PlotraFactoryTest, ChartKindsStillToComeMakeNothing)
-{
-    testsupport::WidgetWnd parent;
-    const RECT rect{0, 0, 100, 100};
-    EXPECT_EQ(CreateXYChart(&rect, parent.GetSafeHwnd(), 1, 1), nullptr);
-    EXPECT_EQ(CreateXYStickChart(&rect, parent.GetSafeHwnd(), 1, 0), nullptr);
-}
-
 } // namespace

@@ -12,6 +12,7 @@
 #include "plotra/PPPlotArea.h"
 #include "plotra/PlotArea.h"
 #include "plotra/PlotraApp.h"
+#include "plotra/StickLegend.h"
 #include "plotra/Resource.h"
 #include "plotra/TextComponent.h"
 #include "tests/plotra/TestChart.h"
@@ -654,6 +655,74 @@ TEST_F(LineLegendPageTest, ALegendWithoutLinesOffersNoWidthOrColour)
         EXPECT_FALSE(page.IsDlgItemEnabled(IDC_PP_CHANGE_COLOR));
         sheet.PressButton(PSBTN_OK);
     });
+}
+
+// --- The stick legend ---
+
+class StickLegendPageTest : public PropertyPagesTest {
+protected:
+    void SetUp() override
+    {
+        PropertyPagesTest::SetUp();
+        chart = Make(1);
+        lines = std::make_unique<CLineLegend>(chart, IDS_LEGEND, 6);
+        for (int ds = 0; ds < 2; ++ds) {
+            sticks[ds] = std::make_unique<CStick>(ds, chart->GetPlotAreaObject());
+            legends[ds] = std::make_unique<CStickLegend>(chart, sticks[ds].get(), lines.get(),
+                                                         ds == 0 ? IDS_STICK_LEGEND : IDS_STICK_LEGEND_2, 4);
+            legends[ds]->SetUnits("cm/s", RGB(0, 0, 128));
+        }
+    }
+
+    TestChart* chart = nullptr;
+    std::unique_ptr<CLineLegend> lines;
+    std::unique_ptr<CStick> sticks[2];
+    std::unique_ptr<CStickLegend> legends[2];
+};
+
+TEST_F(StickLegendPageTest, AMagnitudeOfZeroIsRefusedAndATypedOneReachesTheStick)
+{
+    sticks[0]->SetScale(500);
+    CPPStickLegend page({legends[0].get(), legends[1].get()});
+    RunSheet({&page}, [&](CPropertySheet& sheet) {
+        EXPECT_TRUE(page.IsDlgItemEnabled(IDC_PP_ITEM));
+        EXPECT_EQ(Text(page, IDC_PP_MAGNITUDE), "500");
+        EXPECT_EQ(Text(page, IDC_PP_SAMPLE), "500.0 cm/s");
+        Type(page, IDC_PP_MAGNITUDE, "0");
+        EXPECT_EQ(Text(page, IDC_PP_SAMPLE), "500.0 cm/s") << "the sample keeps its last good state";
+        sheet.PressButton(PSBTN_OK);
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"The magnitude value is invalid"});
+        EXPECT_EQ(ModalSheet(), &sheet);
+        boxes.Clear();
+        Type(page, IDC_PP_MAGNITUDE, "250");
+        EXPECT_EQ(Text(page, IDC_PP_SAMPLE), "250.0 cm/s");
+        sheet.PressButton(PSBTN_OK);
+    });
+    EXPECT_TRUE(boxes.Texts().empty());
+    EXPECT_EQ(sticks[0]->GetScale(), 250);
+    EXPECT_EQ(sticks[1]->GetScale(), 500.0) << "the other item was not edited";
+}
+
+TEST_F(StickLegendPageTest, AMagnitudeShownRoundedIsWrittenOnlyWhenTyped)
+{
+    sticks[0]->SetScale(0.1234);
+    legends[0]->SetScale(100);
+    legends[0]->SetPrecision(1);
+    CPPStickLegend page({legends[0].get(), legends[1].get()});
+    RunSheet({&page}, [&](CPropertySheet& sheet) {
+        EXPECT_EQ(Text(page, IDC_PP_MAGNITUDE), "12.3");
+        EXPECT_EQ(Text(page, IDC_PP_SAMPLE), "12.3 cm/s");
+        Click(page, IDC_PP_VISIBLE);
+        Choose(page, IDC_PP_ITEM, 1);
+        EXPECT_TRUE(boxes.Texts().empty());
+        EXPECT_EQ(Text(page, IDC_PP_MAGNITUDE), "500");
+        ChooseText(page, IDC_PP_PRECISION, "2");
+        EXPECT_EQ(Text(page, IDC_PP_SAMPLE), "500.00 cm/s");
+        sheet.PressButton(PSBTN_OK);
+    });
+    EXPECT_EQ(sticks[0]->GetScale(), 0.1234);
+    EXPECT_FALSE(legends[0]->IsVisible());
+    EXPECT_EQ(legends[1]->GetPrecision(), 2);
 }
 
 // --- The chart's Properties command ---

@@ -1,5 +1,6 @@
 #include "tests/plotra/TestChart.h"
 
+#include "platform/Stream.h"
 #include "plotra/Resource.h"
 
 #include <QWidget>
@@ -79,10 +80,17 @@ void ChartTest::TearDown()
     EXPECT_EQ(TestChart::alive, 0);
 }
 
-TestChart* ChartTest::Make(int twoDataSets)
+std::vector<BYTE> SavedBlock(Plotra::_IComponent& component)
 {
-    const RECT rect{10, 10, 410, 310};
-    return Plotra::CreateChart<TestChart>(&rect, m_parent.GetSafeHwnd(), 5, twoDataSets);
+    CMemoryStream stream;
+    EXPECT_TRUE(component.Save(&stream, 0));
+    return stream.Bytes();
+}
+
+bool LoadBlock(Plotra::_IComponent& component, const std::vector<BYTE>& bytes)
+{
+    CMemoryStream stream(bytes);
+    return component.Load(&stream, 0);
 }
 
 } // namespace testsupport

@@ -121,12 +121,23 @@ public:
 };
 
 // Charts of 400 x 300 at (10, 10) in a shown 480 x 360 widget.
+// The settings block `component` saves, and whether it loads `bytes`.
+std::vector<BYTE> SavedBlock(Plotra::_IComponent& component);
+bool LoadBlock(Plotra::_IComponent& component, const std::vector<BYTE>& bytes);
+
 class ChartTest : public testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    TestChart* Make(int twoDataSets = 0);
+    TestChart* Make(int twoDataSets = 0) { return MakeChart<TestChart>(twoDataSets); }
+    // A chart of `Chart`'s kind at (10, 10, 410, 310) in the parent.
+    template <class Chart>
+    Chart* MakeChart(int twoDataSets = 0)
+    {
+        const RECT rect{10, 10, 410, 310};
+        return Plotra::CreateChart<Chart>(&rect, m_parent.GetSafeHwnd(), 5, twoDataSets);
+    }
     Plotra::CAxis* Axis(TestChart* chart, int orientation, int dataSet)
     {
         return chart->GetPlotAreaObject()->GetAxisObject(orientation, dataSet);

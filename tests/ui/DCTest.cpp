@@ -525,3 +525,52 @@ TEST(DCTest, MulDivRoundsToNearest)
 }
 
 } // namespace
+
+TEST(DCTest, APolylineCoversThePixelsOfItsLinesAndKeepsThePosition)
+{
+    // Square corners give the same pixels whichever way the run is drawn;
+    // slanted ones the same extent (the steps of a slanted line may fall
+    // elsewhere).
+    const std::vector<POINT> square{{2, 2}, {30, 2}, {30, 20}, {10, 20}, {10, 20}, {10, 38}};
+    const std::vector<POINT> slanted{{2, 2}, {30, 9}, {12, 30}, {40, 38}};
+    for (int style : {PS_SOLID, PS_DOT, PS_DASHDOT}) {
+        for (const std::vector<POINT>* path : {&square, &slanted}) {
+            const auto draw = [&](bool asPolyline) {
+                ImageTarget target(Caps(48, 40, 96, 32));
+                CDC& dc = target.Dc();
+                CPen pen(style, 1, RGB(0, 0, 0));
+                dc.SelectObject(&pen);
+                dc.MoveTo(1, 1);
+                if (asPolyline) {
+                    dc.Polyline(path->data(), static_cast<int>(path->size()));
+                    EXPECT_EQ(dc.GetCurrentPosition(), (POINT{1, 1}));
+                } else {
+                    dc.MoveTo(path->front());
+                    for (std::size_t i = 1; i < path->size(); ++i)
+                        dc.LineTo((*path)[i]);
+                }
+                dc.SelectStockObject(BLACK_PEN);
+                return target.Finish();
+            };
+            const QImage lines = draw(false);
+            const QImage run = draw(true);
+            const RECT all{0, 0, 48, 40};
+            if (path == &square || style != PS_SOLID)
+                EXPECT_EQ(run, lines) << "style " << style;
+            else
+                EXPECT_EQ(InkBox(run, kGrey, all), InkBox(lines, kGrey, all));
+            const POINT last = path->back();
+            EXPECT_NE(At(run, last.x, last.y), RGB(0, 0, 0)) << "the last point is not drawn";
+        }
+    }
+    // A wide pen draws the run in its width.
+    ImageTarget target(Caps(48, 40, 96, 32));
+    CPen wide(PS_SOLID, 3, RGB(255, 0, 0));
+    target.Dc().SelectObject(&wide);
+    target.Dc().Polyline(square.data(), 3);
+    target.Dc().SelectStockObject(BLACK_PEN);
+    const QImage image = target.Finish();
+    EXPECT_EQ(At(image, 16, 1), RGB(255, 0, 0));
+    EXPECT_EQ(At(image, 16, 3), RGB(255, 0, 0));
+    EXPECT_EQ(At(image, 31, 12), RGB(255, 0, 0));
+}

@@ -1,5 +1,6 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/ListBox.h"
 #include "tests/ui/TestLayouts.h"
 
 #include <QAbstractButton>
@@ -7,6 +8,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +28,8 @@ public:
         MapNotify(IDC_EDITABLE, CBN_EDITCHANGE, [this] { ++m_editChanges; });
         MapNotifyRange(IDC_RADIO_A, IDC_RADIO_Y, BN_CLICKED, [this](int id) { m_clicks.push_back(id); });
         MapNotify(IDC_SET, BN_CLICKED, [this] { m_clicks.push_back(IDC_SET); });
+        MapNotify(IDC_LIST_BOX, LBN_SELCHANGE, [this] { m_listBoxEvents.push_back("sel"); });
+        MapNotify(IDC_LIST_BOX, LBN_DBLCLK, [this] { m_listBoxEvents.push_back("double"); });
     }
 
     CComboBox GetList() const
@@ -39,6 +43,7 @@ public:
     int m_editChanges = 0;
     std::vector<int> m_listSelections;
     std::vector<int> m_clicks;
+    std::vector<std::string> m_listBoxEvents;
 };
 
 QAbstractButton* Button(const CDialog& dlg, int id)
@@ -232,6 +237,38 @@ TEST(DialogControls, ComboKeepsItemDataAndHasNoSelectionUntilOneIsMade)
     list.ResetContent();
     EXPECT_EQ(list.GetCount(), 0);
     EXPECT_EQ(list.GetCurSel(), CB_ERR);
+}
+
+TEST(DialogControls, ListBoxKeepsSortedEntriesWithDataAndNotifiesTheUsersChoices)
+{
+    ControlsDialog dlg;
+    ASSERT_TRUE(dlg.Create(IDD_CONTROLS));
+    EXPECT_EQ(GetDialogControlKind(dlg.GetDlgItem(IDC_LIST_BOX)), DialogItemKind::List);
+    CListBox list;
+    ASSERT_TRUE(list.Attach(dlg.GetDlgItem(IDC_LIST_BOX)));
+    EXPECT_FALSE(CComboBox().Attach(dlg.GetDlgItem(IDC_LIST_BOX)));
+    EXPECT_EQ(list.AddString("Bin 7"), 0);
+    EXPECT_EQ(list.AddString("Bin 3"), 0) << "sorted";
+    EXPECT_EQ(list.AddString("bin 5"), 1) << "ignoring case";
+    list.SetItemData(2, 7);
+    EXPECT_EQ(list.GetItemData(2), 7u);
+    EXPECT_EQ(list.GetItemData(3), static_cast<DWORD_PTR>(LB_ERR));
+    EXPECT_EQ(list.GetText(1), "bin 5");
+    EXPECT_EQ(list.GetCurSel(), LB_ERR);
+    EXPECT_EQ(list.SetCurSel(2), 2);
+    EXPECT_EQ(list.GetCurSel(), 2);
+    EXPECT_EQ(list.SetCurSel(-1), LB_ERR);
+    EXPECT_EQ(list.GetCurSel(), LB_ERR);
+    EXPECT_EQ(list.DeleteString(0), 2);
+    EXPECT_TRUE(dlg.m_listBoxEvents.empty()) << "code sends no notifications";
+
+    auto* q = qobject_cast<QListWidget*>(dlg.GetDlgItem(IDC_LIST_BOX));
+    q->setCurrentRow(1);
+    emit q->itemDoubleClicked(q->item(1));
+    EXPECT_EQ(dlg.m_listBoxEvents, (std::vector<std::string>{"sel", "double"}));
+    EXPECT_EQ(list.GetCurSel(), 1);
+    list.ResetContent();
+    EXPECT_EQ(list.GetCount(), 0);
 }
 
 TEST(DialogControls, SortedAndEditableCombos)

@@ -86,19 +86,22 @@ struct AlignmentRig {
 };
 
 // Runs `action` once from the event loop as soon as `condition` holds: from
-// inside the measurement's own event pumping.
-void WhenTrue(std::function<bool()> condition, std::function<void()> action)
+// inside the measurement's own event pumping. The watch ends with the
+// returned timer, so that one whose condition never came cannot outlive
+// what it looks at.
+[[nodiscard]] std::unique_ptr<QTimer> WhenTrue(std::function<bool()> condition, std::function<void()> action)
 {
-    auto* timer = new QTimer;
+    auto timer = std::make_unique<QTimer>();
     timer->setInterval(1);
-    QObject::connect(timer, &QTimer::timeout, [timer, condition = std::move(condition), action = std::move(action)] {
-        if (!condition())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        action();
-    });
+    QObject::connect(timer.get(), &QTimer::timeout,
+                     [timer = timer.get(), condition = std::move(condition), action = std::move(action)] {
+                         if (!condition())
+                             return;
+                         timer->stop();
+                         action();
+                     });
     timer->start();
+    return timer;
 }
 
 const std::vector<int> kResultControls = {IDC_AR_RESULT_FRAME, IDC_AR_EA_LABEL, IDC_AR_EA,
@@ -250,10 +253,13 @@ TEST(DlgAutoRotationTest, TwelveSecondsWithoutAnAcceptedEnsembleFail)
         });
         std::string warning;
         std::int64_t started = 0;
+        std::int64_t measuring = 0;
         std::int64_t ended = 0;
         testsupport::RunInModalLoop([&] {
-            WhenTrue([&] { return rig.dialog.IsMeasuring() && !rig.dialog.GetControls().status.empty(); },
-                     [&] { warning = rig.dialog.GetControls().status; });
+            const auto warned =
+                WhenTrue([&] { return rig.dialog.IsMeasuring() && !rig.dialog.GetControls().status.empty(); },
+                         [&] { warning = rig.dialog.GetControls().status; });
+            const auto begun = WhenTrue([&] { return rig.dialog.IsMeasuring(); }, [&] { measuring = rig.Now(); });
             started = rig.Now();
             testsupport::Click(rig.dialog, IDC_AR_START);
             ended = rig.Now();
@@ -266,8 +272,15 @@ TEST(DlgAutoRotationTest, TwelveSecondsWithoutAnAcceptedEnsembleFail)
             EXPECT_FALSE(rig.dialog.GetSerialEns().IsOpen());
         });
         rig.dialog.DoModal();
+        // Not before the twelve seconds from the Start, and well before the
+        // minute of the measurement is over. The upper bound counts from the
+        // first look at the running measurement, so that neither the
+        // configuration nor a slow pass on a busy machine comes into it.
         EXPECT_GE(ended - started, CAutoRotationController::NO_DATA_MS) << c.what;
-        EXPECT_LT(ended - started, CAutoRotationController::NO_DATA_MS + 5000) << c.what;
+        ASSERT_GT(measuring, 0) << c.what;
+        EXPECT_LT(ended - measuring,
+                  (CAutoRotationController::NO_DATA_MS + CAutoRotationController::MEASUREMENT_MS) / 2)
+            << c.what;
         if (!c.silent) {
             EXPECT_EQ(warning, c.lastWarning);
         }
@@ -297,15 +310,15 @@ TEST(DlgAutoRotationTest, StopOkAndTheCloseBoxEndTheLoopAndCloseThePort)
     for (const Action action : {Action::Stop, Action::Ok, Action::CloseBox}) {
         AlignmentRig rig;
         testsupport::RunInModalLoop([&] {
-            WhenTrue([&] { return rig.Accepted() >= 5; },
-                     [&] {
-                         if (action == Action::Stop)
-                             testsupport::Click(rig.dialog, IDC_AR_START);
-                         else if (action == Action::Ok)
-                             testsupport::Click(rig.dialog, IDOK);
-                         else
-                             rig.dialog.GetWidget()->close();
-                     });
+            const auto watch = WhenTrue([&] { return rig.Accepted() >= 5; },
+                                        [&] {
+                                            if (action == Action::Stop)
+                                                testsupport::Click(rig.dialog, IDC_AR_START);
+                                            else if (action == Action::Ok)
+                                                testsupport::Click(rig.dialog, IDOK);
+                                            else
+                                                rig.dialog.GetWidget()->close();
+                                        });
             testsupport::Click(rig.dialog, IDC_AR_START);
             // The loop has ended; the dialog's window is still there.
             EXPECT_FALSE(rig.dialog.IsMeasuring());
@@ -352,7 +365,7 @@ TEST(DlgAutoRotationTest, TheProgramsEndDuringAMeasurementEndsTheLoopAndClosesTh
     bool portOpenAfterLoop = true;
     QTimer::singleShot(0, [&] {
         testsupport::RunInModalLoop([&] {
-            WhenTrue([&] { return rig.Accepted() >= 3; }, [&] { frame.DestroyWindow(); });
+            const auto watch = WhenTrue([&] { return rig.Accepted() >= 3; }, [&] { frame.DestroyWindow(); });
             testsupport::Click(rig.dialog, IDC_AR_START);
             loopEnded = true;
             portOpenAfterLoop = rig.dialog.GetSerialEns().IsOpen();

@@ -28,7 +28,10 @@ using testsupport::TempDir;
 namespace {
 
 struct TerminalRig {
-    FakeClock clock{1'709'640'000'000, 10.0};
+    // Faster than real time for the terminal's drains of a second, yet
+    // leaving its one-second connection wait a quarter of a second of real
+    // time for the connecting thread on a busy machine.
+    FakeClock clock{1'709'640'000'000, 4.0};
     TempDir dir;
     ScopedEnv registry{"OSTREL_REGISTRY_FILE", dir.File("Registry.ini").c_str()};
     testsupport::MessageBoxRecorder boxes{IDOK};
