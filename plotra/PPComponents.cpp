@@ -21,9 +21,11 @@ constexpr int kLines = 1040;
 constexpr int kChangeColor = 1041;
 constexpr int kMagnitude = 1028;
 
-// The digits lists: "0" to "9" with their numbers as item data.
-void FillDigits(CComboBox& list)
+// Binds a digits list (precision, width) and fills it: "0" to "9" with
+// their numbers as item data.
+void AttachDigits(CDialog* page, int id, CComboBox& list)
 {
+    list.Attach(page->GetDlgItem(id));
     for (int i = 0; i <= 9; ++i)
         list.SetItemData(list.AddString(std::to_string(i)), static_cast<DWORD_PTR>(i));
 }
@@ -109,8 +111,7 @@ CPPAxisValuesText::CPPAxisValuesText(const std::vector<CAxisValuesText*>& compon
 
 void CPPAxisValuesText::FillLists()
 {
-    m_listPrecision.Attach(GetDlgItem(kPrecision));
-    FillDigits(m_listPrecision);
+    AttachDigits(this, kPrecision, m_listPrecision);
 }
 
 void CPPAxisValuesText::LoadControls()
@@ -208,8 +209,7 @@ BOOL CPPLineLegend::OnInitDialog()
 
 void CPPLineLegend::FillLists()
 {
-    m_listWidth.Attach(GetDlgItem(kWidth));
-    FillDigits(m_listWidth);
+    AttachDigits(this, kWidth, m_listWidth);
 }
 
 void CPPLineLegend::LoadControls()
@@ -321,8 +321,7 @@ BOOL CPPStickLegend::OnInitDialog()
 
 void CPPStickLegend::FillLists()
 {
-    m_listPrecision.Attach(GetDlgItem(kPrecision));
-    FillDigits(m_listPrecision);
+    AttachDigits(this, kPrecision, m_listPrecision);
 }
 
 double CPPStickLegend::Scale() const
