@@ -486,14 +486,19 @@ void CBaseChart::ShowProperties()
         if (!m_pAxisValues[0][dataSet])
             continue;
         for (int orientation = 0; orientation < 2; ++orientation) {
-            values.push_back(m_pAxisValues[orientation][dataSet]);
-            labels.push_back(m_pAxisLabel[orientation][dataSet]);
+            if (m_pAxisValues[orientation][dataSet])
+                values.push_back(m_pAxisValues[orientation][dataSet]);
+            if (m_pAxisLabel[orientation][dataSet])
+                labels.push_back(m_pAxisLabel[orientation][dataSet]);
         }
     }
     std::vector<CPropertyPage*> pages;
-    pages.push_back(new CPPAxisValuesText(values));
-    pages.push_back(new CPPTextComponent(labels));
-    pages.push_back(new CPPTextComponent({m_pTitle}));
+    if (!values.empty())
+        pages.push_back(new CPPAxisValuesText(values));
+    if (!labels.empty())
+        pages.push_back(new CPPTextComponent(labels));
+    if (m_pTitle)
+        pages.push_back(new CPPTextComponent({m_pTitle}));
     AddPropertyPages(pages);
     for (_IComponent* component : m_components)
         if (CPropertyPage* p = component->CreatePropertyPage())
