@@ -68,6 +68,15 @@ QFont ToQFont(const SurfaceFont& f, bool antialias)
     return font;
 }
 
+} // namespace
+
+QFont ToQFont(const LOGFONT& logFont)
+{
+    return ToQFont(SurfaceFont{logFont}, true);
+}
+
+namespace {
+
 class PainterSurface final : public CDCSurface {
 public:
     PainterSurface(QPainter* painter, const DeviceCaps& caps, std::unique_ptr<QPainter> owned = {},

@@ -21,6 +21,7 @@ constexpr int IDC_LIST = 9120;
 constexpr int IDC_EDITABLE = 9121;
 constexpr int IDC_SORTED = 9122;
 constexpr int IDC_LIST_BOX = 9123; // a sorted list box
+constexpr int IDC_SIMPLE = 9124; // simple, sorted
 constexpr int IDC_FRAME = 9130;
 constexpr int IDC_SET = 9140;
 constexpr int IDC_PLAIN = 9150;  // disabled
