@@ -3,6 +3,7 @@
 #include "platform/MessageTarget.h"
 #include "platform/ui/Desktop.h"
 #include "plotra/BaseChart.h"
+#include "plotra/PPBarLegend.h"
 #include "plotra/PlotraApp.h"
 #include "plotra/Resource.h"
 #include "plotra/SettingsBlocks.h"
@@ -224,6 +225,8 @@ void CBarLegend::GetDisplayedRange(double& lo, double& hi)
 }
 
 void CBarLegend::FormatValue(double v, std::string& out) const { FormatFixed(v * m_dScale, m_strFormat, out); }
+
+CPropertyPage* CBarLegend::CreatePropertyPage() { return new CPPBarLegend(this); }
 
 void CBarLegend::PostChanged()
 {

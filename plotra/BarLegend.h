@@ -86,8 +86,8 @@ public:
     // _IComponent
     void Layout(LayoutContext* context) override;
     void Draw(CDC* dc) override;
-    // The "Contour Legend" page is not part of the library yet.
-    CPropertyPage* CreatePropertyPage() override { return nullptr; }
+    // The "Contour Legend" page.
+    CPropertyPage* CreatePropertyPage() override;
     // The text data block, then the legend's own.
     bool Load(IStream* stream, DWORD flags) override;
     bool Save(IStream* stream, DWORD flags) override;

@@ -8,6 +8,7 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/PropertyPage.h"
 #include "platform/ui/PropertySheet.h"
+#include "plotra/PPComponents.h"
 #include "platform/ui/StdIds.h"
 #include "plotra/KvException.h"
 #include "plotra/PlotraApp.h"
@@ -477,8 +478,27 @@ void CBaseChart::ShowProperties()
 {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
     const int page = PlotraApp().GetWindowProfileInt(this, IDS_CHART_LAST_PAGE, 0);
-    // The pages of the standard components come with the property pages.
+    // The tick values and the labels of each data set's axes, the title,
+    // the chart kind's pages, then those the components make.
+    std::vector<CAxisValuesText*> values;
+    std::vector<CTextComponent*> labels;
+    for (int dataSet = 0; dataSet < 2; ++dataSet) {
+        if (!m_pAxisValues[0][dataSet])
+            continue;
+        for (int orientation = 0; orientation < 2; ++orientation) {
+            if (m_pAxisValues[orientation][dataSet])
+                values.push_back(m_pAxisValues[orientation][dataSet]);
+            if (m_pAxisLabel[orientation][dataSet])
+                labels.push_back(m_pAxisLabel[orientation][dataSet]);
+        }
+    }
     std::vector<CPropertyPage*> pages;
+    if (!values.empty())
+        pages.push_back(new CPPAxisValuesText(values));
+    if (!labels.empty())
+        pages.push_back(new CPPTextComponent(labels));
+    if (m_pTitle)
+        pages.push_back(new CPPTextComponent({m_pTitle}));
     AddPropertyPages(pages);
     for (_IComponent* component : m_components)
         if (CPropertyPage* p = component->CreatePropertyPage())

@@ -2,6 +2,7 @@
 
 #include "platform/StringTable.h"
 #include "platform/ui/DC.h"
+#include "plotra/PPComponents.h"
 #include "plotra/PlotraApp.h"
 #include "plotra/Resource.h"
 #include "platform/TextFormat.h"
@@ -166,6 +167,12 @@ int CContourChart::OnCreate(LPCREATESTRUCT cs)
 }
 
 IData* CContourChart::GetData(int dataSet) { return dataSet == 0 ? m_pData : nullptr; }
+
+void CContourChart::AddPropertyPages(std::vector<CPropertyPage*>& pages)
+{
+    if (m_pLineLegend)
+        pages.push_back(new CPPLineLegend({m_pLineLegend}));
+}
 
 void CContourChart::CreateComponents(int)
 {

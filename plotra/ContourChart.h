@@ -33,6 +33,8 @@ public:
     IData* GetData(int dataSet) override;
     void Draw(CDC* dc) override;
     void CreateComponents(int twoDataSets) override;
+    // The line legend's page.
+    void AddPropertyPages(std::vector<CPropertyPage*>& pages) override;
     void GetTooltipText(std::string& text, POINT point) override;
 
     // The tooltip's text for a point in data values: the profile's

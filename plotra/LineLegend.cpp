@@ -112,12 +112,15 @@ void CLineLegend::SetLines(int count, const char* const* names, const COLORREF* 
 }
 
 void CLineLegend::GetLineListing(CDC* dc, std::vector<std::string>* names, std::vector<COLORREF>* colors,
-                                 std::vector<int>* widths, std::vector<int>* styles, bool includeHidden)
+                                 std::vector<int>* widths, std::vector<int>* styles, bool includeHidden,
+                                 std::vector<LinePenRef>* origins)
 {
     names->clear();
     colors->clear();
     widths->clear();
     styles->clear();
+    if (origins)
+        origins->clear();
     const bool mono = IsMonochromeDC(dc);
     const auto append = [&](const std::string& name, int kind, int set, size_t pen) {
         const int width = m_widths[kind][set][pen];
@@ -127,6 +130,8 @@ void CLineLegend::GetLineListing(CDC* dc, std::vector<std::string>* names, std::
         colors->push_back(mono ? RGB(0, 0, 0) : m_colors[kind][set][pen]);
         widths->push_back(mono ? (width != 0 ? 1 : 0) : width);
         styles->push_back(mono ? m_styles[kind][set][pen] : PS_SOLID);
+        if (origins)
+            origins->push_back(LinePenRef{kind, set, pen});
     };
     // A name is listed only with a pen of its own (or the shared one).
     const auto pens = [this](int kind, int set) {
@@ -146,6 +151,19 @@ void CLineLegend::GetLineListing(CDC* dc, std::vector<std::string>* names, std::
         if (selected >= 0 && static_cast<size_t>(selected) < sticks.size() && pens(LINE_KIND_STICK, set) > 0)
             append(sticks[static_cast<size_t>(selected)], LINE_KIND_STICK, set, 0);
     }
+}
+
+bool CLineLegend::SetPen(const LinePenRef& ref, COLORREF color, int width)
+{
+    if (!IsList(ref.kind, ref.dataSet))
+        return false;
+    std::vector<COLORREF>& colors = m_colors[ref.kind][ref.dataSet];
+    std::vector<int>& widths = m_widths[ref.kind][ref.dataSet];
+    if (ref.index >= colors.size() || ref.index >= widths.size())
+        return false;
+    colors[ref.index] = color;
+    widths[ref.index] = width;
+    return true;
 }
 
 void CLineLegend::UpdatePens(const std::vector<COLORREF>* colors, const std::vector<int>* widths,

@@ -16,6 +16,14 @@
 
 namespace Plotra {
 
+// Where a listed line's pen lies: its kind, data set and index in that
+// list (entry 0 for the shared pen of stick lines shown one at a time).
+struct LinePenRef {
+    int kind = 0;
+    int dataSet = 0;
+    size_t index = 0;
+};
+
 // The pen styles of new pens, taken in turn.
 constexpr int kLineStyles[] = {PS_SOLID, PS_DOT, PS_DASHDOT, PS_DASHDOTDOT, PS_DASH};
 int LineStyleAt(size_t index);
@@ -53,8 +61,13 @@ public:
     // track then stick lines, then data set 1's): on a monochrome context
     // black, width 1 (0 for a hidden line) in the line's style, else in the
     // line's colour and width, solid. Hidden lines only with includeHidden.
+    // `origins`, when given, gets the pen each listed line came from.
     void GetLineListing(CDC* dc, std::vector<std::string>* names, std::vector<COLORREF>* colors,
-                        std::vector<int>* widths, std::vector<int>* styles, bool includeHidden);
+                        std::vector<int>* widths, std::vector<int>* styles, bool includeHidden,
+                        std::vector<LinePenRef>* origins = nullptr);
+    // Gives the pen at `ref` a colour and a width; false, changing nothing,
+    // when the legend has no such pen. No relayout.
+    bool SetPen(const LinePenRef& ref, COLORREF color, int width);
     // Writes pens back in legend order (the property page's Apply); the
     // names stay. Relayouts.
     void UpdatePens(const std::vector<COLORREF>* colors, const std::vector<int>* widths,

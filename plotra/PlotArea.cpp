@@ -2,6 +2,7 @@
 
 #include "platform/ui/Desktop.h"
 #include "plotra/BaseChart.h"
+#include "plotra/PPPlotArea.h"
 #include "plotra/PlotraApp.h"
 #include "plotra/Resource.h"
 
@@ -148,13 +149,17 @@ void CPlotArea::NotifyRangeChanged()
 {
     CAxis* x = GetAxisObject(0, 0);
     CAxis* y = GetAxisObject(1, 0);
-    const HWND hx = x->GetNotifyWindow(), hy = y->GetNotifyWindow();
-    const WPARAM wParam = reinterpret_cast<WPARAM>(static_cast<IAxis*>(x));
-    const LPARAM lParam = reinterpret_cast<LPARAM>(static_cast<IAxis*>(y));
-    if (IsWindow(hx))
-        ::SendMessage(hx, WM_AXIS_RANGE_CHANGED, wParam, lParam);
-    if (IsWindow(hy) && hy != hx)
-        ::SendMessage(hy, WM_AXIS_RANGE_CHANGED, wParam, lParam);
+    SendAxisRangeChanged(x, y, x->GetNotifyWindow(), y->GetNotifyWindow());
+}
+
+void SendAxisRangeChanged(IAxis* x, IAxis* y, HWND xWindow, HWND yWindow)
+{
+    const WPARAM wParam = reinterpret_cast<WPARAM>(x);
+    const LPARAM lParam = reinterpret_cast<LPARAM>(y);
+    if (IsWindow(xWindow))
+        ::SendMessage(xWindow, WM_AXIS_RANGE_CHANGED, wParam, lParam);
+    if (IsWindow(yWindow) && yWindow != xWindow)
+        ::SendMessage(yWindow, WM_AXIS_RANGE_CHANGED, wParam, lParam);
 }
 
 void CPlotArea::ValuesToPixels(int dataSet, const double* x, const double* y, POINT* out, int count)
@@ -279,11 +284,7 @@ void CPlotArea::Draw(CDC* dc)
     dc->SelectClipRgn(nullptr);
 }
 
-CPropertyPage* CPlotArea::CreatePropertyPage()
-{
-    // No page of its own until the chart's property pages exist.
-    return nullptr;
-}
+CPropertyPage* CPlotArea::CreatePropertyPage() { return new CPPPlotArea(this); }
 
 bool CPlotArea::Save(IStream* stream, DWORD flags)
 {

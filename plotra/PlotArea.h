@@ -94,4 +94,8 @@ private:
     void ApplyDisplayRanges();
 };
 
+// WM_AXIS_RANGE_CHANGED (wParam x, lParam y) sent to the X axis's window
+// and to the Y axis's when that is another; to windows that exist only.
+void SendAxisRangeChanged(IAxis* x, IAxis* y, HWND xWindow, HWND yWindow);
+
 } // namespace Plotra

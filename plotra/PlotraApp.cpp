@@ -20,13 +20,14 @@ const StringEntry kStrings[] = {
 };
 #undef STRING_ENTRY
 
+const DialogItem kDialogs[] = {
+#include "plotra/res/dialogs.inc"
+};
+
 const MenuEntry kMenus[] = {
 #include "plotra/res/menus.inc"
 };
 
-const DialogItem kDialogs[] = {
-#include "plotra/res/dialogs.inc"
-};
 
 #include "plotra/res/toolbar.xpm"
 
@@ -49,8 +50,8 @@ AFX_MODULE_STATE* AfxGetStaticModuleState()
         auto* state = new AFX_MODULE_STATE("libplotra");
         RegisterStringTable(state, kStrings);
         RegisterMenuResources(state, kMenus);
-        RegisterBitmapResources(state, kBitmaps);
         RegisterDialogTemplates(state, kDialogs);
+        RegisterBitmapResources(state, kBitmaps);
         return state;
     }();
     return module;

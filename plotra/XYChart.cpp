@@ -2,6 +2,7 @@
 
 #include "platform/ui/DC.h"
 #include "platform/ui/Input.h"
+#include "plotra/PPComponents.h"
 #include "plotra/PlotArea.h"
 #include "plotra/PlotraApp.h"
 #include "plotra/Resource.h"
@@ -86,7 +87,11 @@ void CXYChart::CreateComponents(int)
     m_components.push_back(m_pLineLegend);
 }
 
-void CXYChart::AddPropertyPages(std::vector<CPropertyPage*>&) {}
+void CXYChart::AddPropertyPages(std::vector<CPropertyPage*>& pages)
+{
+    if (m_pLineLegend)
+        pages.push_back(new CPPLineLegend({m_pLineLegend}));
+}
 
 void CXYChart::GetTooltipText(std::string& text, POINT point)
 {
@@ -222,7 +227,16 @@ void CXYStickChart::AddToolbarButtons()
     m_toolBar.AddButtons(static_cast<int>(std::size(buttons)), buttons);
 }
 
-void CXYStickChart::AddPropertyPages(std::vector<CPropertyPage*>& pages) { CXYChart::AddPropertyPages(pages); }
+void CXYStickChart::AddPropertyPages(std::vector<CPropertyPage*>& pages)
+{
+    CXYChart::AddPropertyPages(pages);
+    std::vector<CStickLegend*> legends;
+    for (CStickLegend* legend : m_pStickLegend)
+        if (legend)
+            legends.push_back(legend);
+    if (!legends.empty())
+        pages.push_back(new CPPStickLegend(legends));
+}
 
 int CXYStickChart::GetContextMenuIndex(bool toolbarVisible)
 {

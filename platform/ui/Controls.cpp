@@ -1,12 +1,17 @@
 #include "platform/ui/Controls.h"
 
+#include "platform/ui/DC.h"
+#include "platform/ui/Desktop.h"
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <QValidator>
 #include <QSignalBlocker>
 #include <QVariant>
@@ -75,6 +80,37 @@ void SetTextByCode(QLineEdit* edit, const QString& text)
     if (rules)
         rules->m_setByCode = false;
 }
+
+// Refuses the typed characters a filter does not take, with a beep.
+class CharFilter final : public QObject {
+public:
+    CharFilter(QLineEdit* edit, std::function<bool(unsigned char)> accept) : QObject(edit), m_accept(std::move(accept))
+    {
+        setObjectName(QStringLiteral("ostrelCharFilter"));
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        if (text.isEmpty() || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete)
+            return false;
+        for (QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u > 0x7F || !m_accept(static_cast<unsigned char>(u))) {
+                MessageBeep(MB_DEFAULT_BEEP);
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    std::function<bool(unsigned char)> m_accept;
+};
 
 } // namespace
 
@@ -205,6 +241,15 @@ void CControlWnd::SetFocus()
 {
     if (m_control)
         m_control->setFocus(Qt::OtherFocusReason);
+}
+
+void CControlWnd::SetFont(const CFont* font, BOOL redraw)
+{
+    if (!m_control || !font)
+        return;
+    m_control->setFont(ToQFont(font->m_logFont));
+    if (redraw)
+        m_control->update();
 }
 
 // --- CStatic ---
@@ -438,4 +483,73 @@ int CComboBox::SelectString(int startAfter, const std::string& text)
     if (index != CB_ERR)
         SetCurSel(index);
     return index;
+}
+
+// --- CSliderCtrl ---
+
+bool CSliderCtrl::Accepts(const QWidget* control) const
+{
+    return qobject_cast<const QSlider*>(control) != nullptr;
+}
+
+QSlider* CSliderCtrl::Slider() const
+{
+    return qobject_cast<QSlider*>(m_control.data());
+}
+
+void CSliderCtrl::SetRange(int minimum, int maximum)
+{
+    if (QSlider* slider = Slider())
+        slider->setRange(minimum, maximum);
+}
+
+int CSliderCtrl::GetRangeMin() const
+{
+    const QSlider* slider = Slider();
+    return slider ? slider->minimum() : 0;
+}
+
+int CSliderCtrl::GetRangeMax() const
+{
+    const QSlider* slider = Slider();
+    return slider ? slider->maximum() : 0;
+}
+
+void CSliderCtrl::SetPos(int position)
+{
+    if (QSlider* slider = Slider())
+        slider->setValue(position);
+}
+
+int CSliderCtrl::GetPos() const
+{
+    const QSlider* slider = Slider();
+    return slider ? slider->value() : 0;
+}
+
+void CEdit::SetCharFilter(std::function<bool(unsigned char)> accept)
+{
+    auto* edit = qobject_cast<QLineEdit*>(m_control.data());
+    if (!edit)
+        return;
+    delete edit->findChild<CharFilter*>(QStringLiteral("ostrelCharFilter"), Qt::FindDirectChildrenOnly);
+    const bool filtered = static_cast<bool>(accept);
+    if (filtered)
+        edit->installEventFilter(new CharFilter(edit, std::move(accept)));
+    edit->setContextMenuPolicy(filtered ? Qt::NoContextMenu : Qt::DefaultContextMenu);
+    edit->setAcceptDrops(!filtered);
+}
+
+void CStatic::SetColors(COLORREF background, COLORREF text)
+{
+    auto* label = qobject_cast<QLabel*>(m_control.data());
+    if (!label)
+        return;
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::Window, QColor(GetRValue(background), GetGValue(background), GetBValue(background)));
+    palette.setColor(QPalette::WindowText, QColor(GetRValue(text), GetGValue(text), GetBValue(text)));
+    label->setPalette(palette);
+    label->setAutoFillBackground(true);
+    label->setAlignment(Qt::AlignCenter);
+    label->update();
 }

@@ -11,10 +11,13 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
+class CFont;
 class QComboBox;
 class QLineEdit;
+class QSlider;
 
 using DWORD_PTR = std::uintptr_t;
 
@@ -48,6 +51,9 @@ public:
     void SetWindowText(const std::string& text);
     std::string GetWindowText() const;
     void SetFocus();
+    // Shows the text in a made font (the font object may go afterwards);
+    // the control is repainted.
+    void SetFont(const CFont* font, BOOL redraw = TRUE);
 
 protected:
     virtual bool Accepts(const QWidget* control) const;
@@ -59,6 +65,11 @@ protected:
 };
 
 class CStatic : public CControlWnd {
+public:
+    // Fills the control with `background` and writes its text in `text`,
+    // centred on one line.
+    void SetColors(COLORREF background, COLORREF text);
+
 protected:
     bool Accepts(const QWidget* control) const override;
 };
@@ -84,6 +95,12 @@ public:
     // Selects characters start to end-1; end -1 selects to the end.
     void SetSel(int start, int end);
     void SetReadOnly(BOOL readOnly = TRUE);
+    // Only the characters `accept` takes can be typed (backspace and the
+    // editing keys always work); any other character typed, control
+    // characters such as the clipboard keys' included, rings the warning
+    // beep and changes nothing. No pasting or dropping then either. An
+    // empty filter takes the rule away.
+    void SetCharFilter(std::function<bool(unsigned char)> accept);
 
 protected:
     bool Accepts(const QWidget* control) const override;
@@ -119,6 +136,24 @@ protected:
 
 private:
     QComboBox* Combo() const;
+};
+
+// A slider's positions run from a least to a greatest whole number.
+class CSliderCtrl : public CControlWnd {
+public:
+    void SetRange(int minimum, int maximum);
+    int GetRangeMin() const;
+    int GetRangeMax() const;
+    // Kept within the range.
+    void SetPos(int position);
+    // 0 without a control.
+    int GetPos() const;
+
+protected:
+    bool Accepts(const QWidget* control) const override;
+
+private:
+    QSlider* Slider() const;
 };
 
 // The typing rules of a dialog's edits: a limit on what the user types

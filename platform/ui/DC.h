@@ -27,6 +27,7 @@
 
 class CDC;
 class CWnd;
+class QFont;
 class QImage;
 class QPainter;
 
@@ -184,6 +185,9 @@ public:
 
     LOGFONT m_logFont;
 };
+
+// The Qt font of a logical font whose lfHeight is in pixels (a made CFont's).
+QFont ToQFont(const LOGFONT& logFont);
 
 // A picture in memory: 32 bits per pixel, or 1 (black and white). A bitmap
 // deleted while selected leaves its context drawing nowhere.

@@ -1,9 +1,12 @@
 #include "platform/ui/Desktop.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QScreen>
+
+#include <utility>
 
 namespace {
 
@@ -77,4 +80,29 @@ COLORREF GetSysColor(int index)
     default:
         return 0;
     }
+}
+
+namespace {
+
+MessageBeepHook& BeepHook()
+{
+    static MessageBeepHook hook;
+    return hook;
+}
+
+} // namespace
+
+MessageBeepHook SetMessageBeepHook(MessageBeepHook hook)
+{
+    return std::exchange(BeepHook(), std::move(hook));
+}
+
+BOOL MessageBeep(UINT type)
+{
+    if (const MessageBeepHook& hook = BeepHook()) {
+        hook(type);
+        return TRUE;
+    }
+    QApplication::beep();
+    return TRUE;
 }

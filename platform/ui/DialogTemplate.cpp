@@ -7,6 +7,7 @@
 #include "platform/ui/DialogLayout.h"
 #include "platform/ui/DialogUnits.h"
 #include "platform/ui/ListBox.h"
+#include "platform/ui/SimpleCombo.h"
 #include "platform/ui/WndWidget.h"
 
 #include <QButtonGroup>
@@ -23,6 +24,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSlider>
 #include <QVariant>
 
 #include <algorithm>
@@ -200,8 +202,11 @@ QWidget* MakeControl(const DialogItem& item, QWidget* owner)
         return edit;
     }
     case DialogItemKind::Combo: {
-        auto* combo = new QComboBox(owner);
-        if (item.style & CTL_EDITABLE) {
+        QComboBox* combo = (item.style & CTL_SIMPLE) ? new SimpleComboBox(owner) : new QComboBox(owner);
+        if (item.style & CTL_SIMPLE) {
+            QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, owner,
+                             [notifyTo, id] { Notify(notifyTo, id, CBN_EDITCHANGE); });
+        } else if (item.style & CTL_EDITABLE) {
             combo->setEditable(true);
             combo->setInsertPolicy(QComboBox::NoInsert);
             combo->setCompleter(nullptr);
@@ -213,10 +218,25 @@ QWidget* MakeControl(const DialogItem& item, QWidget* owner)
                          [notifyTo, id] { Notify(notifyTo, id, CBN_SELCHANGE); });
         return combo;
     }
+    case DialogItemKind::Slider: {
+        // Its owner reads the position when it needs it.
+        auto* slider = new QSlider(Qt::Horizontal, owner);
+        slider->setTickPosition(QSlider::TicksBelow);
+        slider->setTickInterval(1);
+        slider->setPageStep(1);
+        return slider;
+    }
     case DialogItemKind::List: {
         auto* list = new QListWidget(owner);
-        list->setSelectionMode(QAbstractItemView::SingleSelection);
+        list->setSelectionMode((item.style & CTL_NOSELECT) ? QAbstractItemView::NoSelection
+                                                           : QAbstractItemView::SingleSelection);
         SetListStyle(list, (item.style & CTL_SORT) != 0, (item.style & CTL_OWNERDRAW) != 0);
+        if (item.style & CTL_CHECKLIST) {
+            SetListCheckBoxes(list);
+            // Code sets checks with the signals blocked: this is the user.
+            QObject::connect(list, &QListWidget::itemChanged, owner,
+                             [notifyTo, id] { Notify(notifyTo, id, CLBN_CHKCHANGE); });
+        }
         QObject::connect(list, &QListWidget::currentRowChanged, owner,
                          [notifyTo, id] { Notify(notifyTo, id, LBN_SELCHANGE); });
         QObject::connect(list, &QListWidget::itemDoubleClicked, owner,
@@ -276,7 +296,7 @@ void BuildControls(const LayoutTable& table, UINT templateId, QWidget* owner)
             continue;
         QWidget* next = i + 1 < built.size() ? built[i + 1] : nullptr;
         const DialogItemKind nextKind = next ? items[i + 1]->kind : DialogItemKind::Dialog;
-        if (nextKind == DialogItemKind::Edit || nextKind == DialogItemKind::Combo)
+        if (nextKind == DialogItemKind::Edit || nextKind == DialogItemKind::Combo || nextKind == DialogItemKind::List)
             label->setBuddy(next);
         else
             label->setText(WithoutMnemonics(label->text()));

@@ -27,7 +27,8 @@ enum class DialogItemKind {
     CheckBox, // check box that checks itself
     Radio,    // radio button that checks itself and clears the others of its group
     Edit,     // one-line edit
-    Combo,    // combo box: drop-down list, or drop-down with edit
+    Combo,    // combo box: drop-down list, drop-down with edit, or simple (edit over a list)
+    Slider,   // horizontal slider (trackbar) with a tick at each position
     List,     // list box: one column of entries, one selected at a time
 };
 
@@ -44,6 +45,9 @@ constexpr DWORD CTL_NUMBER = 0x0100;   // edit: only digits can be typed
 constexpr DWORD CTL_READONLY = 0x0200; // edit: shows text on the face colour, cannot be typed in
 constexpr DWORD CTL_EDITABLE = 0x0400; // combo: drop-down with edit (else a drop-down list)
 constexpr DWORD CTL_SORT = 0x0800;     // combo, list: entries kept in alphabetical order
+constexpr DWORD CTL_SIMPLE = 0x4000;    // combo: an edit over a list always shown (the height holds both)
+constexpr DWORD CTL_CHECKLIST = 0x8000;  // list: a check box before every entry, each entry enabled on its own
+constexpr DWORD CTL_NOSELECT = 0x10000;  // list: entries cannot be selected
 // Check box or radio button: a push button that stays pressed while checked.
 // A click only notifies its owner; the check comes from code (the update
 // handlers of a bar), never from the click itself.
@@ -53,10 +57,11 @@ constexpr DWORD CTL_OWNERDRAW = 0x2000; // list: its CListBox draws the entries,
 // Control notification codes (high word of WM_COMMAND's wParam).
 constexpr UINT BN_CLICKED = 0;        // a button was clicked by the user
 constexpr UINT CBN_SELCHANGE = 1;     // the user chose another entry
-constexpr UINT CBN_EDITCHANGE = 5;    // the user changed the text of a combo's edit
+constexpr UINT CBN_EDITCHANGE = 5;    // the user changed the text of a combo's edit (never code)
 constexpr UINT EN_CHANGE = 0x0300;    // an edit's text changed, by the user or by code
 constexpr UINT LBN_SELCHANGE = 1;     // the user chose another entry of a list
 constexpr UINT LBN_DBLCLK = 2;        // the user double-clicked an entry of a list
+constexpr UINT CLBN_CHKCHANGE = 40;   // the user checked or cleared an entry of a check list (never code)
 
 // A control id that names no control (labels, frames).
 constexpr int IDC_STATIC = -1;

@@ -13,6 +13,8 @@ namespace {
 constexpr UINT kIconMask = 0x000000F0;
 
 std::mutex g_presenterLock;
+// GUI thread only.
+QPointer<QWidget> g_owner;
 MessageBoxPresenter g_presenter;
 
 MessageBoxPresenter CurrentPresenter()
@@ -77,7 +79,9 @@ int AnswerOf(int button, UINT type)
 int ShowQtMessageBox(const std::string& text, const std::string& caption, UINT type)
 {
     const QString title = caption.empty() ? QApplication::applicationName() : QString::fromStdString(caption);
-    QMessageBox box(IconOf(type), title, QString::fromStdString(text), ButtonsOf(type), QApplication::activeWindow());
+    QWidget* owner = GetMessageBoxOwner();
+    QMessageBox box(IconOf(type), title, QString::fromStdString(text), ButtonsOf(type),
+                    owner ? owner : QApplication::activeWindow());
     return AnswerOf(box.exec(), type);
 }
 
@@ -99,4 +103,19 @@ int GuiMessageBoxHook(const std::string& text, const std::string& caption, UINT 
             app, [text, caption, type] { CurrentPresenter()(text, caption, type); }, Qt::QueuedConnection);
     }
     return DefaultMessageBoxAnswer(type);
+}
+
+CMessageBoxOwner::CMessageBoxOwner(QWidget* owner) : m_previous(g_owner)
+{
+    g_owner = owner;
+}
+
+CMessageBoxOwner::~CMessageBoxOwner()
+{
+    g_owner = m_previous;
+}
+
+QWidget* GetMessageBoxOwner()
+{
+    return IsGuiThread() ? g_owner.data() : nullptr;
 }

@@ -7,8 +7,12 @@
 
 #include "platform/MessageBox.h"
 
+#include <QPointer>
+
 #include <functional>
 #include <string>
+
+class QWidget;
 
 // Shows a box on the GUI thread and returns the button chosen.
 using MessageBoxPresenter = std::function<int(const std::string& text, const std::string& caption, UINT type)>;
@@ -23,3 +27,17 @@ MessageBoxPresenter SetMessageBoxPresenter(MessageBoxPresenter presenter);
 // A modal QMessageBox with the buttons and icon of `type`; an empty caption
 // shows the application's name.
 int ShowQtMessageBox(const std::string& text, const std::string& caption, UINT type);
+
+// The window that boxes shown on the GUI thread belong to while one of these
+// lives (CWnd::MessageBox); without one, the active window.
+class CMessageBoxOwner {
+public:
+    explicit CMessageBoxOwner(QWidget* owner);
+    ~CMessageBoxOwner();
+    CMessageBoxOwner(const CMessageBoxOwner&) = delete;
+    CMessageBoxOwner& operator=(const CMessageBoxOwner&) = delete;
+
+private:
+    QPointer<QWidget> m_previous;
+};
+QWidget* GetMessageBoxOwner();

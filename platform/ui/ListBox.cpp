@@ -1,19 +1,36 @@
 #include "platform/ui/ListBox.h"
 
 #include <QFontInfo>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QListWidget>
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QVariant>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
 
 const char* const kSortedProperty = "ostrelListSorted";
 const char* const kOwnerDrawProperty = "ostrelListOwnerDraw";
+const char* const kCheckBoxesProperty = "ostrelListCheckBoxes";
 constexpr int kItemDataRole = Qt::UserRole;
+constexpr int kDisabledRole = Qt::UserRole + 1;
+constexpr int kCheckGap = 3;
+
+bool HasBoxes(const QWidget* list) { return list && list->property(kCheckBoxesProperty).toBool(); }
+
+// Where a check list draws the box of an entry.
+QRect CheckBoxRect(const QWidget* list, const QRect& item)
+{
+    const int w = list->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, list);
+    return {item.left() + 2, item.top() + (item.height() - w) / 2, w, w};
+}
 
 // Hands the painting and measuring of a list's items to its CListBox while
 // one is attached; the platform's own painting otherwise.
@@ -23,8 +40,25 @@ public:
 
     CListBox* m_owner = nullptr;
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    void paint(QPainter* painter, const QStyleOptionViewItem& given, const QModelIndex& index) const override
     {
+        QStyleOptionViewItem option = given;
+        const bool itemEnabled = !index.data(kDisabledRole).toBool();
+        if (!itemEnabled)
+            option.state &= ~QStyle::State_Enabled;
+        if (const auto* list = qobject_cast<const QWidget*>(parent()); HasBoxes(list)) {
+            QStyleOptionButton box;
+            box.rect = CheckBoxRect(list, option.rect);
+            box.state = index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
+            if (option.state & QStyle::State_Enabled)
+                box.state |= QStyle::State_Enabled;
+            painter->fillRect(QRect(option.rect.left(), option.rect.top(), box.rect.right() + kCheckGap - option.rect.left(),
+                                    option.rect.height()),
+                              list->palette().color(QPalette::Base));
+            list->style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, list);
+            option.rect.setLeft(box.rect.right() + kCheckGap);
+            option.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+        }
         if (!m_owner) {
             QStyledItemDelegate::paint(painter, option, index);
             return;
@@ -64,7 +98,35 @@ public:
         mis.itemHeight = static_cast<UINT>(QFontMetrics(option.font).height());
         mis.itemData = static_cast<DWORD_PTR>(index.data(kItemDataRole).toULongLong());
         m_owner->MeasureItem(&mis);
-        return QSize(option.rect.width(), static_cast<int>(mis.itemHeight));
+        int height = static_cast<int>(mis.itemHeight);
+        if (const auto* list = qobject_cast<const QWidget*>(parent()); HasBoxes(list))
+            height = std::max(height, CheckBoxRect(list, QRect(0, 0, 1, 1)).width() + 2);
+        return QSize(option.rect.width(), height);
+    }
+
+    // The user's click on a check box, or the space bar, toggles it.
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override
+    {
+        const auto* list = qobject_cast<const QWidget*>(parent());
+        if (!HasBoxes(list))
+            return QStyledItemDelegate::editorEvent(event, model, option, index);
+        if (index.data(kDisabledRole).toBool())
+            return true;
+        bool toggle = false;
+        if (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseButtonDblClick) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            const bool onBox = CheckBoxRect(list, option.rect).contains(mouse->position().toPoint());
+            if (event->type() == QEvent::MouseButtonDblClick)
+                return onBox;
+            toggle = onBox && mouse->button() == Qt::LeftButton;
+        } else if (event->type() == QEvent::KeyPress) {
+            toggle = static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space;
+        }
+        if (!toggle)
+            return false;
+        const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+        return model->setData(index, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
     }
 };
 
@@ -92,6 +154,18 @@ void SetListStyle(QListWidget* list, bool sorted, bool ownerDraw)
 bool IsListSorted(const QListWidget* list) { return list && list->property(kSortedProperty).toBool(); }
 
 bool IsListOwnerDraw(const QListWidget* list) { return list && list->property(kOwnerDrawProperty).toBool(); }
+
+void SetListCheckBoxes(QListWidget* list)
+{
+    if (!list)
+        return;
+    list->setProperty(kCheckBoxesProperty, true);
+    list->setUniformItemSizes(true);
+    if (!DelegateOf(list))
+        list->setItemDelegate(new OwnerDrawDelegate(list));
+}
+
+bool HasListCheckBoxes(const QListWidget* list) { return HasBoxes(list); }
 
 CListBox::~CListBox()
 {
@@ -147,6 +221,10 @@ int CListBox::InsertString(int index, const std::string& text)
     const QSignalBlocker block(list);
     auto* item = new QListWidgetItem(QString::fromStdString(text));
     item->setData(kItemDataRole, QVariant::fromValue<qulonglong>(0));
+    if (HasBoxes(list)) {
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
     list->insertItem(index, item);
     return index;
 }
@@ -214,6 +292,7 @@ int CListBox::SetItemData(int index, DWORD_PTR data)
     QListWidget* list = List();
     if (!list || index < 0 || index >= list->count())
         return LB_ERR;
+    const QSignalBlocker block(list);
     list->item(index)->setData(kItemDataRole, QVariant::fromValue<qulonglong>(data));
     return 0;
 }
@@ -224,6 +303,16 @@ std::string CListBox::GetText(int index) const
     if (!list || index < 0 || index >= list->count())
         return {};
     return list->item(index)->text().toStdString();
+}
+
+int CListBox::GetItemRect(int index, RECT* rect) const
+{
+    const QListWidget* list = List();
+    if (!list || !rect || index < 0 || index >= list->count())
+        return LB_ERR;
+    const QRect r = list->visualItemRect(list->item(index));
+    *rect = RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+    return 0;
 }
 
 BOOL CListBox::GetFont(LOGFONT* font) const
@@ -250,4 +339,42 @@ void CListBox::UpdateWindow()
 {
     if (QListWidget* list = List())
         list->viewport()->repaint();
+}
+
+// --- CCheckListBox ---
+
+int CCheckListBox::GetCheck(int index) const
+{
+    const QListWidget* list = qobject_cast<const QListWidget*>(GetControl());
+    if (!list || index < 0 || index >= list->count())
+        return LB_ERR;
+    return list->item(index)->checkState() == Qt::Checked ? BST_CHECKED : BST_UNCHECKED;
+}
+
+void CCheckListBox::SetCheck(int index, int check)
+{
+    auto* list = qobject_cast<QListWidget*>(GetControl());
+    if (!list || index < 0 || index >= list->count())
+        return;
+    const QSignalBlocker block(list);
+    list->item(index)->setCheckState(check == BST_CHECKED ? Qt::Checked : Qt::Unchecked);
+    list->viewport()->update();
+}
+
+void CCheckListBox::Enable(int index, BOOL enabled)
+{
+    auto* list = qobject_cast<QListWidget*>(GetControl());
+    if (!list || index < 0 || index >= list->count())
+        return;
+    const QSignalBlocker block(list);
+    list->item(index)->setData(kDisabledRole, !enabled);
+    list->viewport()->update();
+}
+
+BOOL CCheckListBox::IsEnabled(int index) const
+{
+    const QListWidget* list = qobject_cast<const QListWidget*>(GetControl());
+    if (!list || index < 0 || index >= list->count())
+        return FALSE;
+    return list->item(index)->data(kDisabledRole).toBool() ? FALSE : TRUE;
 }

@@ -76,6 +76,8 @@ public:
     DWORD_PTR GetItemData(int index) const;
     int SetItemData(int index, DWORD_PTR data);
     std::string GetText(int index) const;
+    // The entry's rectangle in the list's area, or LB_ERR.
+    int GetItemRect(int index, RECT* rect) const;
     // The list's font, with lfHeight the character height in pixels as a
     // negative number; FALSE without a control.
     BOOL GetFont(LOGFONT* font) const;
@@ -102,7 +104,22 @@ private:
     QMetaObject::Connection m_destroyed;
 };
 
+// A check list (laid out with CTL_CHECKLIST): a check box, drawn by the
+// list, before every entry, and entries enabled each on its own (a
+// disabled entry's check cannot be changed by the user). The user's clicks
+// on a box and the space bar notify CLBN_CHKCHANGE; code never does.
+class CCheckListBox : public CListBox {
+public:
+    // BST_CHECKED or BST_UNCHECKED; LB_ERR for an index outside.
+    int GetCheck(int index) const;
+    void SetCheck(int index, int check);
+    void Enable(int index, BOOL enabled = TRUE);
+    BOOL IsEnabled(int index) const;
+};
+
 // How a built list keeps and draws its entries.
 void SetListStyle(QListWidget* list, bool sorted, bool ownerDraw);
 bool IsListSorted(const QListWidget* list);
 bool IsListOwnerDraw(const QListWidget* list);
+void SetListCheckBoxes(QListWidget* list);
+bool HasListCheckBoxes(const QListWidget* list);

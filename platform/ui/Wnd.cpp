@@ -3,6 +3,7 @@
 #include "platform/ModuleState.h"
 
 #include "platform/ui/Desktop.h"
+#include "platform/ui/GuiMessageBox.h"
 #include "platform/ui/WndWidget.h"
 
 #include <QApplication>
@@ -858,6 +859,12 @@ void CWnd::CenterWindow()
         return;
     const QSize size = w->isWindow() ? w->frameGeometry().size() : w->size();
     w->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+}
+
+int CWnd::MessageBox(const std::string& text, const std::string& caption, UINT type)
+{
+    const CMessageBoxOwner owner(GetWidget());
+    return MessageBoxText(text, caption, type);
 }
 
 BOOL CWnd::GetWindowPlacement(WINDOWPLACEMENT* placement) const

@@ -14,6 +14,7 @@
 // to the base class (or calls Default) lets it go on as it would without
 // the handler: keys, the wheel and the context menu go on to the parent.
 
+#include "platform/MessageBox.h"
 #include "platform/MessageTarget.h"
 #include "platform/ui/CmdTarget.h"
 
@@ -192,6 +193,9 @@ public:
     std::string GetWindowText() const;
     // Over the owner window, else over the work area.
     void CenterWindow();
+    // A message box owned by this window, through the message-box hook
+    // (AfxMessageBox's): an empty caption shows the application's name.
+    int MessageBox(const std::string& text, const std::string& caption = {}, UINT type = MB_OK);
     // The normal rectangle is the window's client area in screen coordinates,
     // as placed by a creation structure.
     BOOL GetWindowPlacement(WINDOWPLACEMENT* placement) const;

@@ -8,15 +8,19 @@
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/ListBox.h"
+#include "platform/ui/PropertyPage.h"
+#include "platform/ui/PropertySheet.h"
 #include "plotra/Exports.h"
 #include "plotra/PlotArea.h"
 #include "plotra/Resource.h"
 #include "plotra/SelectStickDlg.h"
 #include "tests/plotra/TestChart.h"
 #include "tests/support/MessageBoxRecorder.h"
+#include "tests/support/gui/DialogActions.h"
 #include "tests/support/gui/RecordingDC.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QListWidget>
 
@@ -459,6 +463,41 @@ TEST_F(XYChartTest, ExportsMakeChartsWithOneOrTwoDataSets)
     EXPECT_NE(lines->GetData(1), nullptr);
     EXPECT_EQ(lines->GetData(2), nullptr);
     EXPECT_EQ(CreateXYChart(&rect, nullptr, 9, 0), nullptr);
+}
+
+// A ship-track chart as the view makes it: its sheet holds the line and
+// stick legend pages after the standard ones, opens on the page last shown
+// and applies an edited title font.
+TEST_F(XYChartTest, PropertiesOfAShipTrackChartOpenOnThePageLastShown)
+{
+    const RECT rect{0, 0, 400, 300};
+    Plotra::IXYStickChart* chart = CreateXYStickChart(&rect, m_parent.GetSafeHwnd(), 11, 0);
+    ASSERT_NE(chart, nullptr);
+    testsupport::MessageBoxRecorder boxes{IDOK};
+    const auto sheet = [] { return dynamic_cast<CPropertySheet*>(CWnd::FromWidget(QApplication::activeModalWidget())); };
+    std::vector<std::string> captions;
+    testsupport::RunInModalLoop([&] {
+        ASSERT_NE(sheet(), nullptr);
+        for (int i = 0; i < sheet()->GetPageCount(); ++i)
+            captions.push_back(sheet()->GetPage(i)->GetCaption());
+        ASSERT_TRUE(sheet()->SetActivePage(2));
+        sheet()->PressButton(PSBTN_CANCEL);
+    });
+    chart->ShowProperties();
+    EXPECT_EQ(captions, (std::vector<std::string>{"Axis Values", "Axis Labels", "Title", "Line Legend", "Stick Legend",
+                                                  "Plot Area"}));
+    testsupport::RunInModalLoop([&] {
+        ASSERT_NE(sheet(), nullptr);
+        EXPECT_EQ(sheet()->GetActiveIndex(), 2);
+        auto* page = static_cast<CDialog*>(sheet()->GetActivePage());
+        auto* sizes = qobject_cast<QComboBox*>(page->GetDlgItem(Plotra::IDC_PP_SIZE));
+        ASSERT_NE(sizes, nullptr);
+        testsupport::Choose(*page, Plotra::IDC_PP_SIZE, sizes->findText("20"));
+        sheet()->PressButton(PSBTN_OK);
+    });
+    chart->ShowProperties();
+    EXPECT_EQ(chart->GetTitle()->GetFont()->GetSize(), 200);
+    EXPECT_TRUE(boxes.Texts().empty());
 }
 
 } // namespace

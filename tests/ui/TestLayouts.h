@@ -21,10 +21,12 @@ constexpr int IDC_LIST = 9120;
 constexpr int IDC_EDITABLE = 9121;
 constexpr int IDC_SORTED = 9122;
 constexpr int IDC_LIST_BOX = 9123; // a sorted list box
+constexpr int IDC_SIMPLE = 9124; // simple, sorted
 constexpr int IDC_FRAME = 9130;
 constexpr int IDC_SET = 9140;
 constexpr int IDC_PLAIN = 9150;  // disabled
 constexpr int IDC_SECRET = 9151; // hidden
+constexpr int IDC_SPEED = 9160;  // slider
 
 // Three pages, each with an edit and a check box of the same ids.
 constexpr UINT IDD_PAGE_ONE = 9201;

@@ -7,16 +7,23 @@
 #include "core/Profile.h"
 #include "core/Unit.h"
 #include "core/VariableLeader.h"
+#include "platform/ui/PropertyPage.h"
+#include "platform/ui/PropertySheet.h"
 #include "plotra/ContourInterfaces.h"
 #include "tests/display/views/ProfileTestFrame.h"
 #include "tests/display/views/ViewTestSupport.h"
 #include "tests/support/EnsFiles.h"
+#include "tests/support/gui/DialogActions.h"
+
+#include <QApplication>
+#include <QComboBox>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <memory>
 #include <cmath>
+#include <string>
 #include <vector>
 
 using testsupport::EnsembleFactory;
@@ -423,6 +430,38 @@ TEST_F(ContourViewTest, BothViewsFollowTheRecordedRunFromTheRawFeed)
     m_charts[1].reset();
     View(1).DestroyWindow();
     EXPECT_EQ(CWnd::FromHandle(chart), nullptr);
+}
+
+// The chart's Properties opens its sheet on the page last shown, and an
+// edited title font reaches the chart.
+TEST_F(ContourViewTest, PropertiesOfTheViewsChartOpenOnThePageLastShownAndApplyATitleFont)
+{
+    Plotra::IContourChart* chart = Chart().Real();
+    constexpr int kSizeList = 1010;
+    std::vector<std::string> captions;
+    testsupport::RunInModalLoop([&] {
+        auto* sheet = dynamic_cast<CPropertySheet*>(CWnd::FromWidget(QApplication::activeModalWidget()));
+        ASSERT_NE(sheet, nullptr);
+        for (int i = 0; i < sheet->GetPageCount(); ++i)
+            captions.push_back(sheet->GetPage(i)->GetCaption());
+        ASSERT_TRUE(sheet->SetActivePage(2));
+        sheet->PressButton(PSBTN_CANCEL);
+    });
+    chart->ShowProperties();
+    EXPECT_EQ(captions, (std::vector<std::string>{"Axis Values", "Axis Labels", "Title", "Line Legend", "Plot Area",
+                                                  "Contour Legend"}));
+    testsupport::RunInModalLoop([&] {
+        auto* sheet = dynamic_cast<CPropertySheet*>(CWnd::FromWidget(QApplication::activeModalWidget()));
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet->GetActiveIndex(), 2);
+        auto* page = static_cast<CDialog*>(sheet->GetActivePage());
+        auto* sizes = qobject_cast<QComboBox*>(page->GetDlgItem(kSizeList));
+        ASSERT_NE(sizes, nullptr);
+        testsupport::Choose(*page, kSizeList, sizes->findText("18"));
+        sheet->PressButton(PSBTN_OK);
+    });
+    chart->ShowProperties();
+    EXPECT_EQ(chart->GetTitle()->GetFont()->GetSize(), 180);
 }
 
 } // namespace

@@ -27,7 +27,10 @@ void Choose(CDialog& dialog, int comboId, int index)
 
 void Type(CDialog& dialog, int editId, const std::string& text)
 {
-    auto* edit = qobject_cast<QLineEdit*>(dialog.GetDlgItem(editId));
+    QWidget* control = dialog.GetDlgItem(editId);
+    auto* edit = qobject_cast<QLineEdit*>(control);
+    if (auto* combo = qobject_cast<QComboBox*>(control))
+        edit = combo->lineEdit();
     if (!edit)
         return;
     edit->selectAll();

@@ -14,7 +14,7 @@ namespace testsupport {
 void Click(CDialog& dialog, int id);
 // The user picks entry `index` of a combo box (sent even to a disabled box).
 void Choose(CDialog& dialog, int comboId, int index);
-// Replaces the text of an edit as typing would.
+// Replaces the text of an edit (or of a combo box's edit) as typing would.
 void Type(CDialog& dialog, int editId, const std::string& text);
 // A click notification sent straight to the dialog, as if the control were
 // usable.
