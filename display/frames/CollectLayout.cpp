@@ -6,7 +6,6 @@
 #include "platform/StringTable.h"
 
 #include <algorithm>
-#include <limits>
 #include <vector>
 
 namespace {
@@ -452,26 +451,33 @@ void CCollectLayout::MatchPane(DisplayMode mode, PaneRole first, PaneRole second
 void CCollectLayout::GiveRoom(CWnd* pane)
 {
     CHiderWnd& main = Hider(HIDER_MAIN);
-    for (int depth = 0; pane && depth < COLLECT_HIDER_COUNT; ++depth) {
+    // The splitters around the pane below the main one, outermost first,
+    // so that each shares out the room its parent has just given it.
+    std::vector<CHiderWnd*> around;
+    for (CWnd* wnd = pane; wnd && around.size() < m_hiders.size();) {
         CHiderWnd* parent = nullptr;
-        int row = -1;
-        int col = -1;
-        if (!main.LocatePane(pane, &parent, &row, &col) || parent == &main)
-            return;
-        const bool byRow = parent->m_nMaxRows > 1;
-        const int shown = byRow ? parent->m_nRows : parent->m_nCols;
-        const auto& infos = byRow ? parent->m_pRowInfo : parent->m_pColInfo;
-        int total = 0;
-        int smallest = std::numeric_limits<int>::max();
-        for (int i = 0; i < shown; ++i) {
-            total += infos[static_cast<std::size_t>(i)].nCurSize;
-            smallest = std::min(smallest, infos[static_cast<std::size_t>(i)].nCurSize);
+        if (!main.LocatePane(wnd, &parent, nullptr, nullptr) || parent == &main)
+            break;
+        around.insert(around.begin(), parent);
+        wnd = parent;
+    }
+    // A shown row or column without room, or with less than it should have
+    // (the last one takes only what the others leave).
+    auto squeezed = [](const std::vector<CRowColInfo>& infos, int shown) {
+        for (int i = 0; i < shown && i < static_cast<int>(infos.size()); ++i) {
+            const CRowColInfo& info = infos[static_cast<std::size_t>(i)];
+            if (info.nCurSize <= 0 || info.nCurSize < info.nIdealSize)
+                return true;
         }
+        return false;
+    };
+    for (CHiderWnd* hider : around) {
         // The BB and NB columns keep their tables at their layouts' sizes.
-        const auto index = std::find(m_hiders.begin(), m_hiders.end(), parent) - m_hiders.begin();
-        if (!IsBandColumn(static_cast<int>(index)) && shown > 0 && 3 * shown * smallest < 2 * total)
-            parent->EqualizeSizes();
-        pane = parent;
+        const auto index = std::find(m_hiders.begin(), m_hiders.end(), hider) - m_hiders.begin();
+        if (IsBandColumn(static_cast<int>(index)))
+            continue;
+        if (squeezed(hider->m_pRowInfo, hider->m_nRows) || squeezed(hider->m_pColInfo, hider->m_nCols))
+            hider->EqualizeSizes();
     }
 }
 

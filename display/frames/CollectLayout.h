@@ -193,11 +193,11 @@ public:
 private:
     // Every splitter the rule needs is made.
     bool IsBuilt() const;
-    // After a pane was shown: where it, or a pane it squeezed, has less
-    // than two thirds of an equal share of its splitter (one never shown
-    // has next to nothing), the splitter shares its room equally, and so
-    // on out to the main splitter; the BB and NB columns are left as they
-    // are.
+    // After a pane was shown: each splitter around it (below the main one,
+    // outermost first) in which a shown row or column has no room, or less
+    // than its ideal size (a pane never shown has next to nothing, and the
+    // last one takes what the others leave), shares its room equally; the
+    // BB and NB columns are left as they are.
     void GiveRoom(CWnd* pane);
     // Shows the pane in its splitter and in every splitter around it that
     // hides it, so that it shows whatever was hidden how deep; the main
