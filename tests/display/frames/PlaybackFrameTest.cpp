@@ -341,6 +341,35 @@ TEST_F(PlaybackFrameTest, NextAndPlayAddShipTrackPointsAtTheFixesAndByTheBottomT
     EXPECT_DOUBLE_EQ(bottom->m_chart.m_dLastX, 0.0);
 }
 
+TEST_F(PlaybackFrameTest, ShipTrackChartsOpenOnTheirFirstRangesWithTheDecimalsTheyNeed)
+{
+    CChildFramePlayback* frame = Open(Record("Leg001_000000.ENR", 2, EarthProfiles(), SurveyLeg));
+    ASSERT_NE(frame, nullptr);
+    struct Case {
+        PlaybackView view;
+        double spans[2];
+        int decimals; // of both axes' numbers
+    };
+    // Before any ensemble: the whole globe on the first of a pair, 2 by 1
+    // on the second, whose numbers step by 0.5 and 0.25.
+    const Case cases[] = {
+        {PV_BB_SHIP_TRACK_1, {360, 180}, 0}, {PV_BB_SHIP_TRACK_2, {2, 1}, 2},
+        {PV_NB_SHIP_TRACK_2, {2, 1}, 2},     {PV_CMB_SHIP_TRACK_2, {2, 1}, 2},
+    };
+    for (const Case& c : cases) {
+        auto* track = dynamic_cast<CShipTrkView*>(frame->GetView(c.view));
+        ASSERT_NE(track, nullptr) << c.view;
+        for (int axis = 0; axis < 2; ++axis) {
+            double centre = 1, span = 0;
+            track->m_chart.GetCentreAndSpan(axis, &centre, &span);
+            EXPECT_DOUBLE_EQ(centre, 0.0) << c.view << " axis " << axis;
+            EXPECT_DOUBLE_EQ(span, c.spans[axis]) << c.view << " axis " << axis;
+            EXPECT_EQ(track->m_chart.m_pChart->GetAxisValuesText(axis, 0)->GetPrecision(), c.decimals)
+                << c.view << " axis " << axis;
+        }
+    }
+}
+
 TEST_F(PlaybackFrameTest, ATrackSwitchedToTheBottomTrackInTheOptionsGrowsFromWhereTheShipIs)
 {
     CChildFramePlayback* frame = Open(Record("Leg001_000000.ENR", 4, EarthProfiles(), SurveyLeg));
