@@ -109,6 +109,32 @@ TEST(SimpleCombo, AClickInTheListIsTheUsersChoiceAndCodeSelectsSilently)
     EXPECT_EQ(dlg.selections, (std::vector<int>{2}));
 }
 
+TEST(SimpleCombo, TheEditStaysAboveTheListWhateverIsSelected)
+{
+    SimpleComboDialog dlg;
+    ASSERT_TRUE(dlg.Create(IDD_CONTROLS));
+    CComboBox combo = dlg.Combo();
+    for (const char* size : {"8", "10", "12"})
+        combo.AddString(size);
+    dlg.ShowWindow(SW_SHOW);
+    auto* q = qobject_cast<QComboBox*>(dlg.GetDlgItem(IDC_SIMPLE));
+    QListView* list = ListOf(dlg, IDC_SIMPLE);
+    ASSERT_NE(list, nullptr);
+    const QRect edit = q->lineEdit()->geometry();
+    ASSERT_LT(edit.bottom(), list->geometry().top() + 1) << "shown: the edit above the list";
+    // By code, by a click in the list, by typing, and back to none.
+    combo.SetCurSel(1);
+    EXPECT_EQ(q->lineEdit()->geometry(), edit) << "by code";
+    combo.SetCurSel(1);
+    EXPECT_EQ(q->lineEdit()->geometry(), edit) << "the same entry again";
+    emit list->pressed(list->model()->index(2, 0));
+    EXPECT_EQ(q->lineEdit()->geometry(), edit) << "by a click";
+    testsupport::Type(dlg, IDC_SIMPLE, "1");
+    EXPECT_EQ(q->lineEdit()->geometry(), edit) << "by typing";
+    combo.SetCurSel(-1);
+    EXPECT_EQ(q->lineEdit()->geometry(), edit) << "none";
+}
+
 TEST(ColorDialog, ShowsTheCurrentColourAndTheCallersCustomColoursAndGivesBackTheChoice)
 {
     COLORREF custom[kCustomColorCount];
