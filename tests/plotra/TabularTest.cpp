@@ -399,6 +399,22 @@ std::string Shown(const CDialog& page, int id)
     return combo ? combo->currentText().toStdString() : std::string("?");
 }
 
+// The face, style and size a font page shows.
+std::string ShownFont(const CDialog& page)
+{
+    return Shown(page, Plotra::IDC_PP_FACE) + " " + Shown(page, Plotra::IDC_PP_STYLE) + " " +
+           Shown(page, Plotra::IDC_PP_SIZE);
+}
+
+// What a sheet showed: its title, page captions, the page it opened on and
+// the font of each page.
+struct SheetSeen {
+    std::string title;
+    std::vector<std::string> captions;
+    int active = -1;
+    std::vector<std::string> fonts;
+};
+
 // The user picks the entry `text` of a font list.
 void Pick(CDialog& page, int id, const std::string& text)
 {
@@ -475,25 +491,16 @@ TEST_F(TabularSheetTest, PropertiesOpensTheTwoFontPagesOnThePageLastShown)
 {
     CTabular* tabular = Make();
     FillRows(tabular, 3);
-    struct Seen {
-        std::string title;
-        std::vector<std::string> captions;
-        int active = -1;
-        std::vector<std::string> label, data; // face, style, size
-    } seen;
+    SheetSeen seen;
     const auto look = [&seen](int showPage) {
         CPropertySheet* sheet = ShownSheet();
         ASSERT_NE(sheet, nullptr);
         seen.title = sheet->GetTitle();
         seen.active = sheet->GetActiveIndex();
-        for (int i = 0; i < sheet->GetPageCount(); ++i)
+        for (int i = 0; i < sheet->GetPageCount(); ++i) {
             seen.captions.push_back(sheet->GetPage(i)->GetCaption());
-        for (int i : {0, 1}) {
             ASSERT_TRUE(sheet->SetActivePage(i));
-            auto* page = static_cast<CDialog*>(sheet->GetActivePage());
-            (i == 0 ? seen.label : seen.data) = {Shown(*page, Plotra::IDC_PP_FACE),
-                                                 Shown(*page, Plotra::IDC_PP_STYLE),
-                                                 Shown(*page, Plotra::IDC_PP_SIZE)};
+            seen.fonts.push_back(ShownFont(*sheet->GetActivePage()));
         }
         ASSERT_TRUE(sheet->SetActivePage(showPage));
         sheet->PressButton(PSBTN_CANCEL);
@@ -506,14 +513,13 @@ TEST_F(TabularSheetTest, PropertiesOpensTheTwoFontPagesOnThePageLastShown)
     EXPECT_EQ(seen.title, "Properties");
     EXPECT_EQ(seen.captions, (std::vector<std::string>{"Label Font", "Data Font"}));
     EXPECT_EQ(seen.active, 0);
-    EXPECT_EQ(seen.label, (std::vector<std::string>{"Arial", "Regular", "10"}));
-    EXPECT_EQ(seen.data, (std::vector<std::string>{"Arial", "Bold", "10"}));
+    EXPECT_EQ(seen.fonts, (std::vector<std::string>{"Arial Regular 10", "Arial Bold 10"}));
     EXPECT_TRUE(m_boxes.Texts().empty()) << "the fonts shown are valid";
     const std::string key = "Software\\Kv Instruments\\libplotra\\" + GetHostModuleTitle();
     EXPECT_EQ(RegGetInt(key, "Tabular Properties Last Page 7", 9), 1u);
 
     // The command again: on the page last shown.
-    seen = Seen{};
+    seen = SheetSeen{};
     testsupport::RunInModalLoop([&] { look(0); });
     tabular->SendMessage(WM_COMMAND, Plotra::ID_SHOW_PROPERTIES, 0);
     EXPECT_EQ(seen.active, 1);

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,15 @@ public:
         return c;
     }
 
+    // The combo box holding `entries`.
+    CComboBox Fill(std::initializer_list<const char*> entries) const
+    {
+        CComboBox c = Combo();
+        for (const char* entry : entries)
+            c.AddString(entry);
+        return c;
+    }
+
     std::vector<int> selections;
     // The selection as the owner saw it when told of each edit.
     std::vector<int> edits;
@@ -62,9 +72,7 @@ TEST(SimpleCombo, ShowsItsListBelowTheEditAndTypingSelectsTheFirstEntryStartingW
 {
     SimpleComboDialog dlg;
     ASSERT_TRUE(dlg.Create(IDD_CONTROLS));
-    CComboBox combo = dlg.Combo();
-    for (const char* face : {"Times", "Arial", "Courier", "Arial Black"})
-        combo.AddString(face);
+    CComboBox combo = dlg.Fill({"Times", "Arial", "Courier", "Arial Black"});
     QListView* list = ListOf(dlg, IDC_SIMPLE);
     ASSERT_NE(list, nullptr);
     auto* q = qobject_cast<QComboBox*>(dlg.GetDlgItem(IDC_SIMPLE));
@@ -91,9 +99,7 @@ TEST(SimpleCombo, AClickInTheListIsTheUsersChoiceAndCodeSelectsSilently)
 {
     SimpleComboDialog dlg;
     ASSERT_TRUE(dlg.Create(IDD_CONTROLS));
-    CComboBox combo = dlg.Combo();
-    for (const char* size : {"8", "10", "12"})
-        combo.AddString(size);
+    CComboBox combo = dlg.Fill({"8", "10", "12"});
     EXPECT_EQ(combo.SetCurSel(1), 1);
     EXPECT_EQ(combo.GetWindowText(), "12") << "sorted as text";
     QListView* list = ListOf(dlg, IDC_SIMPLE);
@@ -113,9 +119,7 @@ TEST(SimpleCombo, TheEditStaysAboveTheListWhateverIsSelected)
 {
     SimpleComboDialog dlg;
     ASSERT_TRUE(dlg.Create(IDD_CONTROLS));
-    CComboBox combo = dlg.Combo();
-    for (const char* size : {"8", "10", "12"})
-        combo.AddString(size);
+    CComboBox combo = dlg.Fill({"8", "10", "12"});
     dlg.ShowWindow(SW_SHOW);
     auto* q = qobject_cast<QComboBox*>(dlg.GetDlgItem(IDC_SIMPLE));
     QListView* list = ListOf(dlg, IDC_SIMPLE);
