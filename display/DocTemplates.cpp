@@ -5,44 +5,25 @@
 #include "app/ReprocessDoc.h"
 #include "app/SerialDoc.h"
 #include "display/Resource.h"
-#include "display/frames/ChildFrame.h"
+#include "display/frames/ChildFramePlayback.h"
+#include "display/frames/ChildFrameReprocess.h"
 #include "display/frames/ChildFrameSerial.h"
-#include "platform/StringTable.h"
+#include "display/views/ReprocessView.h"
 #include "platform/ui/DocTemplate.h"
-#include "platform/ui/MDIChildWnd.h"
 #include "platform/ui/View.h"
 
 namespace {
 
-// The frame of a reprocess document until the frame with its own views
-// takes its place: the base frame, its placement kept in the
-// section of string `section`, with the template's view filling it.
-template <UINT section>
-class CDocumentFrame : public CChildFrame {
-public:
-    CDocumentFrame()
-    {
-        BuildWindowStatePath(m_frameState.m_strFileName);
-        m_frameState.m_strSection = LoadStringText(section);
-    }
-
-protected:
-    BOOL CreateViews(LPCREATESTRUCT, CCreateContext* context) override
-    {
-        return !context || !context->m_pNewViewClass || CreateView(context, AFX_IDW_PANE_FIRST) ? TRUE : FALSE;
-    }
-};
-
 // The frame of each document kind builds its own set of views; the view of
-// a template only serves the template's bookkeeping. Until the other
-// display frames and views land, these stand in for them.
-using PlaybackFrame = CMDIChildWnd; // the playback frame
-using ReprocessFrame = CDocumentFrame<IDS_WND_STATE_REPROCESS_FRAME>;
+// a template only serves the template's bookkeeping, except the reprocess
+// frame's, which is its one view.
+using PlaybackFrame = CChildFramePlayback;
+using ReprocessFrame = CChildFrameReprocess;
 using CollectFrame = CChildFrameSerial;
 using ProfileView = CView;   // the profile chart view
 using TabView = CView;       // the tabular view
 using ShipTrackView = CView; // the ship-track view
-using ReprocessView = CView; // the reprocess view
+using ReprocessView = CReprocessView;
 
 template <class Doc, class Frame, class View>
 CDocTemplate* Add(COstrelApp& app)

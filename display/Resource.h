@@ -7,6 +7,18 @@
 constexpr UINT IDS_WND_STATE_COLLECT_FRAME = 2028;
 constexpr UINT IDS_WND_STATE_REPROCESS_FRAME = 2051;
 
+// The Processing bars: the reprocess frame's layout, the bar id, the
+// progress text and the button images.
+constexpr UINT IDD_REPROCESS_BAR = 185;
+constexpr UINT AFX_IDW_PROCESSING_BAR = 0xE822;
+constexpr int IDC_PROCESSING_TEXT = 1131;
+constexpr UINT IDB_REPROCESS_GO = 186;
+constexpr UINT IDB_REPROCESS_STOP = 187;
+constexpr UINT IDB_PROCESSING_SETTINGS = 188;
+constexpr UINT IDS_TIP_REPROCESS_GO = 3465;
+constexpr UINT IDS_TIP_REPROCESS_STOP = 3466;
+constexpr UINT IDS_TIP_PROCESSING_SETTINGS = 3468;
+
 // The Graph bar: its layout and bar id.
 constexpr UINT IDD_GRAPH_BAR = 160;
 constexpr UINT AFX_IDW_GRAPH_BAR = 0xE820;
@@ -58,9 +70,22 @@ constexpr UINT IDS_TIP_GRAPH_SHRINK_STICKS = 3456;
 constexpr UINT IDS_TIP_GRAPH_ENLARGE_STICKS = 3457;
 constexpr UINT IDS_TIP_GRAPH_KEEP_ON_SCREEN = 3458;
 
+// The playback frame: its section of the window-state file, its bars and
+// their layouts.
+inline constexpr const char* WND_STATE_PLAYBACK_FRAME = "Wnd State Playback Child Frame";
+constexpr UINT IDD_PLAYBACK_BAR = 176;
+constexpr UINT AFX_IDW_PLAYBACK_BAR = 0xE821;
+constexpr int IDC_PLAYBACK_SPEED = 1120;
+constexpr UINT IDB_PLAYBACK_REWIND = 177;
+constexpr UINT IDB_PLAYBACK_BACK = 178;
+constexpr UINT IDB_PLAYBACK_FORWARD = 179;
+constexpr UINT IDB_PLAYBACK_PLAY = 180;
+constexpr UINT IDB_PLAYBACK_PAUSE = 181;
+constexpr UINT IDD_PLAYBACK_VIEW_SELECT_BAR = 206;
+constexpr UINT AFX_IDW_PLAYBACK_VIEW_SELECT_BAR = 0xE824;
+
 // The collect frame: its bars and their layouts.
 constexpr UINT IDD_COLLECT_PROCESSING_BAR = 195;
-constexpr UINT AFX_IDW_PROCESSING_BAR = 0xE822;
 constexpr UINT IDD_VIEW_SELECT_BAR = 207;
 constexpr UINT AFX_IDW_VIEW_SELECT_BAR = 0xE825;
 constexpr UINT IDB_COLLECT_GO = 198;
@@ -68,7 +93,7 @@ constexpr UINT IDB_COLLECT_STOP = 197;
 constexpr UINT IDS_TIP_COLLECT_GO = 3469;
 constexpr UINT IDS_TIP_COLLECT_STOP = 3470;
 
-// Commands of the collect frame's Chart menu and view-select bar.
+// Commands of the Chart menu and the view-select bars.
 constexpr UINT ID_CHART_BROAD_BAND = 32896;
 constexpr UINT ID_CHART_NARROW_BAND = 32897;
 constexpr UINT ID_CHART_COMBO = 32899;
@@ -92,6 +117,48 @@ constexpr UINT ID_CHART_NAV = 32856;
 constexpr UINT ID_VIEW_WINDOW_BAR = 32904;
 // Ctrl+Alt+T: the band's troubleshooting table, in the playback frame.
 constexpr UINT ID_TOGGLE_TROUBLESHOOTING = 32873;
+
+// Images and tooltips of the view-select bars' buttons.
+constexpr UINT IDB_VIEW_BROAD_BAND = 210;
+constexpr UINT IDB_VIEW_NARROW_BAND = 211;
+constexpr UINT IDB_VIEW_COMBO = 212;
+constexpr UINT IDB_VIEW_PROFILE_GRAPH = 213;
+constexpr UINT IDB_VIEW_QUALITY_GRAPH = 214;
+constexpr UINT IDB_VIEW_PROFILE_LIST = 215;
+constexpr UINT IDB_VIEW_SHIP_TRACK_1 = 216;
+constexpr UINT IDB_VIEW_SHIP_TRACK_2 = 217;
+constexpr UINT IDB_VIEW_RESIZE = 218;
+constexpr UINT IDB_VIEW_LEGEND = 219;
+constexpr UINT IDB_VIEW_CONFIGURATION = 220;
+constexpr UINT IDB_VIEW_VARIABLE_LEADER = 221;
+constexpr UINT IDB_VIEW_BOTTOM_TRACK = 222;
+constexpr UINT IDB_VIEW_WATER_TRACK = 223;
+constexpr UINT IDB_VIEW_NAV = 224;
+constexpr UINT IDB_VIEW_VERTICAL_BEAM = 229;
+constexpr UINT IDB_VIEW_CONTOUR = 249;
+constexpr UINT IDS_TIP_VIEW_BROAD_BAND = 3681;
+constexpr UINT IDS_TIP_VIEW_NARROW_BAND = 3682;
+constexpr UINT IDS_TIP_VIEW_COMBO = 3683;
+constexpr UINT IDS_TIP_VIEW_PROFILE_GRAPH = 3684;
+constexpr UINT IDS_TIP_VIEW_QUALITY_GRAPH = 3685;
+constexpr UINT IDS_TIP_VIEW_PROFILE_LIST = 3686;
+constexpr UINT IDS_TIP_VIEW_SHIP_TRACK_1 = 3687;
+constexpr UINT IDS_TIP_VIEW_SHIP_TRACK_2 = 3688;
+constexpr UINT IDS_TIP_VIEW_RESIZE = 3689;
+constexpr UINT IDS_TIP_VIEW_LEGEND = 3690;
+constexpr UINT IDS_TIP_VIEW_CONFIGURATION = 3691;
+constexpr UINT IDS_TIP_VIEW_VARIABLE_LEADER = 3692;
+constexpr UINT IDS_TIP_VIEW_BOTTOM_TRACK = 3693;
+constexpr UINT IDS_TIP_VIEW_WATER_TRACK = 3694;
+constexpr UINT IDS_TIP_VIEW_NAV = 3695;
+constexpr UINT IDS_TIP_VIEW_VERTICAL_BEAM = 3702;
+constexpr UINT IDS_TIP_VIEW_CONTOUR = 3789;
+constexpr UINT IDB_VIEW_RAW = 226;
+constexpr UINT IDB_VIEW_SHORT_AVG = 227;
+constexpr UINT IDB_VIEW_LONG_AVG = 228;
+constexpr UINT IDS_TIP_VIEW_RAW = 3696;
+constexpr UINT IDS_TIP_VIEW_SHORT_AVG = 3697;
+constexpr UINT IDS_TIP_VIEW_LONG_AVG = 3698;
 
 // The title of the progress dialog while the collect frame saves its layout.
 inline constexpr const char* COLLECT_SAVING_TITLE = "Saving windows";

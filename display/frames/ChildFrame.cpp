@@ -5,6 +5,7 @@
 #include "core/Unit.h"
 #include "core/WindowMessages.h"
 #include "display/Resource.h"
+#include "display/charts/ChartEns.h"
 #include "platform/ui/CmdTarget.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/WinApp.h"
@@ -26,8 +27,13 @@ RECT MainClientRect()
 {
     CWnd* main = AfxGetMainWnd();
     if (auto* mdi = dynamic_cast<CMDIFrameWnd*>(main)) {
-        if (QMdiArea* area = mdi->MDIGetArea())
+        if (QMdiArea* area = mdi->MDIGetArea()) {
+            // A document opened before the main window is first shown (a
+            // file named on the command line): its area has no size yet.
+            if (!area->isVisible())
+                mdi->RecalcLayout();
             return RECT{0, 0, area->width(), area->height()};
+        }
     }
     RECT rect{};
     if (main)
@@ -47,13 +53,7 @@ void SetChecked(QWidget* control, bool checked)
         button->setChecked(checked);
 }
 
-struct GraphButton {
-    int control;
-    UINT bitmap; // 0: no image
-    UINT tip;
-};
-
-const GraphButton kGraphButtons[] = {
+const BarButton kGraphButtons[] = {
     {IDC_GRAPH_PROFILES, 0, IDS_TIP_GRAPH_PROFILES},
     {IDC_GRAPH_SHIP_TRACK_1, 0, IDS_TIP_GRAPH_SHIP_TRACK_1},
     {IDC_GRAPH_SHIP_TRACK_2, 0, IDS_TIP_GRAPH_SHIP_TRACK_2},
@@ -151,12 +151,7 @@ BOOL CChildFrame::CreateGraphBar()
     if (!m_wndGraphBar.Create(this, IDD_GRAPH_BAR, CBRS_TOP, AFX_IDW_GRAPH_BAR))
         return FALSE;
     SetChecked(m_wndGraphBar.GetDlgItem(IDC_GRAPH_PROFILES), true);
-    std::size_t image = 0;
-    for (const GraphButton& button : kGraphButtons) {
-        if (button.bitmap && image < GRAPH_BAR_BITMAPS)
-            LoadButtonBitmap(m_wndGraphBar, button.control, m_bitmaps[image++], button.bitmap);
-        m_wndToolTip.AddTool(m_wndGraphBar.GetDlgItem(button.control), button.tip);
-    }
+    SetUpBarButtons(m_wndGraphBar, kGraphButtons, 0);
     m_wndGraphBar.EnableDocking(CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM);
     return TRUE;
 }
@@ -382,6 +377,37 @@ BOOL CChildFrame::LoadButtonBitmap(CDialogBar& bar, int controlId, CBitmap& bitm
     return SetButtonImage(button, IMAGE_BITMAP, bitmap);
 }
 
+void CChildFrame::SetUpBarButtons(CDialogBar& bar, std::span<const BarButton> buttons, std::size_t firstImage)
+{
+    std::size_t image = firstImage;
+    for (const BarButton& button : buttons) {
+        if (button.bitmap && image < m_bitmaps.size())
+            LoadButtonBitmap(bar, button.control, m_bitmaps[image++], button.bitmap);
+        QWidget* control = bar.GetDlgItem(button.control);
+        if (button.tip)
+            m_wndToolTip.AddTool(control, button.tip);
+        else
+            m_wndToolTip.AddTool(control, std::string(button.text));
+    }
+}
+
+BOOL CChildFrame::MakeViewSelectBar(CDialogBar& bar, UINT templateId, UINT barId, std::size_t firstImage,
+                                    bool averages)
+{
+    if (!bar.Create(this, templateId, CBRS_TOP, barId))
+        return FALSE;
+    std::size_t image = firstImage;
+    SetUpBarButtons(bar, VIEW_SELECT_BANDS, image);
+    image += std::size(VIEW_SELECT_BANDS);
+    if (averages) {
+        SetUpBarButtons(bar, VIEW_SELECT_AVERAGES, image);
+        image += std::size(VIEW_SELECT_AVERAGES);
+    }
+    SetUpBarButtons(bar, VIEW_SELECT_PANES, image);
+    bar.EnableDocking(CBRS_ALIGN_ANY);
+    return TRUE;
+}
+
 void CChildFrame::UpdateCheckByBand(CCmdUI* ui, CView* broadBand, CView* narrowBand, CView* combined)
 {
     if (m_nBand < DISPLAY_BAND_BB || m_nBand > DISPLAY_BAND_CMB)
@@ -434,6 +460,26 @@ void CChildFrame::OnGraphBarCommand(int controlId)
     ApplyDepthRange();
 }
 
+void ApplyProfileValueButton(CChartEns& chart, CEns& ens, int controlId)
+{
+    switch (controlId) {
+    case IDC_GRAPH_MOVE_LEFT:
+        chart.ShiftValueUp(ens);
+        break;
+    case IDC_GRAPH_MOVE_RIGHT:
+        chart.ShiftValueDown(ens);
+        break;
+    case IDC_GRAPH_ENLARGE_HORIZONTAL:
+        chart.ZoomValueIn(ens);
+        break;
+    case IDC_GRAPH_SHRINK_HORIZONTAL:
+        chart.ZoomValueOut(ens);
+        break;
+    default:
+        break;
+    }
+}
+
 void ApplyShipTrackButton(IShipTrackChart& chart, int controlId)
 {
     switch (controlId) {
@@ -472,6 +518,21 @@ void ApplyShipTrackButton(IShipTrackChart& chart, int controlId)
 }
 
 // --- Bars ---
+
+void CChildFrame::DockBarsAtTop(CDialogBar& viewSelect)
+{
+    DockControlBar(&m_wndProcessingBar, CBRS_ALIGN_TOP);
+    RecalcLayout();
+    RECT rect{};
+    m_wndProcessingBar.GetWindowRect(&rect);
+    rect.left += 1;
+    rect.top += 1;
+    rect.right += 1;
+    rect.bottom += 1;
+    DockControlBar(&viewSelect, CBRS_ALIGN_TOP, &rect);
+    RecalcLayout();
+    DockControlBar(&m_wndGraphBar, CBRS_ALIGN_TOP);
+}
 
 void CChildFrame::ToggleBar(CDialogBar& bar)
 {

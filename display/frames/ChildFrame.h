@@ -13,6 +13,7 @@
 // The documents start the feeds at Go and reset the views after Stop
 // through the frame interface of the application. GUI thread only.
 
+#include "display/Resource.h"
 #include "display/frames/DisplayTypes.h"
 #include "display/frames/HiderWnd.h"
 #include "display/frames/ViewThread.h"
@@ -24,8 +25,50 @@
 #include "platform/ui/ToolTipCtrl.h"
 
 #include <array>
+#include <cstddef>
+#include <span>
 
 class CCmdUI;
+class CChartEns;
+class CEns;
+
+// A button of a bar: its image resource (0: none) and its tooltip, a
+// string-table id or, without one, a text.
+struct BarButton {
+    int control;
+    UINT bitmap;
+    UINT tip;
+    const char* text = "";
+};
+
+// The view-select bars' buttons in the order of their layouts: the bands,
+// the averages (the collect frame's bar only), then the panes shown.
+inline constexpr BarButton VIEW_SELECT_BANDS[] = {
+    {ID_CHART_BROAD_BAND, IDB_VIEW_BROAD_BAND, IDS_TIP_VIEW_BROAD_BAND},
+    {ID_CHART_NARROW_BAND, IDB_VIEW_NARROW_BAND, IDS_TIP_VIEW_NARROW_BAND},
+    {ID_CHART_COMBO, IDB_VIEW_COMBO, IDS_TIP_VIEW_COMBO},
+};
+inline constexpr BarButton VIEW_SELECT_AVERAGES[] = {
+    {ID_CHART_RAW, IDB_VIEW_RAW, IDS_TIP_VIEW_RAW},
+    {ID_CHART_SHORT_AVG, IDB_VIEW_SHORT_AVG, IDS_TIP_VIEW_SHORT_AVG},
+    {ID_CHART_LONG_AVG, IDB_VIEW_LONG_AVG, IDS_TIP_VIEW_LONG_AVG},
+};
+inline constexpr BarButton VIEW_SELECT_PANES[] = {
+    {ID_CHART_PROFILE_GRAPH, IDB_VIEW_PROFILE_GRAPH, IDS_TIP_VIEW_PROFILE_GRAPH},
+    {ID_CHART_QUALITY_GRAPH, IDB_VIEW_QUALITY_GRAPH, IDS_TIP_VIEW_QUALITY_GRAPH},
+    {ID_CHART_VERTICAL_BEAM, IDB_VIEW_VERTICAL_BEAM, IDS_TIP_VIEW_VERTICAL_BEAM},
+    {ID_CHART_PROFILE_LIST, IDB_VIEW_PROFILE_LIST, IDS_TIP_VIEW_PROFILE_LIST},
+    {ID_CHART_CONTOUR, IDB_VIEW_CONTOUR, IDS_TIP_VIEW_CONTOUR},
+    {ID_CHART_SHIP_TRACK_1, IDB_VIEW_SHIP_TRACK_1, IDS_TIP_VIEW_SHIP_TRACK_1},
+    {ID_CHART_SHIP_TRACK_2, IDB_VIEW_SHIP_TRACK_2, IDS_TIP_VIEW_SHIP_TRACK_2},
+    {ID_CHART_RESIZE, IDB_VIEW_RESIZE, IDS_TIP_VIEW_RESIZE},
+    {ID_CHART_LEGEND, IDB_VIEW_LEGEND, IDS_TIP_VIEW_LEGEND},
+    {ID_CHART_CONFIGURATION, IDB_VIEW_CONFIGURATION, IDS_TIP_VIEW_CONFIGURATION},
+    {ID_CHART_VARIABLE_LEADER, IDB_VIEW_VARIABLE_LEADER, IDS_TIP_VIEW_VARIABLE_LEADER},
+    {ID_CHART_BOTTOM_TRACK, IDB_VIEW_BOTTOM_TRACK, IDS_TIP_VIEW_BOTTOM_TRACK},
+    {ID_CHART_WATER_TRACK, IDB_VIEW_WATER_TRACK, IDS_TIP_VIEW_WATER_TRACK},
+    {ID_CHART_NAV, IDB_VIEW_NAV, IDS_TIP_VIEW_NAV},
+};
 
 class CChildFrame : public CMDIChildWnd, public IChildFrame, public IViewFrame {
 public:
@@ -109,6 +152,13 @@ public:
     // Puts a bitmap resource on a button of a bar; FALSE when either is
     // missing.
     BOOL LoadButtonBitmap(CDialogBar& bar, int controlId, CBitmap& bitmap, UINT resourceId);
+    // The images, into m_bitmaps from `firstImage` on, and the tooltips of
+    // the buttons of a bar.
+    void SetUpBarButtons(CDialogBar& bar, std::span<const BarButton> buttons, std::size_t firstImage);
+    // A view-select bar from layout `templateId` along the top, dockable on
+    // any side, its buttons' images (into m_bitmaps from `firstImage` on)
+    // and tooltips, the averages among them when it has them.
+    BOOL MakeViewSelectBar(CDialogBar& bar, UINT templateId, UINT barId, std::size_t firstImage, bool averages);
     // Checks the item when the view of the current band exists and its
     // pane is shown; another band leaves the item alone.
     void UpdateCheckByBand(CCmdUI* ui, CView* broadBand, CView* narrowBand, CView* combined);
@@ -163,6 +213,10 @@ protected:
     // The bar toggles and their update handlers.
     void ToggleBar(CDialogBar& bar);
     void UpdateBarToggle(CCmdUI* ui, CDialogBar& bar);
+    // Docks the Processing bar at the top, `viewSelect` beside it (at its
+    // window rectangle moved one pixel right and down) and the Graph bar in
+    // a row of its own below them.
+    void DockBarsAtTop(CDialogBar& viewSelect);
 
 private:
     // Until every feed has finished.
@@ -173,6 +227,10 @@ private:
 // A Graph-bar button (move, zoom, sticks, "Keep on screen") on one
 // ship-track chart; other ids change nothing.
 void ApplyShipTrackButton(IShipTrackChart& chart, int controlId);
+
+// A horizontal move or zoom button of the Graph bar on a velocity chart
+// showing `ens`; other ids change nothing.
+void ApplyProfileValueButton(CChartEns& chart, CEns& ens, int controlId);
 
 // PreCreateWindow's rectangle: the stored normal rectangle moved onto the
 // area when its corner lies off it, cut to end inside it from where it

@@ -17,32 +17,18 @@
 
 namespace {
 
-struct BarButton {
-    int control;
-    UINT bitmap;
-    UINT tip;
-};
-
 const BarButton kProcessingButtons[] = {
     {IDC_COLLECT_GO, IDB_COLLECT_GO, IDS_TIP_COLLECT_GO},
     {IDC_COLLECT_STOP, IDB_COLLECT_STOP, IDS_TIP_COLLECT_STOP},
 };
 
-// The view-select bar's buttons in the order of its layout.
-const BarButton kViewSelectButtons[] = {
-    {ID_CHART_BROAD_BAND, 210, 3681},     {ID_CHART_NARROW_BAND, 211, 3682},  {ID_CHART_COMBO, 212, 3683},
-    {ID_CHART_RAW, 226, 3696},            {ID_CHART_SHORT_AVG, 227, 3697},    {ID_CHART_LONG_AVG, 228, 3698},
-    {ID_CHART_PROFILE_GRAPH, 213, 3684},  {ID_CHART_QUALITY_GRAPH, 214, 3685}, {ID_CHART_VERTICAL_BEAM, 229, 3702},
-    {ID_CHART_PROFILE_LIST, 215, 3686},   {ID_CHART_CONTOUR, 249, 3789},      {ID_CHART_SHIP_TRACK_1, 216, 3687},
-    {ID_CHART_SHIP_TRACK_2, 217, 3688},   {ID_CHART_RESIZE, 218, 3689},       {ID_CHART_LEGEND, 219, 3690},
-    {ID_CHART_CONFIGURATION, 220, 3691},  {ID_CHART_VARIABLE_LEADER, 221, 3692}, {ID_CHART_BOTTOM_TRACK, 222, 3693},
-    {ID_CHART_WATER_TRACK, 223, 3694},    {ID_CHART_NAV, 224, 3695},
-};
 
 // Where the bars' images start in m_bitmaps: the Graph bar's come first.
 constexpr std::size_t PROCESSING_BITMAPS_FIRST = CChildFrame::GRAPH_BAR_BITMAPS;
 constexpr std::size_t VIEW_SELECT_BITMAPS_FIRST = PROCESSING_BITMAPS_FIRST + std::size(kProcessingButtons);
-static_assert(VIEW_SELECT_BITMAPS_FIRST + std::size(kViewSelectButtons) <= CChildFrame::BITMAP_COUNT);
+static_assert(VIEW_SELECT_BITMAPS_FIRST + std::size(VIEW_SELECT_BANDS) + std::size(VIEW_SELECT_AVERAGES) +
+                  std::size(VIEW_SELECT_PANES) <=
+              CChildFrame::BITMAP_COUNT);
 
 const UINT kModeCommands[] = {ID_CHART_BROAD_BAND, ID_CHART_NARROW_BAND, ID_CHART_COMBO,
                               ID_CHART_RAW,        ID_CHART_SHORT_AVG,   ID_CHART_LONG_AVG};
@@ -229,26 +215,15 @@ BOOL CChildFrameSerial::CreateProcessingBar()
 {
     if (!m_wndProcessingBar.Create(this, IDD_COLLECT_PROCESSING_BAR, CBRS_TOP, AFX_IDW_PROCESSING_BAR))
         return FALSE;
-    std::size_t image = PROCESSING_BITMAPS_FIRST;
-    for (const BarButton& b : kProcessingButtons) {
-        LoadButtonBitmap(m_wndProcessingBar, b.control, m_bitmaps[image++], b.bitmap);
-        m_wndToolTip.AddTool(m_wndProcessingBar.GetDlgItem(b.control), b.tip);
-    }
+    SetUpBarButtons(m_wndProcessingBar, kProcessingButtons, PROCESSING_BITMAPS_FIRST);
     m_wndProcessingBar.EnableDocking(CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM);
     return TRUE;
 }
 
 BOOL CChildFrameSerial::CreateViewSelectBar()
 {
-    if (!m_wndViewSelectBar.Create(this, IDD_VIEW_SELECT_BAR, CBRS_TOP, AFX_IDW_VIEW_SELECT_BAR))
-        return FALSE;
-    std::size_t image = VIEW_SELECT_BITMAPS_FIRST;
-    for (const BarButton& b : kViewSelectButtons) {
-        LoadButtonBitmap(m_wndViewSelectBar, b.control, m_bitmaps[image++], b.bitmap);
-        m_wndToolTip.AddTool(m_wndViewSelectBar.GetDlgItem(b.control), b.tip);
-    }
-    m_wndViewSelectBar.EnableDocking(CBRS_ALIGN_ANY);
-    return TRUE;
+    return MakeViewSelectBar(m_wndViewSelectBar, IDD_VIEW_SELECT_BAR, AFX_IDW_VIEW_SELECT_BAR, VIEW_SELECT_BITMAPS_FIRST,
+                             true);
 }
 
 int CChildFrameSerial::CreateControlBars()
@@ -257,17 +232,7 @@ int CChildFrameSerial::CreateControlBars()
     m_nDisplayMode = 0;
     if (!CreateProcessingBar() || !CreateViewSelectBar() || !CreateGraphBar())
         return -1;
-    DockControlBar(&m_wndProcessingBar, CBRS_ALIGN_TOP);
-    RecalcLayout();
-    RECT rect{};
-    m_wndProcessingBar.GetWindowRect(&rect);
-    rect.left += 1;
-    rect.top += 1;
-    rect.right += 1;
-    rect.bottom += 1;
-    DockControlBar(&m_wndViewSelectBar, CBRS_ALIGN_TOP, &rect);
-    RecalcLayout();
-    DockControlBar(&m_wndGraphBar, CBRS_ALIGN_TOP);
+    DockBarsAtTop(m_wndViewSelectBar);
     return 0;
 }
 
@@ -438,23 +403,7 @@ void CChildFrameSerial::OnProfileValueCommand(int controlId)
     CProfileView* view = ProfileView(m_nDisplayMode, ROLE_VELOCITY);
     if (!view)
         return;
-    CEns& ens = view->GetShownEnsemble();
-    switch (controlId) {
-    case IDC_GRAPH_ENLARGE_HORIZONTAL:
-        view->m_chart.ZoomValueIn(ens);
-        break;
-    case IDC_GRAPH_SHRINK_HORIZONTAL:
-        view->m_chart.ZoomValueOut(ens);
-        break;
-    case IDC_GRAPH_MOVE_LEFT:
-        view->m_chart.ShiftValueUp(ens);
-        break;
-    case IDC_GRAPH_MOVE_RIGHT:
-        view->m_chart.ShiftValueDown(ens);
-        break;
-    default:
-        break;
-    }
+    ApplyProfileValueButton(view->m_chart, view->GetShownEnsemble(), controlId);
 }
 
 void CChildFrameSerial::OnShipTrackCommand(int track, int controlId)

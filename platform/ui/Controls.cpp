@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <QValidator>
 #include <QSignalBlocker>
 #include <QVariant>
@@ -482,6 +483,48 @@ int CComboBox::SelectString(int startAfter, const std::string& text)
     if (index != CB_ERR)
         SetCurSel(index);
     return index;
+}
+
+// --- CSliderCtrl ---
+
+bool CSliderCtrl::Accepts(const QWidget* control) const
+{
+    return qobject_cast<const QSlider*>(control) != nullptr;
+}
+
+QSlider* CSliderCtrl::Slider() const
+{
+    return qobject_cast<QSlider*>(m_control.data());
+}
+
+void CSliderCtrl::SetRange(int minimum, int maximum)
+{
+    if (QSlider* slider = Slider())
+        slider->setRange(minimum, maximum);
+}
+
+int CSliderCtrl::GetRangeMin() const
+{
+    const QSlider* slider = Slider();
+    return slider ? slider->minimum() : 0;
+}
+
+int CSliderCtrl::GetRangeMax() const
+{
+    const QSlider* slider = Slider();
+    return slider ? slider->maximum() : 0;
+}
+
+void CSliderCtrl::SetPos(int position)
+{
+    if (QSlider* slider = Slider())
+        slider->setValue(position);
+}
+
+int CSliderCtrl::GetPos() const
+{
+    const QSlider* slider = Slider();
+    return slider ? slider->value() : 0;
 }
 
 void CEdit::SetCharFilter(std::function<bool(unsigned char)> accept)

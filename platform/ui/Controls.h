@@ -17,6 +17,7 @@
 class CFont;
 class QComboBox;
 class QLineEdit;
+class QSlider;
 
 using DWORD_PTR = std::uintptr_t;
 
@@ -135,6 +136,24 @@ protected:
 
 private:
     QComboBox* Combo() const;
+};
+
+// A slider's positions run from a least to a greatest whole number.
+class CSliderCtrl : public CControlWnd {
+public:
+    void SetRange(int minimum, int maximum);
+    int GetRangeMin() const;
+    int GetRangeMax() const;
+    // Kept within the range.
+    void SetPos(int position);
+    // 0 without a control.
+    int GetPos() const;
+
+protected:
+    bool Accepts(const QWidget* control) const override;
+
+private:
+    QSlider* Slider() const;
 };
 
 // The typing rules of a dialog's edits: a limit on what the user types

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPalette>
 #include <QScreen>
 
 #include <algorithm>
@@ -523,7 +524,13 @@ BOOL CBitmap::LoadBitmap(UINT resourceId)
     const QPixmap pixmap = LoadBitmapResource(resourceId);
     if (pixmap.isNull())
         return FALSE;
-    m_image = std::make_unique<QImage>(pixmap.toImage().convertToFormat(QImage::Format_RGB32));
+    // What a picture leaves transparent takes the colour of a button's
+    // face, the background the bars' pictures are drawn for.
+    m_image = std::make_unique<QImage>(pixmap.size(), QImage::Format_RGB32);
+    m_image->fill(QGuiApplication::palette().color(QPalette::Button));
+    QPainter painter(m_image.get());
+    painter.drawPixmap(0, 0, pixmap);
+    painter.end();
     m_nBitsPerPixel = 32;
     return TRUE;
 }

@@ -24,6 +24,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSlider>
 #include <QVariant>
 
 #include <algorithm>
@@ -216,6 +217,14 @@ QWidget* MakeControl(const DialogItem& item, QWidget* owner)
         QObject::connect(combo, qOverload<int>(&QComboBox::activated), owner,
                          [notifyTo, id] { Notify(notifyTo, id, CBN_SELCHANGE); });
         return combo;
+    }
+    case DialogItemKind::Slider: {
+        // Its owner reads the position when it needs it.
+        auto* slider = new QSlider(Qt::Horizontal, owner);
+        slider->setTickPosition(QSlider::TicksBelow);
+        slider->setTickInterval(1);
+        slider->setPageStep(1);
+        return slider;
     }
     case DialogItemKind::List: {
         auto* list = new QListWidget(owner);

@@ -28,6 +28,7 @@ enum class DialogItemKind {
     Radio,    // radio button that checks itself and clears the others of its group
     Edit,     // one-line edit
     Combo,    // combo box: drop-down list, drop-down with edit, or simple (edit over a list)
+    Slider,   // horizontal slider (trackbar) with a tick at each position
     List,     // list box: one column of entries, one selected at a time
 };
 

@@ -31,23 +31,7 @@ protected:
     // reprocessing opens; its path.
     std::string RecordCollection(int count, const std::string& stamp = "")
     {
-        const CDeployFileName raw = runtest::SurveyName(m_data.Dir(), "ENR", 1, -1, stamp);
-        testsupport::EnsFileWriter writer(raw, "ENR");
-        for (int i = 0; i < count; ++i) {
-            EnsembleOptions options;
-            options.bins = 8;
-            options.ensembleNumber = static_cast<DWORD>(i + 1);
-            options.clock = {24, 3, 5, 12, 0, static_cast<BYTE>(i), 0};
-            EXPECT_TRUE(writer.Write(EnsembleFactory(options).Build()));
-        }
-        COptions options;
-        UseRecordingFolder(options);
-        options.UseDateInFilenames = stamp.empty() ? FALSE : TRUE;
-        options.AdcpComEnable = TRUE;
-        CDeployFileName kso = raw;
-        kso.SetExtension("KSO");
-        options.SaveDeploymentFile(kso.BuildFullPath());
-        return kso.BuildFullPath();
+        return runtest::RecordSurvey(m_data.Dir(), m_backup.Dir(), count, stamp);
     }
 
     // A reprocessed file of deployment "Survey" #1.

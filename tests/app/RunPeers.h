@@ -15,6 +15,20 @@
 
 namespace runtest {
 
+// Deployment "Survey" #1 recorded in `folder`, without date stamps, with
+// short averaging intervals.
+inline void UseSurveyFolder(COptions& o, const std::string& folder, const std::string& backup)
+{
+    o.FileRecordPath = folder;
+    o.FileRecordBackupPath = backup;
+    o.DeploymentName = "Survey";
+    o.DeploymentNumber = 1;
+    o.UseDateInFilenames = FALSE;
+    o.EnableDualRecordDir = FALSE;
+    o.FirstAvgTime = 4.0;
+    o.SecondAvgTime = 10.0;
+}
+
 class RunPeers {
 public:
     ~RunPeers()
@@ -71,14 +85,7 @@ public:
     // "Survey" in `folder` (with a trailing '/') with short averages.
     static void CollectOptions(COptions& o, const std::string& folder, const std::string& backup)
     {
-        o.FileRecordPath = folder;
-        o.FileRecordBackupPath = backup;
-        o.DeploymentName = "Survey";
-        o.DeploymentNumber = 1;
-        o.UseDateInFilenames = FALSE;
-        o.EnableDualRecordDir = FALSE;
-        o.FirstAvgTime = 4.0;
-        o.SecondAvgTime = 10.0;
+        UseSurveyFolder(o, folder, backup);
         o.AdcpComEnable = TRUE;
         o.AdcpComPortName = "COM1";
         o.AdcpComBaudRate = 9600;

@@ -5,6 +5,9 @@
 // event, recorded message boxes and an empty recording folder.
 
 #include "tests/app/DocTestSupport.h"
+#include "tests/app/RunPeers.h"
+#include "tests/support/EnsFiles.h"
+#include "tests/support/EnsembleFactory.h"
 #include "app/LogWnd.h"
 #include "core/EnsTime.h"
 #include "core/VariableLeader.h"
@@ -45,6 +48,32 @@ inline CDeployFileName SurveyName(const std::string& folder, const std::string& 
     parts.dateStamp = stamp;
     parts.useDate = stamp.empty() ? 0 : 1;
     return CDeployFileName(parts);
+}
+
+// A recorded collection of deployment "Survey" #1 in `folder`: `count` (up
+// to 60) raw ensembles of 8 bins a second apart, numbered from
+// `firstNumber`, and the deployment option file that reprocessing opens;
+// its path. `stamp` is a date stamp or none.
+inline std::string RecordSurvey(const std::string& folder, const std::string& backup, int count,
+                                const std::string& stamp = "", DWORD firstNumber = 1)
+{
+    const CDeployFileName raw = SurveyName(folder, "ENR", 1, -1, stamp);
+    testsupport::EnsFileWriter writer(raw, "ENR");
+    for (int i = 0; i < count; ++i) {
+        testsupport::EnsembleOptions options;
+        options.bins = 8;
+        options.ensembleNumber = firstNumber + static_cast<DWORD>(i);
+        options.clock = {24, 3, 5, 12, 0, static_cast<BYTE>(i), 0};
+        EXPECT_TRUE(writer.Write(testsupport::EnsembleFactory(options).Build()));
+    }
+    COptions options;
+    UseSurveyFolder(options, folder, backup);
+    options.UseDateInFilenames = stamp.empty() ? FALSE : TRUE;
+    options.AdcpComEnable = TRUE;
+    CDeployFileName kso = raw;
+    kso.SetExtension("KSO");
+    options.SaveDeploymentFile(kso.BuildFullPath());
+    return kso.BuildFullPath();
 }
 
 // The ensemble times of a sequence, in seconds.
@@ -174,17 +203,7 @@ protected:
 
     // Records deployment "Survey" #1 in the recording folder, without date
     // stamps, with short averaging intervals.
-    void UseRecordingFolder(COptions& o) const
-    {
-        o.FileRecordPath = m_data.Dir();
-        o.FileRecordBackupPath = m_backup.Dir();
-        o.DeploymentName = "Survey";
-        o.DeploymentNumber = 1;
-        o.UseDateInFilenames = FALSE;
-        o.EnableDualRecordDir = FALSE;
-        o.FirstAvgTime = 4.0;
-        o.SecondAvgTime = 10.0;
-    }
+    void UseRecordingFolder(COptions& o) const { UseSurveyFolder(o, m_data.Dir(), m_backup.Dir()); }
 
     bool Shown(const std::string& text) const
     {

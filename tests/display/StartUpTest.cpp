@@ -34,6 +34,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMdiArea>
 #include <QShortcut>
 
 #include <gtest/gtest.h>
@@ -210,6 +211,12 @@ TEST_F(StartUpTest, AFileNamedOnTheCommandLineIsPlayedBackUnlessAutostartIsGiven
     ASSERT_NE(frame, nullptr);
     EXPECT_TRUE(frame->IsWindowVisible());
     EXPECT_EQ(m_app->GetMainFrame()->MDIGetActive(), frame);
+    // Opened before the main window showed, it still takes the room of
+    // the window's area.
+    const QMdiArea* area = m_app->GetMainFrame()->MDIGetArea();
+    ASSERT_NE(area, nullptr);
+    EXPECT_GT(frame->GetWidget()->width(), area->width() / 2);
+    EXPECT_GT(frame->GetWidget()->height(), area->height() / 2);
     // It heads the recent files.
     EXPECT_EQ((*m_app->GetRecentFileList())[0], path);
     EXPECT_TRUE(m_boxes.Texts().empty());

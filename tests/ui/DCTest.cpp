@@ -3,8 +3,10 @@
 #include "platform/ui/BitmapButton.h"
 #include "tests/support/gui/RecordingDC.h"
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPalette>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -423,7 +425,7 @@ TEST(DCTest, AResourceBitmapIsDrawnOnAndShownOnAButton)
     ASSERT_TRUE(bitmap.LoadBitmap(136));
     EXPECT_EQ(bitmap.GetSize(), (SIZE{16, 16}));
     EXPECT_EQ(bitmap.GetBitsPerPixel(), 32);
-    EXPECT_EQ(bitmap.ToImage(), LoadBitmapResource(136).toImage().convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(bitmap.ToImage().format(), QImage::Format_RGB32);
 
     QPushButton button("Go");
     EXPECT_FALSE(SetButtonImage(&button, IMAGE_BITMAP, CBitmap())) << "an empty bitmap";
@@ -440,6 +442,25 @@ TEST(DCTest, AResourceBitmapIsDrawnOnAndShownOnAButton)
     EXPECT_EQ(bitmap.ToImage().pixel(1, 1), qRgb(255, 0, 0));
     EXPECT_TRUE(bitmap.LoadBitmap(137)) << "loading again replaces the picture";
     EXPECT_EQ(memory.GetImage(), nullptr) << "the context no longer draws on the old one";
+}
+
+TEST(DCTest, AResourcePicturesTransparentBackgroundIsTheButtonFace)
+{
+    // Bitmap 177, the playback bar's rewind: black marks on a clear ground.
+    CBitmap bitmap;
+    ASSERT_TRUE(bitmap.LoadBitmap(177));
+    const QImage picture = LoadBitmapResource(177).toImage();
+    ASSERT_EQ(qAlpha(picture.pixel(0, 0)), 0);
+    const QRgb face = QGuiApplication::palette().color(QPalette::Button).rgb();
+    EXPECT_EQ(bitmap.ToImage().pixel(0, 0), face);
+    int marks = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (qAlpha(picture.pixel(x, y)) == 255) {
+                ++marks;
+                EXPECT_EQ(bitmap.ToImage().pixel(x, y), picture.pixel(x, y)) << x << "," << y;
+            }
+    EXPECT_GT(marks, 0);
 }
 
 TEST(DCTest, DrawTextCentresOneLineAndMeasures)

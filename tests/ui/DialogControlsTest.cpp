@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 using namespace uitest;
@@ -69,7 +70,8 @@ TEST(DialogControls, LayoutBuildsEachKindUnderItsId)
     for (const Case& c : {Case{IDC_NAME_LABEL, DialogItemKind::Static}, Case{IDC_NAME, DialogItemKind::Edit},
                           Case{IDC_ENABLED, DialogItemKind::CheckBox}, Case{IDC_RADIO_B, DialogItemKind::Radio},
                           Case{IDC_LIST, DialogItemKind::Combo}, Case{IDC_FRAME, DialogItemKind::GroupBox},
-                          Case{IDC_SET, DialogItemKind::Button}, Case{IDOK, DialogItemKind::Button}}) {
+                          Case{IDC_SET, DialogItemKind::Button}, Case{IDOK, DialogItemKind::Button},
+                          Case{IDC_SPEED, DialogItemKind::Slider}}) {
         QWidget* control = dlg.GetDlgItem(c.id);
         ASSERT_NE(control, nullptr) << c.id;
         EXPECT_EQ(GetDialogControlKind(control), c.kind) << c.id;
@@ -91,6 +93,26 @@ TEST(DialogControls, LayoutBuildsEachKindUnderItsId)
     EXPECT_TRUE(dlg.IsDlgItemEnabled(IDC_NAME));
     EXPECT_FALSE(dlg.IsDlgItemVisible(IDC_SECRET));
     EXPECT_TRUE(dlg.IsDlgItemVisible(IDC_NAME));
+}
+
+TEST(DialogControls, SliderKeepsItsPositionWithinItsRange)
+{
+    ControlsDialog dlg;
+    ASSERT_TRUE(dlg.Create(IDD_CONTROLS));
+    CSliderCtrl slider;
+    ASSERT_TRUE(slider.Attach(dlg.GetDlgItem(IDC_SPEED)));
+    EXPECT_FALSE(CSliderCtrl().Attach(dlg.GetDlgItem(IDC_NAME)));
+    slider.SetRange(0, 3);
+    EXPECT_EQ(slider.GetRangeMin(), 0);
+    EXPECT_EQ(slider.GetRangeMax(), 3);
+    for (auto [set, got] : {std::pair{2, 2}, std::pair{7, 3}, std::pair{-1, 0}}) {
+        slider.SetPos(set);
+        EXPECT_EQ(slider.GetPos(), got) << set;
+    }
+    // Without a control there is nothing to move.
+    CSliderCtrl none;
+    none.SetPos(2);
+    EXPECT_EQ(none.GetPos(), 0);
 }
 
 TEST(DialogControls, EnableAndShowByIdReportWhetherTheControlExists)

@@ -26,6 +26,7 @@ constexpr int IDC_FRAME = 9130;
 constexpr int IDC_SET = 9140;
 constexpr int IDC_PLAIN = 9150;  // disabled
 constexpr int IDC_SECRET = 9151; // hidden
+constexpr int IDC_SPEED = 9160;  // slider
 
 // Three pages, each with an edit and a check box of the same ids.
 constexpr UINT IDD_PAGE_ONE = 9201;

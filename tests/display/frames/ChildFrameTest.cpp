@@ -12,6 +12,7 @@
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/Document.h"
 #include "platform/ui/StdIds.h"
+#include "tests/display/frames/FrameTestSupport.h"
 #include "tests/options/OptionTestHost.h"
 #include "tests/support/TempFiles.h"
 #include "tests/support/gui/GuiTest.h"
@@ -87,49 +88,16 @@ public:
     CHiderWnd m_inner{TRUE};
 };
 
-class ChildFrameTest : public testing::Test {
+class ChildFrameTest : public frametest::MdiWorld {
 protected:
-    ChildFrameTest()
-    {
-        EXPECT_TRUE(m_main.LoadFrame(IDR_MAINFRAME));
-        m_app.m_pMainWnd = &m_main;
-        m_main.GetMainWindow()->resize(1000, 700);
-        m_main.ShowWindow(SW_SHOWNORMAL);
-        ProcessEventsUntil([this] { return Area()->width() > 0; });
-        BuildWindowStatePath(m_stateFile);
-    }
-    ~ChildFrameTest() override
-    {
-        CloseAllDocuments(FALSE);
-        m_app.m_pMainWnd = nullptr;
-    }
-
-    QMdiArea* Area() const { return m_main.MDIGetArea(); }
-    TestFrame* Open()
-    {
-        CDocument* doc = m_template->OpenDocumentFile(nullptr);
-        if (!doc)
-            return nullptr;
-        ProcessEventsUntil([] { return false; }, std::chrono::milliseconds(50));
-        return dynamic_cast<TestFrame*>(doc->GetFirstView()->GetParentFrame());
-    }
-    void Close(TestFrame* frame)
-    {
-        frame->GetActiveDocument()->OnCloseDocument();
-        ProcessEventsUntil([] { return false; }, std::chrono::milliseconds(50));
-    }
+    TestFrame* Open() { return OpenFrame<TestFrame>(*m_template); }
+    void Close(TestFrame* frame) { CloseFrame(frame); }
     void WriteState(const std::string& keys)
     {
         std::ofstream(m_stateFile) << "[" << kFrameSection << "]\n" << keys;
     }
     static QRect Geometry(TestFrame* f) { return f->GetSubWindow()->geometry(); }
 
-    testsupport::TempDir m_home;
-    testsupport::ScopedEnv m_xdg{"XDG_DATA_HOME", m_home.Path().c_str()};
-    optiontest::TestOptionHost m_host;
-    COstrelApp m_app;
-    CMainFrame m_main;
-    std::string m_stateFile;
     std::unique_ptr<CMultiDocTemplate> m_template =
         CMultiDocTemplate::Make<CDocument, TestFrame, CView>(IDR_DOCUMENT);
 };

@@ -1,13 +1,16 @@
 // Whole collections with the display frames: the program driven through
-// its menu commands (collect, Go, Stop, close, reopen, reprocess), and a
-// frame whose view lists hold recording views that must hear of every
-// recorded ensemble in order.
+// its menu commands (collect, Go, Stop, close, reopen, reprocess), a
+// reprocessing run in its own frame, and a frame whose view lists hold
+// recording views that must hear of every recorded ensemble in order.
 
 #include "display/DocTemplates.h"
 #include "display/frames/ChildFrame.h"
+#include "display/frames/ChildFrameReprocess.h"
+#include "display/views/ReprocessView.h"
 
 #include "app/LogWnd.h"
 #include "app/MainFrm.h"
+#include "app/OptionSheets.h"
 #include "app/OstrelApp.h"
 #include "app/ReprocessDoc.h"
 #include "app/Resource.h"
@@ -15,6 +18,8 @@
 #include "core/EnsTime.h"
 #include "core/VariableLeader.h"
 #include "core/WindowMessages.h"
+#include "options/OptionValidation.h"
+#include "platform/Ini.h"
 #include "platform/ui/DocTemplate.h"
 #include "tests/app/RunPeers.h"
 #include "tests/app/RunTestSupport.h"
@@ -30,7 +35,9 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <utility>
 #include <vector>
@@ -170,6 +177,112 @@ TEST_F(ProgramRunTest, CollectsStopsReopensAndReprocessesThroughItsCommands)
     EXPECT_GE(CountOf(Recorded(dir, "STA", 1, 0)), 1u);
     EXPECT_GE(CountOf(Recorded(dir, "LTA", 1, 0)), 1u);
     EXPECT_TRUE(m_boxes.Texts().empty());
+}
+
+// A reprocessing run in its frame: the view names the deployment, and the
+// Processing bar tells the run's progress from Go to its end by itself.
+TEST_F(ProgramRunTest, ReprocessingRunShowsItsProgressInTheReprocessFrame)
+{
+    // Numbers above 65535: the leader's high byte counts.
+    constexpr DWORD kFirst = 69990;
+    constexpr int kCount = 40;
+    const std::string dir = m_data.Dir();
+    const std::string kso = runtest::RecordSurvey(dir, m_backup.Dir(), kCount, "", kFirst);
+    m_app.SetDocTemplateRegistration(RegisterDocTemplates);
+    ASSERT_TRUE(m_app.InitInstance());
+
+    m_dialogs.Answer(kso);
+    Command(ID_FILE_REPROCESS);
+    CSerialDoc* doc = LastDocument(m_app.m_pReprocessTemplate);
+    ASSERT_NE(doc, nullptr);
+    auto* frame = dynamic_cast<CChildFrameReprocess*>(FrameOf(doc));
+    ASSERT_NE(frame, nullptr);
+    auto* view = dynamic_cast<CReprocessView*>(doc->GetFirstView());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(frame->m_shortViews[0], view);
+    EXPECT_EQ(frame->m_shortViews[1], nullptr);
+    EXPECT_EQ(view->GetProcessingDeploymentText(), "Processing Deployment:  " + dir + "Survey #001");
+    EXPECT_EQ(frame->GetProcessingText(), "");
+
+    Command(ID_CONTROL_GO);
+    ASSERT_TRUE(doc->IsConnected());
+    std::vector<std::string> texts{frame->GetProcessingText()};
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] {
+            const std::string text = frame->GetProcessingText();
+            if (texts.back() != text)
+                texts.push_back(text);
+            return !doc->IsConnected() && !doc->HasLiveThreads();
+        },
+        60s));
+    EXPECT_EQ(texts.front(), "Initializing . . .");
+    EXPECT_EQ(texts.back(), "Done!");
+    // The stop may be seen on its way.
+    std::size_t end = texts.size() - 1;
+    if (end > 1 && texts[end - 1] == "Closing . . .")
+        --end;
+    ASSERT_GE(end, 2u);
+    // In between, the numbers of the ensembles announced, in their order.
+    std::vector<int> numbers;
+    for (std::size_t i = 1; i < end; ++i) {
+        int number = 0;
+        char extra = 0;
+        EXPECT_EQ(std::sscanf(texts[i].c_str(), "Ens %d%c", &number, &extra), 1) << texts[i];
+        numbers.push_back(number);
+    }
+    EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end()));
+    EXPECT_GE(numbers.front(), static_cast<int>(kFirst));
+    EXPECT_LT(numbers.back(), static_cast<int>(kFirst) + kCount);
+    EXPECT_TRUE(m_boxes.Texts().empty());
+}
+
+// Sheets that record the page each edit would open on.
+class StartPageSheets : public IOptionSheets {
+public:
+    bool Edit(COptions& options) override
+    {
+        m_startPages.push_back(options.m_OptionsSheet.m_nStartPage);
+        return false;
+    }
+    void ShowOptionsView(COptions&) override {}
+    void CloseOptionsView(COptions&) override {}
+    bool IsOptionsViewOpen(const COptions&) const override { return false; }
+    void EditDisplayOptions(COptions&, int) override {}
+
+    std::vector<int> m_startPages;
+};
+
+TEST_F(ProgramRunTest, ReprocessingEarlyVersionOptionsWarnsAndOpensTheTransformPage)
+{
+    const std::string kso = runtest::RecordSurvey(m_data.Dir(), m_backup.Dir(), 3);
+    // Written before option tables had versions.
+    ASSERT_TRUE(WritePrivateProfileString("Version Info", "Option Table Version", "0", kso.c_str()));
+    m_app.SetDocTemplateRegistration(RegisterDocTemplates);
+    ASSERT_TRUE(m_app.InitInstance());
+    StartPageSheets sheets;
+    IOptionSheets* previous = SetOptionSheets(&sheets);
+
+    m_dialogs.Answer(kso);
+    Command(ID_FILE_REPROCESS);
+    CSerialDoc* doc = LastDocument(m_app.m_pReprocessTemplate);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"The data was collected with an early version of Ostrel\n\n"
+                                                        "Options on the Transform page have changed\n\n"
+                                                        "Please confirm that the options are correct"});
+    EXPECT_TRUE(sheets.m_startPages.empty());
+    // The processing settings open once the window stands.
+    EXPECT_TRUE(ProcessEventsUntil([&] { return !sheets.m_startPages.empty(); }));
+    EXPECT_EQ(sheets.m_startPages, std::vector<int>{static_cast<int>(OptionSheetPage::Transformation)});
+
+    // A current option file opens without either.
+    m_boxes.Clear();
+    sheets.m_startPages.clear();
+    m_dialogs.Answer(runtest::RecordSurvey(m_data.Dir(), m_backup.Dir(), 3));
+    Command(ID_FILE_REPROCESS);
+    testsupport::ProcessEventsFor(200ms);
+    EXPECT_TRUE(m_boxes.Texts().empty());
+    EXPECT_TRUE(sheets.m_startPages.empty());
+    SetOptionSheets(previous);
 }
 
 // A view of a feed: it copies each announced ensemble at once and counts

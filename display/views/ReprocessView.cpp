@@ -1,0 +1,60 @@
+#include "display/views/ReprocessView.h"
+
+#include "app/OstrelDoc.h"
+#include "app/Resource.h"
+#include "core/VariableLeader.h"
+#include "core/WindowMessages.h"
+#include "display/frames/ChildFrameReprocess.h"
+#include "options/OptionValidation.h"
+#include "platform/MessageBox.h"
+
+namespace {
+
+constexpr const char* kEarlyVersionWarning = "The data was collected with an early version of Ostrel\n\n"
+                                             "Options on the Transform page have changed\n\n"
+                                             "Please confirm that the options are correct";
+
+} // namespace
+
+CReprocessView::CReprocessView()
+{
+    MapMessage(WM_NEW_ENSEMBLE, [this](WPARAM wParam, LPARAM lParam) { return OnNewEnsemble(wParam, lParam); });
+}
+
+CReprocessView::~CReprocessView() = default;
+
+void CReprocessView::OnInitialUpdate()
+{
+    CView::OnInitialUpdate();
+    auto* doc = dynamic_cast<COstrelDoc*>(GetDocument());
+    if (!doc || !doc->m_pOptions->ConvertedFromEarlyVersion)
+        return;
+    AfxMessageBox(kEarlyVersionWarning);
+    doc->m_pOptions->m_OptionsSheet.SetActivePage(static_cast<int>(OptionSheetPage::Transformation));
+    // Through the frame, so that the processing settings open after this
+    // update has ended.
+    if (CFrameWnd* frame = GetParentFrame())
+        frame->PostMessage(WM_COMMAND, IDC_PROCESSING_SETTINGS, 0);
+}
+
+std::string CReprocessView::GetProcessingDeploymentText() const
+{
+    const auto* doc = dynamic_cast<const COstrelDoc*>(GetDocument());
+    return "Processing Deployment:  " + (doc ? doc->GetDeploymentText() : std::string());
+}
+
+LRESULT CReprocessView::OnNewEnsemble(WPARAM wParam, LPARAM)
+{
+    auto* frame = dynamic_cast<CChildFrameReprocess*>(GetParentFrame());
+    if (!wParam || !frame)
+        return 0;
+    // A reprocessing run has one feed, the frame's short-term one.
+    frame->m_shortThread.TakeEnsemble(m_ens);
+    if (!m_ens.is_valid())
+        return 0;
+    CVariableLeader leader(TRUE);
+    m_ens >> leader;
+    if (leader.IsPresent())
+        frame->ShowEnsembleNumber(static_cast<int>(leader.GetEnsembleNumber()));
+    return 0;
+}

@@ -1,0 +1,485 @@
+// The playback frame in the MDI area (offscreen): recorded files open in the
+// band their profile sets give, with the default or the stored layout; the
+// playback bar steps the views; the view-select bar's commands show and hide
+// panes by the frame's rules.
+
+#include "display/frames/ChildFramePlayback.h"
+
+#include "app/MainFrm.h"
+#include "app/OstrelApp.h"
+#include "app/PlaybackDoc.h"
+#include "app/Resource.h"
+#include "display/Resource.h"
+#include "display/views/ContourView.h"
+#include "display/views/ProfileView.h"
+#include "display/views/ViewIds.h"
+#include "display/views/ViewListProfile.h"
+#include "display/views/ViewTab.h"
+#include "platform/Ini.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/DialogTemplate.h"
+#include "platform/ui/DocTemplate.h"
+#include "platform/ui/WinApp.h"
+#include "tests/display/frames/FrameTestSupport.h"
+#include "tests/options/OptionTestHost.h"
+#include "tests/support/EnsFiles.h"
+#include "tests/support/EnsembleFactory.h"
+#include "tests/support/MessageBoxRecorder.h"
+#include "tests/support/TempFiles.h"
+#include "tests/support/gui/GuiTest.h"
+
+#include <QMainWindow>
+#include <QMdiArea>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+using testsupport::EnsembleFactory;
+using testsupport::EnsembleOptions;
+using testsupport::ProcessEventsUntil;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Ensembles of both profile sets, 6 and 4 bins, in these coordinates.
+EnsembleOptions BothSets(BYTE coordTransform)
+{
+    EnsembleOptions o;
+    o.bins = 6;
+    o.secondSet = true;
+    o.secondSetBins = 4;
+    o.coordTransform = coordTransform;
+    return o;
+}
+
+struct Recorder : CCmdUI {
+    int enabled = -1;
+    int checked = -1;
+    void OnEnable(BOOL on) override { enabled = on; }
+    void OnSetCheck(int c) override { checked = c; }
+};
+
+class PlaybackFrameTest : public frametest::MdiWorld {
+protected:
+    PlaybackFrameTest() : MdiWorld(1200, 900) {}
+
+    // A recorded file of `count` ensembles numbered from 1.
+    std::string Record(const std::string& name, int count, const EnsembleOptions& base = {})
+    {
+        std::string bytes;
+        for (int i = 0; i < count; ++i) {
+            EnsembleOptions o = base;
+            o.ensembleNumber = static_cast<DWORD>(i + 1);
+            o.clock = {24, 3, 5, 12, 0, static_cast<BYTE>(i), 0};
+            const testsupport::Bytes one = EnsembleFactory(o).Build();
+            bytes.append(one.begin(), one.end());
+        }
+        return m_data.Write(name, bytes);
+    }
+    CChildFramePlayback* Open(const std::string& path)
+    {
+        return OpenFrame<CChildFramePlayback>(*m_template, path.c_str());
+    }
+    void Close(CChildFramePlayback* frame) { CloseFrame(frame); }
+    static void Command(CChildFramePlayback* frame, UINT id) { frame->SendMessage(WM_COMMAND, id, 0); }
+    static Recorder Update(CChildFramePlayback* frame, UINT id)
+    {
+        Recorder ui;
+        ui.m_nID = id;
+        ui.DoUpdate(frame, TRUE);
+        return ui;
+    }
+    static bool Shown(CChildFramePlayback* frame, PlaybackView view)
+    {
+        return frame->m_wndMainHider.IsPaneShown(frame->GetView(view));
+    }
+    void WriteState(const std::string& text) { std::ofstream(m_stateFile) << text; }
+
+    testsupport::MessageBoxRecorder m_boxes{IDOK};
+    testsupport::TempDir m_data;
+    std::unique_ptr<CMultiDocTemplate> m_template =
+        CMultiDocTemplate::Make<CPlaybackDoc, CChildFramePlayback, CProfileView>(IDR_DOCUMENT);
+};
+
+TEST_F(PlaybackFrameTest, AFileOpensInTheBandOfItsProfileSets)
+{
+    struct Case {
+        const char* what;
+        BYTE firstMode; // profiling mode of the first set: 10 narrow band
+        bool secondSet;
+        int kind;
+        DisplayBand band;
+        bool bandButtons;
+    };
+    const Case cases[] = {
+        {"broad band only", 1, false, 0, DISPLAY_BAND_BB, false},
+        {"narrow band only", 10, false, 1, DISPLAY_BAND_NB, false},
+        {"both, broad band first", 1, true, 2, DISPLAY_BAND_BB, true},
+        {"both, narrow band first", 10, true, 3, DISPLAY_BAND_NB, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        EnsembleOptions o;
+        o.bins = 6;
+        o.profilingMode = c.firstMode;
+        o.secondSet = c.secondSet;
+        o.secondSetBins = 4;
+        CChildFramePlayback* frame = Open(Record("Kind" + std::to_string(n++) + ".ENR", 3, o));
+        ASSERT_NE(frame, nullptr) << c.what;
+        EXPECT_EQ(frame->m_nDataKind, c.kind) << c.what;
+        EXPECT_EQ(frame->m_nBand, c.band) << c.what;
+        for (int col = 0; col < 3; ++col)
+            EXPECT_EQ(frame->m_wndMainHider.IsColumnShown(col), col == c.band) << c.what << " column " << col;
+        for (int id : {ID_CHART_BROAD_BAND, ID_CHART_NARROW_BAND, ID_CHART_COMBO})
+            EXPECT_EQ(frame->m_wndViewSelectBar.GetDlgItem(id)->isVisibleTo(frame->m_wndViewSelectBar.GetWidget()),
+                      c.bandButtons)
+                << c.what << " " << id;
+        EXPECT_EQ(Update(frame, c.band == DISPLAY_BAND_BB ? ID_CHART_BROAD_BAND : ID_CHART_NARROW_BAND).checked, 1)
+            << c.what;
+        Close(frame);
+    }
+    EXPECT_TRUE(m_boxes.Texts().empty());
+}
+
+TEST_F(PlaybackFrameTest, WithoutAStoredLayoutOnlyTheProfileChartsAndTheListShow)
+{
+    CChildFramePlayback* frame = Open(Record("Leg001_000000.ENR", 3));
+    ASSERT_NE(frame, nullptr);
+    for (PlaybackView shown : {PV_BB_VELOCITY, PV_BB_QUALITY, PV_BB_LIST})
+        EXPECT_TRUE(Shown(frame, shown)) << shown;
+    for (PlaybackView hidden : {PV_BB_VB_VELOCITY, PV_BB_VB_QUALITY, PV_BB_TRBL, PV_BB_FLDR, PV_BB_VLDR, PV_BB_BTRK,
+                                PV_BB_WTRK, PV_BB_NAV})
+        EXPECT_FALSE(Shown(frame, hidden)) << hidden;
+    EXPECT_FALSE(frame->GetHider(PH_BB_GRAPHS).IsRowShown(2)); // ship tracks
+    EXPECT_FALSE(frame->GetHider(PH_BB_GRAPHS).IsRowShown(3)); // contour
+    // The other bands' columns as they open there.
+    EXPECT_TRUE(frame->GetHider(PH_NB_PROFILES).IsColumnShown(1));
+    EXPECT_TRUE(frame->GetHider(PH_CMB_PROFILES).IsColumnShown(1));
+    EXPECT_FALSE(frame->GetHider(PH_CMB_GRAPHS).IsRowShown(1));
+    EXPECT_TRUE(frame->m_wndMainHider.m_bLocked);
+    EXPECT_TRUE(frame->m_wndMainHider.m_bThinBars);
+
+    // Every view the frame built, once, in the list's order.
+    std::vector<CView*> expected;
+    for (int v = 0; v < PV_COUNT; ++v)
+        if (CView* view = frame->GetView(static_cast<PlaybackView>(v)))
+            expected.push_back(view);
+    EXPECT_EQ(expected.size(), 34u);
+    std::vector<CView*> listed;
+    for (CView* const* entry = frame->GetViewList(VIEW_KIND_SHORT); *entry; ++entry)
+        listed.push_back(*entry);
+    EXPECT_EQ(listed, expected);
+    EXPECT_NE(dynamic_cast<CViewListProfile*>(listed.front()), nullptr);
+    EXPECT_NE(dynamic_cast<CViewTabTrbl*>(listed[1]), nullptr);
+}
+
+TEST_F(PlaybackFrameTest, NextAndPlayShowEachEnsembleInTheListAndTables)
+{
+    EnsembleOptions o;
+    o.bins = 6;
+    o.coordTransform = 0x18; // earth: the contour shows magnitudes
+    CChildFramePlayback* frame = Open(Record("Leg001_000000.ENR", 4, o));
+    ASSERT_NE(frame, nullptr);
+    auto* doc = dynamic_cast<CPlaybackDoc*>(frame->GetActiveDocument());
+    ASSERT_NE(doc, nullptr);
+    Command(frame, ID_CHART_VARIABLE_LEADER);
+    EXPECT_TRUE(Shown(frame, PV_BB_VLDR));
+    Command(frame, ID_CHART_CONTOUR);
+    EXPECT_TRUE(Shown(frame, PV_BB_CONTOUR));
+    auto* leader = dynamic_cast<CViewTab*>(frame->GetView(PV_BB_VLDR));
+    auto* list = dynamic_cast<CViewListProfile*>(frame->GetView(PV_BB_LIST));
+    auto* contour = dynamic_cast<CContourView*>(frame->GetView(PV_BB_CONTOUR));
+    ASSERT_NE(leader, nullptr);
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(contour, nullptr);
+    ASSERT_NE(contour->m_chart.m_pChart, nullptr);
+    Plotra::IContourData* profiles = contour->m_chart.m_pChart->GetData();
+    EXPECT_EQ(leader->GetDlgItemText(IDC_VLDR_ENS_NUM), "");
+
+    Command(frame, IDC_PLAYBACK_FORWARD);
+    EXPECT_EQ(leader->GetDlgItemText(IDC_VLDR_ENS_NUM), "1");
+    EXPECT_EQ(list->GetListCtrl().GetItemCount(), 6);
+    const std::string firstRow = list->GetListCtrl().GetItemText(0, 2);
+    EXPECT_FALSE(firstRow.empty());
+    Command(frame, IDC_PLAYBACK_FORWARD);
+    EXPECT_EQ(leader->GetDlgItemText(IDC_VLDR_ENS_NUM), "2");
+    EXPECT_TRUE(frame->GetProfileView(PV_BB_VELOCITY)->m_bChartReady);
+    // One contour profile an ensemble, numbered as they are.
+    ASSERT_FALSE(profiles->IsEmpty());
+    EXPECT_EQ(profiles->GetFirstX(), 1.0);
+    EXPECT_EQ(profiles->GetLastX(), 2.0);
+
+    // Fastest: 50 ms a step, to the end without a word.
+    CSliderCtrl speed;
+    ASSERT_TRUE(speed.Attach(frame->m_wndProcessingBar.GetDlgItem(IDC_PLAYBACK_SPEED)));
+    speed.SetPos(3);
+    Command(frame, IDC_PLAYBACK_PLAY);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return !doc->m_bPlaying; }, 5s));
+    EXPECT_EQ(leader->GetDlgItemText(IDC_VLDR_ENS_NUM), "4");
+    EXPECT_EQ(profiles->GetFirstX(), 1.0);
+    EXPECT_EQ(profiles->GetLastX(), 4.0);
+    EXPECT_TRUE(m_boxes.Texts().empty());
+}
+
+TEST_F(PlaybackFrameTest, TheSpeedSliderSetsTheStepPeriod)
+{
+    CChildFramePlayback* frame = Open(Record("Leg001_000000.ENR", 2));
+    ASSERT_NE(frame, nullptr);
+    CSliderCtrl speed;
+    ASSERT_TRUE(speed.Attach(frame->m_wndProcessingBar.GetDlgItem(IDC_PLAYBACK_SPEED)));
+    EXPECT_EQ(speed.GetPos(), 2);
+    EXPECT_EQ(frame->GetPlaybackDelay(), 500);
+    EXPECT_EQ(speed.GetRangeMin(), 0);
+    EXPECT_EQ(speed.GetRangeMax(), 3);
+    for (auto [position, delay] : {std::pair{0, 5000}, std::pair{1, 2000}, std::pair{2, 500}, std::pair{3, 50}}) {
+        speed.SetPos(position);
+        EXPECT_EQ(frame->GetPlaybackDelay(), delay) << position;
+    }
+}
+
+// The stored layout of the broad-band tables: rows 0 to 6 as `hidden` says,
+// every height 7 pixels and the width 9.
+std::string StoredTables(const std::vector<bool>& hidden)
+{
+    std::string text = "[Wnd State Playback HiderWnd Tabular]\nStored_data_is_all_valid_for_this_window=TRUE\n"
+                       "Col_Is_Hidden00=FALSE\nCol_Min_Width00=9\nCol_Ideal_Width00=9\nCol_Current_Width00=9\n";
+    for (std::size_t row = 0; row < hidden.size(); ++row) {
+        char keys[200];
+        std::snprintf(keys, sizeof keys,
+                      "Row_Is_Hidden%02zu=%s\nRow_Min_Height%02zu=7\nRow_Ideal_Height%02zu=7\n"
+                      "Row_Current_Height%02zu=7\n",
+                      row, hidden[row] ? "TRUE" : "FALSE", row, row, row);
+        text += keys;
+    }
+    return text;
+}
+
+TEST_F(PlaybackFrameTest, TheTroubleshootingTableIsHiddenAfterEveryLoadAndTablesKeepTheirLayoutSizes)
+{
+    const std::string path = Record("Leg001_000000.ENR", 2);
+    // Every table shown, all stored at 7 pixels.
+    WriteState(StoredTables({false, false, false, false, false, false, false}));
+    CChildFramePlayback* frame = Open(path);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_FALSE(Shown(frame, PV_BB_TRBL));
+    CHiderWnd& tables = frame->GetHider(PH_BB_TABLES);
+    const UINT templates[] = {IDD_TAB_FLDR, IDD_TAB_VLDR, IDD_TAB_BTRK, IDD_TAB_WTRK, IDD_TAB_NAV};
+    for (std::size_t i = 0; i < std::size(templates); ++i) {
+        const int row = static_cast<int>(i) + 1;
+        ASSERT_TRUE(Shown(frame, static_cast<PlaybackView>(PV_BB_FLDR + static_cast<int>(i))));
+        int width = 0;
+        int height = 0;
+        ASSERT_TRUE(GetDialogTemplateSize(templates[i], frame->GetWidget(), width, height));
+        const CRowColInfo& info = tables.m_pRowInfo[static_cast<std::size_t>(tables.RowToCurrent(row))];
+        EXPECT_EQ(info.nIdealSize, height) << row;
+        EXPECT_EQ(info.nMinSize, height) << row;
+    }
+    Close(frame);
+
+    // Only the troubleshooting table was shown: the velocity chart, with the
+    // splitters around it, takes its place.
+    WriteState(StoredTables({false, true, true, true, true, true, true}));
+    frame = Open(path);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_FALSE(Shown(frame, PV_BB_TRBL));
+    EXPECT_TRUE(Shown(frame, PV_BB_VELOCITY));
+    // Ctrl+Alt+T still shows it on request.
+    Command(frame, ID_TOGGLE_TROUBLESHOOTING);
+    EXPECT_TRUE(Shown(frame, PV_BB_TRBL));
+}
+
+TEST_F(PlaybackFrameTest, TheLayoutIsSavedWhenTheWindowClosesAndComesBack)
+{
+    const std::string path = Record("Leg001_000000.ENR", 2);
+    CChildFramePlayback* frame = Open(path);
+    ASSERT_NE(frame, nullptr);
+    Command(frame, ID_CHART_BOTTOM_TRACK);
+    Command(frame, ID_CHART_QUALITY_GRAPH);
+    Command(frame, ID_CHART_VERTICAL_BEAM);
+    Close(frame);
+    EXPECT_EQ(GetPrivateProfileInt("Wnd State Playback HiderWnd Tabular", "Row_Is_Hidden03", -1, m_stateFile.c_str()),
+              0);
+
+    frame = Open(path);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(Shown(frame, PV_BB_BTRK));
+    EXPECT_FALSE(Shown(frame, PV_BB_QUALITY));
+    EXPECT_TRUE(Shown(frame, PV_BB_VB_QUALITY));
+    EXPECT_TRUE(Shown(frame, PV_BB_VB_VELOCITY));
+}
+
+TEST_F(PlaybackFrameTest, ShowCommandsActOnTheViewsOfTheBand)
+{
+    // Earth coordinates: the combined velocity chart may show.
+    CChildFramePlayback* frame = Open(Record("Both.ENR", 2, BothSets(0x18)));
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->m_nDataKind, 2);
+
+    // Tables of the band; none in the combined band.
+    Command(frame, ID_CHART_NAV);
+    EXPECT_TRUE(Shown(frame, PV_BB_NAV));
+    EXPECT_EQ(Update(frame, ID_CHART_NAV).checked, 1);
+    Command(frame, ID_CHART_NARROW_BAND);
+    EXPECT_EQ(frame->m_nBand, DISPLAY_BAND_NB);
+    EXPECT_TRUE(frame->m_wndMainHider.IsColumnShown(1));
+    EXPECT_EQ(Update(frame, ID_CHART_NAV).checked, 0);
+    Command(frame, ID_CHART_NAV);
+    EXPECT_TRUE(Shown(frame, PV_NB_NAV));
+    Command(frame, ID_CHART_COMBO);
+    const Recorder combinedNav = Update(frame, ID_CHART_NAV);
+    EXPECT_EQ(combinedNav.enabled, FALSE);
+    EXPECT_EQ(combinedNav.checked, 0);
+
+    // The combined lists go together, the first leading.
+    Command(frame, ID_CHART_PROFILE_LIST);
+    EXPECT_TRUE(Shown(frame, PV_CMB_LIST_BB));
+    EXPECT_TRUE(Shown(frame, PV_CMB_LIST_NB));
+    Command(frame, ID_CHART_PROFILE_LIST);
+    EXPECT_FALSE(Shown(frame, PV_CMB_LIST_BB));
+    EXPECT_FALSE(Shown(frame, PV_CMB_LIST_NB));
+    // Earth coordinates: the combined velocity chart toggles.
+    EXPECT_EQ(Update(frame, ID_CHART_PROFILE_GRAPH).enabled, TRUE);
+    Command(frame, ID_CHART_PROFILE_GRAPH);
+    EXPECT_FALSE(Shown(frame, PV_CMB_VELOCITY));
+
+    // The vertical-beam charts are the broad band's, from any band.
+    Command(frame, ID_CHART_VERTICAL_BEAM);
+    EXPECT_TRUE(frame->GetHider(PH_BB_PROFILES).IsColumnShown(2));
+    EXPECT_TRUE(frame->GetHider(PH_BB_PROFILES).IsColumnShown(3));
+    Command(frame, ID_CHART_BROAD_BAND);
+    EXPECT_TRUE(Shown(frame, PV_BB_VB_QUALITY));
+    EXPECT_EQ(Update(frame, ID_CHART_VERTICAL_BEAM).checked, 1);
+
+    // Legends of every profile chart.
+    EXPECT_EQ(Update(frame, ID_CHART_LEGEND).checked, 1);
+    Command(frame, ID_CHART_LEGEND);
+    EXPECT_EQ(Update(frame, ID_CHART_LEGEND).checked, 0);
+    EXPECT_FALSE(frame->GetProfileView(PV_NB_QUALITY)->m_chart.IsLegendShown());
+
+    // The band's contour; in the combined band both sets' go together.
+    Command(frame, ID_CHART_CONTOUR);
+    EXPECT_TRUE(Shown(frame, PV_BB_CONTOUR));
+    EXPECT_EQ(Update(frame, ID_CHART_CONTOUR).checked, 1);
+    Command(frame, ID_CHART_COMBO);
+    EXPECT_EQ(Update(frame, ID_CHART_CONTOUR).checked, 0);
+    Command(frame, ID_CHART_CONTOUR);
+    EXPECT_TRUE(Shown(frame, PV_CMB_CONTOUR_BB));
+    EXPECT_TRUE(Shown(frame, PV_CMB_CONTOUR_NB));
+    Command(frame, ID_CHART_CONTOUR);
+    EXPECT_FALSE(Shown(frame, PV_CMB_CONTOUR_BB));
+    EXPECT_FALSE(Shown(frame, PV_CMB_CONTOUR_NB));
+
+    // The ship tracks of the band: their row opens with the first, which
+    // its splitter shows by default, beside the second.
+    Command(frame, ID_CHART_NARROW_BAND);
+    EXPECT_EQ(Update(frame, ID_CHART_SHIP_TRACK_1).checked, 0);
+    Command(frame, ID_CHART_SHIP_TRACK_2);
+    EXPECT_TRUE(Shown(frame, PV_NB_SHIP_TRACK_2));
+    EXPECT_TRUE(Shown(frame, PV_NB_SHIP_TRACK_1));
+    Command(frame, ID_CHART_SHIP_TRACK_1);
+    EXPECT_FALSE(Shown(frame, PV_NB_SHIP_TRACK_1));
+    EXPECT_EQ(Update(frame, ID_CHART_SHIP_TRACK_1).checked, 0);
+    EXPECT_EQ(Update(frame, ID_CHART_SHIP_TRACK_2).checked, 1);
+    EXPECT_FALSE(Shown(frame, PV_BB_SHIP_TRACK_2));
+}
+
+TEST_F(PlaybackFrameTest, APaneShownWhereItHadNoRoomGetsAShare)
+{
+    CChildFramePlayback* frame = Open(Record("Both.ENR", 2, BothSets(0x18)));
+    ASSERT_NE(frame, nullptr);
+    testsupport::ProcessEventsFor(100ms);
+    auto size = [&](PlaybackView view) { return frame->GetView(view)->GetWidget()->size(); };
+    ASSERT_GT(size(PV_BB_VELOCITY).width(), 0);
+
+    // The vertical-beam columns never had a width.
+    Command(frame, ID_CHART_VERTICAL_BEAM);
+    ASSERT_TRUE(Shown(frame, PV_BB_VB_QUALITY));
+    testsupport::ProcessEventsFor(50ms);
+    for (PlaybackView chart : {PV_BB_VELOCITY, PV_BB_QUALITY, PV_BB_VB_VELOCITY, PV_BB_VB_QUALITY})
+        EXPECT_GT(size(chart).width(), 50) << chart;
+
+    // Nor the rows of the combined lists.
+    Command(frame, ID_CHART_COMBO);
+    testsupport::ProcessEventsFor(100ms);
+    Command(frame, ID_CHART_PROFILE_LIST);
+    testsupport::ProcessEventsFor(50ms);
+    for (PlaybackView list : {PV_CMB_LIST_BB, PV_CMB_LIST_NB})
+        EXPECT_GT(size(list).height(), 50) << list;
+    // And those of the combined contours, which come together.
+    Command(frame, ID_CHART_CONTOUR);
+    testsupport::ProcessEventsFor(50ms);
+    for (PlaybackView shown : {PV_CMB_VELOCITY, PV_CMB_LIST_BB, PV_CMB_LIST_NB, PV_CMB_CONTOUR_NB, PV_CMB_CONTOUR_BB})
+        EXPECT_GT(size(shown).height(), 50) << shown;
+}
+
+TEST_F(PlaybackFrameTest, BeamCoordinatesOfBothSetsKeepTheCombinedVelocityChartHidden)
+{
+    CChildFramePlayback* frame = Open(Record("Beam.ENR", 2, BothSets(0x00)));
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->m_nDataKind, 2);
+    ASSERT_EQ(frame->m_bNotBeamCoords, 0);
+    Command(frame, ID_CHART_COMBO);
+    EXPECT_FALSE(Shown(frame, PV_CMB_VELOCITY));
+    EXPECT_TRUE(Shown(frame, PV_CMB_QUALITY));
+    EXPECT_EQ(Update(frame, ID_CHART_PROFILE_GRAPH).enabled, FALSE);
+    Command(frame, ID_CHART_PROFILE_GRAPH);
+    EXPECT_FALSE(Shown(frame, PV_CMB_VELOCITY));
+    // In its own band the velocity chart toggles as ever.
+    Command(frame, ID_CHART_BROAD_BAND);
+    EXPECT_EQ(Update(frame, ID_CHART_PROFILE_GRAPH).enabled, TRUE);
+}
+
+TEST_F(PlaybackFrameTest, HidingTheLastShownPaneCollapsesTheSplittersAroundItUpToTheBand)
+{
+    CChildFramePlayback* frame = Open(Record("Leg001_000000.ENR", 2));
+    ASSERT_NE(frame, nullptr);
+    Command(frame, ID_CHART_QUALITY_GRAPH);
+    EXPECT_FALSE(Shown(frame, PV_BB_QUALITY));
+    // The last chart of the profiles: their row of the graphs goes instead.
+    Command(frame, ID_CHART_PROFILE_GRAPH);
+    EXPECT_FALSE(Shown(frame, PV_BB_VELOCITY));
+    EXPECT_FALSE(frame->GetHider(PH_BB_GRAPHS).IsRowShown(0));
+    EXPECT_TRUE(Shown(frame, PV_BB_LIST));
+    // The list is all the band shows: it stays.
+    Command(frame, ID_CHART_PROFILE_LIST);
+    EXPECT_TRUE(Shown(frame, PV_BB_LIST));
+    // Showing the velocity chart again reopens what collapsed around it.
+    Command(frame, ID_CHART_PROFILE_GRAPH);
+    EXPECT_TRUE(Shown(frame, PV_BB_VELOCITY));
+}
+
+TEST_F(PlaybackFrameTest, GraphBarMovesTheDepthOfEveryProfileChart)
+{
+    CChildFramePlayback* frame = Open(Record("Leg001_000000.ENR", 2));
+    ASSERT_NE(frame, nullptr);
+    Command(frame, IDC_PLAYBACK_FORWARD);
+    RunIdleUpdates();
+    EXPECT_TRUE(frame->m_wndGraphBar.GetDlgItem(IDC_GRAPH_MOVE_UP)->isEnabled());
+    // No ship track is built: the stick buttons stay off.
+    EXPECT_FALSE(frame->m_wndGraphBar.GetDlgItem(IDC_GRAPH_ENLARGE_STICKS)->isEnabled());
+    const double span = frame->m_scales.m_dDepthSpan;
+    ASSERT_GT(span, 0.0);
+    Command(frame, IDC_GRAPH_MOVE_UP);
+    EXPECT_DOUBLE_EQ(frame->m_scales.m_dDepthOffset, span / 4);
+    Command(frame, IDC_GRAPH_MOVE_DOWN);
+    Command(frame, IDC_GRAPH_MOVE_DOWN);
+    EXPECT_DOUBLE_EQ(frame->m_scales.m_dDepthOffset, -span / 4);
+    Command(frame, IDC_GRAPH_ENLARGE_VERTICAL);
+    EXPECT_LT(frame->m_scales.m_dDepthSpan, span);
+
+    // With the ship-track target, the profiles stay as they are.
+    frame->SetGraphBarTarget(IDC_GRAPH_SHIP_TRACK_1);
+    const ProfileChartScales before = frame->m_scales;
+    Command(frame, IDC_GRAPH_MOVE_UP);
+    EXPECT_EQ(frame->m_scales.m_dDepthOffset, before.m_dDepthOffset);
+    RunIdleUpdates();
+    EXPECT_FALSE(frame->m_wndGraphBar.GetDlgItem(IDC_GRAPH_MOVE_UP)->isEnabled());
+}
+
+} // namespace
