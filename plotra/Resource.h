@@ -70,6 +70,9 @@ constexpr UINT IDS_NAME_Y = 8751;           // "y"
 constexpr UINT IDS_NAME_Z = 8752;           // "z"
 // The base colours' names, Blue to Red.
 constexpr UINT IDS_COLOR_FIRST = 9001;
+// The tabular window's font pages.
+constexpr UINT IDS_LABEL_FONT = 8800;
+constexpr UINT IDS_DATA_FONT = 8801;
 constexpr UINT IDS_PROPERTIES = 8802;
 constexpr UINT IDS_ERROR_TEXT = 8900;
 constexpr UINT IDS_ERROR_SOURCE = 8901;

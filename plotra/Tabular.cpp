@@ -1,16 +1,19 @@
 #include "plotra/Tabular.h"
 
+#include "platform/StringTable.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/PropertySheet.h"
 #include "platform/ui/StdIds.h"
 #include "plotra/BaseChart.h"
 #include "plotra/KvException.h"
 #include "plotra/PlotraApp.h"
 #include "plotra/Resource.h"
 #include "plotra/Table.h"
+#include "plotra/TabularFontPP.h"
 #include "plotra/TabularSettings.h"
 
 #include <QWidget>
@@ -309,8 +312,16 @@ void CTabular::CopyToClipboard() { CopyText(); }
 void CTabular::ShowProperties()
 {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    // The sheet holds one font page per font; without those pages there is
-    // nothing to show yet.
+    if (!m_pLabelFont || !m_pDataFont)
+        return;
+    const int page = PlotraApp().GetWindowProfileInt(this, IDS_TABULAR_LAST_PAGE, 0);
+    // The pages outlive the sheet's window.
+    CTabularFontPP label(this, m_pLabelFont.get(), IDS_LABEL_FONT);
+    CTabularFontPP data(this, m_pDataFont.get(), IDS_DATA_FONT);
+    CPropertySheet sheet(LoadStringText(IDS_PROPERTIES), this, static_cast<UINT>(std::max(page, 0)));
+    sheet.AddPage(&label);
+    sheet.AddPage(&data);
+    sheet.DoModal();
 }
 
 bool CTabular::SaveSettings(IStream* stream, DWORD)

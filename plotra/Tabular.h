@@ -4,9 +4,9 @@
 // (once, on unfreezing, for a client that fills many cells), paints through
 // an off-screen bitmap, scrolls by grid rows and pages from the keyboard,
 // prints in pages of whole grid rows, copies its text, offers a context
-// menu with the cell's own item, and keeps its fonts in the settings
-// stream. Made by CreateTabularWnd; it deletes itself, its table and its
-// fonts when its window is destroyed.
+// menu with the cell's own item and a property sheet of its two fonts, and
+// keeps those fonts in the settings stream. Made by CreateTabularWnd; it
+// deletes itself, its table and its fonts when its window is destroyed.
 
 #include "platform/ui/ScrollView.h"
 #include "plotra/Component.h"

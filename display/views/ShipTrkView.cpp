@@ -123,6 +123,15 @@ void CShipTrkView::UpdateSourceAndUnit()
 void CShipTrkView::Reinitialize()
 {
     m_chart.Initialize();
+    // The set-up leaves the axis numbers without decimals; the ranges on
+    // show (the frame's first spans, or the last track's) keep the
+    // decimals their spans need, so that 0.5 does not read "0".
+    for (int axis = 0; axis < 2; ++axis) {
+        double centre = 0.0, span = 0.0;
+        m_chart.GetCentreAndSpan(axis, &centre, &span);
+        if (span > 0.0)
+            m_chart.SetAxisCentreSpan(axis, centre, span);
+    }
     m_bTrackData = false;
     UpdateSourceAndUnit();
     const COptions* o = Options();

@@ -31,6 +31,15 @@ SimpleComboBox::SimpleComboBox(QWidget* parent) : QComboBox(parent), m_list(new 
     // Connected before any notification of the dialog, so that the
     // selection has followed the text when the owner hears of the edit.
     connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) { SelectTyped(text); });
+    lineEdit()->installEventFilter(this);
+}
+
+bool SimpleComboBox::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == lineEdit() && (event->type() == QEvent::Resize || event->type() == QEvent::Move) &&
+        lineEdit()->geometry() != EditRect())
+        PlaceParts();
+    return QComboBox::eventFilter(watched, event);
 }
 
 QSize SimpleComboBox::minimumSizeHint() const
@@ -63,12 +72,17 @@ void SimpleComboBox::changeEvent(QEvent* event)
         PlaceParts();
 }
 
+QRect SimpleComboBox::EditRect() const
+{
+    return QRect(0, 0, width(), std::min(lineEdit()->sizeHint().height(), height()));
+}
+
 void SimpleComboBox::PlaceParts()
 {
-    const int edit = std::min(lineEdit()->sizeHint().height(), height());
-    lineEdit()->setGeometry(0, 0, width(), edit);
+    const QRect edit = EditRect();
+    lineEdit()->setGeometry(edit);
     // The list's frame overlaps the edit's by a pixel, as one control.
-    const int top = edit > 0 ? edit - 1 : 0;
+    const int top = edit.height() > 0 ? edit.height() - 1 : 0;
     m_list->setGeometry(0, top, width(), std::max(0, height() - top));
 }
 

@@ -27,8 +27,13 @@ protected:
     void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent*) override {}
     void wheelEvent(QWheelEvent*) override {}
+    // The base lays its edit over the whole control whenever an entry is
+    // selected: the edit is put back above the list.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Where the edit belongs: the top of the control, one line high.
+    QRect EditRect() const;
     void PlaceParts();
     void ShowInList(int index);
     void SelectTyped(const QString& text);

@@ -5,22 +5,30 @@
 
 #include "plotra/Tabular.h"
 
+#include "platform/Registry.h"
 #include "platform/Stream.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/PropertyPage.h"
+#include "platform/ui/PropertySheet.h"
 #include "platform/ui/StdIds.h"
 #include "plotra/ChartFactory.h"
 #include "plotra/Exports.h"
+#include "plotra/PlotraApp.h"
 #include "plotra/Resource.h"
 #include "plotra/Table.h"
+#include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/RecordingMessageTarget.h"
+#include "tests/support/TempFiles.h"
+#include "tests/support/gui/DialogActions.h"
 #include "tests/support/gui/GuiTest.h"
 #include "tests/support/gui/RecordingDC.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QImage>
 #include <QKeyEvent>
@@ -374,6 +382,190 @@ TEST_F(TabularTest, ABlockOfAnotherVersionOrCutShortIsRefused)
     EXPECT_EQ(tabular->GetLabelFont()->GetSize(), 0x40);
     EXPECT_EQ(tabular->GetDataFont()->GetWeight(), FW_BOLD);
     EXPECT_EQ(tabular->GetRelayoutCount(), before);
+}
+
+// --- The font property sheet ---
+
+// The sheet shown, inside its modal loop.
+CPropertySheet* ShownSheet()
+{
+    return dynamic_cast<CPropertySheet*>(CWnd::FromWidget(QApplication::activeModalWidget()));
+}
+
+// The text shown by a font list of a page.
+std::string Shown(const CDialog& page, int id)
+{
+    auto* combo = qobject_cast<QComboBox*>(page.GetDlgItem(id));
+    return combo ? combo->currentText().toStdString() : std::string("?");
+}
+
+// The face, style and size a font page shows.
+std::string ShownFont(const CDialog& page)
+{
+    return Shown(page, Plotra::IDC_PP_FACE) + " " + Shown(page, Plotra::IDC_PP_STYLE) + " " +
+           Shown(page, Plotra::IDC_PP_SIZE);
+}
+
+// What a sheet showed: its title, page captions, the page it opened on and
+// the font of each page.
+struct SheetSeen {
+    std::string title;
+    std::vector<std::string> captions;
+    int active = -1;
+    std::vector<std::string> fonts;
+};
+
+// The user picks the entry `text` of a font list.
+void Pick(CDialog& page, int id, const std::string& text)
+{
+    const std::vector<std::string> entries = testsupport::Entries(page, id);
+    const auto found = std::find(entries.begin(), entries.end(), text);
+    ASSERT_NE(found, entries.end()) << text;
+    testsupport::Choose(page, id, static_cast<int>(found - entries.begin()));
+}
+
+class TabularSheetTest : public TabularTest {
+protected:
+    // The window with a few dozen cells: a row of labels over five rows of
+    // numbers.
+    CTabular* MakeFilled()
+    {
+        CTabular* tabular = Make();
+        tabular->SetFreeze(true);
+        Plotra::ITable* table = tabular->GetTable();
+        for (int i = 0; i < 36; ++i) {
+            Plotra::ICell* cell = table->AddCell(1, 1, i < 6 ? CELL_LABEL : CELL_DATA);
+            if (i < 6)
+                cell->SetString(("Bin " + std::to_string(i + 1)).c_str());
+            else
+                cell->SetDouble(i * 0.25);
+            if (i % 6 == 5)
+                table->NewRow();
+        }
+        tabular->SetFreeze(false);
+        return tabular;
+    }
+    // Opens the sheet on the data font's page, where the user picks size 14
+    // and another face than Arial, then presses `button`. Returns that face.
+    static std::string EditDataFont(CTabular* tabular, int button)
+    {
+        std::string face;
+        testsupport::RunInModalLoop([&face, button] {
+            CPropertySheet* sheet = ShownSheet();
+            ASSERT_NE(sheet, nullptr);
+            ASSERT_TRUE(sheet->SetActivePage(1));
+            auto* page = static_cast<CDialog*>(sheet->GetActivePage());
+            for (const std::string& entry : testsupport::Entries(*page, Plotra::IDC_PP_FACE))
+                if (entry != "Arial" && face.empty())
+                    face = entry;
+            ASSERT_FALSE(face.empty()) << "no other face to choose";
+            QWidget* sample = page->GetDlgItem(Plotra::IDC_PP_SAMPLE);
+            ASSERT_NE(sample, nullptr);
+            const int shownHeight = sample->font().pixelSize();
+            Pick(*page, Plotra::IDC_PP_SIZE, "14");
+            Pick(*page, Plotra::IDC_PP_FACE, face);
+            EXPECT_EQ(Shown(*page, Plotra::IDC_PP_STYLE), "Bold");
+            // The sample shows the font chosen.
+            EXPECT_GT(sample->font().pixelSize(), shownHeight);
+            EXPECT_EQ(sample->font().family().toStdString(), face);
+            EXPECT_TRUE(sample->font().bold());
+            EXPECT_TRUE(sheet->PressButton(button));
+        });
+        tabular->ShowProperties();
+        EXPECT_EQ(ShownSheet(), nullptr) << "the sheet has closed";
+        return face;
+    }
+    static std::vector<BYTE> Saved(CTabular* tabular)
+    {
+        CMemoryStream stream;
+        EXPECT_TRUE(tabular->SaveSettings(&stream, 0));
+        return stream.Bytes();
+    }
+
+    testsupport::TempDir m_dir;
+    testsupport::ScopedEnv m_registry{"OSTREL_REGISTRY_FILE", m_dir.File("reg.ini").c_str()};
+    testsupport::MessageBoxRecorder m_boxes{IDOK};
+};
+
+TEST_F(TabularSheetTest, PropertiesOpensTheTwoFontPagesOnThePageLastShown)
+{
+    CTabular* tabular = Make();
+    FillRows(tabular, 3);
+    SheetSeen seen;
+    const auto look = [&seen](int showPage) {
+        CPropertySheet* sheet = ShownSheet();
+        ASSERT_NE(sheet, nullptr);
+        seen.title = sheet->GetTitle();
+        seen.active = sheet->GetActiveIndex();
+        for (int i = 0; i < sheet->GetPageCount(); ++i) {
+            seen.captions.push_back(sheet->GetPage(i)->GetCaption());
+            ASSERT_TRUE(sheet->SetActivePage(i));
+            seen.fonts.push_back(ShownFont(*sheet->GetActivePage()));
+        }
+        ASSERT_TRUE(sheet->SetActivePage(showPage));
+        sheet->PressButton(PSBTN_CANCEL);
+    };
+
+    // From the context menu, away from any cell.
+    testsupport::RunInNextModalLoop([&] { look(1); });
+    ContextMenuAt(tabular, QPoint(300, 250), Plotra::ID_SHOW_PROPERTIES);
+    ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return !seen.captions.empty(); }));
+    EXPECT_EQ(seen.title, "Properties");
+    EXPECT_EQ(seen.captions, (std::vector<std::string>{"Label Font", "Data Font"}));
+    EXPECT_EQ(seen.active, 0);
+    EXPECT_EQ(seen.fonts, (std::vector<std::string>{"Arial Regular 10", "Arial Bold 10"}));
+    EXPECT_TRUE(m_boxes.Texts().empty()) << "the fonts shown are valid";
+    const std::string key = "Software\\Kv Instruments\\libplotra\\" + GetHostModuleTitle();
+    EXPECT_EQ(RegGetInt(key, "Tabular Properties Last Page 7", 9), 1u);
+
+    // The command again: on the page last shown.
+    seen = SheetSeen{};
+    testsupport::RunInModalLoop([&] { look(0); });
+    tabular->SendMessage(WM_COMMAND, Plotra::ID_SHOW_PROPERTIES, 0);
+    EXPECT_EQ(seen.active, 1);
+    EXPECT_EQ(RegGetInt(key, "Tabular Properties Last Page 7", 9), 0u);
+}
+
+TEST_F(TabularSheetTest, OkAppliesTheDataFontsNewSizeAndFace)
+{
+    CTabular* tabular = MakeFilled();
+    const SIZE grid = tabular->GetLineSize();
+    const int relayouts = tabular->GetRelayoutCount();
+    const std::vector<BYTE> before = Saved(tabular);
+    const std::string face = EditDataFont(tabular, PSBTN_OK);
+    ASSERT_FALSE(face.empty());
+    EXPECT_TRUE(m_boxes.Texts().empty());
+
+    Plotra::IFont* data = tabular->GetDataFont();
+    EXPECT_EQ(data->GetSize(), 140);
+    EXPECT_EQ(data->GetFaceName(), face);
+    EXPECT_EQ(data->GetWeight(), FW_BOLD);
+    EXPECT_EQ(data->GetColor(), 0xFFFFFFFFu) << "the colour is no page's business";
+    EXPECT_GT(tabular->GetRelayoutCount(), relayouts);
+    EXPECT_FALSE(tabular->IsLayoutPending());
+    EXPECT_GT(tabular->GetLineSize().cy, grid.cy) << "the table laid out in the larger font";
+
+    // The block holds the new data font and nothing else changed.
+    std::vector<BYTE> expected = before;
+    const size_t dataFont = 4 + 68 + 4;
+    expected[dataFont] = 140;
+    std::fill_n(expected.begin() + dataFont + 28, 32, BYTE{0});
+    std::copy(face.begin(), face.end(), expected.begin() + dataFont + 28);
+    EXPECT_EQ(Saved(tabular), expected);
+    EXPECT_EQ(before, DefaultSettings());
+}
+
+TEST_F(TabularSheetTest, CancelLeavesBothFontsAndTheBlockAsTheyWere)
+{
+    CTabular* tabular = MakeFilled();
+    const std::vector<BYTE> before = Saved(tabular);
+    const int relayouts = tabular->GetRelayoutCount();
+    const SIZE grid = tabular->GetLineSize();
+    ASSERT_FALSE(EditDataFont(tabular, PSBTN_CANCEL).empty());
+    EXPECT_EQ(Saved(tabular), before);
+    EXPECT_EQ(tabular->GetRelayoutCount(), relayouts);
+    EXPECT_EQ(tabular->GetLineSize(), grid);
+    EXPECT_STREQ(tabular->GetDataFont()->GetFaceName(), "Arial");
 }
 
 TEST_F(TabularTest, CopyPutsTheTableTextOnTheClipboard)

@@ -3,6 +3,7 @@
 #include "platform/Endian.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace testsupport {
@@ -156,6 +157,16 @@ NavBlock DefaultNavBlock()
     NavBlock b;
     b.id = DT_NAV_BLOCK;
     b.sourceMask = NAV_MASK_PRIMARY;
+    return b;
+}
+
+NavBlock FixNavBlock(double latitude, double longitude)
+{
+    NavBlock b = DefaultNavBlock();
+    const auto counts = [](double degrees) { return static_cast<LONG>(std::lround(degrees / NAV_FIX_DEGREES)); };
+    b.firstLatitude = b.lastLatitude = counts(latitude);
+    b.firstLongitude = b.lastLongitude = counts(longitude);
+    b.validity = NAV_VALID_ANY | NAV_VALID_FIRST_FIX | NAV_VALID_LAST_FIX;
     return b;
 }
 

@@ -63,6 +63,11 @@ BYTE DefaultAmplitude(int bin, int beam);
 constexpr BYTE DEFAULT_PERCENT_GOOD = 100;
 // A zeroed block with its ID and the primary source mask.
 NavBlock DefaultNavBlock();
+// Degrees per count of a fix's latitude or longitude.
+constexpr double NAV_FIX_DEGREES = 180.0 / 2147483648.0;
+// The default block with its first and last fix at (latitude, longitude)
+// degrees, both marked valid as the navigation stage marks a fix.
+NavBlock FixNavBlock(double latitude, double longitude);
 
 class EnsembleFactory {
 public:

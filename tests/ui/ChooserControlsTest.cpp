@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,15 @@ public:
         return c;
     }
 
+    // The combo box holding `entries`.
+    CComboBox Fill(std::initializer_list<const char*> entries) const
+    {
+        CComboBox c = Combo();
+        for (const char* entry : entries)
+            c.AddString(entry);
+        return c;
+    }
+
     std::vector<int> selections;
     // The selection as the owner saw it when told of each edit.
     std::vector<int> edits;
@@ -62,9 +72,7 @@ TEST(SimpleCombo, ShowsItsListBelowTheEditAndTypingSelectsTheFirstEntryStartingW
 {
     SimpleComboDialog dlg;
     ASSERT_TRUE(dlg.Create(IDD_CONTROLS));
-    CComboBox combo = dlg.Combo();
-    for (const char* face : {"Times", "Arial", "Courier", "Arial Black"})
-        combo.AddString(face);
+    CComboBox combo = dlg.Fill({"Times", "Arial", "Courier", "Arial Black"});
     QListView* list = ListOf(dlg, IDC_SIMPLE);
     ASSERT_NE(list, nullptr);
     auto* q = qobject_cast<QComboBox*>(dlg.GetDlgItem(IDC_SIMPLE));
@@ -91,9 +99,7 @@ TEST(SimpleCombo, AClickInTheListIsTheUsersChoiceAndCodeSelectsSilently)
 {
     SimpleComboDialog dlg;
     ASSERT_TRUE(dlg.Create(IDD_CONTROLS));
-    CComboBox combo = dlg.Combo();
-    for (const char* size : {"8", "10", "12"})
-        combo.AddString(size);
+    CComboBox combo = dlg.Fill({"8", "10", "12"});
     EXPECT_EQ(combo.SetCurSel(1), 1);
     EXPECT_EQ(combo.GetWindowText(), "12") << "sorted as text";
     QListView* list = ListOf(dlg, IDC_SIMPLE);
@@ -107,6 +113,30 @@ TEST(SimpleCombo, AClickInTheListIsTheUsersChoiceAndCodeSelectsSilently)
     EXPECT_EQ(combo.GetCurSel(), 2);
     EXPECT_EQ(combo.GetWindowText(), "8");
     EXPECT_EQ(dlg.selections, (std::vector<int>{2}));
+}
+
+TEST(SimpleCombo, TheEditStaysAboveTheListWhateverIsSelected)
+{
+    SimpleComboDialog dlg;
+    ASSERT_TRUE(dlg.Create(IDD_CONTROLS));
+    CComboBox combo = dlg.Fill({"8", "10", "12"});
+    dlg.ShowWindow(SW_SHOW);
+    auto* q = qobject_cast<QComboBox*>(dlg.GetDlgItem(IDC_SIMPLE));
+    QListView* list = ListOf(dlg, IDC_SIMPLE);
+    ASSERT_NE(list, nullptr);
+    const QRect edit = q->lineEdit()->geometry();
+    ASSERT_LT(edit.bottom(), list->geometry().top() + 1) << "shown: the edit above the list";
+    // By code, by a click in the list, by typing, and back to none.
+    combo.SetCurSel(1);
+    EXPECT_EQ(q->lineEdit()->geometry(), edit) << "by code";
+    combo.SetCurSel(1);
+    EXPECT_EQ(q->lineEdit()->geometry(), edit) << "the same entry again";
+    emit list->pressed(list->model()->index(2, 0));
+    EXPECT_EQ(q->lineEdit()->geometry(), edit) << "by a click";
+    testsupport::Type(dlg, IDC_SIMPLE, "1");
+    EXPECT_EQ(q->lineEdit()->geometry(), edit) << "by typing";
+    combo.SetCurSel(-1);
+    EXPECT_EQ(q->lineEdit()->geometry(), edit) << "none";
 }
 
 TEST(ColorDialog, ShowsTheCurrentColourAndTheCallersCustomColoursAndGivesBackTheChoice)

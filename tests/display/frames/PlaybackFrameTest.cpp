@@ -9,12 +9,18 @@
 #include "app/OstrelApp.h"
 #include "app/PlaybackDoc.h"
 #include "app/Resource.h"
+#include "core/FixedLeader.h"
 #include "display/Resource.h"
 #include "display/views/ContourView.h"
 #include "display/views/ProfileView.h"
+#include "display/views/ShipTrkView.h"
 #include "display/views/ViewIds.h"
 #include "display/views/ViewListProfile.h"
 #include "display/views/ViewTab.h"
+#include "options/OptionCodes.h"
+#include "options/Options.h"
+#include "plotra/DataSets.h"
+#include "plotra/XYChartInterfaces.h"
 #include "platform/Ini.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DialogTemplate.h"
@@ -35,6 +41,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,6 +65,29 @@ EnsembleOptions BothSets(BYTE coordTransform)
     return o;
 }
 
+// A survey leg: every second the ship makes 2 m/s east and 1 m/s north
+// over a still bottom (which the bottom track sees go the other way), and
+// each ensemble carries a fix 0.0002 degree further east and 0.0001 further
+// north than the one before.
+constexpr double kFirstLat = 48.0;
+constexpr double kFirstLon = -5.0;
+double FixLat(int n) { return kFirstLat + 0.0001 * (n - 1); }
+double FixLon(int n) { return kFirstLon + 0.0002 * (n - 1); }
+
+void SurveyLeg(EnsembleFactory& ensemble, int n)
+{
+    ensemble.BottomVelocity(0, -2000).BottomVelocity(1, -1000);
+    ensemble.Nav(testsupport::FixNavBlock(FixLat(n), FixLon(n)));
+}
+
+EnsembleOptions EarthProfiles()
+{
+    EnsembleOptions o;
+    o.bins = 6;
+    o.coordTransform = COORD_EARTH;
+    return o;
+}
+
 struct Recorder : CCmdUI {
     int enabled = -1;
     int checked = -1;
@@ -69,15 +99,20 @@ class PlaybackFrameTest : public frametest::MdiWorld {
 protected:
     PlaybackFrameTest() : MdiWorld(1200, 900) {}
 
-    // A recorded file of `count` ensembles numbered from 1.
-    std::string Record(const std::string& name, int count, const EnsembleOptions& base = {})
+    // A recorded file of `count` ensembles numbered from 1, one a second;
+    // `edit` changes ensemble n (from 1) before it is written.
+    std::string Record(const std::string& name, int count, const EnsembleOptions& base = {},
+                       const std::function<void(EnsembleFactory&, int)>& edit = {})
     {
         std::string bytes;
         for (int i = 0; i < count; ++i) {
             EnsembleOptions o = base;
             o.ensembleNumber = static_cast<DWORD>(i + 1);
             o.clock = {24, 3, 5, 12, 0, static_cast<BYTE>(i), 0};
-            const testsupport::Bytes one = EnsembleFactory(o).Build();
+            EnsembleFactory ensemble(o);
+            if (edit)
+                edit(ensemble, i + 1);
+            const testsupport::Bytes one = ensemble.Build();
             bytes.append(one.begin(), one.end());
         }
         return m_data.Write(name, bytes);
@@ -225,6 +260,156 @@ TEST_F(PlaybackFrameTest, NextAndPlayShowEachEnsembleInTheListAndTables)
     EXPECT_EQ(profiles->GetFirstX(), 1.0);
     EXPECT_EQ(profiles->GetLastX(), 4.0);
     EXPECT_TRUE(m_boxes.Texts().empty());
+}
+
+TEST_F(PlaybackFrameTest, NextAndPlayAddShipTrackPointsAtTheFixesAndByTheBottomTrack)
+{
+    constexpr int kCount = 5;
+    CChildFramePlayback* frame = Open(Record("Leg001_000000.ENR", kCount, EarthProfiles(), SurveyLeg));
+    ASSERT_NE(frame, nullptr);
+    auto* doc = dynamic_cast<CPlaybackDoc*>(frame->GetActiveDocument());
+    ASSERT_NE(doc, nullptr);
+    Command(frame, ID_CHART_SHIP_TRACK_1);
+    Command(frame, ID_CHART_SHIP_TRACK_2);
+    ASSERT_TRUE(Shown(frame, PV_BB_SHIP_TRACK_1));
+    ASSERT_TRUE(Shown(frame, PV_BB_SHIP_TRACK_2));
+    auto* fixes = dynamic_cast<CShipTrkView*>(frame->GetView(PV_BB_SHIP_TRACK_1));
+    auto* bottom = dynamic_cast<CShipTrkView*>(frame->GetView(PV_BB_SHIP_TRACK_2));
+    ASSERT_NE(fixes, nullptr);
+    ASSERT_NE(bottom, nullptr);
+    // As the start-up options have them: track 1 the fixes in latitude and
+    // longitude, track 2 dead-reckoned on the bottom track in km.
+    ASSERT_EQ(fixes->m_nSource, SHIP_TRACK_NAV);
+    ASSERT_EQ(bottom->m_nSource, SHIP_TRACK_BOTTOM_TRACK);
+    Plotra::IStickData* fixData = fixes->m_chart.m_pChart->GetStickData(0);
+    Plotra::IStickData* bottomData = bottom->m_chart.m_pChart->GetStickData(0);
+    EXPECT_TRUE(fixData->IsEmpty());
+    EXPECT_TRUE(bottomData->IsEmpty());
+    EXPECT_FALSE(doc->IsShipTrackShown());
+
+    Command(frame, IDC_PLAYBACK_FORWARD);
+    // The first fix, with the axes about it.
+    EXPECT_EQ(fixes->m_nLastEnsemble, 1);
+    EXPECT_NEAR(fixes->m_chart.m_dLastX, kFirstLon, 1e-7);
+    EXPECT_NEAR(fixes->m_chart.m_dLastY, kFirstLat, 1e-7);
+    double centre = 0, span = 0;
+    fixes->m_chart.GetCentreAndSpan(0, &centre, &span);
+    EXPECT_NEAR(centre, kFirstLon, 1e-7);
+    EXPECT_NEAR(span, 2.0 / 60, 1e-9);
+    fixes->m_chart.GetCentreAndSpan(1, &centre, &span);
+    EXPECT_NEAR(centre, kFirstLat, 1e-7);
+    EXPECT_EQ(bottom->m_nLastEnsemble, 1);
+    EXPECT_DOUBLE_EQ(bottom->m_chart.m_dLastX, 0.0);
+    EXPECT_DOUBLE_EQ(bottom->m_chart.m_dLastY, 0.0);
+    EXPECT_TRUE(doc->IsShipTrackShown());
+
+    Command(frame, IDC_PLAYBACK_FORWARD);
+    EXPECT_NEAR(fixes->m_chart.m_dLastX, FixLon(2), 1e-7);
+    EXPECT_NEAR(fixes->m_chart.m_dLastY, FixLat(2), 1e-7);
+    EXPECT_NEAR(bottom->m_chart.m_dLastX, 0.002, 1e-12);
+    EXPECT_NEAR(bottom->m_chart.m_dLastY, 0.001, 1e-12);
+
+    // Play to the end: one point an ensemble, the last at the last fix.
+    CSliderCtrl speed;
+    ASSERT_TRUE(speed.Attach(frame->m_wndProcessingBar.GetDlgItem(IDC_PLAYBACK_SPEED)));
+    speed.SetPos(3);
+    Command(frame, IDC_PLAYBACK_PLAY);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return !doc->m_bPlaying; }, 5s));
+    for (CShipTrkView* track : {fixes, bottom}) {
+        EXPECT_EQ(track->m_nLastEnsemble, kCount);
+        EXPECT_EQ(track->m_chart.m_nCount, kCount);
+    }
+    double xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+    ASSERT_TRUE(fixData->GetDataRange(&xMin, &xMax, &yMin, &yMax));
+    EXPECT_NEAR(xMin, kFirstLon, 1e-7);
+    EXPECT_NEAR(xMax, FixLon(kCount), 1e-7);
+    EXPECT_NEAR(yMin, kFirstLat, 1e-7);
+    EXPECT_NEAR(yMax, FixLat(kCount), 1e-7);
+    ASSERT_TRUE(bottomData->GetDataRange(&xMin, &xMax, &yMin, &yMax));
+    EXPECT_DOUBLE_EQ(xMin, 0.0);
+    EXPECT_NEAR(xMax, 0.002 * (kCount - 1), 1e-12);
+    EXPECT_NEAR(yMax, 0.001 * (kCount - 1), 1e-12);
+    EXPECT_TRUE(m_boxes.Texts().empty());
+
+    // Rewind starts both tracks again at the first ensemble.
+    Command(frame, IDC_PLAYBACK_REWIND);
+    for (CShipTrkView* track : {fixes, bottom}) {
+        EXPECT_EQ(track->m_nLastEnsemble, 1);
+        EXPECT_EQ(track->m_chart.m_nCount, 1);
+    }
+    EXPECT_NEAR(fixes->m_chart.m_dLastY, kFirstLat, 1e-7);
+    EXPECT_DOUBLE_EQ(bottom->m_chart.m_dLastX, 0.0);
+}
+
+TEST_F(PlaybackFrameTest, ShipTrackChartsOpenOnTheirFirstRangesWithTheDecimalsTheyNeed)
+{
+    CChildFramePlayback* frame = Open(Record("Leg001_000000.ENR", 2, EarthProfiles(), SurveyLeg));
+    ASSERT_NE(frame, nullptr);
+    struct Case {
+        PlaybackView view;
+        double spans[2];
+        int decimals; // of both axes' numbers
+    };
+    // Before any ensemble: the whole globe on the first of a pair, 2 by 1
+    // on the second, whose numbers step by 0.5 and 0.25.
+    const Case cases[] = {
+        {PV_BB_SHIP_TRACK_1, {360, 180}, 0}, {PV_BB_SHIP_TRACK_2, {2, 1}, 2},
+        {PV_NB_SHIP_TRACK_2, {2, 1}, 2},     {PV_CMB_SHIP_TRACK_2, {2, 1}, 2},
+    };
+    for (const Case& c : cases) {
+        auto* track = dynamic_cast<CShipTrkView*>(frame->GetView(c.view));
+        ASSERT_NE(track, nullptr) << c.view;
+        for (int axis = 0; axis < 2; ++axis) {
+            double centre = 1, span = 0;
+            track->m_chart.GetCentreAndSpan(axis, &centre, &span);
+            EXPECT_DOUBLE_EQ(centre, 0.0) << c.view << " axis " << axis;
+            EXPECT_DOUBLE_EQ(span, c.spans[axis]) << c.view << " axis " << axis;
+            EXPECT_EQ(track->m_chart.m_pChart->GetAxisValuesText(axis, 0)->GetPrecision(), c.decimals)
+                << c.view << " axis " << axis;
+        }
+    }
+}
+
+TEST_F(PlaybackFrameTest, ATrackSwitchedToTheBottomTrackInTheOptionsGrowsFromWhereTheShipIs)
+{
+    CChildFramePlayback* frame = Open(Record("Leg001_000000.ENR", 4, EarthProfiles(), SurveyLeg));
+    ASSERT_NE(frame, nullptr);
+    auto* doc = dynamic_cast<CPlaybackDoc*>(frame->GetActiveDocument());
+    ASSERT_NE(doc, nullptr);
+    Command(frame, ID_CHART_SHIP_TRACK_1);
+    auto* track = dynamic_cast<CShipTrkView*>(frame->GetView(PV_BB_SHIP_TRACK_1));
+    ASSERT_NE(track, nullptr);
+    Command(frame, IDC_PLAYBACK_FORWARD);
+    Command(frame, IDC_PLAYBACK_FORWARD);
+    ASSERT_EQ(track->m_chart.m_nCount, 2);
+
+    // What the Ship Track page does when track 1 turns to the bottom
+    // track in metres and the page is left.
+    ShipTrackSettings& options = doc->m_pOptions->m_ShipTrackPP;
+    options.ShipTrack1Source = SHIP_TRACK_BOTTOM_TRACK;
+    options.ShipTrackDistanceUnit = SHIP_TRACK_UNIT_M;
+    doc->UpdateViews(HINT_SHIP_TRACK_OPTIONS);
+    doc->m_pOptions->m_ShipTrackPP.ApplySettings();
+    EXPECT_EQ(track->m_nSource, SHIP_TRACK_BOTTOM_TRACK);
+    EXPECT_EQ(std::string(track->m_chart.m_pChart->GetTitle()->GetText()).rfind("Ship Track 1 - Bottom Trk - ", 0),
+              0u);
+    EXPECT_EQ(std::string(track->m_chart.m_pChart->GetAxisLabel(0, 0)->GetText()), "East (m)");
+    // The track starts again at the ensemble on show, and the axes are
+    // about it.
+    EXPECT_EQ(track->m_chart.m_nCount, 1);
+    EXPECT_DOUBLE_EQ(track->m_chart.m_dLastX, 0.0);
+    double centre = 1, span = 0;
+    track->m_chart.GetCentreAndSpan(0, &centre, &span);
+    EXPECT_DOUBLE_EQ(centre, 0.0);
+    track->m_chart.GetCentreAndSpan(1, &centre, &span);
+    EXPECT_DOUBLE_EQ(centre, 0.0);
+
+    Command(frame, IDC_PLAYBACK_FORWARD);
+    Command(frame, IDC_PLAYBACK_FORWARD);
+    EXPECT_EQ(track->m_chart.m_nCount, 3);
+    EXPECT_EQ(track->m_nLastEnsemble, 4);
+    EXPECT_NEAR(track->m_chart.m_dLastX, 4.0, 1e-9);
+    EXPECT_NEAR(track->m_chart.m_dLastY, 2.0, 1e-9);
 }
 
 TEST_F(PlaybackFrameTest, TheSpeedSliderSetsTheStepPeriod)
