@@ -16,10 +16,6 @@
 
 namespace {
 
-const char* const kReferenceCaptions[] = {"- No ref vel",  "- Ref: Delta pos", "- Ref: Speed",
-                                          "- Ref: Spd/dir md gd", "- Ref: Bot Trk", "- Ref: Water Trk",
-                                          "- Ref: Water layer"};
-
 constexpr double kBadCell = -32768.0;
 
 bool IsEarth(const CFixedLeader& leader)
@@ -45,10 +41,6 @@ void CContourView::ResizeChart(int cx, int cy)
         m_chart.Resize(cx, cy);
 }
 
-CChildFrame* CContourView::GetChildFrame() const { return dynamic_cast<CChildFrame*>(GetParentFrame()); }
-
-COstrelDoc* CContourView::GetOstrelDoc() const { return dynamic_cast<COstrelDoc*>(GetDocument()); }
-
 LONG CContourView::EnsembleNumberOf(CEns& ens, BOOL firstSet)
 {
     CVariableLeader variable(firstSet);
@@ -59,11 +51,8 @@ LONG CContourView::EnsembleNumberOf(CEns& ens, BOOL firstSet)
 void CContourView::SetTitle()
 {
     std::string title = m_nBand == DISPLAY_BAND_BB ? "BB Velocity Mag " : "NB Velocity Mag ";
-    if (const COstrelDoc* doc = GetOstrelDoc()) {
-        const int select = doc->m_pOptions->m_VelRefPP.RefVelSelect;
-        if (select >= 0 && select < static_cast<int>(std::size(kReferenceCaptions)))
-            title += kReferenceCaptions[select];
-    }
+    if (const COstrelDoc* doc = GetOstrelDoc())
+        title += ReferenceCaption(doc->m_pOptions->m_VelRefPP.RefVelSelect);
     m_chart.m_pChart->GetTitle()->SetText(title.c_str());
 }
 

@@ -43,8 +43,6 @@ protected:
     void ResizeChart(int cx, int cy) override;
 
 private:
-    CChildFrame* GetChildFrame() const;
-    COstrelDoc* GetOstrelDoc() const;
     void Reinitialize();
     void SetTitle();
     void SetAxisLabels();

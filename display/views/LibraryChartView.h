@@ -9,6 +9,9 @@
 #include "options/Options.h"
 #include "platform/ui/View.h"
 
+class CChildFrame;
+class COstrelDoc;
+
 class CLibraryChartView : public CView {
 public:
     CLibraryChartView()
@@ -37,4 +40,10 @@ protected:
     virtual BOOL CreateChart() = 0;
     // The chart takes the view's client size.
     virtual void ResizeChart(int cx, int cy) = 0;
+
+    CChildFrame* GetChildFrame() const;
+    COstrelDoc* GetOstrelDoc() const;
+    // The title's caption of the reference velocity `select` (the options'
+    // RefVelSelect), "" outside the known ones.
+    static const char* ReferenceCaption(int select);
 };

@@ -48,9 +48,6 @@ constexpr int S::*kLayerEnd[2] = {&S::ShipTrack1WaterLayerEndBin, &S::ShipTrack2
 constexpr int S::*kOtherSet[2] = {&S::RadioBtnSelForShipPosition1DataType, &S::RadioBtnSelForShipPosition2DataType};
 
 const char* const kSourceText[] = {"NAV ", "Bottom Trk ", "Water Mass ", "Profile "};
-const char* const kReferenceCaption[] = {"- No ref vel",         "- Ref: Delta pos", "- Ref: Speed",
-                                         "- Ref: Spd/dir md gd", "- Ref: Bot Trk",   "- Ref: Water Trk",
-                                         "- Ref: Water layer"};
 
 DWORD EnsembleNumber(const CVariableLeader& leader) { return leader.GetEnsembleNumber(); }
 
@@ -77,10 +74,6 @@ BOOL CShipTrkView::CreateChart()
 }
 
 void CShipTrkView::ResizeChart(int cx, int cy) { m_chart.Resize(cx, cy); }
-
-CChildFrame* CShipTrkView::GetChildFrame() const { return dynamic_cast<CChildFrame*>(GetParentFrame()); }
-
-COstrelDoc* CShipTrkView::GetOstrelDoc() const { return dynamic_cast<COstrelDoc*>(GetDocument()); }
 
 const COptions* CShipTrkView::Options() const { return MutableOptions(); }
 
@@ -153,9 +146,7 @@ void CShipTrkView::SetTitle()
     if (m_nSource >= 0 && m_nSource < static_cast<int>(std::size(kSourceText)))
         title += kSourceText[m_nSource];
     const COptions* o = Options();
-    const int ref = o ? o->m_VelRefPP.RefVelSelect : -1;
-    if (ref >= 0 && ref < static_cast<int>(std::size(kReferenceCaption)))
-        title += kReferenceCaption[ref];
+    title += ReferenceCaption(o ? o->m_VelRefPP.RefVelSelect : -1);
     m_chart.m_pChart->GetTitle()->SetText(title.c_str());
 }
 

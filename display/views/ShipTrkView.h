@@ -83,8 +83,6 @@ protected:
     void ResizeChart(int cx, int cy) override;
 
 private:
-    CChildFrame* GetChildFrame() const;
-    COstrelDoc* GetOstrelDoc() const;
     const COptions* Options() const;
     COptions* MutableOptions() const;
     BOOL IsBandInFirstSet() const;
