@@ -38,6 +38,7 @@
 #include "tests/support/FakeClock.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/display/frames/HiderTestSupport.h"
+#include "tests/display/views/PassThroughChart.h"
 #include "tests/support/TempFiles.h"
 #include "tests/support/gui/DialogActions.h"
 #include "tests/support/gui/GuiTest.h"
@@ -103,7 +104,7 @@ std::pair<double, double> SpeedRange(CEns ens)
 
 // A ship-track chart of the library that writes down the points and sticks
 // its view adds, and how often the track is cleared, while it draws them.
-class RecordingStickChart final : public Plotra::IXYStickChart, private Plotra::IStickData {
+class RecordingStickChart final : public viewtest::PassThroughChart<Plotra::IXYStickChart>, private Plotra::IStickData {
 public:
     struct Point {
         double x, y;
@@ -111,7 +112,7 @@ public:
     };
 
     // Takes the place of the view's chart while it lives.
-    explicit RecordingStickChart(CChartSeries& series) : m_series(series), m_real(series.m_pChart)
+    explicit RecordingStickChart(CChartSeries& series) : PassThroughChart(series.m_pChart), m_series(series)
     {
         m_series.m_pChart = this;
     }
@@ -120,21 +121,6 @@ public:
     std::vector<Point> points;
     int clears = 0;
 
-    HWND GetHwnd() override { return m_real->GetHwnd(); }
-    void ShowProperties() override { m_real->ShowProperties(); }
-    bool LoadSettings(IStream* s) override { return m_real->LoadSettings(s); }
-    bool SaveSettings(IStream* s, DWORD f) override { return m_real->SaveSettings(s, f); }
-    bool IsValid() override { return m_real->IsValid(); }
-    void CopyToClipboard() override { m_real->CopyToClipboard(); }
-    int GetPageCount(CDC* dc, const RECT* m) override { return m_real->GetPageCount(dc, m); }
-    int GetPageCountHdc(HDC dc, const RECT* m) override { return m_real->GetPageCountHdc(dc, m); }
-    void PrintPage(CDC* dc, int p, const RECT* m) override { m_real->PrintPage(dc, p, m); }
-    void PrintPageHdc(HDC dc, int p, const RECT* m) override { m_real->PrintPageHdc(dc, p, m); }
-    Plotra::IPlotArea* GetPlotArea() override { return m_real->GetPlotArea(); }
-    Plotra::ITextComponent* GetTitle() override { return m_real->GetTitle(); }
-    Plotra::ITextComponent* GetAxisLabel(int o, int d) override { return m_real->GetAxisLabel(o, d); }
-    Plotra::IAxisValuesText* GetAxisValuesText(int o, int d) override { return m_real->GetAxisValuesText(o, d); }
-    void SetBadValue(double v) override { m_real->SetBadValue(v); }
     Plotra::ILineLegend* GetLineLegend() override { return m_real->GetLineLegend(); }
     Plotra::IStickLegend* GetStickLegend(int d) override { return m_real->GetStickLegend(d); }
     Plotra::IStick* GetStick(int d) override { return m_real->GetStick(d); }
@@ -198,7 +184,6 @@ private:
     void SetName(const char* name) override { Data().SetName(name); }
 
     CChartSeries& m_series;
-    Plotra::IXYStickChart* m_real;
     int m_sticks = 0;
 };
 

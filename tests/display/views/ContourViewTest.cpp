@@ -10,6 +10,7 @@
 #include "platform/ui/PropertyPage.h"
 #include "platform/ui/PropertySheet.h"
 #include "plotra/ContourInterfaces.h"
+#include "tests/display/views/PassThroughChart.h"
 #include "tests/display/views/ProfileTestFrame.h"
 #include "tests/display/views/ViewTestSupport.h"
 #include "tests/support/EnsFiles.h"
@@ -87,33 +88,14 @@ private:
 };
 
 // The library's chart with its data seen through RecordingData.
-class RecordingChart : public Plotra::IContourChart {
+class RecordingChart : public viewtest::PassThroughChart<Plotra::IContourChart> {
 public:
-    explicit RecordingChart(Plotra::IContourChart* real) : data(real->GetData()), m_real(real) {}
-    HWND GetHwnd() override { return m_real->GetHwnd(); }
-    void ShowProperties() override { m_real->ShowProperties(); }
-    bool LoadSettings(IStream* s) override { return m_real->LoadSettings(s); }
-    bool SaveSettings(IStream* s, DWORD f) override { return m_real->SaveSettings(s, f); }
-    bool IsValid() override { return m_real->IsValid(); }
-    void CopyToClipboard() override { m_real->CopyToClipboard(); }
-    int GetPageCount(CDC* dc, const RECT* m) override { return m_real->GetPageCount(dc, m); }
-    int GetPageCountHdc(HDC dc, const RECT* m) override { return m_real->GetPageCountHdc(dc, m); }
-    void PrintPage(CDC* dc, int p, const RECT* m) override { m_real->PrintPage(dc, p, m); }
-    void PrintPageHdc(HDC dc, int p, const RECT* m) override { m_real->PrintPageHdc(dc, p, m); }
-    Plotra::IPlotArea* GetPlotArea() override { return m_real->GetPlotArea(); }
-    Plotra::ITextComponent* GetTitle() override { return m_real->GetTitle(); }
-    Plotra::ITextComponent* GetAxisLabel(int o, int d) override { return m_real->GetAxisLabel(o, d); }
-    Plotra::IAxisValuesText* GetAxisValuesText(int o, int d) override { return m_real->GetAxisValuesText(o, d); }
-    void SetBadValue(double v) override { m_real->SetBadValue(v); }
+    explicit RecordingChart(Plotra::IContourChart* real) : PassThroughChart(real), data(real->GetData()) {}
     Plotra::IBarLegend* GetBarLegend() override { return m_real->GetBarLegend(); }
     Plotra::ILineLegend* GetLineLegend() override { return m_real->GetLineLegend(); }
     Plotra::IContourData* GetData() override { return &data; }
-    Plotra::IContourChart* Real() { return m_real; }
 
     RecordingData data;
-
-private:
-    Plotra::IContourChart* m_real;
 };
 
 // The main hider holds a broad-band and a narrow-band contour view, both
@@ -137,20 +119,6 @@ public:
     }
     CContourView* View(int band) const { return dynamic_cast<CContourView*>(m_views[static_cast<size_t>(band)]); }
 };
-
-CEns Build(const EnsembleFactory& f)
-{
-    CEns ens;
-    f.BuildInto(ens);
-    return ens;
-}
-
-CEns Numbered(DWORD number, EnsembleOptions o = RunOptions())
-{
-    EnsembleFactory f(o);
-    f.EnsembleNumber(number).EnsembleNumber(number, 1);
-    return Build(f);
-}
 
 template <class Doc>
 class ContourViewTestOf : public testing::Test {
