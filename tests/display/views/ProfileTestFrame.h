@@ -90,6 +90,22 @@ inline testsupport::EnsembleOptions RunOptions()
     return o;
 }
 
+// The factory's ensemble.
+inline CEns Build(const testsupport::EnsembleFactory& f)
+{
+    CEns ens;
+    f.BuildInto(ens);
+    return ens;
+}
+
+// An ensemble of `o` numbered `number` in both sets.
+inline CEns Numbered(DWORD number, testsupport::EnsembleOptions o = RunOptions())
+{
+    testsupport::EnsembleFactory f(o);
+    f.EnsembleNumber(number).EnsembleNumber(number, 1);
+    return Build(f);
+}
+
 // The program's main frame with one open document in a ProfileTestFrame
 // (or another test frame): a new document, or a playback document of the
 // file at `path`. Data kind 2: both profile sets, the first broad band.

@@ -27,20 +27,6 @@ using testsupport::ProcessEventsUntil;
 
 namespace {
 
-CEns Build(const EnsembleFactory& f)
-{
-    CEns ens;
-    f.BuildInto(ens);
-    return ens;
-}
-
-CEns Numbered(DWORD number, EnsembleOptions o = RunOptions())
-{
-    EnsembleFactory f(o);
-    f.EnsembleNumber(number).EnsembleNumber(number, 1);
-    return Build(f);
-}
-
 class ProfileViewTest : public testing::Test {
 protected:
     CProfileView& View(int i) { return *m_frame->View(i); }

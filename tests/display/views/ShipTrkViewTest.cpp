@@ -100,13 +100,6 @@ EnsembleFactory Ensemble(DWORD number, int seconds, SHORT btEast = 0, SHORT btNo
     return f;
 }
 
-CEns Build(const EnsembleFactory& f)
-{
-    CEns ens;
-    f.BuildInto(ens);
-    return ens;
-}
-
 class ShipTrkViewTest : public testing::Test {
 protected:
     void SetUp() override
