@@ -6,6 +6,11 @@
 #include "core/WindowMessages.h"
 #include "display/Resource.h"
 #include "display/charts/ChartEns.h"
+#include "display/views/ContourView.h"
+#include "display/views/ProfileView.h"
+#include "display/views/ShipTrkView.h"
+#include "display/views/ViewListProfile.h"
+#include "display/views/ViewTab.h"
 #include "platform/ui/CmdTarget.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/WinApp.h"
@@ -549,4 +554,24 @@ void CChildFrame::UpdateBarToggle(CCmdUI* ui, CDialogBar& bar)
     }
     ui->Enable(TRUE);
     ui->SetCheck(bar.IsBarVisible() ? 1 : 0);
+}
+
+void CChildFrame::SetUpViewBand(CView* view, DisplayBand band, BOOL bbSet, int track)
+{
+    if (auto* table = dynamic_cast<CViewTab*>(view)) {
+        table->SetBand(band);
+    } else if (auto* list = dynamic_cast<CViewListProfile*>(view)) {
+        list->m_nBand = band;
+        list->m_bBBSet = bbSet;
+    } else if (auto* profile = dynamic_cast<CProfileView*>(view)) {
+        profile->m_nBand = band;
+        profile->m_chart.m_nBand = band;
+        profile->PointUnitsAt(*this);
+        profile->m_nGraphTarget = IDC_GRAPH_PROFILES;
+    } else if (auto* contour = dynamic_cast<CContourView*>(view)) {
+        contour->m_nBand = band;
+    } else if (auto* shipTrack = dynamic_cast<CShipTrkView*>(view)) {
+        shipTrack->m_nBand = band;
+        shipTrack->m_nTrack = track;
+    }
 }

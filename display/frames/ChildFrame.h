@@ -207,6 +207,11 @@ protected:
     // The move, zoom and stick buttons on ship track 1 or 2.
     virtual void OnShipTrackCommand(int, int) {}
 
+    // Gives a view of the frame its band (a list also its broad-band set in
+    // the combined band, a ship track its track 0 or 1); a profile view also
+    // the frame's units and the profiles' Graph bar. Other views: nothing.
+    void SetUpViewBand(CView* view, DisplayBand band, BOOL bbSet, int track);
+
     // The profile name of the bar state: the frame store's section.
     const std::string& GetBarStateProfile() const { return m_frameState.m_strSection; }
 

@@ -294,26 +294,14 @@ void CChildFramePlayback::SetUpViews()
 {
     for (const ViewSpec& spec : kViews) {
         CView* view = GetView(spec.view);
-        if (auto* table = dynamic_cast<CViewTab*>(view)) {
-            table->SetBand(spec.band);
-        } else if (auto* list = dynamic_cast<CViewListProfile*>(view)) {
-            list->m_nBand = spec.band;
-            list->m_bBBSet = spec.bbSet;
-        } else if (auto* profile = dynamic_cast<CProfileView*>(view)) {
-            profile->m_nBand = spec.band;
-            profile->m_chart.m_nBand = spec.band;
-            profile->PointUnitsAt(*this);
+        SetUpViewBand(view, spec.band, spec.bbSet, spec.trackNumber);
+        if (auto* profile = dynamic_cast<CProfileView*>(view)) {
             profile->m_nChartKind = spec.chartKind;
             profile->m_strTitle = spec.title;
-            profile->m_nGraphTarget = IDC_GRAPH_PROFILES;
             const double limit =
                 spec.chartKind == CHART_KIND_VB_VELOCITY ? kInitialVerticalBeamLimit : kInitialValueLimit;
             profile->m_chart.SetUp(CHART_KIND_EMPTY, 0.0, kInitialDepthMax, -limit, limit, spec.title);
-        } else if (auto* contour = dynamic_cast<CContourView*>(view)) {
-            contour->m_nBand = spec.band;
         } else if (auto* track = dynamic_cast<CShipTrkView*>(view)) {
-            track->m_nBand = spec.band;
-            track->m_nTrack = spec.trackNumber;
             if (Plotra::IXYStickChart* chart = track->m_chart.m_pChart) {
                 chart->GetTitle()->SetText(spec.title);
                 const auto& spans = kInitialTrackSpans[spec.trackNumber];

@@ -174,25 +174,12 @@ void CChildFrameSerial::SetUpViews()
     for (std::size_t i = 0; i < panes.size(); ++i) {
         const CollectPaneSpec& spec = panes[i];
         CView* view = m_views[i];
-        if (auto* table = dynamic_cast<CViewTab*>(view)) {
-            table->SetBand(spec.band);
-        } else if (auto* list = dynamic_cast<CViewListProfile*>(view)) {
-            list->m_nBand = spec.band;
-            list->m_bBBSet = spec.bbSet;
-        } else if (auto* profile = dynamic_cast<CProfileView*>(view)) {
-            profile->m_nBand = spec.band;
-            profile->m_chart.m_nBand = spec.band;
-            profile->PointUnitsAt(*this);
+        SetUpViewBand(view, spec.band, spec.bbSet, spec.track);
+        if (auto* profile = dynamic_cast<CProfileView*>(view)) {
             profile->m_chart.SetUp(CHART_KIND_EMPTY, 0.0, 100.0, -spec.valueLimit, spec.valueLimit, spec.chartTitle);
             profile->m_nChartKind = spec.chartKind;
-            profile->m_nGraphTarget = IDC_GRAPH_PROFILES;
             profile->m_strTitle = spec.viewTitle;
             profile->m_dFallbackRange = spec.fallbackRange;
-        } else if (auto* contour = dynamic_cast<CContourView*>(view)) {
-            contour->m_nBand = spec.band;
-        } else if (auto* track = dynamic_cast<CShipTrkView*>(view)) {
-            track->m_nBand = spec.band;
-            track->m_nTrack = spec.track;
         }
         // The contour and ship-track charts take their titles at their
         // initial update.
