@@ -2,9 +2,8 @@
 // chart control and the control repainted offscreen, beside drawing the same
 // six polylines straight with QPainter on an image of the same size.
 
-#include "bench/BenchRatio.h"
+#include "bench/GuiBench.h"
 #include "platform/ui/Chart2D.h"
-#include "platform/ui/WinApp.h"
 
 #include <QImage>
 #include <QPainter>
@@ -149,10 +148,8 @@ BENCHMARK(BM_StraightPolylines)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    UseOffscreenUnlessSet();
-    CGuiApplication gui(argc, argv);
     CMedianReporter reporter;
-    if (!RunBenchmarks(argc, argv, reporter))
+    if (!RunGuiBenchmarks(argc, argv, reporter))
         return 1;
     const double chart = 1e-9 * reporter.RealTimeNs("BM_ChartUploadAndRepaint");
     const double straight = 1e-9 * reporter.RealTimeNs("BM_StraightPolylines");

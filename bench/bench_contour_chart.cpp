@@ -4,10 +4,9 @@
 // cell's colour looked up from its value once, then every pixel written
 // with the colour of the cell over it.
 
-#include "bench/BenchRatio.h"
+#include "bench/GuiBench.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/Desktop.h"
-#include "platform/ui/WinApp.h"
 #include "plotra/ContourChart.h"
 #include "plotra/Exports.h"
 
@@ -133,10 +132,8 @@ BENCHMARK(BM_StraightColours)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 int main(int argc, char** argv)
 {
-    UseOffscreenUnlessSet();
-    CGuiApplication gui(argc, argv);
     CMedianReporter reporter;
-    if (!RunBenchmarks(argc, argv, reporter))
+    if (!RunGuiBenchmarks(argc, argv, reporter))
         return 1;
     const double chart = reporter.RealTimeNs("BM_ChartRepaint");
     const double straight = reporter.RealTimeNs("BM_StraightColours");

@@ -7,10 +7,9 @@
 
 #include "display/charts/ChartEns.h"
 
-#include "bench/BenchRatio.h"
+#include "bench/GuiBench.h"
 #include "core/FixedLeader.h"
 #include "platform/ui/Chart2D.h"
-#include "platform/ui/WinApp.h"
 #include "tests/support/EnsembleFactory.h"
 #include "tests/display/views/ProfileTestFrame.h"
 #include "tests/support/RecordingChartControl.h"
@@ -203,10 +202,8 @@ BENCHMARK(BM_FrameStraightUpload)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    UseOffscreenUnlessSet();
-    CGuiApplication gui(argc, argv);
     CMedianReporter reporter;
-    if (!RunBenchmarks(argc, argv, reporter))
+    if (!RunGuiBenchmarks(argc, argv, reporter))
         return 1;
     for (int kind : kKinds) {
         const std::string k = "/" + std::to_string(kind);

@@ -4,11 +4,10 @@
 // read back and only its validity key written). Each is set beside writing
 // the same keys in one pass over the file.
 
-#include "bench/BenchRatio.h"
+#include "bench/GuiBench.h"
 #include "display/frames/CollectLayout.h"
 #include "options/Options.h"
 #include "platform/Ini.h"
-#include "platform/ui/WinApp.h"
 #include "tests/support/TempFiles.h"
 
 #include <benchmark/benchmark.h>
@@ -123,10 +122,8 @@ BENCHMARK(BM_WriteValidityKeysAtOnce)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    UseOffscreenUnlessSet();
-    CGuiApplication gui(argc, argv);
     CMedianReporter reporter;
-    if (!RunBenchmarks(argc, argv, reporter))
+    if (!RunGuiBenchmarks(argc, argv, reporter))
         return 1;
     const double fresh = reporter.RealTimeNs("BM_SaveStatesIntoFileWithoutThem");
     const double batch = reporter.RealTimeNs("BM_WriteAllKeysAtOnce");
