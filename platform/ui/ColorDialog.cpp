@@ -4,7 +4,6 @@
 #include "platform/ui/WinApp.h"
 #include "platform/ui/Wnd.h"
 
-#include <QApplication>
 #include <QColor>
 #include <QColorDialog>
 
@@ -44,14 +43,6 @@ ColorDialogPresenter& Presenter()
     return presenter;
 }
 
-QWidget* OwnerWidget(CWnd* owner)
-{
-    if (!owner)
-        owner = AfxGetMainWnd();
-    QWidget* widget = owner ? owner->GetWidget() : nullptr;
-    return widget ? widget : QApplication::activeWindow();
-}
-
 } // namespace
 
 ColorDialogPresenter SetColorDialogPresenter(ColorDialogPresenter presenter)
@@ -70,7 +61,7 @@ INT_PTR CColorDialog::DoModal()
     const COLORREF initial = (m_cc.Flags & CC_RGBINIT) ? m_cc.rgbResult : 0;
     COLORREF chosen = initial;
     const ColorDialogPresenter& presenter = Presenter();
-    QWidget* owner = OwnerWidget(m_pParentWnd);
+    QWidget* owner = DialogOwnerWidget(m_pParentWnd);
     const bool ok = presenter ? presenter(initial, m_cc.lpCustColors, owner, chosen)
                               : ShowQtColorDialog(initial, m_cc.lpCustColors, owner, chosen);
     if (!ok)

@@ -3,7 +3,6 @@
 #include "platform/ui/WinApp.h"
 #include "platform/ui/Wnd.h"
 
-#include <QApplication>
 #include <QFileDialog>
 #include <QStringList>
 
@@ -65,19 +64,11 @@ FileDialogPresenter& Presenter()
     return presenter;
 }
 
-QWidget* OwnerWidget(CWnd* owner)
-{
-    if (!owner)
-        owner = AfxGetMainWnd();
-    QWidget* widget = owner ? owner->GetWidget() : nullptr;
-    return widget ? widget : QApplication::activeWindow();
-}
-
 bool Present(const FileDialogRequest& request, CWnd* owner, std::string& chosen)
 {
     const FileDialogPresenter& presenter = Presenter();
-    return presenter ? presenter(request, OwnerWidget(owner), chosen)
-                     : ShowQtFileDialog(request, OwnerWidget(owner), chosen);
+    return presenter ? presenter(request, DialogOwnerWidget(owner), chosen)
+                     : ShowQtFileDialog(request, DialogOwnerWidget(owner), chosen);
 }
 
 } // namespace

@@ -159,6 +159,14 @@ CWnd* AfxGetMainWnd()
     return app ? app->m_pMainWnd : nullptr;
 }
 
+QWidget* DialogOwnerWidget(CWnd* owner)
+{
+    if (!owner)
+        owner = AfxGetMainWnd();
+    QWidget* widget = owner ? owner->GetWidget() : nullptr;
+    return widget ? widget : QApplication::activeWindow();
+}
+
 BOOL AfxCheckModuleResources()
 {
     std::string faults;

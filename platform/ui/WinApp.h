@@ -18,6 +18,7 @@ class CDocument;
 class CRecentFileList;
 class CWnd;
 class QApplication;
+class QWidget;
 
 class CWinApp : public CCmdTarget {
 public:
@@ -87,6 +88,9 @@ private:
 CWinApp* AfxGetApp();
 // The program's main window, whichever module is current.
 CWnd* AfxGetMainWnd();
+// The widget a dialog of `owner` opens over: the owner's, else the main
+// window's, else the application's active window (null without any).
+QWidget* DialogOwnerWidget(CWnd* owner);
 
 // The start check of every module's resources: a clash of ids (or a control
 // outside its layout) is shown in one error box naming id and module, and
