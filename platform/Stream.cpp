@@ -21,6 +21,17 @@ bool StreamReadByte(IStream* stream, BYTE& value) { return StreamReadBytes(strea
 
 bool StreamWriteByte(IStream* stream, BYTE value) { return StreamWriteBytes(stream, &value, 1); }
 
+bool StreamReadBool(IStream* stream, bool& value)
+{
+    BYTE b = 0;
+    if (!StreamReadByte(stream, b))
+        return false;
+    value = b != 0;
+    return true;
+}
+
+bool StreamWriteBool(IStream* stream, bool value) { return StreamWriteByte(stream, value ? 1 : 0); }
+
 bool StreamReadDword(IStream* stream, DWORD& value)
 {
     BYTE field[4];

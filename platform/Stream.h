@@ -34,6 +34,9 @@ bool StreamWriteBytes(IStream* stream, const void* buffer, ULONG count);
 
 bool StreamReadByte(IStream* stream, BYTE& value);
 bool StreamWriteByte(IStream* stream, BYTE value);
+// One byte: 0 false, anything else true; written as 0 or 1.
+bool StreamReadBool(IStream* stream, bool& value);
+bool StreamWriteBool(IStream* stream, bool value);
 bool StreamReadDword(IStream* stream, DWORD& value);
 bool StreamWriteDword(IStream* stream, DWORD value);
 bool StreamReadInt32(IStream* stream, LONG& value);

@@ -12,17 +12,6 @@ namespace {
 // is read for it.
 constexpr DWORD kFormatLength = 4;
 
-bool ReadBool(IStream* stream, bool& value)
-{
-    BYTE b = 0;
-    if (!StreamReadByte(stream, b))
-        return false;
-    value = b != 0;
-    return true;
-}
-
-bool WriteBool(IStream* stream, bool value) { return StreamWriteByte(stream, value ? 1 : 0); }
-
 } // namespace
 
 int RampColorCount(const std::array<bool, kBaseColorCount>& colors, bool sameMinMaxColor)
@@ -35,21 +24,21 @@ int RampColorCount(const std::array<bool, kBaseColorCount>& colors, bool sameMin
 
 bool SaveBarLegendBlock(IStream* stream, DWORD flags, const BarLegendBlock& block)
 {
-    if (!SaveVersion(stream, kBarLegendBlockVersion) || !WriteBool(stream, block.sameMinMaxColor) ||
+    if (!SaveVersion(stream, kBarLegendBlockVersion) || !StreamWriteBool(stream, block.sameMinMaxColor) ||
         !StreamWriteDword(stream, block.lowColor) || !StreamWriteDword(stream, block.highColor) ||
         !StreamWriteInt32(stream, block.lowMode) || !StreamWriteInt32(stream, block.highMode))
         return false;
     if ((flags & SETTINGS_LEGEND_RANGE) &&
         !(StreamWriteDouble(stream, block.min) && StreamWriteDouble(stream, block.max)))
         return false;
-    if ((flags & SETTINGS_LEGEND_USE_DATA) && !WriteBool(stream, block.useDataMinMax))
+    if ((flags & SETTINGS_LEGEND_USE_DATA) && !StreamWriteBool(stream, block.useDataMinMax))
         return false;
     if (!StreamWriteDword(stream, static_cast<DWORD>(block.format.size())) ||
         !StreamWriteBytes(stream, block.format.data(), static_cast<ULONG>(block.format.size())) ||
         !StreamWriteDword(stream, kBaseColorCount))
         return false;
     for (bool c : block.colors)
-        if (!WriteBool(stream, c))
+        if (!StreamWriteBool(stream, c))
             return false;
     return StreamWriteInt32(stream, block.sections);
 }
@@ -60,7 +49,7 @@ bool LoadBarLegendBlock(IStream* stream, DWORD flags, BarLegendBlock& block)
     DWORD version = 0;
     if (!StreamReadDword(stream, version) || (version != 1 && version != kBarLegendBlockVersion))
         return false;
-    if (!ReadBool(stream, read.sameMinMaxColor) || !StreamReadDword(stream, read.lowColor) ||
+    if (!StreamReadBool(stream, read.sameMinMaxColor) || !StreamReadDword(stream, read.lowColor) ||
         !StreamReadDword(stream, read.highColor) || !StreamReadInt32(stream, read.lowMode) ||
         !StreamReadInt32(stream, read.highMode))
         return false;
@@ -68,7 +57,7 @@ bool LoadBarLegendBlock(IStream* stream, DWORD flags, BarLegendBlock& block)
         !(StreamReadDouble(stream, read.min) && StreamReadDouble(stream, read.max) && std::isfinite(read.min) &&
           std::isfinite(read.max) && std::isfinite(read.max - read.min)))
         return false;
-    if ((flags & SETTINGS_LEGEND_USE_DATA) && !ReadBool(stream, read.useDataMinMax))
+    if ((flags & SETTINGS_LEGEND_USE_DATA) && !StreamReadBool(stream, read.useDataMinMax))
         return false;
     DWORD length = 0;
     char format[kFormatLength];
@@ -81,7 +70,7 @@ bool LoadBarLegendBlock(IStream* stream, DWORD flags, BarLegendBlock& block)
     if (!StreamReadDword(stream, count) || count != kBaseColorCount)
         return false;
     for (bool& c : read.colors)
-        if (!ReadBool(stream, c))
+        if (!StreamReadBool(stream, c))
             return false;
     if (RampColorCount(read.colors, read.sameMinMaxColor) < 2)
         return false;

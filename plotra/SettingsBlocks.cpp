@@ -9,17 +9,6 @@ namespace Plotra {
 
 namespace {
 
-bool ReadBool(IStream* stream, bool& value)
-{
-    BYTE b = 0;
-    if (!StreamReadByte(stream, b))
-        return false;
-    value = b != 0;
-    return true;
-}
-
-bool WriteBool(IStream* stream, bool value) { return StreamWriteByte(stream, value ? 1 : 0); }
-
 bool IsTickCount(LONG n) { return n >= 0 && n <= kMaxLoadedTicks; }
 
 } // namespace
@@ -35,14 +24,14 @@ bool LoadVersion(IStream* stream, DWORD version)
 bool SaveChartHeader(IStream* stream, const ChartHeader& header)
 {
     return SaveVersion(stream, kChartSettingsVersion) && StreamWriteDword(stream, header.flags) &&
-           WriteBool(stream, header.toolbarVisible);
+           StreamWriteBool(stream, header.toolbarVisible);
 }
 
 bool LoadChartHeader(IStream* stream, ChartHeader& header)
 {
     ChartHeader read;
     if (!LoadVersion(stream, kChartSettingsVersion) || !StreamReadDword(stream, read.flags) ||
-        !ReadBool(stream, read.toolbarVisible))
+        !StreamReadBool(stream, read.toolbarVisible))
         return false;
     header = read;
     return true;
@@ -100,14 +89,14 @@ bool LoadFontBlock(IStream* stream, FontBlock& font)
 bool SaveTextDataBlock(IStream* stream, const TextDataBlock& text)
 {
     return SaveComponentBlock(stream, text.background) && SaveVersion(stream) && SaveFontBlock(stream, text.font) &&
-           WriteBool(stream, text.visible);
+           StreamWriteBool(stream, text.visible);
 }
 
 bool LoadTextDataBlock(IStream* stream, TextDataBlock& text)
 {
     TextDataBlock read;
     if (!LoadComponentBlock(stream, read.background) || !LoadVersion(stream) || !LoadFontBlock(stream, read.font) ||
-        !ReadBool(stream, read.visible))
+        !StreamReadBool(stream, read.visible))
         return false;
     text = read;
     return true;
@@ -195,7 +184,7 @@ bool SavePlotAreaBlock(IStream* stream, const PlotAreaBlock& plot)
 {
     return SaveComponentBlock(stream, plot.background) && SaveVersion(stream) &&
            StreamWriteDword(stream, plot.originLineColor) && StreamWriteDword(stream, plot.gridColor) &&
-           WriteBool(stream, plot.originLines) && WriteBool(stream, plot.grid) &&
+           StreamWriteBool(stream, plot.originLines) && StreamWriteBool(stream, plot.grid) &&
            StreamWriteInt32(stream, plot.gridStyle) && StreamWriteInt32(stream, plot.aspectMethod);
 }
 
@@ -204,7 +193,7 @@ bool LoadPlotAreaBlock(IStream* stream, PlotAreaBlock& plot)
     PlotAreaBlock read;
     if (!LoadComponentBlock(stream, read.background) || !LoadVersion(stream) ||
         !StreamReadDword(stream, read.originLineColor) || !StreamReadDword(stream, read.gridColor) ||
-        !ReadBool(stream, read.originLines) || !ReadBool(stream, read.grid) ||
+        !StreamReadBool(stream, read.originLines) || !StreamReadBool(stream, read.grid) ||
         !StreamReadInt32(stream, read.gridStyle) || !StreamReadInt32(stream, read.aspectMethod))
         return false;
     plot = read;
