@@ -497,51 +497,20 @@ void CChildFramePlayback::HideOrSubstitute(CView* view, CView* sibling)
         return;
     // The sibling with the splitters around it, so that the view is no
     // longer the last one shown.
-    ShowInBand(sibling);
+    m_wndMainHider.ShowWithin(sibling, CHiderWnd::Reopen::AsLeft);
     m_wndMainHider.HideInParent(view);
 }
 
-void CChildFramePlayback::ShowInBand(CView* view)
+std::vector<const CHiderWnd*> CChildFramePlayback::TableHiders()
 {
-    CWnd* pane = view;
-    while (pane) {
-        CHiderWnd* parent = nullptr;
-        if (!m_wndMainHider.LocatePane(pane, &parent, nullptr, nullptr) || parent == &m_wndMainHider)
-            break;
-        m_wndMainHider.ShowInParent(pane);
-        pane = parent;
-    }
-}
-
-bool CChildFramePlayback::IsShownInBand(CView* view) const
-{
-    CWnd* pane = view;
-    while (pane) {
-        CHiderWnd* parent = nullptr;
-        int row = -1;
-        int col = -1;
-        if (!m_wndMainHider.LocatePane(pane, &parent, &row, &col))
-            return false;
-        if (parent == &m_wndMainHider)
-            return true;
-        if (!parent->IsRowShown(row) || !parent->IsColumnShown(col))
-            return false;
-        pane = parent;
-    }
-    return false;
+    return {&GetHider(PH_BB_TABLES), &GetHider(PH_NB_TABLES)};
 }
 
 void CChildFramePlayback::ToggleView(CView* view)
 {
-    if (!view)
-        return;
-    // A pane whose own row and column show while a splitter around it
-    // hides them (the ship tracks in the default layout) is shown.
-    if (IsShownInBand(view))
-        m_wndMainHider.TogglePane(view);
-    else
-        ShowInBand(view);
-    GiveRoom(view);
+    // A splitter around the view that hides it (the ship tracks in the
+    // default layout) opens with what it showed before.
+    m_wndMainHider.ToggleWithin(view, CHiderWnd::Reopen::AsLeft, TableHiders());
 }
 
 void CChildFramePlayback::Follow(CView* leader, CView* follower)
@@ -550,43 +519,9 @@ void CChildFramePlayback::Follow(CView* leader, CView* follower)
         return;
     if (IsShownInHider(leader)) {
         m_wndMainHider.ShowInParent(follower);
-        GiveRoom(follower);
+        m_wndMainHider.GiveRoom(follower, TableHiders());
     } else {
         m_wndMainHider.HideInParent(follower);
-    }
-}
-
-void CChildFramePlayback::GiveRoom(CView* view)
-{
-    if (!view || !m_wndMainHider.IsPaneShown(view))
-        return;
-    // The splitters around the pane, outermost first, below the band's
-    // column.
-    std::vector<CHiderWnd*> around;
-    CWnd* pane = view;
-    for (;;) {
-        CHiderWnd* parent = nullptr;
-        if (!m_wndMainHider.LocatePane(pane, &parent, nullptr, nullptr) || parent == &m_wndMainHider)
-            break;
-        around.insert(around.begin(), parent);
-        pane = parent;
-    }
-    // A shown row or column without room, or smaller than it should be
-    // (the last one takes only what the others leave).
-    auto squeezed = [](const std::vector<CRowColInfo>& infos, int count) {
-        for (int i = 0; i < count && i < static_cast<int>(infos.size()); ++i) {
-            const CRowColInfo& info = infos[static_cast<std::size_t>(i)];
-            if (info.nCurSize <= 0 || info.nCurSize < info.nIdealSize)
-                return true;
-        }
-        return false;
-    };
-    for (CHiderWnd* hider : around) {
-        // The tables keep the heights of their layouts.
-        if (hider == &GetHider(PH_BB_TABLES) || hider == &GetHider(PH_NB_TABLES))
-            continue;
-        if (squeezed(hider->m_pRowInfo, hider->m_nRows) || squeezed(hider->m_pColInfo, hider->m_nCols))
-            hider->EqualizeSizes();
     }
 }
 

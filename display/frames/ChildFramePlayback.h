@@ -123,20 +123,13 @@ private:
     // The pane's row and column are shown in its own splitter, whatever the
     // splitters around it show.
     bool IsShownInHider(CView* view) const;
-    // Shows the view and every splitter row or column around it up to the
-    // band's column.
-    void ShowInBand(CView* view);
-    // The view shows in every splitter up to the band's column.
-    bool IsShownInBand(CView* view) const;
-    // Hides a view that shows in its band, shows one that does not.
+    // Hides a view that shows in its band, shows one that does not, with
+    // the splitters around it, and gives it room.
     void ToggleView(CView* view);
     // Shows or hides `follower` as `leader` is shown in its splitter.
     void Follow(CView* leader, CView* follower);
-    // After `view` was shown: each splitter around it, the tables' apart,
-    // that leaves a shown row or column without its room (panes other than
-    // the tables start at size 0) shares out its room again, as Resize
-    // would.
-    void GiveRoom(CView* view);
+    // The splitters whose tables keep their layouts' heights.
+    std::vector<const CHiderWnd*> TableHiders();
     // In beam coordinates the combined velocity chart cannot show both bands.
     bool IsCombinedVelocityBarred() const;
     void KeepCombinedVelocityHidden();

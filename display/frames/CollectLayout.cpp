@@ -376,6 +376,10 @@ CCollectLayout::CCollectLayout(CHiderWnd& main)
         m_nested[i].m_bCollapse = TRUE;
         m_hiders[i + 1] = &m_nested[i];
     }
+    for (int i = 1; i < COLLECT_HIDER_COUNT; ++i) {
+        if (IsBandColumn(i))
+            m_tableHiders.push_back(&Hider(i));
+    }
 }
 
 CWnd* CCollectLayout::Pane(DisplayMode mode, PaneRole role) const
@@ -392,42 +396,11 @@ bool CCollectLayout::IsShown(DisplayMode mode, PaneRole role) const
 
 void CCollectLayout::TogglePane(DisplayMode mode, PaneRole role)
 {
-    CWnd* pane = Pane(mode, role);
-    CHiderWnd& main = Hider(HIDER_MAIN);
-    CHiderWnd* parent = nullptr;
-    int row = -1;
-    int col = -1;
-    if (!pane || !main.LocatePane(pane, &parent, &row, &col))
-        return;
-    CHiderWnd* hiding = nullptr;
-    main.FindHidingAncestor(parent, &hiding, nullptr, nullptr);
-    if (!hiding || hiding == &main) {
-        main.TogglePane(pane);
-        if (main.IsPaneShown(pane))
-            GiveRoom(pane);
-        return;
-    }
-    // A splitter around the pane's own one hides it (the ship tracks and
-    // the graphs of a column, collapsed into their place or stored so):
-    // the pane comes back alone in its splitter, as a collapsed splitter
-    // reopens, and with it every splitter around it.
-    const bool byRow = parent->m_nMaxRows > 1;
-    const int count = byRow ? parent->m_nMaxRows : parent->m_nMaxCols;
-    const int own = byRow ? row : col;
-    if (byRow)
-        parent->ShowRow(row);
-    else
-        parent->ShowColumn(col);
-    for (int i = 0; i < count; ++i) {
-        if (i == own)
-            continue;
-        if (byRow)
-            parent->HideRow(i);
-        else
-            parent->HideColumn(i);
-    }
-    ShowThroughAncestors(pane);
-    GiveRoom(pane);
+    // A pane that a splitter around its own one hides (the ship tracks and
+    // the graphs of a column, collapsed into their place or stored so) comes
+    // back alone in its splitter, as a collapsed splitter reopens.
+    if (CWnd* pane = Pane(mode, role))
+        Hider(HIDER_MAIN).ToggleWithin(pane, CHiderWnd::Reopen::Alone, m_tableHiders);
 }
 
 void CCollectLayout::MatchPane(DisplayMode mode, PaneRole first, PaneRole second)
@@ -442,42 +415,9 @@ void CCollectLayout::MatchPane(DisplayMode mode, PaneRole first, PaneRole second
         return;
     if (shown) {
         main.ShowInParent(follower);
-        GiveRoom(follower);
+        main.GiveRoom(follower, m_tableHiders);
     } else {
         main.HideInParent(follower);
-    }
-}
-
-void CCollectLayout::GiveRoom(CWnd* pane)
-{
-    CHiderWnd& main = Hider(HIDER_MAIN);
-    // The splitters around the pane below the main one, outermost first,
-    // so that each shares out the room its parent has just given it.
-    std::vector<CHiderWnd*> around;
-    for (CWnd* wnd = pane; wnd && around.size() < m_hiders.size();) {
-        CHiderWnd* parent = nullptr;
-        if (!main.LocatePane(wnd, &parent, nullptr, nullptr) || parent == &main)
-            break;
-        around.insert(around.begin(), parent);
-        wnd = parent;
-    }
-    // A shown row or column without room, or with less than it should have
-    // (the last one takes only what the others leave).
-    auto squeezed = [](const std::vector<CRowColInfo>& infos, int shown) {
-        for (int i = 0; i < shown && i < static_cast<int>(infos.size()); ++i) {
-            const CRowColInfo& info = infos[static_cast<std::size_t>(i)];
-            if (info.nCurSize <= 0 || info.nCurSize < info.nIdealSize)
-                return true;
-        }
-        return false;
-    };
-    for (CHiderWnd* hider : around) {
-        // The BB and NB columns keep their tables at their layouts' sizes.
-        const auto index = std::find(m_hiders.begin(), m_hiders.end(), hider) - m_hiders.begin();
-        if (IsBandColumn(static_cast<int>(index)))
-            continue;
-        if (squeezed(hider->m_pRowInfo, hider->m_nRows) || squeezed(hider->m_pColInfo, hider->m_nCols))
-            hider->EqualizeSizes();
     }
 }
 
@@ -562,26 +502,6 @@ void CCollectLayout::ResizeDisplayMode(DisplayMode mode)
             .EqualizeSizes();
 }
 
-void CCollectLayout::ShowThroughAncestors(CWnd* pane)
-{
-    Hider(HIDER_MAIN).ShowInParent(pane);
-    // A hider hidden in its own parent keeps the pane out of sight however
-    // deep it lies: open each one on the way out, as far as the main one.
-    for (int depth = 0; depth < COLLECT_HIDER_COUNT; ++depth) {
-        CHiderWnd* hider = nullptr;
-        int row = -1;
-        int col = -1;
-        Hider(HIDER_MAIN).FindHidingAncestor(pane, &hider, &row, &col);
-        // The main splitter's columns are the display modes' to choose.
-        if (!hider || hider == &Hider(HIDER_MAIN))
-            return;
-        if (hider->m_nMaxRows > 1)
-            hider->ShowRow(row);
-        else
-            hider->ShowColumn(col);
-    }
-}
-
 int CCollectLayout::LoadStates(std::span<const SIZE, COLLECT_TABLE_ROWS> tableSizes, int columnWidth)
 {
     std::array<WINDOW_STATE_HIDER, COLLECT_HIDER_COUNT> records;
@@ -630,7 +550,7 @@ int CCollectLayout::LoadStates(std::span<const SIZE, COLLECT_TABLE_ROWS> tableSi
         if (column.IsRowShown(0)) {
             // It was the column's only row: its velocity chart takes over.
             if (CWnd* velocity = Pane(mode, ROLE_VELOCITY))
-                ShowThroughAncestors(velocity);
+                Hider(HIDER_MAIN).ShowWithin(velocity, CHiderWnd::Reopen::AsLeft);
             Hider(HIDER_MAIN).HideInParent(table);
         }
     }

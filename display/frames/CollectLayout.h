@@ -17,6 +17,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 // The splitters, in the order of their stored states and of their creation:
 // main, then eleven per band for broad and narrow band, then seven combined.
@@ -179,7 +180,9 @@ public:
     bool SaveStates(const std::function<void()>& step = {});
 
     // Toggles the pane of a role in a mode's column (nothing without one):
-    // a pane that a splitter around its own one hides is shown.
+    // a pane that a splitter around its own one hides is shown, alone in
+    // its splitter, and gets room; the BB and NB columns keep their tables'
+    // sizes.
     void TogglePane(DisplayMode mode, PaneRole role);
     // Shows or hides the pane of `second` as that of `first` is.
     void MatchPane(DisplayMode mode, PaneRole first, PaneRole second);
@@ -193,19 +196,11 @@ public:
 private:
     // Every splitter the rule needs is made.
     bool IsBuilt() const;
-    // After a pane was shown: each splitter around it (below the main one,
-    // outermost first) in which a shown row or column has no room, or less
-    // than its ideal size (a pane never shown has next to nothing, and the
-    // last one takes what the others leave), shares its room equally; the
-    // BB and NB columns are left as they are.
-    void GiveRoom(CWnd* pane);
-    // Shows the pane in its splitter and in every splitter around it that
-    // hides it, so that it shows whatever was hidden how deep; the main
-    // splitter keeps its columns.
-    void ShowThroughAncestors(CWnd* pane);
-
     std::array<CHiderWnd, COLLECT_HIDER_COUNT - 1> m_nested;
     std::array<CHiderWnd*, COLLECT_HIDER_COUNT> m_hiders{};
     std::array<CWnd*, COLLECT_PANE_COUNT> m_panes{};
+    // The BB and NB columns: their tables keep their layouts' sizes when a
+    // pane is given room.
+    std::vector<const CHiderWnd*> m_tableHiders;
     bool m_bValid = false;
 };

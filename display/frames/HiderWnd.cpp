@@ -526,6 +526,107 @@ void CHiderWnd::TogglePane(CWnd* pane)
     }
 }
 
+// --- By pane, inside this hider ---
+
+bool CHiderWnd::IsShownWithin(CWnd* pane) const
+{
+    for (int depth = 0; pane && depth < 64; ++depth) {
+        CHiderWnd* parent = nullptr;
+        int row = -1;
+        int col = -1;
+        if (!LocatePane(pane, &parent, &row, &col))
+            return false;
+        if (parent == this)
+            return true;
+        if (!parent->IsRowShown(row) || !parent->IsColumnShown(col))
+            return false;
+        pane = parent;
+    }
+    return false;
+}
+
+void CHiderWnd::ShowWithin(CWnd* pane, Reopen reopen)
+{
+    CHiderWnd* parent = nullptr;
+    int row = -1;
+    int col = -1;
+    if (!LocatePane(pane, &parent, &row, &col))
+        return;
+    if (parent == this) {
+        ShowInParent(pane);
+        return;
+    }
+    if (reopen == Reopen::Alone && !IsShownWithin(parent)) {
+        // The pane comes back alone in its hider, as a collapsed hider
+        // reopens.
+        const bool byRow = parent->m_nMaxRows > 1;
+        if (byRow)
+            parent->ShowRow(row);
+        else
+            parent->ShowColumn(col);
+        const int count = byRow ? parent->m_nMaxRows : parent->m_nMaxCols;
+        for (int i = 0; i < count; ++i) {
+            if (i == (byRow ? row : col))
+                continue;
+            if (byRow)
+                parent->HideRow(i);
+            else
+                parent->HideColumn(i);
+        }
+    }
+    // A hider hidden in its own parent keeps the pane out of sight however
+    // deep it lies: open each one on the way out.
+    for (int depth = 0; pane && depth < 64; ++depth) {
+        if (!LocatePane(pane, &parent, nullptr, nullptr) || parent == this)
+            break;
+        ShowInParent(pane);
+        pane = parent;
+    }
+}
+
+void CHiderWnd::ToggleWithin(CWnd* pane, Reopen reopen, const std::vector<const CHiderWnd*>& fixed)
+{
+    if (!LocatePane(pane, nullptr, nullptr, nullptr))
+        return;
+    if (IsShownWithin(pane)) {
+        HideInParent(pane);
+        return;
+    }
+    ShowWithin(pane, reopen);
+    GiveRoom(pane, fixed);
+}
+
+void CHiderWnd::GiveRoom(CWnd* pane, const std::vector<const CHiderWnd*>& fixed)
+{
+    if (!IsPaneShown(pane))
+        return;
+    // Outermost first, so that each shares out the room its parent has just
+    // given it.
+    std::vector<CHiderWnd*> around;
+    for (int depth = 0; pane && depth < 64; ++depth) {
+        CHiderWnd* parent = nullptr;
+        if (!LocatePane(pane, &parent, nullptr, nullptr) || parent == this)
+            break;
+        around.insert(around.begin(), parent);
+        pane = parent;
+    }
+    // The last shown row or column takes only what the others leave.
+    auto squeezed = [](const std::vector<CRowColInfo>& infos, int count) {
+        for (int i = 0; i < count && i < static_cast<int>(infos.size()); ++i) {
+            const CRowColInfo& info = infos[static_cast<std::size_t>(i)];
+            if (info.nCurSize <= 0 || info.nCurSize < info.nIdealSize)
+                return true;
+        }
+        return false;
+    };
+    for (CHiderWnd* hider : around) {
+        if (std::find(fixed.begin(), fixed.end(), hider) != fixed.end())
+            continue;
+        if (squeezed(hider->m_pRowInfo, hider->m_nRows) || squeezed(hider->m_pColInfo, hider->m_nCols))
+            hider->EqualizeSizes();
+    }
+}
+
 // --- Sizes ---
 
 SIZE CHiderWnd::GetAvailableSize() const

@@ -14,6 +14,7 @@
 #include "platform/ui/SplitterWnd.h"
 
 #include <array>
+#include <vector>
 
 constexpr DWORD WS_BORDER = 0x00800000;
 
@@ -71,6 +72,27 @@ public:
     // The first hider, walking out from `pane`, that hides the window
     // walked; null and -1, -1 when none does.
     void FindHidingAncestor(CWnd* pane, CHiderWnd** hider, int* row, int* col) const;
+
+    // --- By pane, inside this hider as the outermost one ---
+    // This hider's own rows and columns are its owner's to choose (ShowOnly);
+    // these act on the hiders between the pane and this one.
+    // Which panes a hider that hid the pane's own one shows when it opens
+    // again: the pane alone in its hider, or what that hider showed before.
+    enum class Reopen { Alone, AsLeft };
+    // The pane's row and column are shown in its hider and in every one
+    // around it below this one.
+    bool IsShownWithin(CWnd* pane) const;
+    // Shows the pane and opens every hider around it that hides it, out to
+    // this one.
+    void ShowWithin(CWnd* pane, Reopen reopen);
+    // Hides the pane when it shows within this hider; otherwise shows it
+    // (ShowWithin) and gives it room (GiveRoom).
+    void ToggleWithin(CWnd* pane, Reopen reopen, const std::vector<const CHiderWnd*>& fixed);
+    // For a shown pane: each hider around it below this one, outermost
+    // first, with a shown row or column short of its ideal size (or without
+    // room) shares out its room equally, except those in `fixed`, which keep
+    // their sizes (tables keep their layouts' heights).
+    void GiveRoom(CWnd* pane, const std::vector<const CHiderWnd*>& fixed);
 
     // --- Sizes and stored state ---
     // Every shown row and column the same share of the available size

@@ -355,6 +355,66 @@ TEST(HiderWndTest, EqualizeSharesTheAvailableSizeAndRaisesItToAMinimum)
     EXPECT_EQ(row.hider.m_pColInfo[2].nIdealSize, 120);
 }
 
+// aa0 lies two splitters deep below the root, hidden in both: its column in
+// aa and aa's row in a (which never had a height). Toggled within the root,
+// it shows with both splitters open, and a shares out its rows unless it is
+// one that keeps its sizes; the root's own columns stay the owner's.
+TEST(HiderWndTest, APaneHiddenTwoSplittersDeepShowsWithItsSplittersAndGetsRoom)
+{
+    struct Case {
+        CHiderWnd::Reopen reopen;
+        bool aFixed;
+        std::vector<int> aaColumns;
+    };
+    const Case cases[] = {
+        {CHiderWnd::Reopen::Alone, false, {0}},
+        {CHiderWnd::Reopen::AsLeft, false, {0, 1}},
+        {CHiderWnd::Reopen::AsLeft, true, {0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "alone " << (c.reopen == CHiderWnd::Reopen::Alone) << " fixed " << c.aFixed);
+        Tree t;
+        t.a.m_pRowInfo = {CRowColInfo{0, 300, 300}, CRowColInfo{0, 0, 0}, CRowColInfo{0, 300, 300}};
+        t.a.RecalcLayout();
+        t.aa.HideColumn(0);
+        t.a.HideRow(1);
+        ASSERT_FALSE(t.aa.IsCollapsed());
+        const std::vector<const CHiderWnd*> fixed = c.aFixed ? std::vector<const CHiderWnd*>{&t.a}
+                                                             : std::vector<const CHiderWnd*>{};
+
+        t.root.ToggleWithin(&t.aa0, c.reopen, fixed);
+        EXPECT_TRUE(t.root.IsPaneShown(&t.aa0));
+        EXPECT_EQ(ShownColumns(t.aa), c.aaColumns);
+        EXPECT_EQ(ShownRows(t.a), (std::vector<int>{0, 1, 2}));
+        const int room = t.a.m_pRowInfo[1].nIdealSize;
+        if (c.aFixed) {
+            EXPECT_EQ(room, 0);
+        } else {
+            EXPECT_GT(room, 100);
+            EXPECT_EQ(t.a.m_pRowInfo[0].nIdealSize, room);
+            EXPECT_EQ(t.a.m_pRowInfo[2].nIdealSize, room);
+        }
+        ExpectWhole(t);
+
+        // Shown within the root: the next toggle hides it.
+        t.root.ToggleWithin(&t.aa0, c.reopen, fixed);
+        EXPECT_FALSE(t.root.IsPaneShown(&t.aa0));
+        ExpectWhole(t);
+    }
+
+    // A column the root leaves out stays out; the splitters below it open.
+    Tree t;
+    t.aa.HideColumn(0);
+    t.a.HideRow(1);
+    t.root.ShowOnly(0, 2);
+    t.root.ToggleWithin(&t.aa0, CHiderWnd::Reopen::Alone, {});
+    EXPECT_EQ(ShownColumns(t.root), std::vector<int>{2});
+    EXPECT_TRUE(t.a.IsRowShown(1));
+    EXPECT_TRUE(t.root.IsShownWithin(&t.aa0));
+    EXPECT_FALSE(t.root.IsPaneShown(&t.aa0));
+    ExpectWhole(t);
+}
+
 TEST(HiderWndTest, ThinBarsOnAndOffGiveBackTheMetrics)
 {
     Row row(2);
