@@ -4,7 +4,9 @@
 #include "platform/ui/DC.h"
 #include "plotra/BaseChart.h"
 #include "plotra/PlotraApp.h"
+#include "plotra/Resource.h"
 #include "plotra/SettingsBlocks.h"
+#include "plotra/TextComponent.h"
 
 #include <algorithm>
 #include <new>
@@ -206,6 +208,35 @@ void CLineLegend::Layout(LayoutContext* context)
     const SIZE extent = m_font.GetTextExtent(context->pDC, sample);
     m_rect = PlaceStrip(context, m_nPosition, extent.cy);
     Occupy(context, m_rect);
+    // Only the strip counts for what comes after; the row may reach beyond
+    // it, as far as the chart's sides.
+    if (!(m_nPosition & POSITION_HORIZONTAL))
+        return;
+    ::CFont font;
+    m_font.CreateGdiFont(context->pDC, font);
+    ::CFont* oldFont = context->pDC->SelectObject(&font);
+    const LONG total = MeasureRow(context->pDC).total;
+    if (oldFont)
+        context->pDC->SelectObject(oldFont);
+    m_rect = KeepRowInPage(m_rect, m_rect.left + (m_rect.right - m_rect.left) / 2 - total / 2, total,
+                           *context->pPage);
+}
+
+CLineLegend::Row CLineLegend::MeasureRow(CDC* dc)
+{
+    Row row;
+    row.sample = dc->GetTextExtent("AAAA").cx;
+    const LONG gap = dc->GetTextExtent("  ").cx;
+    GetLineListing(dc, &row.names, &row.colors, &row.widths, &row.styles, false);
+    for (const std::string& name : row.names) {
+        const SIZE extent = dc->GetTextExtent(name);
+        row.steps.push_back(extent.cx + gap);
+        row.total += row.sample + row.steps.back();
+        row.halfHeight = extent.cy / 2;
+    }
+    if (!row.names.empty())
+        row.total -= gap;
+    return row;
 }
 
 void CLineLegend::Draw(CDC* dc)
@@ -221,33 +252,21 @@ void CLineLegend::Draw(CDC* dc)
     const COLORREF oldBack = dc->SetBkColor(m_bkColor == kDefaultColor ? GetSysColor(COLOR_WINDOW) : m_bkColor);
     const UINT oldAlign = dc->SetTextAlign(TA_LEFT | TA_TOP);
 
-    const LONG sw = dc->GetTextExtent("AAAA").cx;
-    const LONG gw = dc->GetTextExtent("  ").cx;
-    std::vector<std::string> names;
-    std::vector<COLORREF> colors;
-    std::vector<int> widths, styles;
-    GetLineListing(dc, &names, &colors, &widths, &styles, false);
-    LONG total = 0, hh = 0;
-    std::vector<LONG> steps;
-    for (const std::string& name : names) {
-        const SIZE extent = dc->GetTextExtent(name);
-        steps.push_back(extent.cx + gw);
-        total += sw + steps.back();
-        hh = extent.cy / 2;
-    }
-    if (!names.empty())
-        total -= gw;
-    LONG x = r.left + (r.right - r.left) / 2 - total / 2;
+    const Row row = MeasureRow(dc);
+    // Centred; a row wider than the rectangle (wider than the chart) starts
+    // at its left edge.
+    const LONG w = r.right - r.left;
+    LONG x = row.total > w ? r.left : r.left + w / 2 - row.total / 2;
     const LONG y = r.top + (r.bottom - r.top) / 2;
-    for (size_t i = 0; i < names.size(); ++i) {
-        CPen pen(styles[i], widths[i], colors[i]);
+    for (size_t i = 0; i < row.names.size(); ++i) {
+        CPen pen(row.styles[i], row.widths[i], row.colors[i]);
         CPen* oldPen = dc->SelectObject(&pen);
         dc->MoveTo(x, y);
-        dc->LineTo(x + sw, y);
+        dc->LineTo(x + row.sample, y);
         dc->SelectObject(oldPen);
-        x += sw;
-        dc->TextOut(x, y - hh, names[i]);
-        x += steps[i];
+        x += row.sample;
+        dc->TextOut(x, y - row.halfHeight, row.names[i]);
+        x += row.steps[i];
     }
 
     if (oldFont)

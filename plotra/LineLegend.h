@@ -3,8 +3,9 @@
 // its stick lines (kind 1), each a name and a pen (colour, width 0 to 9,
 // style). The data sets fill it, the chart draws its lines with its pens,
 // and it draws itself as one centred row of line samples, each followed by
-// its line's name. A line of width 0 is hidden from both. The stick lines
-// of a data set that shows one stick at a time share one pen, entry 0.
+// its line's name, kept within the chart's sides like a title. A line of
+// width 0 is hidden from both. The stick lines of a data set that shows one
+// stick at a time share one pen, entry 0.
 
 #include "plotra/Component.h"
 #include "plotra/ComponentData.h"
@@ -94,6 +95,18 @@ public:
     bool m_bShowOneStick[2] = {false, false};
 
 private:
+    // The row drawn on a context with the legend's font selected: the
+    // lines shown, the sample's width, each item's step after its sample
+    // (name and gap), the whole row's width and half a name's height.
+    struct Row {
+        std::vector<std::string> names;
+        std::vector<COLORREF> colors;
+        std::vector<int> widths, styles;
+        std::vector<LONG> steps;
+        LONG sample = 0, total = 0, halfHeight = 0;
+    };
+    Row MeasureRow(CDC* dc);
+
     static bool IsList(int kind, int dataSet);
     // Appends one pen to (kind, dataSet): the style follows the `index`-th
     // entry of the style table.

@@ -4,6 +4,8 @@
 #include "plotra/BaseChart.h"
 #include "plotra/Resource.h"
 
+#include <algorithm>
+
 namespace Plotra {
 
 namespace {
@@ -12,6 +14,17 @@ constexpr int kTextSize = 100; // tenths of a point
 constexpr int kUpward = 900;   // tenths of a degree
 
 } // namespace
+
+RECT KeepRowInPage(const RECT& strip, LONG left, LONG width, const RECT& page)
+{
+    if (width <= strip.right - strip.left)
+        return strip;
+    left = std::max(std::min(left, page.right - width), page.left);
+    RECT r = strip;
+    r.left = std::min(r.left, left);
+    r.right = std::max(r.right, std::min(left + width, page.right));
+    return r;
+}
 
 CTextComponent::CTextComponent(CBaseChart* chart, UINT nameId, int position)
     : CTextComponent(chart, nameId, position, 0)
@@ -40,6 +53,11 @@ void CTextComponent::Layout(LayoutContext* context)
     // Across or upward, the strip is as deep as the text is high.
     m_rect = PlaceStrip(context, m_nPosition, extent.cy);
     Occupy(context, m_rect);
+    // Only the strip counts for what comes after; the text may reach
+    // beyond it, as far as the chart's sides.
+    if ((m_nPosition & POSITION_HORIZONTAL) && m_font.GetLogFont().lfEscapement == 0)
+        m_rect = KeepRowInPage(m_rect, m_rect.left + (m_rect.right - m_rect.left - extent.cx) / 2, extent.cx,
+                               *context->pPage);
 }
 
 void CTextComponent::Draw(CDC* dc)
@@ -58,7 +76,8 @@ void CTextComponent::Draw(CDC* dc)
 void CTextComponent::DrawText(CDC* dc)
 {
     RECT r = m_rect;
-    dc->DrawText(m_strText, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    const UINT across = dc->GetTextExtent(m_strText).cx > r.right - r.left ? DT_LEFT : DT_CENTER;
+    dc->DrawText(m_strText, &r, across | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 }
 
 bool CTextComponent::Load(IStream* stream, DWORD) { return CTextComponentData::Load(stream); }

@@ -1,7 +1,9 @@
 #pragma once
 // The texts around the plot area: the title and the X axis labels written
 // across, the Y axis labels written upward. Each takes a strip as deep as
-// its text beside what is placed already.
+// its text beside what is placed already. A text written across is centred
+// over its strip, but never runs past the chart's sides: one wider than the
+// strip widens its rectangle, moved inward as far as the chart's edge.
 
 #include "plotra/Component.h"
 #include "plotra/ComponentData.h"
@@ -10,6 +12,13 @@
 #include <string>
 
 namespace Plotra {
+
+// The rectangle a row of text `width` wide takes in `strip`, a strip across
+// the chart that centres it at `left`: the strip itself when the row fits in
+// it, else the strip widened to the row, moved inward just as far as keeps
+// it within the sides of `page`. A row wider than the page starts at its
+// left edge, so that its beginning reads, and is cut at its right.
+RECT KeepRowInPage(const RECT& strip, LONG left, LONG width, const RECT& page);
 
 class CTextComponent : public CTextComponentData, public ITextComponent, public _IComponent {
 public:
@@ -36,7 +45,8 @@ public:
     using CTextComponentData::Load;
     using CTextComponentData::Save;
 
-    // Centred on one line in the rectangle, prefix characters as they are.
+    // Centred on one line in the rectangle, prefix characters as they are;
+    // from its left edge when wider than the rectangle.
     virtual void DrawText(CDC* dc);
 
     std::string m_strText;

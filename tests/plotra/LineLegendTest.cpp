@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -250,6 +251,67 @@ TEST_F(LineLegendTest, TakesAStripAboveThePlotAsHighAsItsFirstName)
     dc.Clear();
     m_legend->Draw(&dc);
     EXPECT_TRUE(dc.Calls().empty());
+}
+
+TEST_F(LineLegendTest, ARowWiderThanThePlotStaysWithinTheChartsSides)
+{
+    // A tall range kept in aspect: a narrow plot at the left of the 400
+    // wide chart, as in a narrow ship-track pane.
+    m_chart->GetPlotArea()->GetAxis(1, 0)->SetRange(0, 400, false);
+    m_chart->GetPlotArea()->SetKeepAspect(true);
+    RecordingDC dc;
+    static const char* const one[] = {"A"};
+    m_legend->SetLines(1, one, &kRed, nullptr, 0, 0, false);
+    m_chart->LayOut(&dc);
+    const RECT strip = m_legend->m_rect;
+    const RECT plot = *m_chart->GetPlotAreaObject()->GetRect();
+    ASSERT_LT(plot.right, 200) << "the plot lies left of the chart's middle";
+    const LONG stripWidth = strip.right - strip.left;
+
+    // Two lines of n-character names: 24 + 6n + 12 + 24 + 6n wide.
+    struct Case {
+        int chars;
+        // -1: centred over the strip as a fitting row is.
+        LONG left;
+    };
+    const int fitting = static_cast<int>((stripWidth - 60) / 12);
+    for (const Case c : {Case{fitting, -1}, Case{fitting + 2, -1}, Case{20, 0}, Case{28, 0}, Case{40, 0}}) {
+        SCOPED_TRACE(c.chars);
+        const std::string name(static_cast<std::size_t>(c.chars), 'N');
+        const char* const names[] = {name.c_str(), name.c_str()};
+        static const COLORREF colors[] = {kRed, kRed};
+        m_legend->SetLines(2, names, colors, nullptr, 0, 0, false);
+        m_chart->LayOut(&dc);
+        EXPECT_EQ(*m_chart->GetPlotAreaObject()->GetRect(), plot) << "the legend's strip is all the layout sees";
+        EXPECT_EQ(m_chart->Title()->GetRect()->bottom, strip.top);
+        const RECT rect = m_legend->m_rect;
+        EXPECT_EQ(rect.top, strip.top);
+        EXPECT_EQ(rect.bottom, strip.bottom);
+        dc.Clear();
+        m_legend->Draw(&dc);
+        const std::vector<DrawCall> lines = dc.Calls(DrawKind::Line);
+        const std::vector<DrawCall> texts = dc.Calls(DrawKind::Text);
+        ASSERT_EQ(lines.size(), 2u);
+        ASSERT_EQ(texts.size(), 2u);
+        const LONG width = 60 + 12 * c.chars;
+        const LONG left = lines[0].from.x, right = texts[1].rect.right;
+        ASSERT_EQ(right - left, width);
+        if (c.left < 0) {
+            EXPECT_EQ(left, strip.left + stripWidth / 2 - width / 2) << "centred over the plot";
+        } else {
+            EXPECT_EQ(left, c.left);
+        }
+        // What is drawn is not clipped short of the chart's sides.
+        for (const DrawCall& call : dc.Calls())
+            EXPECT_EQ(call.clip, rect);
+        EXPECT_LE(rect.left, std::max<LONG>(left, 0));
+        EXPECT_GE(rect.right, std::min<LONG>(right, 400));
+        EXPECT_GE(rect.left, 0);
+        EXPECT_LE(rect.right, 400);
+        if (width <= stripWidth) {
+            EXPECT_EQ(rect, strip) << "a fitting row keeps its strip";
+        }
+    }
 }
 
 TEST_F(LineLegendTest, UpdatePensWritesBackInLegendOrder)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -234,6 +235,72 @@ TEST_F(TextComponentTest, TitleIsCentredAndTheYLabelWrittenUpwardInItsStrip)
     m_chart->Label(1, 0)->m_rect.right = label.left;
     m_chart->Label(1, 0)->Draw(&dc);
     EXPECT_TRUE(dc.Texts().empty());
+}
+
+TEST_F(TextComponentTest, ATitleWiderThanThePlotStaysWithinTheChartsSides)
+{
+    // A tall range kept in aspect: a narrow plot at the chart's left, as in
+    // a narrow ship-track pane. The chart is 400 wide; a character of the
+    // title 7.
+    m_chart->GetPlotArea()->GetAxis(1, 0)->SetRange(0, 400, false);
+    m_chart->GetPlotArea()->SetKeepAspect(true);
+    RecordingDC dc;
+    m_chart->GetTitle()->SetText("T");
+    m_chart->LayOut(&dc);
+    const RECT strip = *m_chart->Title()->GetRect();
+    const RECT plot = *m_chart->GetPlotAreaObject()->GetRect();
+    ASSERT_LT(plot.right - plot.left, 120);
+    ASSERT_LT(plot.right, 200) << "the plot lies left of the chart's middle";
+
+    struct Case {
+        int chars;
+        // -1: centred over the strip as a fitting title is.
+        LONG left;
+    };
+    const LONG stripWidth = strip.right - strip.left;
+    for (const Case c : {Case{static_cast<int>(stripWidth / 7), -1}, // fits the strip
+                         Case{static_cast<int>(stripWidth / 7) + 2, -1}, // wider, but centred it fits the chart
+                         Case{50, 0},   // centred it would start before the chart: it starts at its edge
+                         Case{57, 0},   // 399 wide: the chart's width, less one
+                         Case{80, 0}}) { // wider than the chart: its beginning reads
+        SCOPED_TRACE(c.chars);
+        const std::string title(static_cast<std::size_t>(c.chars), 'W');
+        const LONG width = 7 * c.chars;
+        m_chart->GetTitle()->SetText(title.c_str());
+        m_chart->LayOut(&dc);
+        EXPECT_EQ(*m_chart->GetPlotAreaObject()->GetRect(), plot) << "the title's strip is all the layout sees";
+        const RECT rect = *m_chart->Title()->GetRect();
+        EXPECT_EQ(rect.top, strip.top);
+        EXPECT_EQ(rect.bottom, strip.bottom);
+        dc.Clear();
+        m_chart->Title()->Draw(&dc);
+        const std::vector<DrawCall> texts = dc.Calls(DrawKind::Text);
+        ASSERT_EQ(texts.size(), 1u);
+        const RECT box = texts[0].rect;
+        ASSERT_EQ(box.right - box.left, width);
+        if (c.left < 0) {
+            EXPECT_EQ(box.left, strip.left + (stripWidth - width) / 2) << "centred over the plot";
+        } else {
+            EXPECT_EQ(box.left, c.left);
+        }
+        // What is drawn is not clipped short of the chart's sides.
+        ASSERT_TRUE(texts[0].clip.has_value());
+        EXPECT_EQ(*texts[0].clip, rect);
+        EXPECT_LE(rect.left, std::max<LONG>(box.left, 0));
+        EXPECT_GE(rect.right, std::min<LONG>(box.right, 400));
+        EXPECT_GE(rect.left, 0);
+        EXPECT_LE(rect.right, 400);
+        if (width <= stripWidth) {
+            EXPECT_EQ(rect, strip) << "a fitting title keeps its strip";
+        }
+    }
+
+    // The title's colour repaints all the text takes.
+    m_chart->GetTitle()->SetText(std::string(50, 'W').c_str());
+    m_chart->LayOut(&dc);
+    m_chart->ForgetRequests();
+    m_chart->GetTitle()->GetFont()->SetColor(RGB(0, 0, 200));
+    EXPECT_EQ(m_chart->repaints, (std::vector<RECT>{RECT{0, strip.top, 350, strip.bottom}}));
 }
 
 } // namespace
