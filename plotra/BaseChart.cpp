@@ -271,16 +271,23 @@ void CBaseChart::OnMouseMove(UINT flags, CPoint point)
     CWnd::OnMouseMove(flags, point);
 }
 
-void CBaseChart::GetTooltipText(std::string& text, POINT point)
+bool CBaseChart::GetValuesAt(POINT point, double& vx, double& vy)
 {
     CAxis* x = m_pPlotArea->GetAxisObject(0, 0);
     CAxis* y = m_pPlotArea->GetAxisObject(1, 0);
     if (!x || !y)
-        return;
-    double vx = 0.0, vy = 0.0;
+        return false;
     const int px = point.x, py = point.y;
     x->PixelsToValues(&px, &vx, 1);
     y->PixelsToValues(&py, &vy, 1);
+    return true;
+}
+
+void CBaseChart::GetTooltipText(std::string& text, POINT point)
+{
+    double vx = 0.0, vy = 0.0;
+    if (!GetValuesAt(point, vx, vy))
+        return;
     char buffer[128];
     std::snprintf(buffer, sizeof buffer, "x = %f, y = %f", vx, vy);
     text = buffer;

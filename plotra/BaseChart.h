@@ -60,6 +60,9 @@ public:
     virtual void AddPropertyPages(std::vector<CPropertyPage*>& pages);
     // The tooltip for a client point: the values under it.
     virtual void GetTooltipText(std::string& text, POINT point);
+    // The values of the first data set's axes at a client point; false
+    // without both axes.
+    bool GetValuesAt(POINT point, double& x, double& y);
     // The popup of menu 132 to show.
     virtual int GetContextMenuIndex(bool toolbarVisible);
 

@@ -355,15 +355,9 @@ std::string CContourChart::NameOf(ITextComponent* text, UINT fallback)
 void CContourChart::GetTooltipText(std::string& text, POINT point)
 {
     text.clear();
-    CAxis* x = m_pPlotArea->GetAxisObject(0, 0);
-    CAxis* y = m_pPlotArea->GetAxisObject(1, 0);
-    if (!x || !y)
-        return;
     double vx = 0.0, vy = 0.0;
-    const int px = point.x, py = point.y;
-    x->PixelsToValues(&px, &vx, 1);
-    y->PixelsToValues(&py, &vy, 1);
-    GetPointText(text, vx, vy);
+    if (GetValuesAt(point, vx, vy))
+        GetPointText(text, vx, vy);
 }
 
 void CContourChart::GetPointText(std::string& text, double x, double y)
