@@ -147,11 +147,11 @@ CCreateContext::ViewFactory TableFactory(UINT templateId)
     }
 }
 
-CCreateContext::ViewFactory FactoryOf(const ViewSpec& spec)
+CCreateContext::ViewFactory FactoryOf(const ViewSpec& pane)
 {
-    switch (spec.type) {
+    switch (pane.type) {
     case PaneType::Table:
-        return TableFactory(spec.templateId);
+        return TableFactory(pane.templateId);
     case PaneType::List:
         return [] { return static_cast<CView*>(new CViewListProfile); };
     case PaneType::Profile:
@@ -270,18 +270,18 @@ BOOL CChildFramePlayback::CreateViews(LPCREATESTRUCT, CCreateContext* context)
                                     AFX_IDW_PANE_FIRST))
         return FALSE;
     for (int h = PH_MAIN + 1; h < PH_COUNT; ++h) {
-        const HiderSpec& spec = kHiders[h];
-        if (!CreateNestedHider(GetHider(spec.parent), spec.row, spec.col, GetHider(spec.hider), spec.rows, spec.cols))
+        const HiderSpec& nested = kHiders[h];
+        if (!CreateNestedHider(GetHider(nested.parent), nested.row, nested.col, GetHider(nested.hider), nested.rows, nested.cols))
             return FALSE;
     }
-    for (const ViewSpec& spec : kViews) {
-        CHiderWnd& hider = GetHider(spec.hider);
-        CView* view = spec.type == PaneType::Table
-                          ? CreateSizedPane(hider, spec.row, spec.col, FactoryOf(spec), spec.templateId, context)
-                          : CreatePane(hider, spec.row, spec.col, FactoryOf(spec), 0, 0, context);
+    for (const ViewSpec& pane : kViews) {
+        CHiderWnd& hider = GetHider(pane.hider);
+        CView* view = pane.type == PaneType::Table
+                          ? CreateSizedPane(hider, pane.row, pane.col, FactoryOf(pane), pane.templateId, context)
+                          : CreatePane(hider, pane.row, pane.col, FactoryOf(pane), 0, 0, context);
         if (!view)
             return FALSE;
-        m_views[static_cast<std::size_t>(spec.view)] = view;
+        m_views[static_cast<std::size_t>(pane.view)] = view;
     }
     m_wndMainHider.m_bLocked = TRUE;
     m_wndMainHider.SetThinBars(TRUE);
@@ -292,19 +292,19 @@ BOOL CChildFramePlayback::CreateViews(LPCREATESTRUCT, CCreateContext* context)
 
 void CChildFramePlayback::SetUpViews()
 {
-    for (const ViewSpec& spec : kViews) {
-        CView* view = GetView(spec.view);
-        SetUpViewBand(view, spec.band, spec.bbSet, spec.trackNumber);
+    for (const ViewSpec& pane : kViews) {
+        CView* view = GetView(pane.view);
+        SetUpViewBand(view, pane.band, pane.bbSet, pane.trackNumber);
         if (auto* profile = dynamic_cast<CProfileView*>(view)) {
-            profile->m_nChartKind = spec.chartKind;
-            profile->m_strTitle = spec.title;
+            profile->m_nChartKind = pane.chartKind;
+            profile->m_strTitle = pane.title;
             const double limit =
-                spec.chartKind == CHART_KIND_VB_VELOCITY ? kInitialVerticalBeamLimit : kInitialValueLimit;
-            profile->m_chart.SetUp(CHART_KIND_EMPTY, 0.0, kInitialDepthMax, -limit, limit, spec.title);
+                pane.chartKind == CHART_KIND_VB_VELOCITY ? kInitialVerticalBeamLimit : kInitialValueLimit;
+            profile->m_chart.SetUp(CHART_KIND_EMPTY, 0.0, kInitialDepthMax, -limit, limit, pane.title);
         } else if (auto* track = dynamic_cast<CShipTrkView*>(view)) {
             if (Plotra::IXYStickChart* chart = track->m_chart.m_pChart) {
-                chart->GetTitle()->SetText(spec.title);
-                const auto& spans = kInitialTrackSpans[spec.trackNumber];
+                chart->GetTitle()->SetText(pane.title);
+                const auto& spans = kInitialTrackSpans[pane.trackNumber];
                 track->m_chart.SetAxisCentreSpan(0, 0.0, spans[0]);
                 track->m_chart.SetAxisCentreSpan(1, 0.0, spans[1]);
             }

@@ -151,12 +151,12 @@ BOOL CChildFrameSerial::CreateViews(LPCREATESTRUCT, CCreateContext* context)
         return FALSE;
     const auto panes = CollectPanes();
     for (std::size_t i = 0; i < panes.size(); ++i) {
-        const CollectPaneSpec& spec = panes[i];
-        const CollectViewType type = spec.type;
+        const CollectPaneSpec& pane = panes[i];
+        const CollectViewType type = pane.type;
         auto make = [type] { return NewCollectView(type); };
-        CHiderWnd& hider = m_layout.Hider(spec.hider);
-        CView* view = IsTable(type) ? CreateSizedPane(hider, spec.row, spec.col, make, spec.templateId, context)
-                                    : CreatePane(hider, spec.row, spec.col, make, 0, 0, context);
+        CHiderWnd& hider = m_layout.Hider(pane.hider);
+        CView* view = IsTable(type) ? CreateSizedPane(hider, pane.row, pane.col, make, pane.templateId, context)
+                                    : CreatePane(hider, pane.row, pane.col, make, 0, 0, context);
         if (!view)
             return FALSE;
         m_views[i] = view;
@@ -172,14 +172,14 @@ void CChildFrameSerial::SetUpViews()
 {
     const auto panes = CollectPanes();
     for (std::size_t i = 0; i < panes.size(); ++i) {
-        const CollectPaneSpec& spec = panes[i];
+        const CollectPaneSpec& pane = panes[i];
         CView* view = m_views[i];
-        SetUpViewBand(view, spec.band, spec.bbSet, spec.track);
+        SetUpViewBand(view, pane.band, pane.bbSet, pane.track);
         if (auto* profile = dynamic_cast<CProfileView*>(view)) {
-            profile->m_chart.SetUp(CHART_KIND_EMPTY, 0.0, 100.0, -spec.valueLimit, spec.valueLimit, spec.chartTitle);
-            profile->m_nChartKind = spec.chartKind;
-            profile->m_strTitle = spec.viewTitle;
-            profile->m_dFallbackRange = spec.fallbackRange;
+            profile->m_chart.SetUp(CHART_KIND_EMPTY, 0.0, 100.0, -pane.valueLimit, pane.valueLimit, pane.chartTitle);
+            profile->m_nChartKind = pane.chartKind;
+            profile->m_strTitle = pane.viewTitle;
+            profile->m_dFallbackRange = pane.fallbackRange;
         }
         // The contour and ship-track charts take their titles at their
         // initial update.
