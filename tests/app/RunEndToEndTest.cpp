@@ -12,6 +12,7 @@
 #include "input/NavFileRecord.h"
 #include "options/SerialPortList.h"
 #include "platform/StringTable.h"
+#include "tests/support/AsciiBlocks.h"
 #include "tests/support/EnsembleFactory.h"
 #include "tests/support/FakeInstrument.h"
 #include "tests/support/LoopbackPeer.h"
@@ -497,18 +498,8 @@ TEST_F(RunEndToEndTest, CollectionWithTheAsciiCablePulledAndPluggedBackRecordsAl
     const std::vector<Bytes> enr = testsupport::ReadEnsembles(RunName(dir, "ENR"));
     ASSERT_LE(blocks, enr.size() - recordedWhileOut);
     std::string expected;
-    for (std::size_t i = enr.size() - blocks; i < enr.size(); ++i) {
-        CEns ens;
-        testsupport::LoadEnsemble(ens, enr[i]);
-        CIODevice* none[] = {nullptr};
-        AsciiOutputRequest request;
-        LoadAsciiOutputSettings(request, o);
-        request.m_ppDevices = none;
-        request.m_pEns = &ens;
-        std::string block;
-        ASSERT_TRUE(BuildAsciiEnsembleBlock(request, block));
-        expected += block;
-    }
+    for (std::size_t i = enr.size() - blocks; i < enr.size(); ++i)
+        expected += testsupport::AsciiBlockOf(enr[i], o);
     EXPECT_EQ(after, expected);
     // One line when the cable went, one when it came back.
     EXPECT_EQ(LogLinesWith(dir, "Error in ensemble ASCII output: "), 1u);

@@ -5,6 +5,7 @@
 
 #include "core/IOTcp.h"
 #include "options/Options.h"
+#include "tests/support/AsciiBlocks.h"
 #include "tests/support/EnsembleFactory.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/FakeRunDocument.h"
@@ -53,18 +54,6 @@ void EnableSerialOutput(COptions& o)
     o.AsciiEnsembleOutputComEnable = TRUE;
     o.AsciiEnsembleOutputComPortName = "COM9";
     o.AsciiEnsembleOutputComBaudRate = 115200;
-}
-
-// The block the output sends for `ens`.
-std::string BlockOf(CEns& ens, const COptions& o)
-{
-    AsciiOutputRequest request;
-    LoadAsciiOutputSettings(request, o);
-    CIODevice* none[] = {nullptr};
-    request.m_ppDevices = none;
-    request.m_pEns = &ens;
-    std::string block;
-    return BuildAsciiEnsembleBlock(request, block) ? block : std::string();
 }
 
 } // namespace
@@ -143,7 +132,7 @@ TEST(AsciiStageOutputTest, ASerialLineThatGoesAwayIsReopenedOnceItComesBack)
     ASSERT_FALSE(output.IsPending());
     CEns ens;
     EnsembleFactory().BuildInto(ens);
-    const std::string block = BlockOf(ens, doc.GetOptions());
+    const std::string block = testsupport::AsciiBlockOf(ens, doc.GetOptions());
     ASSERT_FALSE(block.empty());
     output.Output(ens);
     EXPECT_EQ(line.Receive(block.size()), block);
@@ -216,7 +205,7 @@ TEST(AsciiStageOutputTest, AMissingPortAtTheStartIsShownAndLoggedOnceAndTriedEve
     output.Retry();
     ASSERT_FALSE(output.IsPending());
     output.Output(ens);
-    const std::string block = BlockOf(ens, doc.GetOptions());
+    const std::string block = testsupport::AsciiBlockOf(ens, doc.GetOptions());
     EXPECT_EQ(line.Receive(block.size()), block);
     ASSERT_EQ(doc.IoLogLines().size(), 2u);
     EXPECT_EQ(doc.IoLogLines()[1], "ADCP: Ascii serial port open.\n");

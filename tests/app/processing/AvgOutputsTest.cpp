@@ -5,6 +5,7 @@
 
 #include "app/processing/BinaryOutput.h"
 #include "core/IOTcp.h"
+#include "tests/support/AsciiBlocks.h"
 #include "tests/support/EnsembleBuilder.h"
 #include "tests/support/PtyPair.h"
 
@@ -216,13 +217,8 @@ TEST_F(AvgOutputStageTest, ShortTermStageCarriesTheAsciiOutputAndTheSpeedLogWhen
     CSpeedLog log;
     log.m_setup.m_pOptions = &Opt();
     for (CEns& r : sta) {
-        CIODevice* none[] = {nullptr};
-        AsciiOutputRequest request;
-        LoadAsciiOutputSettings(request, Opt());
-        request.m_ppDevices = none;
-        request.m_pEns = &r;
-        std::string block;
-        ASSERT_TRUE(BuildAsciiEnsembleBlock(request, block));
+        const std::string block = testsupport::AsciiBlockOf(r, Opt());
+        ASSERT_FALSE(block.empty());
         blocks += block;
         char buffer[SPEED_LOG_SENTENCE_BUFFER];
         for (auto format : {&CSpeedLog::FormatVbw, &CSpeedLog::FormatDbt, &CSpeedLog::FormatHdt, &CSpeedLog::FormatZda}) {
@@ -239,15 +235,9 @@ TEST_F(AvgOutputStageTest, ShortTermStageCarriesTheAsciiOutputAndTheSpeedLogWhen
 namespace {
 
 // What one serial output of an averaging stage sends for a record.
-std::string AsciiBlockOf(CEns& record, COptions& o)
+std::string AsciiBlockFor(CEns& record, COptions& o)
 {
-    CIODevice* none[] = {nullptr};
-    AsciiOutputRequest request;
-    LoadAsciiOutputSettings(request, o);
-    request.m_ppDevices = none;
-    request.m_pEns = &record;
-    std::string block;
-    return BuildAsciiEnsembleBlock(request, block) ? block : std::string();
+    return testsupport::AsciiBlockOf(record, o);
 }
 
 std::string SpeedLogSentencesOf(CEns& record, COptions& o)
@@ -296,7 +286,7 @@ struct CableCase {
 };
 
 const CableCase CABLE_CASES[] = {
-    {"AsciiOutput", AsciiOnShortTermStage, "STA", AsciiBlockOf,
+    {"AsciiOutput", AsciiOnShortTermStage, "STA", AsciiBlockFor,
      "Error in ensemble ASCII output: Input/output error", "STAVG: Ascii serial port open.\n"},
     {"SpeedLog", SpeedLogOnShortTermStage, "STA", SpeedLogSentencesOf,
      "STAVG: Error in speed log output: Input/output error\n", "STAVG: Speed log output open.\n"},

@@ -8,6 +8,7 @@
 #include "core/NavBlock.h"
 #include "core/Profile.h"
 #include "options/Options.h"
+#include "tests/support/AsciiBlocks.h"
 #include "tests/support/EnsFiles.h"
 #include "tests/support/EnsembleFactory.h"
 #include "tests/support/FakeClock.h"
@@ -115,21 +116,6 @@ void SendAsciiToCom9(COptions& o, int stage)
     o.AsciiEnsembleOutputComEnable = TRUE;
     o.AsciiEnsembleOutputComPortName = "COM9";
     o.AsciiEnsembleOutputComBaudRate = 115200;
-}
-
-// The ASCII block the output sends for a recorded ensemble; empty when
-// none is built.
-std::string AsciiBlockOf(const Bytes& recorded, const COptions& o)
-{
-    CEns ens;
-    LoadEnsemble(ens, recorded);
-    AsciiOutputRequest request;
-    LoadAsciiOutputSettings(request, o);
-    CIODevice* none[] = {nullptr};
-    request.m_ppDevices = none;
-    request.m_pEns = &ens;
-    std::string block;
-    return BuildAsciiEnsembleBlock(request, block) ? block : std::string();
 }
 
 } // namespace
