@@ -248,6 +248,36 @@ TEST_F(ContourViewTest, EachNewEnsembleAddsOneMagnitudeProfileAtItsDepth)
     EXPECT_EQ(Axis(0).GetMax(), 70003.0);
 }
 
+TEST_F(ContourViewTest, AnUpLookingBandLiesAboveItsTransducerAtItsRange)
+{
+    ASSERT_NE(m_frame, nullptr);
+    Options().RefVelUnitDepth = DEPTH_UNIT_M;
+    EnsembleOptions o = RunOptions();
+    o.systemConfig = static_cast<WORD>(o.systemConfig | 0x80);
+    o.bins = 10;
+    o.binLength = 200;    // 2 m
+    o.bin1Distance = 300; // 3 m
+    EnsembleFactory f(o);
+    f.EnsembleNumber(7).SetWord(DT_VARIABLE_LEADER, 16, 450); // 45 m down
+    Feed(Build(f));
+    ASSERT_EQ(Count(), 1);
+    // Ranges from the transducer, not 48 m and deeper: the transducer at
+    // the foot of an axis that grows upward, every cell above it.
+    EXPECT_DOUBLE_EQ(Held(0).firstBinCentre, 3.0);
+    EXPECT_DOUBLE_EQ(Held(0).binSize, 2.0);
+    EXPECT_STREQ(Chart().GetAxisLabel(1, 0)->GetText(), "Range (m)");
+    EXPECT_TRUE(Axis(1).IsNormalDirection());
+    EXPECT_DOUBLE_EQ(Axis(1).GetMin(), 0.0);
+    EXPECT_GE(Axis(1).GetMax(), 3.0 + 9 * 2.0 + 1.0) << "the last cell shown whole";
+
+    // The next deployment faces down again: depths below the surface.
+    View().OnUpdate(nullptr, HINT_INITIAL_UPDATE, nullptr);
+    m_frame->m_bScalesFromData = 0;
+    Feed(Numbered(8));
+    EXPECT_STREQ(Chart().GetAxisLabel(1, 0)->GetText(), "Depth (m)");
+    EXPECT_FALSE(Axis(1).IsNormalDirection());
+}
+
 TEST_F(ContourViewTest, TheDepthAxisIsTheFramesScaleInMetres)
 {
     ASSERT_NE(m_frame, nullptr);
