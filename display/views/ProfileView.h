@@ -13,7 +13,7 @@
 #include "platform/ui/ShownFill.h"
 #include "platform/ui/View.h"
 
-class CChildFrame;
+class IChartFrame;
 class COstrelDoc;
 
 class CProfileView : public CView {
@@ -31,7 +31,7 @@ public:
     void OnActivateView(BOOL activate, CView* activateView, CView* deactiveView);
 
     // The chart reads the units of `frame` from now on.
-    void PointUnitsAt(CChildFrame& frame);
+    void PointUnitsAt(IChartFrame& frame);
     // wParam: the view-feed thread that posted it, or null to take the
     // document's current ensemble. Returns 0.
     LRESULT OnNewEnsemble(WPARAM wParam, LPARAM lParam);
@@ -61,16 +61,16 @@ protected:
     void OnSetFocus(CWnd* oldWnd) override;
 
 private:
-    CChildFrame* GetChildFrame() const;
+    IChartFrame* GetChartFrame() const;
     COstrelDoc* GetOstrelDoc() const;
     // The profile set of the view's band holds what the chart kind shows.
-    bool HasKindData(CChildFrame& frame);
-    void InitChart(CChildFrame& frame);
+    bool HasKindData(IChartFrame& frame);
+    void InitChart(IChartFrame& frame);
     // Makes the shown copy of m_ens (reference subtracted) and plots it,
     // at once or when the view comes into sight.
     void PlotShown();
     // The next usable ensemble sets the chart up again.
-    void ResetChart(CChildFrame* frame);
+    void ResetChart(IChartFrame* frame);
     std::string ReferenceCaption() const;
     double FallbackRange() const;
 
