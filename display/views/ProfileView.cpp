@@ -32,6 +32,10 @@ bool IsEarth(const CFixedLeader& leader)
 } // namespace
 
 CProfileView::CProfileView()
+    : m_shownPlot([this] { m_chart.RunHandler([this] {
+          m_chart.Plot(m_ensShown);
+          return LRESULT{0};
+      }); })
 {
     MapMessage(WM_NEW_ENSEMBLE, [this](WPARAM wParam, LPARAM lParam) {
         return m_chart.RunHandler([&] { return OnNewEnsemble(wParam, lParam); });
@@ -226,14 +230,17 @@ void CProfileView::InitChart(IChartFrame& frame)
 
 void CProfileView::PlotShown()
 {
+    // The copy is made now: a later ensemble the chart cannot show leaves
+    // this one the one to draw.
     m_ensShown = m_ens;
     if (const COstrelDoc* doc = GetOstrelDoc())
         doc->ApplyReferenceVelocity(m_ensShown);
-    m_chart.Plot(m_ensShown);
+    m_shownPlot.Request(*this);
 }
 
 void CProfileView::ResetChart(IChartFrame* frame)
 {
+    m_shownPlot.Cancel();
     m_bChartReady = FALSE;
     if (frame)
         PointUnitsAt(*frame);

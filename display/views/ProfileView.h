@@ -3,12 +3,14 @@
 // (velocity, data quality, vertical-beam quality or velocity) for one band.
 // The frame gives it its band, chart kind, title and fallback range; the
 // view sets the chart up from the first usable ensemble, with the frame's
-// shared scales, and redraws it for every ensemble after that. GUI thread
-// only.
+// shared scales, and redraws it for every ensemble after that; out of sight
+// it keeps the newest ensemble and draws it when it comes into sight. GUI
+// thread only.
 
 #include "core/Ens.h"
 #include "display/charts/ChartEns.h"
 #include "display/views/ProfileScales.h"
+#include "platform/ui/ShownFill.h"
 #include "platform/ui/View.h"
 
 class IChartFrame;
@@ -37,6 +39,8 @@ public:
     // The ensemble as the chart shows it: the view's copy with the display
     // reference velocity subtracted. The Graph-bar moves and zooms replot it.
     CEns& GetShownEnsemble() { return m_ensShown; }
+    // The shown copy waits for the view to come into sight.
+    bool IsPlotPending() const { return m_shownPlot.IsPending(); }
 
     CChartEns m_chart;
     int m_nBand = 0;
@@ -62,7 +66,8 @@ private:
     // The profile set of the view's band holds what the chart kind shows.
     bool HasKindData(IChartFrame& frame);
     void InitChart(IChartFrame& frame);
-    // Makes the shown copy of m_ens (reference subtracted) and plots it.
+    // Makes the shown copy of m_ens (reference subtracted) and plots it,
+    // at once or when the view comes into sight.
     void PlotShown();
     // The next usable ensemble sets the chart up again.
     void ResetChart(IChartFrame* frame);
@@ -70,4 +75,5 @@ private:
     double FallbackRange() const;
 
     CEns m_ensShown;
+    CShownFill m_shownPlot;
 };
