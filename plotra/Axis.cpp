@@ -86,8 +86,7 @@ bool CAxis::SetNiceRange(double min, double max, bool remember)
     if (!IsValidRange(lo, hi))
         return false;
     if (m_nDataSet == 0) {
-        // Rounded: a quotient such as 6.9999999 is seven whole steps.
-        const double n = std::round((hi - lo) / step);
+        const double n = std::trunc((hi - lo) / step);
         if (n >= 0.0 && n <= static_cast<double>(INT_MAX / 2)) {
             SetSections(static_cast<int>(n));
             SetMinorTicks(2 * static_cast<int>(n));
@@ -240,7 +239,10 @@ void CAxis::RecalcTicks()
     Extent(start, len);
     const double span = m_dDisplayMax - m_dDisplayMin;
     const double anchor = Anchor();
-    for (long long i = 0; m_nSections > 0 && i <= m_nSections; ++i) {
+    // A range without width is one value at one place: one tick, not a row
+    // of ticks all bearing it.
+    const long long last = span == 0.0 ? 0 : m_nSections;
+    for (long long i = 0; m_nSections > 0 && i <= last; ++i) {
         m_majorPixels.push_back(static_cast<int>(start + i * len / m_nSections));
         m_majorValues.push_back(anchor + static_cast<double>(i) * span * m_nDirection / m_nSections);
     }
