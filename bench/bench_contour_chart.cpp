@@ -239,26 +239,12 @@ void BM_TightRows(benchmark::State& state)
 }
 BENCHMARK(BM_TightRows)->Unit(benchmark::kMicrosecond);
 
-// The library's flag unless the command line gives it.
-void DefaultFlag(std::vector<char*>& args, const char* name, const char* flag)
-{
-    for (char* a : args)
-        if (std::strncmp(a, name, std::strlen(name)) == 0)
-            return;
-    args.push_back(const_cast<char*>(flag));
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    std::vector<char*> args(argv, argv + argc);
-    DefaultFlag(args, "--benchmark_repetitions", "--benchmark_repetitions=5");
-    DefaultFlag(args, "--benchmark_enable_random_interleaving", "--benchmark_enable_random_interleaving=true");
-    int count = static_cast<int>(args.size());
-    args.push_back(nullptr);
     CMedianReporter reporter;
-    if (!RunGuiBenchmarks(count, args.data(), reporter))
+    if (!RunGuiBenchmarks(argc, argv, reporter))
         return 1;
     const double chart = reporter.RealTimeNs("BM_ChartRepaint");
     const double tight = reporter.RealTimeNs("BM_TightRows");
