@@ -7,7 +7,6 @@
 #include "core/Unit.h"
 #include "core/VariableLeader.h"
 #include "core/WindowMessages.h"
-#include "display/frames/ChildFrame.h"
 #include "display/views/ProfileScales.h"
 #include "display/views/ViewSources.h"
 
@@ -67,10 +66,10 @@ void CContourView::SetAxisLabels()
 void CContourView::Reinitialize()
 {
     m_chart.Initialize();
-    CChildFrame* frame = GetChildFrame();
+    IChartFrame* frame = GetChartFrame();
     const COstrelDoc* doc = GetOstrelDoc();
     if (frame && doc)
-        frame->m_nVelUnit = VelocityUnitFromOption(doc->m_pOptions->RefVelUnitVel);
+        frame->SharedVelocityUnit() = VelocityUnitFromOption(doc->m_pOptions->RefVelUnitVel);
     SetTitle();
     SetAxisLabels();
 }
@@ -79,22 +78,22 @@ BOOL CContourView::HasContourData()
 {
     if (!m_ens.is_valid())
         return FALSE;
-    CChildFrame* frame = GetChildFrame();
+    IChartFrame* frame = GetChartFrame();
     CFixedLeader fixed(frame ? frame->IsBandInFirstSet(m_nBand) : TRUE);
     m_ens >> fixed;
     return fixed.IsPresent() && IsEarth(fixed) ? TRUE : FALSE;
 }
 
-void CContourView::SetDepthRange(CChildFrame& frame)
+void CContourView::SetDepthRange(IChartFrame& frame)
 {
     const COstrelDoc* doc = GetOstrelDoc();
     const int depthUnit = doc ? DepthUnitFromOption(doc->m_pOptions->RefVelUnitDepth) : DEPTH_UNIT_M;
     const int velUnit = doc ? VelocityUnitFromOption(doc->m_pOptions->RefVelUnitVel) : VEL_UNIT_MM_S;
-    ProfileChartScales& scales = frame.m_scales;
-    if (!frame.m_bScalesFromData) {
+    ProfileChartScales& scales = frame.GetProfileChartScales();
+    if (!frame.AreScalesFromData()) {
         ScalesFromExtent(DepthExtentOf(m_ens, frame.IsBandInFirstSet(m_nBand), depthUnit), depthUnit, velUnit,
                          scales);
-        frame.m_bScalesFromData = 1;
+        frame.SetScalesFromData(1);
     }
     // The frame's depth scale in metres, where the profiles lie, so that
     // the contour and the profile charts show the same depths.
@@ -111,7 +110,7 @@ void CContourView::ResetData()
 
 LRESULT CContourView::OnNewEnsemble(WPARAM wParam, LPARAM)
 {
-    CChildFrame* frame = GetChildFrame();
+    IChartFrame* frame = GetChartFrame();
     if (!frame || frame->IsBandMissing(m_nBand) || !m_chart.m_pChart)
         return 0;
     TakeViewEnsemble(wParam, GetDocument(), m_ens);
@@ -129,7 +128,7 @@ LRESULT CContourView::OnNewEnsemble(WPARAM wParam, LPARAM)
     return 0;
 }
 
-void CContourView::AddShownProfile(CChildFrame& frame)
+void CContourView::AddShownProfile(IChartFrame& frame)
 {
     const BOOL first = frame.IsBandInFirstSet(m_nBand);
     const LONG number = EnsembleNumberOf(m_ens, first);
