@@ -63,6 +63,13 @@ void CContourView::SetAxisLabels()
     m_chart.m_pChart->GetAxisLabel(1, 0)->SetText("Depth (m)");
 }
 
+bool CContourView::IsUpLooking(BOOL firstSet)
+{
+    CFixedLeader fixed(firstSet);
+    m_ens >> fixed;
+    return fixed.IsPresent() && fixed.IsUpLooking();
+}
+
 void CContourView::Reinitialize()
 {
     m_chart.Initialize();
@@ -98,7 +105,17 @@ void CContourView::SetDepthRange(IChartFrame& frame)
     // The frame's depth scale in metres, where the profiles lie, so that
     // the contour and the profile charts show the same depths.
     const double toMetres = CUnitDepth().GetFactor(depthUnit, DEPTH_UNIT_M);
-    m_chart.SetYRange(scales.m_dDepthOffset * toMetres, (scales.m_dDepthOffset + scales.m_dDepthSpan) * toMetres);
+    if (IsUpLooking(frame.IsBandInFirstSet(m_nBand))) {
+        // Cells above an up-looking transducer lie at their range from it,
+        // growing upward from the transducer at the bottom, as on the
+        // profile charts' range axis. The frame's span covers that range.
+        m_chart.m_pChart->GetAxisLabel(1, 0)->SetText("Range (m)");
+        m_chart.m_pChart->GetPlotArea()->GetAxis(1, 0)->SetNormalDirection(true);
+        m_chart.SetYRange(0.0, scales.m_dDepthSpan * toMetres);
+    } else {
+        m_chart.SetYRange(scales.m_dDepthOffset * toMetres,
+                          (scales.m_dDepthOffset + scales.m_dDepthSpan) * toMetres);
+    }
     m_chart.SetXRange(0.0, 512.0);
 }
 
@@ -170,8 +187,10 @@ void CContourView::AddShownProfile(IChartFrame& frame)
         magnitude[i] = std::sqrt(static_cast<double>(e * e + u * u)) * 0.001;
     }
     // Each profile at its true depth, in metres: the transducer's depth
-    // (decimetres) and the first cell's distance (centimetres).
-    const double firstCentre = fixed.GetBin1Distance() / 100.0 + variable.GetTransducerDepth() / 10.0;
+    // (decimetres) and the first cell's distance (centimetres); an
+    // up-looking band at its range from the transducer.
+    const double firstRange = fixed.GetBin1Distance() / 100.0;
+    const double firstCentre = fixed.IsUpLooking() ? firstRange : firstRange + variable.GetTransducerDepth() / 10.0;
     const double x = number + m_dXOffset;
     m_chart.AddProfile(x, magnitude, firstCentre, fixed.GetBinLength() / 100.0, n);
     m_nLastEnsemble = number;

@@ -47,6 +47,8 @@ private:
     void SetTitle();
     void SetAxisLabels();
     BOOL HasContourData();
+    // The band's fixed leader in m_ens says the transducer faces up.
+    bool IsUpLooking(BOOL firstSet);
     void SetDepthRange(IChartFrame& frame);
     void ResetData();
     // Adds the profile of m_ens with the reference subtracted on a copy.
