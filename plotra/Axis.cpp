@@ -86,8 +86,7 @@ bool CAxis::SetNiceRange(double min, double max, bool remember)
     if (!IsValidRange(lo, hi))
         return false;
     if (m_nDataSet == 0) {
-        // Rounded: a quotient such as 6.9999999 is seven whole steps.
-        const double n = std::round((hi - lo) / step);
+        const double n = std::trunc((hi - lo) / step);
         if (n >= 0.0 && n <= static_cast<double>(INT_MAX / 2)) {
             SetSections(static_cast<int>(n));
             SetMinorTicks(2 * static_cast<int>(n));

@@ -12,6 +12,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 
 namespace Plotra {
 
@@ -327,10 +328,13 @@ void CBarLegend::Draw(CDC* dc)
             }
         }
 
-        const LONG W = r.right + 1 - r.left;
-        const LONG n = static_cast<LONG>(table.size());
-        for (LONG i = 0; i < n; ++i) {
-            const RECT cell{r.left + (i * W) / n, r.top, r.left + ((i + 1) * W) / n, r.bottom + 1};
+        // A cell's edge is its share of the bar's width; the products are
+        // taken in 64 bits, which a wide bar of many colours needs.
+        const int64_t W = static_cast<int64_t>(r.right) + 1 - r.left;
+        const int64_t n = static_cast<int64_t>(table.size());
+        const auto edge = [&](int64_t i) { return static_cast<LONG>(r.left + (i * W) / n); };
+        for (int64_t i = 0; i < n; ++i) {
+            const RECT cell{edge(i), r.top, edge(i + 1), r.bottom + 1};
             dc->FillSolidRect(&cell, table[static_cast<size_t>(i)]);
         }
 
@@ -343,7 +347,7 @@ void CBarLegend::Draw(CDC* dc)
             FormatValue(hi, high);
             const LONG label = std::max(dc->GetTextExtent(low).cx, dc->GetTextExtent(high).cx);
             m = m_nSections;
-            while (m > 1 && (r.right - r.left - (m - 1) * w0) / m <= label)
+            while (m > 1 && (static_cast<int64_t>(r.right) - r.left - int64_t{m - 1} * w0) / m <= label)
                 --m;
         }
 
@@ -353,7 +357,7 @@ void CBarLegend::Draw(CDC* dc)
         std::string label;
         for (int k = 0; k <= m; ++k) {
             FormatValue(lo + (hi - lo) * k / m, label);
-            const int x = r.left + (k * (r.right - r.left)) / m;
+            const int x = static_cast<int>(r.left + (k * (static_cast<int64_t>(r.right) - r.left)) / m);
             dc->TextOut(x, r.bottom, label);
             dc->MoveTo(x, r.top + ((r.bottom - r.top) * 3) / 4);
             dc->LineTo(x, r.bottom);

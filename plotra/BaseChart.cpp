@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -56,16 +57,19 @@ void GetPrintableRect(CDC* dc, const RECT* margins, RECT* out)
         *out = RECT{0, 0, dc->GetDeviceCaps(HORZRES), dc->GetDeviceCaps(VERTRES)};
         return;
     }
-    const int dpiX = dc->GetDeviceCaps(LOGPIXELSX);
-    const int dpiY = dc->GetDeviceCaps(LOGPIXELSY);
-    RECT r{0, 0, dc->GetDeviceCaps(PHYSICALWIDTH), dc->GetDeviceCaps(PHYSICALHEIGHT)};
-    r.left += dpiX * margins->left / 1000;
-    r.top += dpiY * margins->top / 1000;
-    r.right -= dpiX * margins->right / 1000;
-    r.bottom -= dpiY * margins->bottom / 1000;
-    const int dx = dc->GetDeviceCaps(PHYSICALOFFSETX);
-    const int dy = dc->GetDeviceCaps(PHYSICALOFFSETY);
-    *out = RECT{r.left - dx, r.top - dy, r.right - dx, r.bottom - dy};
+    // In 64 bits: a host's margins of any size give a rectangle, if an
+    // empty one, instead of a sum past the int range.
+    const long long dpiX = dc->GetDeviceCaps(LOGPIXELSX);
+    const long long dpiY = dc->GetDeviceCaps(LOGPIXELSY);
+    const long long dx = dc->GetDeviceCaps(PHYSICALOFFSETX);
+    const long long dy = dc->GetDeviceCaps(PHYSICALOFFSETY);
+    const auto edge = [](long long v) {
+        return static_cast<LONG>(std::clamp<long long>(v, std::numeric_limits<LONG>::min(),
+                                                       std::numeric_limits<LONG>::max()));
+    };
+    *out = RECT{edge(dpiX * margins->left / 1000 - dx), edge(dpiY * margins->top / 1000 - dy),
+                edge(dc->GetDeviceCaps(PHYSICALWIDTH) - dpiX * margins->right / 1000 - dx),
+                edge(dc->GetDeviceCaps(PHYSICALHEIGHT) - dpiY * margins->bottom / 1000 - dy)};
 }
 
 CBaseChart::CBaseChart()

@@ -90,7 +90,16 @@ const std::string& BadText()
     return text;
 }
 
-RECT Shrunk(RECT r, LONG dx, LONG dy) { return RECT{r.left + dx, r.top + dy, r.right - dx, r.bottom - dy}; }
+// A cell far down or right of a big table lies beyond the int range; its
+// edges stop a quarter of the way there, so that adding a cell's size or
+// margin to them still fits.
+constexpr long long kFarEdge = std::numeric_limits<LONG>::max() / 4;
+LONG Edge(long long v) { return static_cast<LONG>(std::clamp(v, -kFarEdge, kFarEdge)); }
+
+RECT Shrunk(RECT r, long long dx, long long dy)
+{
+    return RECT{Edge(r.left + dx), Edge(r.top + dy), Edge(r.right - dx), Edge(r.bottom - dy)};
+}
 
 } // namespace
 
@@ -364,10 +373,10 @@ void CCell::NotifyProperties()
 
 void CCell::PlaceCell(POINT origin, SIZE grid)
 {
-    m_rect.left = origin.x + m_nColumn * grid.cx;
-    m_rect.top = origin.y + m_nRow * grid.cy;
-    m_rect.right = m_rect.left + m_nColumnSpan * grid.cx;
-    m_rect.bottom = m_rect.top + m_nRowSpan * grid.cy;
+    m_rect.left = Edge(origin.x + static_cast<long long>(m_nColumn) * grid.cx);
+    m_rect.top = Edge(origin.y + static_cast<long long>(m_nRow) * grid.cy);
+    m_rect.right = Edge(m_rect.left + static_cast<long long>(m_nColumnSpan) * grid.cx);
+    m_rect.bottom = Edge(m_rect.top + static_cast<long long>(m_nRowSpan) * grid.cy);
 }
 
 std::string CCell::NumberText(double value) const
@@ -504,10 +513,10 @@ void CCell::Draw(CDC* dc, POINT origin, SIZE grid, int margin, int firstRow, int
             return;
         firstCovered = from - m_nRow;
         covered = to - from + 1;
-        area.left = static_cast<LONG>(origin.x + static_cast<long long>(m_nColumn) * grid.cx);
-        area.top = static_cast<LONG>(origin.y + (from - firstRow) * grid.cy);
-        area.right = static_cast<LONG>(area.left + static_cast<long long>(m_nColumnSpan) * grid.cx);
-        area.bottom = static_cast<LONG>(area.top + covered * grid.cy);
+        area.left = Edge(origin.x + static_cast<long long>(m_nColumn) * grid.cx);
+        area.top = Edge(origin.y + (from - firstRow) * grid.cy);
+        area.right = Edge(area.left + static_cast<long long>(m_nColumnSpan) * grid.cx);
+        area.bottom = Edge(area.top + covered * grid.cy);
     }
 
     if (extent && m_nBorders != 0) {
@@ -535,14 +544,17 @@ void CCell::Draw(CDC* dc, POINT origin, SIZE grid, int margin, int firstRow, int
         std::string text;
         bool bad = false;
         if (ScalarText(text, bad))
-            DrawCellText(dc, text, bad, Shrunk(area, margin * m_nColumnSpan, margin * m_nRowSpan), extent);
+            DrawCellText(dc, text, bad,
+                         Shrunk(area, static_cast<long long>(margin) * m_nColumnSpan,
+                                static_cast<long long>(margin) * m_nRowSpan),
+                         extent);
     } else if (Block block; BlockOf(m_value, block)) {
         const auto format = [this](double v) { return NumberText(v); };
         const long long rowsDrawn = std::min<long long>(firstCovered + covered, block.rows);
         for (long long i = firstCovered; i < rowsDrawn; ++i) {
-            const LONG top = static_cast<LONG>(area.top + (i - firstCovered) * grid.cy);
+            const LONG top = Edge(area.top + (i - firstCovered) * grid.cy);
             for (ULONGLONG j = 0; j < block.columns; ++j) {
-                const LONG left = static_cast<LONG>(area.left + static_cast<long long>(j) * grid.cx);
+                const LONG left = Edge(area.left + static_cast<long long>(j) * grid.cx);
                 bool bad = false;
                 const std::string text = ElementText(block, static_cast<std::size_t>(i * block.columns + j),
                                                      m_dBadValue, bad, format);

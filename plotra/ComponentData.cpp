@@ -4,6 +4,7 @@
 #include "plotra/BaseChart.h"
 #include "plotra/PlotraApp.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Plotra {
@@ -21,7 +22,7 @@ CChartFont::CChartFont(_IWnd* owner, const RECT* rect, int size, int escapement,
 
 void CChartFont::SetSize(int tenths)
 {
-    m_logFont.lfHeight = tenths;
+    m_logFont.lfHeight = std::clamp<LONG>(tenths, -kMaxFontSize, kMaxFontSize);
     if (m_pOwner)
         m_pOwner->InvalidateLayout();
 }

@@ -19,6 +19,15 @@ namespace {
 // v + 0.5 truncated toward zero.
 int Nearest(double v) { return static_cast<int>(v + 0.5); }
 
+// Pixels beyond the plot by more than one show nothing; an axis zoomed in
+// far puts edges near the int limits, where the width or height of a cell
+// would overflow. Clamped, every difference of two edges is small.
+void ClampEdges(std::vector<int>& pixels, LONG first, LONG last)
+{
+    for (int& p : pixels)
+        p = std::clamp<int>(p, first - 1, last + 1);
+}
+
 // Which of `count` items the n-th of `places` shows when there are more
 // items than places: evenly spread, the first and the last included; a
 // single slot shows the newest (last) item.
@@ -234,6 +243,7 @@ void CContourChart::DrawCells(CDC* dc, ContourBrushSet& brushes, const RECT& plo
             values[static_cast<size_t>(b) + 1] = x + d / 2.0;
         }
         xAxis->ValuesToPixels(values.data(), edges.data(), count + 1);
+        ClampEdges(edges, plot.left, plot.right);
     }
 
     CellPainter painter(dc, brushes);
@@ -269,6 +279,7 @@ void CContourChart::DrawCells(CDC* dc, ContourBrushSet& brushes, const RECT& plo
                 binValues[j] = start + static_cast<double>(j) * s;
             binPixels.resize(n + 1);
             yAxis->ValuesToPixels(binValues.data(), binPixels.data(), static_cast<int>(n + 1));
+            ClampEdges(binPixels, plot.top, plot.bottom);
             layoutBins = n;
             layoutFirst = e;
             layoutEnd = e + s;

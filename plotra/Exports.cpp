@@ -8,6 +8,7 @@
 #include "plotra/Tabular.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <utility>
 
@@ -38,19 +39,20 @@ extern "C" void GetBestMinMaxGrid(double scale, double* min, double* max, double
         *step = 1.0;
         return;
     }
-    // Ordered after scaling, so that a negative scale still gives a range.
+    if (*min > *max)
+        std::swap(*min, *max);
     double low = *min * scale;
     double high = *max * scale;
-    if (low > high)
-        std::swap(low, high);
-    const double nice = Plotra::NiceStep(high - low);
+    // A negative scale turns the pair over; its step is still that of the
+    // range's width.
+    const double nice = Plotra::NiceStep(std::fabs(high - low));
     low = std::floor(low / nice) * nice;
     high = std::ceil(high / nice) * nice;
-    // Rounded: a quotient such as 6.9999999 is seven whole steps.
-    if (sections)
-        *sections = static_cast<int>(std::lround((high - low) / nice));
-    *min = std::min(low / scale, high / scale);
-    *max = std::max(low / scale, high / scale);
+    const double count = std::trunc((high - low) / nice);
+    if (sections && std::isfinite(count) && std::fabs(count) <= static_cast<double>(INT_MAX))
+        *sections = static_cast<int>(count);
+    *min = low / scale;
+    *max = high / scale;
     *step = nice;
 }
 

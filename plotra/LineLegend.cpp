@@ -9,6 +9,7 @@
 #include "plotra/TextComponent.h"
 
 #include <algorithm>
+#include <climits>
 #include <new>
 
 namespace Plotra {
@@ -215,7 +216,8 @@ void CLineLegend::Layout(LayoutContext* context)
     ::CFont font;
     m_font.CreateGdiFont(context->pDC, font);
     ::CFont* oldFont = context->pDC->SelectObject(&font);
-    const LONG total = MeasureRow(context->pDC).total;
+    // Beyond the page the row is cut anyway.
+    const LONG total = static_cast<LONG>(std::min<int64_t>(MeasureRow(context->pDC).total, INT_MAX / 2));
     if (oldFont)
         context->pDC->SelectObject(oldFont);
     m_rect = KeepRowInPage(m_rect, m_rect.left + (m_rect.right - m_rect.left) / 2 - total / 2, total,
@@ -231,7 +233,7 @@ CLineLegend::Row CLineLegend::MeasureRow(CDC* dc)
     for (const std::string& name : row.names) {
         const SIZE extent = dc->GetTextExtent(name);
         row.steps.push_back(extent.cx + gap);
-        row.total += row.sample + row.steps.back();
+        row.total += int64_t{row.sample} + row.steps.back();
         row.halfHeight = extent.cy / 2;
     }
     if (!row.names.empty())
@@ -256,16 +258,16 @@ void CLineLegend::Draw(CDC* dc)
     // Centred; a row wider than the rectangle (wider than the chart) starts
     // at its left edge.
     const LONG w = r.right - r.left;
-    LONG x = row.total > w ? r.left : r.left + w / 2 - row.total / 2;
+    int64_t x = row.total > w ? r.left : r.left + w / 2 - row.total / 2;
     const LONG y = r.top + (r.bottom - r.top) / 2;
-    for (size_t i = 0; i < row.names.size(); ++i) {
+    for (size_t i = 0; i < row.names.size() && x < INT_MAX / 2; ++i) {
         CPen pen(row.styles[i], row.widths[i], row.colors[i]);
         CPen* oldPen = dc->SelectObject(&pen);
-        dc->MoveTo(x, y);
-        dc->LineTo(x + row.sample, y);
+        dc->MoveTo(static_cast<int>(x), y);
+        dc->LineTo(static_cast<int>(x + row.sample), y);
         dc->SelectObject(oldPen);
         x += row.sample;
-        dc->TextOut(x, y - row.halfHeight, row.names[i]);
+        dc->TextOut(static_cast<int>(x), y - row.halfHeight, row.names[i]);
         x += row.steps[i];
     }
 
@@ -299,15 +301,11 @@ bool CLineLegend::Load(IStream* stream, DWORD)
 {
     if (!CTextComponentData::Load(stream))
         return false;
-    std::array<std::array<size_t, 2>, 2> pens{};
     std::array<size_t, 2> stickNames{};
-    for (size_t set = 0; set < 2; ++set) {
-        for (size_t kind = 0; kind < 2; ++kind)
-            pens[set][kind] = m_colors[kind][set].size();
+    for (size_t set = 0; set < 2; ++set)
         stickNames[set] = m_names[LINE_KIND_STICK][set].size();
-    }
     LineLegendBlock block;
-    if (!LoadLineLegendBlock(stream, pens, stickNames, block))
+    if (!LoadLineLegendBlock(stream, stickNames, block))
         return false;
     // Styles follow the table over the whole block, not per list.
     size_t read = 0;

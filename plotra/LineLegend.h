@@ -12,6 +12,7 @@
 #include "plotra/DataParts.h"
 #include "plotra/Interfaces.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -103,7 +104,9 @@ private:
         std::vector<COLORREF> colors;
         std::vector<int> widths, styles;
         std::vector<LONG> steps;
-        LONG sample = 0, total = 0, halfHeight = 0;
+        LONG sample = 0, halfHeight = 0;
+        // Many long names in a big font pass the int range.
+        int64_t total = 0;
     };
     Row MeasureRow(CDC* dc);
 

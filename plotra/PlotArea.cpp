@@ -208,12 +208,11 @@ void CPlotArea::Layout(LayoutContext* context)
         const double xr = x->GetMax() - x->GetMin(), yr = y->GetMax() - y->GetMin();
         if (m_nAspectMethod == ASPECT_RECT_TO_RANGE && xr != 0.0 && yr != 0.0) {
             const LONG w = r.right - r.left, h = r.bottom - r.top;
-            const double wide = h * xr / yr;
-            LONG newW = w, newH = h;
-            if (wide > w)
+            LONG newW = CAxis::TruncatePixel(h * xr / yr), newH = h;
+            if (newW > w) {
+                newW = w;
                 newH = CAxis::TruncatePixel(w * yr / xr);
-            else
-                newW = CAxis::TruncatePixel(wide);
+            }
             r.right = r.left + newW;
             r.bottom = r.top + newH;
         }

@@ -51,6 +51,8 @@ bool LoadComponentBlock(IStream* stream, COLORREF& background)
     return true;
 }
 
+bool IsValidFontSize(LONG tenths) { return tenths >= -kMaxFontSize && tenths <= kMaxFontSize; }
+
 bool SaveFontBlock(IStream* stream, const FontBlock& font)
 {
     const LOGFONT& lf = font.logFont;
@@ -70,7 +72,8 @@ bool LoadFontBlock(IStream* stream, FontBlock& font)
     if (!LoadVersion(stream) || !StreamReadInt32(stream, lf.lfHeight) || !StreamReadInt32(stream, lf.lfWidth) ||
         !StreamReadInt32(stream, lf.lfEscapement) || !StreamReadInt32(stream, lf.lfOrientation) ||
         !StreamReadInt32(stream, lf.lfWeight) || !StreamReadBytes(stream, bytes, sizeof bytes) ||
-        !StreamReadBytes(stream, lf.lfFaceName, LF_FACESIZE) || !StreamReadDword(stream, read.color))
+        !StreamReadBytes(stream, lf.lfFaceName, LF_FACESIZE) || !StreamReadDword(stream, read.color) ||
+        !IsValidFontSize(lf.lfHeight))
         return false;
     lf.lfItalic = bytes[0];
     lf.lfUnderline = bytes[1];
@@ -218,8 +221,7 @@ bool SaveLineLegendBlock(IStream* stream, const LineLegendBlock& legend)
     return true;
 }
 
-bool LoadLineLegendBlock(IStream* stream, const std::array<std::array<size_t, 2>, 2>& pens,
-                         const std::array<size_t, 2>& stickNames, LineLegendBlock& legend)
+bool LoadLineLegendBlock(IStream* stream, const std::array<size_t, 2>& stickNames, LineLegendBlock& legend)
 {
     LineLegendBlock read;
     if (!LoadVersion(stream))
@@ -227,9 +229,9 @@ bool LoadLineLegendBlock(IStream* stream, const std::array<std::array<size_t, 2>
     for (size_t set = 0; set < 2; ++set) {
         for (size_t kind = 0; kind < 2; ++kind) {
             DWORD n = 0;
-            // A count other than the legend's is refused before anything is
-            // read for it.
-            if (!StreamReadDword(stream, n) || n != pens[set][kind])
+            // A count above the limit is refused before anything is read
+            // for it.
+            if (!StreamReadDword(stream, n) || n > kMaxLoadedPens)
                 return false;
             std::vector<LinePen>& list = read.pens[set][kind];
             list.resize(n);
@@ -243,7 +245,10 @@ bool LoadLineLegendBlock(IStream* stream, const std::array<std::array<size_t, 2>
         LONG selected = 0;
         if (!StreamReadInt32(stream, selected))
             return false;
-        const LONG last = static_cast<LONG>(std::max<size_t>(stickNames[set], 1) - 1);
+        // Before its data set is filled a legend has no stick names yet:
+        // the line is kept for the names to come, within the pens' limit.
+        const size_t lines = stickNames[set] > 0 ? stickNames[set] : kMaxLoadedPens;
+        const LONG last = static_cast<LONG>(lines - 1);
         read.selected[set] = std::clamp<LONG>(selected, 0, last);
     }
     legend = std::move(read);

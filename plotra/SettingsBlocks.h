@@ -54,7 +54,11 @@ bool SaveComponentBlock(IStream* stream, COLORREF background);
 bool LoadComponentBlock(IStream* stream, COLORREF& background);
 
 // The font block: the logical font (lfHeight in tenths of a point) and the
-// text colour. A loaded face name is cut to 31 characters.
+// text colour. A loaded face name is cut to 31 characters; a height beyond
+// kMaxFontSize either way fails the block, since text that big would push
+// every layout sum past the int range.
+constexpr LONG kMaxFontSize = 7200;
+bool IsValidFontSize(LONG tenths);
 struct FontBlock {
     LOGFONT logFont;
     COLORREF color = kDefaultColor;
@@ -114,9 +118,11 @@ bool LoadPlotAreaBlock(IStream* stream, PlotAreaBlock& plot);
 
 // The line legend's block after its text data block: per data set the
 // pens (colour, width) of its track lines, then of its stick lines, then
-// its selected stick line. A loaded list must have as many pens as the
-// legend's list has now (`pens`), widths are brought to 0 to 9 and the
-// selected line to the data set's stick names (`stickNames`).
+// its selected stick line. A loaded list has the pens the block counts,
+// whatever the legend has now (a host may load before it sets its data
+// sets), at most kMaxLoadedPens; widths are brought to 0 to 9 and the
+// selected line to the data set's stick names (`stickNames`), or to the
+// pens' limit while there are none.
 struct LinePen {
     COLORREF color = 0;
     int width = 1;
@@ -127,9 +133,9 @@ struct LineLegendBlock {
     std::array<int, 2> selected{};
 };
 constexpr int kMaxLineWidth = 9;
+constexpr DWORD kMaxLoadedPens = 1000;
 bool SaveLineLegendBlock(IStream* stream, const LineLegendBlock& legend);
-bool LoadLineLegendBlock(IStream* stream, const std::array<std::array<size_t, 2>, 2>& pens,
-                         const std::array<size_t, 2>& stickNames, LineLegendBlock& legend);
+bool LoadLineLegendBlock(IStream* stream, const std::array<size_t, 2>& stickNames, LineLegendBlock& legend);
 
 // The stick block of a stick legend: the scale, which must be one a stick
 // takes (finite and not zero).

@@ -17,6 +17,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -483,6 +484,23 @@ int CComboBox::SelectString(int startAfter, const std::string& text)
     if (index != CB_ERR)
         SetCurSel(index);
     return index;
+}
+
+// --- CSpinButtonCtrl ---
+
+bool CSpinButtonCtrl::Accepts(const QWidget* control) const
+{
+    return GetDialogControlKind(control) == DialogItemKind::Spin;
+}
+
+void CSpinButtonCtrl::SetRange(int minimum, int maximum)
+{
+    SetSpinRange(m_control.data(), minimum, maximum);
+}
+
+void CSpinButtonCtrl::GetRange(int& minimum, int& maximum) const
+{
+    std::tie(minimum, maximum) = GetSpinRange(m_control.data());
 }
 
 // --- CSliderCtrl ---

@@ -156,6 +156,17 @@ private:
     QSlider* Slider() const;
 };
 
+// A spin's arrows step the whole number of the edit before it, within
+// its range.
+class CSpinButtonCtrl : public CControlWnd {
+public:
+    void SetRange(int minimum, int maximum);
+    void GetRange(int& minimum, int& maximum) const;
+
+protected:
+    bool Accepts(const QWidget* control) const override;
+};
+
 // The typing rules of a dialog's edits: a limit on what the user types
 // (text set by code is never cut) and, optionally, digits only.
 void InstallEditTypingRules(QLineEdit* edit, bool digitsOnly);

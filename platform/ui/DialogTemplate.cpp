@@ -25,6 +25,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <QVariant>
 
 #include <algorithm>
@@ -44,6 +46,8 @@ const DialogItem kProgramLayouts[] = {
 const char* const kControlIdProperty = "ostrelControlId";
 const char* const kControlKindProperty = "ostrelControlKind";
 const char* const kRadioGroupProperty = "ostrelRadioGroup";
+const char* const kSpinMinimumProperty = "ostrelSpinMinimum";
+const char* const kSpinMaximumProperty = "ostrelSpinMaximum";
 
 struct LayoutTable {
     const DialogItem* items;
@@ -135,6 +139,43 @@ QWidget* MakeRadio(const QString& text, QWidget* owner, const QPointer<QWidget>&
     });
     QObject::connect(radio, &QAbstractButton::clicked, owner, [notifyTo, id] { Notify(notifyTo, id, BN_CLICKED); });
     return radio;
+}
+
+// Two stacked arrows; BuildControls ties them to the edit before them.
+QWidget* MakeSpin(QWidget* owner)
+{
+    auto* spin = new QWidget(owner);
+    auto* column = new QVBoxLayout(spin);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    for (Qt::ArrowType arrow : {Qt::UpArrow, Qt::DownArrow}) {
+        auto* button = new QToolButton(spin);
+        button->setArrowType(arrow);
+        button->setAutoRepeat(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+        column->addWidget(button);
+    }
+    SetSpinRange(spin, 0, 100);
+    return spin;
+}
+
+// The up arrow adds one to the edit's number, the down arrow takes one
+// off, within the spin's range; text that is no number starts from the
+// range's low end.
+void BindSpin(QWidget* spin, QLineEdit* edit)
+{
+    const auto arrows = spin->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly);
+    for (QToolButton* button : arrows) {
+        const int step = button->arrowType() == Qt::UpArrow ? 1 : -1;
+        QObject::connect(button, &QToolButton::clicked, edit, [spin, edit, step] {
+            const auto [low, high] = GetSpinRange(spin);
+            bool number = false;
+            const int now = edit->text().trimmed().toInt(&number);
+            const int next = number ? std::clamp(now + step, low, high) : low;
+            edit->setText(QString::number(next));
+        });
+    }
 }
 
 QWidget* MakeControl(const DialogItem& item, QWidget* owner)
@@ -243,6 +284,8 @@ QWidget* MakeControl(const DialogItem& item, QWidget* owner)
                          [notifyTo, id] { Notify(notifyTo, id, LBN_DBLCLK); });
         return list;
     }
+    case DialogItemKind::Spin:
+        return MakeSpin(owner);
     case DialogItemKind::Dialog:
         break;
     }
@@ -301,6 +344,10 @@ void BuildControls(const LayoutTable& table, UINT templateId, QWidget* owner)
         else
             label->setText(WithoutMnemonics(label->text()));
     }
+    for (std::size_t i = 1; i < built.size(); ++i)
+        if (items[i]->kind == DialogItemKind::Spin)
+            if (auto* edit = qobject_cast<QLineEdit*>(built[i - 1]))
+                BindSpin(built[i], edit);
     // Frames lie behind what they surround, whatever their place in the tab order.
     for (QWidget* control : built)
         if (qobject_cast<QGroupBox*>(control))
@@ -426,6 +473,21 @@ DialogItemKind GetDialogControlKind(const QWidget* control)
 {
     const QVariant v = control ? control->property(kControlKindProperty) : QVariant();
     return v.isValid() ? static_cast<DialogItemKind>(v.toInt()) : DialogItemKind::Dialog;
+}
+
+void SetSpinRange(QWidget* spin, int minimum, int maximum)
+{
+    if (!spin)
+        return;
+    spin->setProperty(kSpinMinimumProperty, std::min(minimum, maximum));
+    spin->setProperty(kSpinMaximumProperty, std::max(minimum, maximum));
+}
+
+std::pair<int, int> GetSpinRange(const QWidget* spin)
+{
+    if (!spin)
+        return {0, 0};
+    return {spin->property(kSpinMinimumProperty).toInt(), spin->property(kSpinMaximumProperty).toInt()};
 }
 
 std::vector<QAbstractButton*> GetRadioGroup(const QWidget* button)

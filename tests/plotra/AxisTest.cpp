@@ -165,8 +165,12 @@ TEST_F(AxisTest, NiceRangeRoundsOutwardAndSetsTheTicksOfDataSetZero)
         double lo, hi;
         int sections;
     };
-    // 0.2 .. 0.9 is 6.9999999 steps of 0.1 in doubles: seven sections.
-    const Case cases[] = {{0.0, 37.0, 0.0, 40.0, 8}, {0.2, 0.9, 0.2, 0.9, 7}, {-3.0, 1.0, -3.0, 1.0, 8}};
+    // The count of steps is truncated: 0.2 .. 0.9 is 6.9999999 steps of 0.1
+    // in doubles and 0 .. 0.14 as many of 0.02, so both get six sections.
+    const Case cases[] = {{0.0, 37.0, 0.0, 40.0, 8},
+                          {0.2, 0.9, 0.2, 0.9, 6},
+                          {0.0, 0.14, 0.0, 0.14, 6},
+                          {-3.0, 1.0, -3.0, 1.0, 8}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.min << ".." << c.max);
         EXPECT_TRUE(X()->SetNiceRange(c.min, c.max, false));

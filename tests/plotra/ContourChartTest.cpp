@@ -5,7 +5,10 @@
 #include "plotra/ContourChart.h"
 
 #include "platform/ui/DC.h"
+#include "platform/Stream.h"
 #include "plotra/PlotraApp.h"
+#include "plotra/Resource.h"
+#include "plotra/SettingsBlocks.h"
 #include "tests/plotra/ContourTestChart.h"
 
 #include <QImage>
@@ -291,18 +294,9 @@ TEST_F(ContourChartTest, TheBackBufferGetsTheSameCellsAsTheRecording)
     chart->GetPlotArea()->GetAxis(0, 0)->SetRange(0.0, 300.0, false);
     chart->GetPlotArea()->GetAxis(1, 0)->SetRange(0.0, 40.0, false);
     // The chart's own back buffer, as its paint makes it.
-    CClientDC screen(chart);
-    CDC memory;
-    CBitmap bitmap;
-    ASSERT_TRUE(memory.CreateCompatibleDC(&screen));
-    ASSERT_TRUE(bitmap.CreateCompatibleBitmap(&screen, 500, 360));
-    memory.SelectObject(&bitmap);
-    const COLORREF background = RGB(1, 2, 3);
-    memory.FillSolidRect(0, 0, 500, 360, background);
-    chart->InvalidateLayout();
-    chart->Draw(&memory);
+    const QImage image = DrawInBackBuffer(chart, RGB(1, 2, 3));
+    ASSERT_EQ(image.size(), QSize(500, 360));
     const RECT plot = *chart->GetPlotAreaObject()->GetRect();
-    const QImage image = bitmap.GetImage()->copy();
 
     // The same layout on a recording context with the screen's metrics is
     // not given, so the recording is made after the chart is laid out for
@@ -326,6 +320,78 @@ TEST_F(ContourChartTest, TheBackBufferGetsTheSameCellsAsTheRecording)
     // Nothing outside the plot's clip was touched by the cells.
     const QRgb outside = image.pixel(plot.right + 3, plot.top + 5);
     EXPECT_NE(RGB(qRed(outside), qGreen(outside), qBlue(outside)), ShadeColor(chart, 299 + 5));
+}
+
+TEST_F(ContourChartTest, DeepZoomAndFarRangesStillPaintEveryPlotPixel)
+{
+    // Ranges so narrow that a cell's edges lie billions of pixels outside
+    // the plot on both sides, beyond what a pixel coordinate holds.
+    struct Case {
+        const char* name;
+        int zoomsIn;
+        // A range loaded from a stream for orientation `axis` (-1: none).
+        int axis;
+        double from;
+        double to;
+    };
+    const Case cases[] = {
+        {"40 Zoom X In", 40, -1, 0.0, 0.0},
+        {"far X range from a stream", 0, 0, 150.2, 150.2 + 1e-7},
+        {"far Y range from a stream", 0, 1, 20.3, 20.3 + 1e-7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // 300 profiles of 40 bins, each cell 2 x 10 px before the zoom.
+        const auto showAll = [](Plotra::CContourChart* chart) {
+            chart->GetPlotArea()->GetAxis(0, 0)->SetRange(-0.5, 299.5, false);
+            chart->GetPlotArea()->GetAxis(1, 0)->SetRange(0.0, 40.0, false);
+        };
+        auto* chart = Make(600, 400);
+        ASSERT_NE(chart, nullptr);
+        AddShadedProfiles(chart, 300, 40);
+        showAll(chart);
+        for (int i = 0; i < c.zoomsIn; ++i)
+            chart->SendMessage(WM_COMMAND, Plotra::ID_ZOOM_X_IN);
+        if (c.axis >= 0) {
+            auto* source = Make(600, 400);
+            ASSERT_NE(source, nullptr);
+            showAll(source);
+            source->GetPlotArea()->GetAxis(c.axis, 0)->SetRange(c.from, c.to, false);
+            CMemoryStream saved;
+            ASSERT_TRUE(source->SaveSettings(&saved, Plotra::SETTINGS_AXIS_RANGES));
+            CMemoryStream in(saved.Bytes());
+            ASSERT_TRUE(chart->LoadSettings(&in));
+            source->DestroyWindow();
+        }
+        const std::vector<COLORREF>& table = chart->GetBarLegendObject()->GetColorTable();
+        const std::set<COLORREF> shades(table.begin(), table.end());
+
+        // In the back buffer, every pixel of the plot shows a cell.
+        const QImage image = DrawInBackBuffer(chart, RGB(1, 2, 3));
+        const RECT plot = *chart->GetPlotAreaObject()->GetRect();
+        ASSERT_GT(plot.right - plot.left, 0);
+        int unpainted = 0;
+        for (LONG y = plot.top; y < plot.bottom; ++y)
+            for (LONG x = plot.left; x < plot.right; ++x) {
+                const QRgb p = image.pixel(x, y);
+                unpainted += shades.count(RGB(qRed(p), qGreen(p), qBlue(p))) == 0;
+            }
+        EXPECT_EQ(unpainted, 0);
+
+        // Through PatBlt, as printing and recordings fill: the cells cover
+        // the plot too.
+        RecordingDC dc;
+        chart->Draw(&dc);
+        ASSERT_EQ(*chart->GetPlotAreaObject()->GetRect(), plot);
+        const LONG width = plot.right - plot.left, height = plot.bottom - plot.top;
+        std::vector<bool> covered(static_cast<size_t>(width * height));
+        for (const DrawCall& cell : CellFills(dc, plot))
+            for (LONG y = std::max(cell.rect.top, plot.top); y < std::min(cell.rect.bottom, plot.bottom); ++y)
+                for (LONG x = std::max(cell.rect.left, plot.left); x < std::min(cell.rect.right, plot.right); ++x)
+                    covered[static_cast<size_t>((y - plot.top) * width + (x - plot.left))] = true;
+        EXPECT_EQ(std::count(covered.begin(), covered.end(), false), 0);
+        chart->DestroyWindow();
+    }
 }
 
 TEST_F(ContourChartTest, TheTooltipNamesThePositionTheBinAndTheValue)

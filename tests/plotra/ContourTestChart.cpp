@@ -54,6 +54,22 @@ std::vector<DrawCall> ContourChartTest::CellFills(const RecordingDC& dc, const R
     return out;
 }
 
+QImage ContourChartTest::DrawInBackBuffer(Plotra::CContourChart* chart, COLORREF background)
+{
+    RECT client;
+    chart->GetClientRect(&client);
+    CClientDC screen(chart);
+    CDC memory;
+    CBitmap bitmap;
+    if (!memory.CreateCompatibleDC(&screen) || !bitmap.CreateCompatibleBitmap(&screen, client.right, client.bottom))
+        return QImage();
+    memory.SelectObject(&bitmap);
+    memory.FillSolidRect(0, 0, client.right, client.bottom, background);
+    chart->InvalidateLayout();
+    chart->Draw(&memory);
+    return bitmap.GetImage()->copy();
+}
+
 void ContourChartTest::AddShadedProfiles(Plotra::CContourChart* chart, int count, int bins)
 {
     Plotra::IBarLegend* legend = chart->GetBarLegend();

@@ -8,6 +8,8 @@
 #include "tests/support/gui/GuiTest.h"
 #include "tests/support/gui/RecordingDC.h"
 
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -28,6 +30,9 @@ protected:
     static RECT SizePlot(Plotra::CContourChart* chart, int width, int height);
     // The fills of the cells: those clipped to the plot.
     static std::vector<DrawCall> CellFills(const RecordingDC& dc, const RECT& plot);
+    // The chart drawn, laid out anew, into a back buffer of its client size
+    // as its paint makes one, filled with `background` first.
+    static QImage DrawInBackBuffer(Plotra::CContourChart* chart, COLORREF background);
 
     // Profiles 0 to count - 1 at x = their index, `bins` bins of 1 from 0,
     // bin j of profile i holding Shade(i + j); the legend maps 0 to 61 over

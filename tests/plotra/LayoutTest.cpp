@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <vector>
 
 namespace {
@@ -124,6 +126,11 @@ TEST_F(LayoutTest, SizeRectToRangeNarrowsThePlotKeepingItsCorner)
     plot->GetAxis(1, 0)->SetRange(0, 400, false);
     chart->LayOut(&dc);
     EXPECT_EQ(*chart->GetPlotAreaObject()->GetRect(), (RECT{0, 0, 100, 400}));
+    // The new width is truncated before it is compared: 400.5 is 400, not
+    // wider than the plot, so the height stays.
+    plot->GetAxis(1, 0)->SetRange(0, 99.875, false);
+    chart->LayOut(&dc);
+    EXPECT_EQ(*chart->GetPlotAreaObject()->GetRect(), (RECT{0, 0, 400, 400}));
 }
 
 TEST_F(LayoutTest, PrintablePageLessMarginsInThousandthsOfAnInch)
@@ -146,6 +153,15 @@ TEST_F(LayoutTest, PrintablePageLessMarginsInThousandthsOfAnInch)
     // 600 x 500 / 1000 = 300 and 300 x 1000 / 1000 = 300; 600 x 250 / 1000
     // = 150; 300 x 333 / 1000 = 99.9, truncated.
     EXPECT_EQ(page, (RECT{300 - 150, 300 - 120, 5100 - 150 - 150, 6900 - 99 - 120}));
+    // Margins of a whole int's thousandths of an inch: the products are
+    // taken in 64 bits and give an empty page, not a wrapped one.
+    const long long most = std::numeric_limits<LONG>::max();
+    const RECT huge{static_cast<LONG>(most), static_cast<LONG>(most), static_cast<LONG>(most),
+                    static_cast<LONG>(most)};
+    Plotra::GetPrintableRect(&printer, &huge, &page);
+    EXPECT_EQ(page, (RECT{static_cast<LONG>(600 * most / 1000 - 150), static_cast<LONG>(300 * most / 1000 - 120),
+                          static_cast<LONG>(5100 - 600 * most / 1000 - 150),
+                          static_cast<LONG>(6900 - 300 * most / 1000 - 120)}));
 }
 
 } // namespace

@@ -403,10 +403,9 @@ TEST_F(LineLegendBlockTest, HostileBlocksFailOrAreBroughtIntoRange)
         EXPECT_EQ(*m_legend->GetColors(0, 0), (std::vector<COLORREF>{0x112233, 0x445566}));
         EXPECT_EQ(*m_legend->GetWidths(1, 0), (std::vector<int>{3, 0, 9}));
     };
-    // Another version; pen counts other than the legend's (one more, one
-    // less, a huge one).
+    // Another version; pen counts above the limit (one more, a huge one).
     for (const auto& [word, value] : std::vector<std::pair<size_t, DWORD>>{
-             {0, 2}, {1, 3}, {1, 1}, {1, 0xFFFFFFFF}, {6, 2}, {17, 1}}) {
+             {0, 2}, {1, Plotra::kMaxLoadedPens + 1}, {1, 0xFFFFFFFF}, {6, 0x80000000u}, {17, 1001}}) {
         EXPECT_FALSE(Load(*m_legend, patched(word, value))) << word << " " << value;
         pensUnchanged();
     }
@@ -427,6 +426,45 @@ TEST_F(LineLegendBlockTest, HostileBlocksFailOrAreBroughtIntoRange)
     EXPECT_EQ(*m_legend->GetWidths(0, 0), (std::vector<int>{9, 0}));
     EXPECT_EQ(m_legend->GetSelectedLine(0), 2);
     EXPECT_EQ(m_legend->GetSelectedLine(1), 0);
+}
+
+// The block says how many pens each list has; a host may load its
+// settings before it fills its data sets, or with other line counts.
+TEST_F(LineLegendBlockTest, ReadsThePensTheBlockCountsWhateverTheLegendHas)
+{
+    Fill(*m_legend);
+    const std::vector<BYTE> bytes = Saved(*m_legend);
+
+    CLineLegend fresh(m_chart, Plotra::IDS_LEGEND, 6);
+    ASSERT_TRUE(Load(fresh, bytes));
+    EXPECT_EQ(*fresh.GetColors(0, 0), (std::vector<COLORREF>{0x112233, 0x445566}));
+    EXPECT_EQ(*fresh.GetWidths(1, 0), (std::vector<int>{3, 0, 9}));
+    EXPECT_EQ(*fresh.GetStyles(1, 0), (std::vector<int>{PS_DASHDOT, PS_DASHDOTDOT, PS_DASH}));
+    EXPECT_EQ(*fresh.GetColors(0, 1), std::vector<COLORREF>{0x778899});
+    EXPECT_TRUE(fresh.GetColors(1, 1)->empty());
+    EXPECT_EQ(fresh.GetSelectedLine(0), 2) << "kept for the stick names to come";
+    EXPECT_EQ(Saved(fresh), bytes);
+
+    // A legend with other counts (one track line more, no stick lines)
+    // takes the block's.
+    static const char* const names[] = {"x", "y", "z"};
+    static const COLORREF colors[] = {1, 2, 3};
+    CLineLegend other(m_chart, Plotra::IDS_LEGEND, 6);
+    other.SetLines(3, names, colors, nullptr, 0, 0, false);
+    ASSERT_TRUE(Load(other, bytes));
+    EXPECT_EQ(*other.GetColors(0, 0), (std::vector<COLORREF>{0x112233, 0x445566}));
+    EXPECT_EQ(other.GetColors(1, 0)->size(), 3u);
+    EXPECT_EQ(*other.GetNames(0, 0), (std::vector<std::string>{"x", "y", "z"})) << "names are not stored";
+
+    // The largest count still loads.
+    Plotra::LineLegendBlock most;
+    most.pens[1][1].assign(Plotra::kMaxLoadedPens, Plotra::LinePen{0x0000FF, 2});
+    CMemoryStream stream;
+    ASSERT_TRUE(m_legend->CTextComponentData::Save(&stream));
+    ASSERT_TRUE(Plotra::SaveLineLegendBlock(&stream, most));
+    ASSERT_TRUE(Load(fresh, stream.Bytes()));
+    EXPECT_EQ(fresh.GetColors(1, 1)->size(), Plotra::kMaxLoadedPens);
+    EXPECT_TRUE(fresh.GetColors(0, 0)->empty());
 }
 
 } // namespace

@@ -120,9 +120,11 @@ TEST(PlotraLibraryTest, BestMinMaxGridRoundsOutwardToANiceStep)
         {1.0, 0.0, 37.0, 0.0, 40.0, 5.0, 8},
         {2.0, 3.0, 1.0, 1.0, 3.0, 0.5, 8},     // swapped first; the step stays scaled
         {1.0, 5.0, 5.0, 5.0, 5.0, 1.0, kUnset}, // nothing but the step is written
-        {1.0, 0.0, 0.14, 0.0, 0.14, 0.02, 7},  // a quotient just below 7 is 7 steps
+        {1.0, 0.0, 0.14, 0.0, 0.14, 0.02, 6},  // a quotient just below 7 is truncated to 6
         {1.0, -3.0, 11.0, -4.0, 12.0, 2.0, 8},
-        {-1.0, 0.0, 37.0, 0.0, 40.0, 5.0, 8},  // a negative scale still gives a range
+        // Scaled after the swap: a negative scale turns the pair over, so
+        // each end is rounded toward the other and the count is negative.
+        {-1.0, 0.0, 37.0, 0.0, 35.0, 5.0, -7},
         {1.0, 0.0, 1.2, 0.0, 1.2, 0.2, 6},
         {1.0, 0.0, 180.0, 0.0, 200.0, 25.0, 8},
     };

@@ -352,6 +352,35 @@ TEST_F(SettingsStreamTest, HostileBlocksFailAndChangeNothingOfTheirBlock)
     EXPECT_EQ(Saved(chart, 3), DefaultChart(3, nullptr, "%.0f", std::string(31, 'W')));
 }
 
+// A font height far beyond any text would overflow the layout sums.
+TEST_F(SettingsStreamTest, AFontHeightBeyondTheBoundFailsTheLoadAndSetSizeClampsIt)
+{
+    Offsets at;
+    const std::vector<BYTE> good = DefaultChart(3, &at);
+    const std::size_t height = at.titleBlock + 4 * 4;
+    TestChart* chart = Make();
+    const struct {
+        LONG tenths;
+        bool loads;
+    } cases[] = {{0x7FFFFFFF, false}, {LONG{-0x7FFFFFFF} - 1, false}, {Plotra::kMaxFontSize + 1, false},
+                 {-Plotra::kMaxFontSize - 1, false}, {Plotra::kMaxFontSize, true}, {-Plotra::kMaxFontSize, true},
+                 {95, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tenths);
+        chart->GetTitle()->GetFont()->SetSize(120);
+        std::vector<BYTE> bytes = good;
+        Patch(bytes, height, c.tenths);
+        EXPECT_EQ(Load(chart, bytes), c.loads);
+        EXPECT_EQ(chart->GetTitle()->GetFont()->GetSize(), c.loads ? c.tenths : 120);
+    }
+    Plotra::IFont* font = chart->GetTitle()->GetFont();
+    for (const auto& [asked, kept] : std::vector<std::pair<int, int>>{
+             {0x7FFFFFFF, Plotra::kMaxFontSize}, {-0x7FFFFFFF - 1, -Plotra::kMaxFontSize}, {7200, 7200}, {95, 95}}) {
+        font->SetSize(asked);
+        EXPECT_EQ(font->GetSize(), kept) << asked;
+    }
+}
+
 TEST_F(SettingsStreamTest, AnotherChartVersionFailsBeforeTheToolbar)
 {
     TestChart* chart = Make();

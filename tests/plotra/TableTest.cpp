@@ -147,6 +147,28 @@ TEST_F(TableTest, ASpanBelowOneIsRefusedAndMeasuringStaysSound)
     EXPECT_EQ(m_table.GetCell(-1), nullptr);
 }
 
+// Pixel edges of cells far right or down are taken in 64 bits: they stop
+// well inside the int range instead of wrapping, and drawing them adds
+// nothing past it.
+TEST_F(TableTest, CellsBeyondTheIntRangeOfPixelsStopAtAFarEdge)
+{
+    const int last = std::numeric_limits<int>::max();
+    CCell* wide = Add(last - 1, 1);
+    wide->SetString("wide");
+    CCell* far = Add(1, last - 1);
+    far->SetString("far");
+    ASSERT_NE(far, nullptr);
+    const SIZE grid = LayOut();
+    const LONG edge = std::numeric_limits<LONG>::max() / 4;
+    EXPECT_EQ(wide->GetRect(), (RECT{0, 0, edge, grid.cy}));
+    EXPECT_EQ(far->GetRect(), (RECT{edge, 0, edge, edge}));
+    RecordingDC printer(testsupport::RecordingScreenCaps(), true);
+    Draw(printer, grid, 0, last);
+    SIZE extent{};
+    m_table.DrawCells(&m_dc, POINT{0, 0}, grid, &m_label, &m_data, 0, last, &extent);
+    EXPECT_LE(extent.cx, edge + grid.cx);
+}
+
 TEST_F(TableTest, TheFirstNumberChoosesTheFormatByItsType)
 {
     struct Case {

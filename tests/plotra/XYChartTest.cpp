@@ -5,6 +5,7 @@
 
 #include "plotra/XYChart.h"
 
+#include "platform/Stream.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/ListBox.h"
@@ -376,6 +377,33 @@ TEST_F(StickChartTest, ScaleSticksCommandsHalveOrDoubleTheScaleOfBothDataSets)
     EXPECT_EQ(std::vector<int>(commands.end() - 4, commands.end()),
               (std::vector<int>{static_cast<int>(Plotra::ID_STICKS_UP), static_cast<int>(Plotra::ID_STICKS_DOWN), 0,
                                 static_cast<int>(Plotra::ID_SHOW_PROPERTIES)}));
+}
+
+// A host restores the settings of a new chart before it fills its data
+// sets: every block after the line legend is read too.
+TEST_F(StickChartTest, ASavedStreamLoadsIntoAFreshChartBeforeItsDataSets)
+{
+    SinglePenThreeSticks();
+    m_chart->GetStick(0)->SetScale(2.5);
+    m_chart->GetTitle()->GetFont()->SetSize(140);
+    m_chart->GetTitle()->SetVisible(false);
+    CMemoryStream saved;
+    ASSERT_TRUE(m_chart->SaveSettings(&saved, 3));
+
+    auto* fresh = MakeKind<CXYStickChart>();
+    ASSERT_NE(fresh, nullptr);
+    CMemoryStream stream(saved.Bytes());
+    ASSERT_TRUE(fresh->LoadSettings(&stream));
+    EXPECT_EQ(stream.Position(), saved.Bytes().size());
+    EXPECT_EQ(fresh->GetStick(0)->GetScale(), 2.5);
+    EXPECT_EQ(fresh->GetTitle()->GetFont()->GetSize(), 140);
+    EXPECT_FALSE(fresh->GetTitle()->IsVisible());
+    // Filled afterwards, it draws its sticks with the pen it was given.
+    m_chart = fresh;
+    SinglePenThreeSticks();
+    RecordingDC dc;
+    Drawn(fresh, dc);
+    EXPECT_FALSE(LinesOf(dc, kStick).empty());
 }
 
 TEST_F(StickChartTest, TheTooltipJoinsBothDataSetsWithOneBlank)

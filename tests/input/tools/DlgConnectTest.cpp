@@ -18,6 +18,10 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 using testing::ElementsAre;
 using testsupport::FakeClock;
 using testsupport::FakeSerialInstrument;
@@ -162,7 +166,14 @@ TEST(DlgConnectTest, AutoDetectFindsTheInstrumentAndConnects)
     });
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(dialog.m_nBaudRate, 9600);
-    EXPECT_THAT(instrument.Commands(), ElementsAre("CB?\n", "CB411\n", "CK\n", "CB411\r", "CK\n"));
+    // A loaded machine can let a probe's period run out before its reply is read, so the
+    // search may probe again: the probes come first, then the found instrument is set up.
+    std::vector<std::string> commands = instrument.Commands();
+    const auto probes =
+        std::find_if(commands.begin(), commands.end(), [](const std::string& c) { return c != "CB?\n"; });
+    EXPECT_NE(probes, commands.begin());
+    commands.erase(commands.begin(), probes);
+    EXPECT_THAT(commands, ElementsAre("CB411\n", "CK\n", "CB411\r", "CK\n"));
 }
 
 TEST(DlgAutoConnectTest, ShowsTheSettingTriedAndCancelStopsTheSearch)
