@@ -71,17 +71,16 @@ std::int64_t FakeClock::MonotonicMs()
 
 std::chrono::nanoseconds FakeClock::RealWait(DWORD ms)
 {
-    std::lock_guard lock(m_lock);
-    if (m_speedUp <= 0.0)
+    const double speedUp = m_speedUp.load();
+    if (speedUp <= 0.0)
         return std::chrono::nanoseconds(0);
-    return std::chrono::nanoseconds(static_cast<std::int64_t>(ms * 1e6 / m_speedUp));
+    return std::chrono::nanoseconds(static_cast<std::int64_t>(ms * 1e6 / speedUp));
 }
 
 void FakeClock::WaitTimedOut(DWORD ms)
 {
-    std::lock_guard lock(m_lock);
-    if (m_speedUp <= 0.0 && ms != INFINITE)
-        m_advanced += ms;
+    if (m_speedUp.load() <= 0.0 && ms != INFINITE)
+        Advance(ms);
 }
 
 } // namespace testsupport

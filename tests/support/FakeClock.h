@@ -39,7 +39,8 @@ private:
     std::int64_t ElapsedLocked() const;
 
     mutable std::mutex m_lock;
-    double m_speedUp;
+    // Read without the lock by every wait.
+    std::atomic<double> m_speedUp;
     std::chrono::steady_clock::time_point m_realStart;
     std::int64_t m_wallStart;
     std::int64_t m_advanced = 0;
