@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <unordered_map>
 
 namespace {
 
@@ -445,16 +446,88 @@ QWidget* BuildPageFromTemplate(UINT templateId, QWidget* parent)
     return page;
 }
 
+namespace {
+
+// The controls of one dialog by id: for each id the first child with it, as
+// a scan of the children finds it. Tables write dozens of boxes for every
+// ensemble, so a look-up must not scan the children and read a property of
+// each. The index is built anew when children came or went or a control got
+// an id since it was built.
+class ControlIndex final : public QObject {
+public:
+    static ControlIndex& Of(const QWidget* dialog)
+    {
+        auto& all = Indexes();
+        const auto it = all.find(dialog);
+        return it != all.end() ? *it->second : *new ControlIndex(const_cast<QWidget*>(dialog));
+    }
+    static void MarkStale(const QWidget* dialog)
+    {
+        auto& all = Indexes();
+        if (const auto it = all.find(dialog); it != all.end())
+            it->second->m_stale = true;
+    }
+
+    ~ControlIndex() override { Indexes().erase(m_dialog); }
+
+    QWidget* Find(int id)
+    {
+        if (!m_stale) {
+            const auto it = m_controls.find(id);
+            QWidget* control = it != m_controls.end() ? it->second.data() : nullptr;
+            if (control && control->parentWidget() == m_dialog)
+                return control;
+            if (it == m_controls.end())
+                return nullptr;
+        }
+        Rebuild();
+        const auto it = m_controls.find(id);
+        return it != m_controls.end() ? it->second.data() : nullptr;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_dialog && (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildRemoved))
+            m_stale = true;
+        return false;
+    }
+
+private:
+    explicit ControlIndex(QWidget* dialog) : QObject(dialog), m_dialog(dialog)
+    {
+        dialog->installEventFilter(this);
+        Indexes().emplace(dialog, this);
+    }
+
+    // GUI thread only, as the dialogs.
+    static std::unordered_map<const QWidget*, ControlIndex*>& Indexes()
+    {
+        static std::unordered_map<const QWidget*, ControlIndex*> all;
+        return all;
+    }
+
+    void Rebuild()
+    {
+        m_controls.clear();
+        for (QWidget* child : m_dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            const QVariant v = child->property(kControlIdProperty);
+            if (v.isValid())
+                m_controls.emplace(v.toInt(), child);
+        }
+        m_stale = false;
+    }
+
+    const QWidget* m_dialog;
+    std::unordered_map<int, QPointer<QWidget>> m_controls;
+    bool m_stale = true;
+};
+
+} // namespace
+
 QWidget* FindDialogControl(const QWidget* dialog, int id)
 {
-    if (!dialog)
-        return nullptr;
-    for (QWidget* child : dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        const QVariant v = child->property(kControlIdProperty);
-        if (v.isValid() && v.toInt() == id)
-            return child;
-    }
-    return nullptr;
+    return dialog ? ControlIndex::Of(dialog).Find(id) : nullptr;
 }
 
 int GetDialogControlId(const QWidget* control)
@@ -465,8 +538,10 @@ int GetDialogControlId(const QWidget* control)
 
 void SetDialogControlId(QWidget* control, int id)
 {
-    if (control)
-        control->setProperty(kControlIdProperty, id);
+    if (!control)
+        return;
+    control->setProperty(kControlIdProperty, id);
+    ControlIndex::MarkStale(control->parentWidget());
 }
 
 DialogItemKind GetDialogControlKind(const QWidget* control)
