@@ -23,6 +23,7 @@
 #include "plotra/XYChart.h"
 #include "tests/support/gui/GuiTest.h"
 
+#include <QCoreApplication>
 #include <QWidget>
 
 #include <algorithm>
@@ -328,5 +329,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(Saved(chart.window, 15) == saved);
     }
     Exercise(chart.window);
+    // What the chart posted or asked to repaint is handled as the
+    // program's event loop would, instead of piling up.
+    QCoreApplication::processEvents();
     return 0;
 }
