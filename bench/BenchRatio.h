@@ -4,6 +4,11 @@
 // else its last run. The benchmark programs print the ratio of two
 // benchmarks measured in the same run from it. A benchmark with arguments
 // is found by its name with them ("BM_Plot/3").
+//
+// RunBenchmarks repeats every benchmark 5 times and interleaves the
+// repetitions of all of them in a random order unless the command line says
+// otherwise, so that a ratio is of two medians taken over the same stretch
+// of a shared machine's load.
 
 #include <benchmark/benchmark.h>
 
@@ -82,10 +87,24 @@ inline void UseOffscreenUnlessSet()
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
 }
 
-// Runs the benchmarks the command line selects through the reporter; false
-// for a command line with arguments the library does not know.
+// Runs the benchmarks the command line selects through the reporter, each
+// repeated and the repetitions interleaved unless the command line sets
+// them; false for a command line with arguments the library does not know.
 inline bool RunBenchmarks(int argc, char** argv, CMedianReporter& reporter)
 {
+    // The defaults go first: a flag given later on the command line wins.
+    static char repetitions[] = "--benchmark_repetitions=5";
+    static char interleaving[] = "--benchmark_enable_random_interleaving=true";
+    static char aggregates[] = "--benchmark_display_aggregates_only=true";
+    std::vector<char*> args;
+    args.push_back(argc > 0 ? argv[0] : nullptr);
+    for (char* flag : {repetitions, interleaving, aggregates})
+        args.push_back(flag);
+    for (int i = 1; i < argc; ++i)
+        args.push_back(argv[i]);
+    args.push_back(nullptr);
+    argc = static_cast<int>(args.size()) - 1;
+    argv = args.data();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return false;

@@ -42,6 +42,8 @@ public:
     // Fields; 0 when unbound, setters do nothing when unbound.
     BYTE GetCpuVersion() const { return Byte(2); }
     WORD GetSystemConfig() const { return Word(4); }
+    // Bit 7 of the system configuration: the transducer faces the surface.
+    bool IsUpLooking() const { return (GetSystemConfig() & 0x80) != 0; }
     BYTE GetBeamCount() const { return Byte(8); }
     BYTE GetBinCount() const { return Byte(9); }
     WORD GetPingsPerEnsemble() const { return Word(10); }

@@ -94,9 +94,10 @@ bool CAdcp::CreateDevices(AdcpCreateArgs& args, std::string& error)
     }
 
     if (args.asciiOutput) {
+        // An output that does not open costs the recording nothing: it is
+        // shown, logged and tried again while the thread runs.
         m_pAsciiOutput = std::move(args.asciiOutput);
-        if (!m_pAsciiOutput->Open(error))
-            return false;
+        m_pAsciiOutput->Start(args.name);
     }
 
     m_bSimulation = opts.AdcpSimCollectionType == ADCP_SIM_FILE;
@@ -356,6 +357,8 @@ void CAdcp::Run()
     m_nState = m_bSimulation ? ADCP_STATE_SIMULATE : ADCP_STATE_SETUP;
     m_nNextState = ADCP_STATE_SETUP;
     while (!IsStopRequested()) {
+        if (m_pAsciiOutput)
+            m_pAsciiOutput->Retry();
         switch (m_nState) {
         case ADCP_STATE_LOG_MESSAGE: LogMessage(); break;
         case ADCP_STATE_SETUP: Setup(); break;

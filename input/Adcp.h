@@ -93,8 +93,9 @@ public:
 
     // Opens the raw files, the ASCII output and the link (or the simulation
     // file) and starts the thread. False, after the message box
-    // "CAdcp::Create: ..." and with everything closed again, when any of
-    // them fails; the caller then deletes the object. Once started the
+    // "CAdcp::Create: ..." and with everything closed again, when a raw file,
+    // the link or the thread fails (the ASCII output is only retried); the
+    // caller then deletes the object. Once started the
     // object deletes itself when the stop event ends it.
     bool Create(AdcpCreateArgs args);
     void Run() override;

@@ -342,19 +342,140 @@ bool CEnsComIO::Send(const std::string& command, int timeoutMs)
     return SendCommand(command.c_str(), timeoutMs);
 }
 
-bool CEnsComIO::FailRegionA()
+namespace {
+
+// A failure of the commands the options choose is shown with this prefix;
+// one of the commands every run needs without it.
+constexpr std::string_view kOptionsFailurePrefix = "***";
+constexpr std::string_view kRunFailurePrefix = "";
+
+using SetupCommands = std::vector<AdcpSetupCommand>;
+
+// The processing mode of one bandwidth: the log line and the commands. No
+// log line: the instrument's mode is left as it is.
+struct ProcessingMode {
+    const char* log = nullptr;
+    SetupCommands commands;
+};
+
+// What the set-up sends differently per model.
+struct ModelSetup {
+    int model = 0;
+    // "PS3" reads the beam correction matrix before anything is set.
+    bool readsBeamMatrix = false;
+    // The bottom-track switch and range may fail on this model.
+    bool lenientBottomTrack = false;
+    ProcessingMode high;
+    ProcessingMode low;
+    // The profile commands: "WD1111000001" first, the "Z" set after.
+    bool selectsProfileData = false;
+    bool setsSecondProfile = false;
+};
+
+constexpr const char* kTolmarHigh = "-->Setting TolMar high resolution mode...\r\n";
+constexpr const char* kCaspenTolmarLow = "-->Setting Caspen/TolMar low resolution mode...\r\n";
+
+// The TolMar family's mode: the "WM" mode matters only for the long range.
+ProcessingMode TolmarMode(bool high, const char* mode, bool strict)
 {
-    m_strLastMessage = "***Error sending command '" + m_strCurrentCommand + "'!  Response=\r\n" +
-                       std::string(GetResponse()) + "\r\n";
-    Log(m_strLastMessage);
-    m_nErrorFlag = 1;
-    return false;
+    return {high ? kTolmarHigh : kCaspenTolmarLow,
+        {{"WP1", strict}, {mode, !high}, {high ? "WB0" : "WB1", strict}, {high ? "WV480" : "WV330", strict}}};
 }
 
-bool CEnsComIO::FailRegionB()
+// The second profile's mode follows the first; its failure is not checked.
+ProcessingMode WithSecondProfile(ProcessingMode mode, bool high)
 {
-    m_strLastMessage =
-        "Error sending command '" + m_strCurrentCommand + "'!  Response=\r\n" + std::string(GetResponse()) + "\r\n";
+    for (const char* command : {"ZM2", high ? "ZB0" : "ZB1", high ? "ZV480" : "ZV330"})
+        mode.commands.push_back({command, false});
+    return mode;
+}
+
+// Models without a row get no processing mode and no special command.
+const ModelSetup& SetupOf(int model)
+{
+    static const ModelSetup kSetups[] = {
+        {.model = ADCP_MODEL_KELVANE,
+            .lenientBottomTrack = true,
+            .high = {"-->Setting Kelvane high resolution mode...\r\n", {{"WP1"}, {"NP0"}}},
+            .low = {"-->Setting Kelvane low resolution mode...\r\n", {{"WP0"}, {"NP1"}}}},
+        {.model = ADCP_MODEL_CASPEN,
+            .readsBeamMatrix = true,
+            .high = {"-->Setting Caspen high resolution mode...\r\n", {{"WP1"}, {"WM1"}, {"WB0"}, {"WV650"}}},
+            .low = {kCaspenTolmarLow, {{"WP1"}, {"WM1"}, {"WB1"}, {"WV330"}}}},
+        {.model = ADCP_MODEL_TOLMAR,
+            .readsBeamMatrix = true,
+            .lenientBottomTrack = true,
+            .high = TolmarMode(true, "WM1", true),
+            .low = TolmarMode(false, "WM1", true)},
+        {.model = ADCP_MODEL_PELLIN,
+            .readsBeamMatrix = true,
+            .high = TolmarMode(true, "WM1", false),
+            .low = TolmarMode(false, "WM1", false)},
+        {.model = ADCP_MODEL_TOLMAR2,
+            .readsBeamMatrix = true,
+            .high = WithSecondProfile(TolmarMode(true, "WM2", true), true),
+            .low = WithSecondProfile(TolmarMode(false, "WM2", true), false),
+            .selectsProfileData = true,
+            .setsSecondProfile = true},
+        {.model = ADCP_MODEL_CORVANEV,
+            .readsBeamMatrix = true,
+            .lenientBottomTrack = true,
+            .high = TolmarMode(true, "WM2", true),
+            .low = TolmarMode(false, "WM2", true),
+            .selectsProfileData = true},
+        {.model = ADCP_MODEL_DELMIN, .high = TolmarMode(true, "WM1", true), .low = {}},
+    };
+    static const ModelSetup kOther;
+    for (const ModelSetup& setup : kSetups) {
+        if (setup.model == model)
+            return setup;
+    }
+    return kOther;
+}
+
+SetupCommands BottomTrackCommands(const COptions& o, bool lenient)
+{
+    if (!o.BtmTrkEnable)
+        return {{"BP0", !lenient}, {"TP000000"}};
+    return {{"BP1", !lenient}, {FormatText("BX%d", RoundToInt(o.MaxRange * 10.0)), !lenient},
+        {TimePerPingCommand(o.ADCPTimeBetweenEnsembles)}};
+}
+
+SetupCommands ProfileCommands(const COptions& o, const ModelSetup& setup, char set)
+{
+    const int bins = o.NumberOfBins;
+    const int binSize = RoundToInt(o.BinSize * 100.0);
+    const int blank = RoundToInt(o.BlankDistance * 100.0);
+    SetupCommands commands;
+    if (setup.selectsProfileData)
+        commands.push_back({"WD1111000001"});
+    commands.push_back({FormatText("%cN%d", set, bins)});
+    commands.push_back({FormatText("%cS%d", set, binSize)});
+    commands.push_back({FormatText("%cF%d", set, blank)});
+    commands.push_back({FormatText("ED%d", RoundToInt(o.TransducerDepth * 10.0))});
+    if (setup.setsSecondProfile) {
+        commands.push_back({FormatText("ZN%d", bins)});
+        commands.push_back({FormatText("ZS%d", binSize)});
+        commands.push_back({FormatText("ZF%d", blank)});
+    }
+    return commands;
+}
+
+} // namespace
+
+bool CEnsComIO::SendSetupCommands(std::span<const AdcpSetupCommand> commands, std::string_view failurePrefix)
+{
+    for (const AdcpSetupCommand& command : commands) {
+        if (!Send(command.text) && command.required)
+            return FailSetup(failurePrefix);
+    }
+    return true;
+}
+
+bool CEnsComIO::FailSetup(std::string_view prefix)
+{
+    m_strLastMessage = std::string(prefix) + "Error sending command '" + m_strCurrentCommand + "'!  Response=\r\n" +
+                       std::string(GetResponse()) + "\r\n";
     Log(m_strLastMessage);
     m_nErrorFlag = 1;
     return false;
@@ -362,201 +483,146 @@ bool CEnsComIO::FailRegionB()
 
 bool CEnsComIO::InitializeAdcp(const std::string& commandFilePath)
 {
-    const COptions& o = m_pDoc->GetOptions();
     const int m = m_pEns->model_code();
-    const int method = o.ADCPSetupMethod;
+    const int method = m_pDoc->GetOptions().ADCPSetupMethod;
     m_nErrorFlag = 0;
 
+    // Failures here are logged and the set-up goes on.
+    SetupCommands opening{{"CR1"}, {"TE00000000"}};
     if (m == ADCP_MODEL_QTX900) {
         ToWindow("-->Shutting off QTX-900 warning...\r\n");
-        if (!Send("&A")) {
-            Log("***Can't send &A command!\r\n");
+        opening.insert(opening.begin(), {"&A"});
+    }
+    for (const AdcpSetupCommand& command : opening) {
+        if (!Send(command.text)) {
+            Log(FormatText("***Can't send %s command!\r\n", command.text.c_str()));
             m_nErrorFlag = 1;
         }
-    }
-    if (!Send("CR1")) {
-        Log("***Can't send CR1 command!\r\n");
-        m_nErrorFlag = 1;
-    }
-    if (!Send("TE00000000")) {
-        Log(FormatText("***Can't send %s command!\r\n", "TE00000000"));
-        m_nErrorFlag = 1;
     }
 
     if (method == ADCP_SETUP_COMMAND_FILE && !SendCommandFile(commandFilePath))
         return false;
 
-    if (m == ADCP_MODEL_TOLMAR || m == ADCP_MODEL_CASPEN || m == ADCP_MODEL_PELLIN || m == ADCP_MODEL_TOLMAR2 ||
-        m == ADCP_MODEL_CORVANEV) {
+    if (SetupOf(m).readsBeamMatrix) {
         Log("-->Retrieving beam correction matrix...\r\n");
         if (!Send("PS3", m_slowTimeouts.Max()))
-            return FailRegionA();
+            return FailSetup(kOptionsFailurePrefix);
         ReadTransformationMatrix(GetResponse(), m);
     }
 
-    // Region A: the instrument set up from the options.
-    if (method == ADCP_SETUP_OPTIONS) {
-        Log("-->Setting Bottom Track parameters...\r\n");
-        const bool lenientBottom = m == ADCP_MODEL_KELVANE || m == ADCP_MODEL_TOLMAR || m == ADCP_MODEL_CORVANEV;
-        if (o.BtmTrkEnable) {
-            if (!Send("BP1") && !lenientBottom)
-                return FailRegionA();
-            if (!Send(FormatText("BX%d", RoundToInt(o.MaxRange * 10.0))) && !lenientBottom)
-                return FailRegionA();
-            if (!Send(TimePerPingCommand(o.ADCPTimeBetweenEnsembles)))
-                return FailRegionA();
-        } else {
-            if (!Send("BP0") && !lenientBottom)
-                return FailRegionA();
-            if (!Send("TP000000"))
-                return FailRegionA();
-        }
-        if (!Send(FormatText("ES%d", o.Salinity)))
-            return FailRegionA();
-        if (m == ADCP_MODEL_TOLMAR)
-            Send("CL0");
+    if (method == ADCP_SETUP_OPTIONS && !SetUpFromOptions(m))
+        return false;
+    return SetUpForRun(m);
+}
 
-        const bool high = o.BandwidthType == BANDWIDTH_HIGH_RESOLUTION;
-        const bool tolmarFamily = m == ADCP_MODEL_TOLMAR || m == ADCP_MODEL_PELLIN || m == ADCP_MODEL_TOLMAR2 ||
-                                  m == ADCP_MODEL_CORVANEV || (m == ADCP_MODEL_DELMIN && high);
-        if (m == ADCP_MODEL_KELVANE) {
-            Log(high ? "-->Setting Kelvane high resolution mode...\r\n"
-                     : "-->Setting Kelvane low resolution mode...\r\n");
-            if (!Send(high ? "WP1" : "WP0") || !Send(high ? "NP0" : "NP1"))
-                return FailRegionA();
-        } else if (m == ADCP_MODEL_CASPEN) {
-            Log(high ? "-->Setting Caspen high resolution mode...\r\n"
-                     : "-->Setting Caspen/TolMar low resolution mode...\r\n");
-            for (const char* command : {"WP1", "WM1", high ? "WB0" : "WB1", high ? "WV650" : "WV330"})
-                if (!Send(command))
-                    return FailRegionA();
-        } else if (tolmarFamily) {
-            const bool strict = m != ADCP_MODEL_PELLIN;
-            const char* mode = (m == ADCP_MODEL_TOLMAR2 || m == ADCP_MODEL_CORVANEV) ? "WM2" : "WM1";
-            Log(high ? "-->Setting TolMar high resolution mode...\r\n"
-                     : "-->Setting Caspen/TolMar low resolution mode...\r\n");
-            if (!Send("WP1") && strict)
-                return FailRegionA();
-            // The mode itself matters only for the long range.
-            if (!Send(mode) && !high)
-                return FailRegionA();
-            if (!Send(high ? "WB0" : "WB1") && strict)
-                return FailRegionA();
-            if (!Send(high ? "WV480" : "WV330") && strict)
-                return FailRegionA();
-            if (m == ADCP_MODEL_TOLMAR2) {
-                Send("ZM2");
-                Send(high ? "ZB0" : "ZB1");
-                Send(high ? "ZV480" : "ZV330");
-            }
-        } else {
-            Log("*** Not setting the processing mode on this instrument\r\n");
-        }
+bool CEnsComIO::SetUpFromOptions(int m)
+{
+    const COptions& o = m_pDoc->GetOptions();
+    const ModelSetup& setup = SetupOf(m);
 
-        if (o.SetProfileParameters) {
-            bool sendProfile = true;
-            bool waterSet = true;
-            if (m == ADCP_MODEL_KELVANE) {
-                Log("-->Determining Kelvane mode...\r\n");
-                int wp = 0;
-                int np = 0;
-                if (!Send("WP?"))
-                    return FailRegionA();
-                const ReplyValue wpFound = ParseReplyValue(GetResponse(), "WP ", 0, wp);
-                if (wpFound == ReplyValue::NotFound)
-                    return FailRegionA();
-                if (!Send("NP?"))
-                    return FailRegionA();
-                const ReplyValue npFound = ParseReplyValue(GetResponse(), "NP ", 1, np);
-                if (npFound == ReplyValue::NotFound)
-                    return FailRegionA();
-                const bool wpUsed = wpFound == ReplyValue::Parsed && wp >= 1;
-                const bool npUsed = npFound == ReplyValue::Parsed && np >= 1;
-                sendProfile = wpUsed || npUsed;
-                waterSet = wpUsed;
-            }
-            if (sendProfile) {
-                Log("-->Setting profiling parameters...\r\n");
-                const char set = waterSet ? 'W' : 'N';
-                const int bins = o.NumberOfBins;
-                const int binSize = RoundToInt(o.BinSize * 100.0);
-                const int blank = RoundToInt(o.BlankDistance * 100.0);
-                std::vector<std::string> commands;
-                if (m == ADCP_MODEL_TOLMAR2 || m == ADCP_MODEL_CORVANEV)
-                    commands.push_back("WD1111000001");
-                commands.push_back(FormatText("%cN%d", set, bins));
-                commands.push_back(FormatText("%cS%d", set, binSize));
-                commands.push_back(FormatText("%cF%d", set, blank));
-                commands.push_back(FormatText("ED%d", RoundToInt(o.TransducerDepth * 10.0)));
-                if (m == ADCP_MODEL_TOLMAR2) {
-                    commands.push_back(FormatText("ZN%d", bins));
-                    commands.push_back(FormatText("ZS%d", binSize));
-                    commands.push_back(FormatText("ZF%d", blank));
-                }
-                for (const std::string& command : commands)
-                    if (!Send(command))
-                        return FailRegionA();
-            }
-        }
+    Log("-->Setting Bottom Track parameters...\r\n");
+    if (!SendSetupCommands(BottomTrackCommands(o, setup.lenientBottomTrack), kOptionsFailurePrefix))
+        return false;
+    if (!Send(FormatText("ES%d", o.Salinity)))
+        return FailSetup(kOptionsFailurePrefix);
+    if (m == ADCP_MODEL_TOLMAR)
+        Send("CL0");
+
+    const ProcessingMode& mode = o.BandwidthType == BANDWIDTH_HIGH_RESOLUTION ? setup.high : setup.low;
+    if (!mode.log) {
+        Log("*** Not setting the processing mode on this instrument\r\n");
+    } else {
+        Log(mode.log);
+        if (!SendSetupCommands(mode.commands, kOptionsFailurePrefix))
+            return false;
     }
+    return !o.SetProfileParameters || SetUpProfile(m);
+}
 
-    // Region B: what every configured run needs.
+bool CEnsComIO::SetUpProfile(int m)
+{
+    bool waterSet = true;
+    if (m == ADCP_MODEL_KELVANE) {
+        // The profile set in use decides which one is set; with neither the
+        // profile is left alone.
+        Log("-->Determining Kelvane mode...\r\n");
+        int wp = 0;
+        int np = 0;
+        if (!Send("WP?"))
+            return FailSetup(kOptionsFailurePrefix);
+        const ReplyValue wpFound = ParseReplyValue(GetResponse(), "WP ", 0, wp);
+        if (wpFound == ReplyValue::NotFound)
+            return FailSetup(kOptionsFailurePrefix);
+        if (!Send("NP?"))
+            return FailSetup(kOptionsFailurePrefix);
+        const ReplyValue npFound = ParseReplyValue(GetResponse(), "NP ", 1, np);
+        if (npFound == ReplyValue::NotFound)
+            return FailSetup(kOptionsFailurePrefix);
+        const bool wpUsed = wpFound == ReplyValue::Parsed && wp >= 1;
+        const bool npUsed = npFound == ReplyValue::Parsed && np >= 1;
+        if (!wpUsed && !npUsed)
+            return true;
+        waterSet = wpUsed;
+    }
+    Log("-->Setting profiling parameters...\r\n");
+    return SendSetupCommands(ProfileCommands(m_pDoc->GetOptions(), SetupOf(m), waterSet ? 'W' : 'N'),
+        kOptionsFailurePrefix);
+}
+
+bool CEnsComIO::SetUpForRun(int m)
+{
+    const COptions& o = m_pDoc->GetOptions();
+    const bool fromOptions = o.ADCPSetupMethod == ADCP_SETUP_OPTIONS;
+
     Log("\n-->Setting manual ping mode...\r\n");
     if (!SetManualPingMode(m))
-        return FailRegionB();
+        return FailSetup(kRunFailurePrefix);
     if (m == ADCP_MODEL_QTX900)
         return true;
 
-    if (method == ADCP_SETUP_OPTIONS && (o.SetHdgSensorType || o.SetTiltSensorType)) {
+    if (fromOptions && (o.SetHdgSensorType || o.SetTiltSensorType)) {
         Log("\n-->Setting the sensor source...\r\n");
         if (!Send("EZ?"))
-            return FailRegionB();
+            return FailSetup(kRunFailurePrefix);
         int value = 0;
         if (ParseReplyValue(GetResponse(), "EZ ", 0, value) == ReplyValue::NotFound)
-            return FailRegionB();
+            return FailSetup(kRunFailurePrefix);
         // The answer is a code of seven digits; anything else would send the
         // instrument a sensor setting nobody chose.
         if (value < 0 || value > 9999999)
-            return FailRegionB();
+            return FailSetup(kRunFailurePrefix);
         std::string digits = FormatText("%07d", value);
         if (o.SetHdgSensorType)
             digits[2] = o.HdgSensorType == SENSOR_TYPE_EXTERNAL ? '2' : '1';
         if (o.SetTiltSensorType)
             digits[3] = digits[4] = o.TiltSensorType == SENSOR_TYPE_EXTERNAL ? '2' : '1';
         if (!Send("EZ" + digits))
-            return FailRegionB();
+            return FailSetup(kRunFailurePrefix);
     }
-
-    const int major = m_pEns->firmware_major();
-    const int minor = m_pEns->firmware_minor();
-    const bool newFirmware = m == ADCP_MODEL_KELVANE && ((major == 14 && minor >= 10) || major == 23);
 
     if (o.EAOptionSource) {
         if (!Send(FormatText("EA%d", TruncateToInt(o.AlignmentOffsetEA * 100.0))))
-            return FailRegionB();
-    } else if (method == ADCP_SETUP_OPTIONS) {
+            return FailSetup(kRunFailurePrefix);
+    } else if (fromOptions) {
         Log("\n-->Disabling ADCP internal EA correction...\r\n");
         if (!Send("EA0"))
-            return FailRegionB();
+            return FailSetup(kRunFailurePrefix);
     }
 
-    if (method == ADCP_SETUP_OPTIONS) {
-        if (newFirmware) {
-            Log("\n-->Disabling ADCP internal EV, EI, and EJ corrections...\r\n");
-            for (const char* command : {"EV0", "EI0", "EJ0"})
-                if (!Send(command))
-                    return FailRegionB();
-        } else {
-            Log("\n-->Disabling ADCP internal EB corrections...\r\n");
-            if (!Send("EB0"))
-                return FailRegionB();
-        }
+    if (fromOptions) {
+        const int major = m_pEns->firmware_major();
+        const int minor = m_pEns->firmware_minor();
+        const bool newFirmware = m == ADCP_MODEL_KELVANE && ((major == 14 && minor >= 10) || major == 23);
+        Log(newFirmware ? "\n-->Disabling ADCP internal EV, EI, and EJ corrections...\r\n"
+                        : "\n-->Disabling ADCP internal EB corrections...\r\n");
+        const SetupCommands corrections =
+            newFirmware ? SetupCommands{{"EV0"}, {"EI0"}, {"EJ0"}} : SetupCommands{{"EB0"}};
+        if (!SendSetupCommands(corrections, kRunFailurePrefix))
+            return false;
     }
 
     Log("\n-->Setting beam radial output mode...\r\n");
-    if (!Send("EX00000"))
-        return FailRegionB();
-    return true;
+    return Send("EX00000") || FailSetup(kRunFailurePrefix);
 }
 
 bool CEnsComIO::SendCommandFile(const std::string& path)

@@ -11,9 +11,13 @@ class IAdcpEnsembleOutput {
 public:
     virtual ~IAdcpEnsembleOutput() = default;
 
-    // Opens the enabled devices when the thread is created; false, with the
-    // reason, when one cannot be opened (the thread is then not started).
-    virtual bool Open(std::string& error) = 0;
+    // Opens the enabled devices when the thread is created. One that does
+    // not open is shown and logged once, named after `stage`, and tried
+    // again by Retry; it never stops the recording.
+    virtual void Start(const std::string& stage) = 0;
+    // Called on every pass of the thread's loop: tries the devices that are
+    // not open, at most once a second.
+    virtual void Retry() = 0;
     // One recorded ensemble, on the ADCP thread. Device errors are the
     // output's to log; they never stop the recording.
     virtual void Output(CEns& ens) = 0;

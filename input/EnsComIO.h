@@ -60,6 +60,13 @@ struct AdcpTimeoutPair {
     int Max() const { return noResponseMs > betweenCharsMs ? noResponseMs : betweenCharsMs; }
 };
 
+// One command of the instrument's set-up; a required one that fails ends
+// the set-up.
+struct AdcpSetupCommand {
+    std::string text;
+    bool required = true;
+};
+
 class CEnsComIO : public CEnsIO {
 public:
     static constexpr std::size_t READ_AHEAD_SIZE = 4096;
@@ -203,8 +210,17 @@ private:
 
     // Configuration steps (AdcpConfig.cpp).
     bool Send(const std::string& command, int timeoutMs = 0);
-    bool FailRegionA();
-    bool FailRegionB();
+    // Sends the commands in turn; the first required one that fails ends
+    // them through FailSetup.
+    bool SendSetupCommands(std::span<const AdcpSetupCommand> commands, std::string_view failurePrefix);
+    // Logs the failed command with the instrument's answer, behind `prefix`,
+    // and flags the error; false.
+    bool FailSetup(std::string_view prefix);
+    // The commands that the options choose (bottom track, processing mode,
+    // profile), then those every configured run needs.
+    bool SetUpFromOptions(int model);
+    bool SetUpProfile(int model);
+    bool SetUpForRun(int model);
     bool SendCommandFile(const std::string& path);
     bool SetClock();
 

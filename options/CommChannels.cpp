@@ -126,8 +126,19 @@ std::string FindChannelProblem(const COMM_CHANNEL (&ch)[COMM_RECORD_COUNT], cons
         if (ch[r].m_strIpAddress == INVALID_ADDRESS)
             return LoadStringText(IDS_COMM_INVALID_ADDRESS);
 
-    // Endpoints distinct: two servers cannot listen on one port of one
-    // protocol, whatever hosts they name.
+    // Endpoints distinct: an NMEA input that names an address and port may
+    // not share both with another network-enabled input or output.
+    for (int r : kNmeaInputs) {
+        const COMM_CHANNEL& input = ch[r];
+        if (input.m_strIpAddress.empty() || input.m_nIpPort == 0)
+            continue;
+        for (int other : networked)
+            if (other != r && ch[other].m_strIpAddress == input.m_strIpAddress &&
+                ch[other].m_nIpPort == input.m_nIpPort)
+                return LoadStringText(IDS_COMM_ENDPOINT_USED_TWICE);
+    }
+    // Nor can two servers listen on one port of one protocol, whatever
+    // hosts they name.
     std::vector<int> listening;
     if (adcp.m_bNetEnable && adcpSimCollectionType != 2)
         listening.push_back(COMM_ADCP);

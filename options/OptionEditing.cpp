@@ -42,15 +42,12 @@ bool COptions::Edit()
     while (windows->ShowProgramOptions(*this)) {
         m_OptionsSheet.SetActivePage(kFirstPage);
         m_bOptionsModified = TRUE;
-        OptionSheetPage failed = OptionSheetPage::None;
-        if (Validate(&failed)) {
+        // On a failure the sheet comes back on its first page with the
+        // values just entered; the message named what to correct.
+        if (Validate()) {
             accepted = true;
             break;
         }
-        // The sheet comes back with the values just entered, where the user
-        // has to correct them.
-        if (failed != OptionSheetPage::None)
-            m_OptionsSheet.SetActivePage(static_cast<int>(failed));
     }
     m_OptionsSheet.SetActivePage(kFirstPage);
 

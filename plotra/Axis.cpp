@@ -239,7 +239,10 @@ void CAxis::RecalcTicks()
     Extent(start, len);
     const double span = m_dDisplayMax - m_dDisplayMin;
     const double anchor = Anchor();
-    for (long long i = 0; m_nSections > 0 && i <= m_nSections; ++i) {
+    // A range without width is one value at one place: one tick, not a row
+    // of ticks all bearing it.
+    const long long last = span == 0.0 ? 0 : m_nSections;
+    for (long long i = 0; m_nSections > 0 && i <= last; ++i) {
         m_majorPixels.push_back(static_cast<int>(start + i * len / m_nSections));
         m_majorValues.push_back(anchor + static_cast<double>(i) * span * m_nDirection / m_nSections);
     }

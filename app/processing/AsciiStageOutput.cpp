@@ -1,16 +1,12 @@
 #include "app/processing/AsciiStageOutput.h"
 
+#include "app/processing/SerialOutput.h"
 #include "core/RunDocument.h"
 #include "options/Options.h"
+#include "platform/Clock.h"
+#include "platform/MessageBox.h"
 
 #include <new>
-
-namespace {
-
-// A write still under way; not a failure.
-constexpr DWORD IO_PENDING = 997;
-
-} // namespace
 
 CAsciiStageOutput::CAsciiStageOutput(CRunDocument& doc) : m_doc(doc) {}
 
@@ -101,6 +97,33 @@ bool CAsciiStageOutput::Open(std::string& error)
     return OpenSerial(error) && OpenNetwork(error);
 }
 
+void CAsciiStageOutput::Start(const std::string& stage)
+{
+    m_strStage = stage;
+    Configure();
+    // An output that does not open costs the run nothing but itself: the
+    // stage records all the same and tries the output again.
+    const std::vector<std::string> failures = OpenPending(stage);
+    m_nNextRetryMs = GetTickCount64() + ASCII_OUTPUT_RETRY_MS;
+    if (failures.empty())
+        return;
+    std::string text;
+    for (const std::string& failure : failures)
+        text += failure + "\n";
+    AfxMessageBox(text + "The output is tried again every second while the run goes on.", MB_OK | MB_ICONWARNING);
+}
+
+void CAsciiStageOutput::Retry()
+{
+    if (!IsPending())
+        return;
+    const std::int64_t now = GetTickCount64();
+    if (now < m_nNextRetryMs)
+        return;
+    m_nNextRetryMs = now + ASCII_OUTPUT_RETRY_MS;
+    OpenPending(m_strStage);
+}
+
 void CAsciiStageOutput::Output(CEns& ens)
 {
     CIODevice* devices[3] = {};
@@ -120,8 +143,18 @@ void CAsciiStageOutput::Output(CEns& ens)
     m_request.m_pEns = nullptr;
     for (int i = 0; i < n; ++i) {
         const DWORD code = devices[i]->GetError();
-        if (code != 0 && code != IO_PENDING)
-            m_doc.WriteIoLog("Error in ensemble ASCII output: " + devices[i]->GetErrorText());
+        if (code == 0 || code == IO_PENDING)
+            continue;
+        std::string reason;
+        if (devices[i] == m_pSerial.get() && CloseLostSerialOutput(*m_pSerial, reason)) {
+            // Pending now; the stage's retries open it again.
+            if (!m_bSerialFailLogged) {
+                m_bSerialFailLogged = true;
+                m_doc.WriteIoLog("Error in ensemble ASCII output: " + reason);
+            }
+            continue;
+        }
+        m_doc.WriteIoLog("Error in ensemble ASCII output: " + devices[i]->GetErrorText());
     }
 }
 

@@ -9,13 +9,15 @@
 #include "core/IOSerial.h"
 #include "input/AdcpOutput.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 class CRunDocument;
 
-// How often a stage tries an output that did not open.
+// How often a stage tries an output that did not open or whose line went
+// away.
 constexpr DWORD ASCII_OUTPUT_RETRY_MS = 1000;
 
 class CAsciiStageOutput final : public IAdcpEnsembleOutput {
@@ -43,10 +45,19 @@ public:
     // logged by this call.
     std::vector<std::string> OpenPending(const std::string& stage);
 
-    // Configure, then both devices.
-    bool Open(std::string& error) override;
-    // Sends the block to the open devices; a device error other than a
-    // pending write goes to the I/O logs.
+    // Configure, then both devices; false with the reason of the first
+    // that did not open.
+    bool Open(std::string& error);
+    // At the stage's start: Configure and OpenPending; what did not open is
+    // shown once in a message box and tried again by Retry.
+    void Start(const std::string& stage) override;
+    // OpenPending for the stage of Start, at most once every
+    // ASCII_OUTPUT_RETRY_MS while a device is pending.
+    void Retry() override;
+    // Sends the block to the open devices. A serial line that went away is
+    // closed and so pending again: its error is logged once, and its
+    // reopening once more. Other device errors (but a pending write) go to
+    // the I/O logs for every ensemble.
     void Output(CEns& ens) override;
     void Close() override;
 
@@ -62,4 +73,6 @@ private:
     CIOEthernet m_net;
     bool m_bSerialFailLogged = false;
     bool m_bNetFailLogged = false;
+    std::string m_strStage;
+    std::int64_t m_nNextRetryMs = 0;
 };

@@ -136,6 +136,11 @@ bool CLTAvgThread::OpenOutputs()
 bool CLTAvgThread::OutputEnsemble(CEns& ens)
 {
     const bool sent = m_binary.Write(ens);
+    const std::string lost = m_binary.TakeLostLine();
+    if (!lost.empty()) {
+        SetOwnOutputsPending();
+        LogOnce(m_bBinaryFailLogged, "Error in binary ensemble output: " + lost);
+    }
     const bool written = CAverage::OutputEnsemble(ens);
     return written && sent;
 }

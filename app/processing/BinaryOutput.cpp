@@ -1,6 +1,9 @@
 #include "app/processing/BinaryOutput.h"
 
+#include "app/processing/SerialOutput.h"
 #include "options/Options.h"
+
+#include <utility>
 
 bool IsBinarySerialOutputWanted(const COptions& o)
 {
@@ -79,14 +82,22 @@ bool CBinaryOutput::Write(const CEns& ens)
 {
     const int length = BinaryEnsembleLength(ens);
     bool ok = true;
-    if (m_serial.IsOpen())
+    if (m_serial.IsOpen()) {
         ok = length > 0 && m_serial.Write(ens.buffer(), length) == length;
+        if (!ok && length > 0)
+            CloseLostSerialOutput(m_serial, m_strLostLine);
+    }
     if (m_net.IsOpen()) {
         CIOSocket* device = m_net.GetDevice();
         if (!device || length == 0 || device->Write(ens.buffer(), length) != length)
             ok = false;
     }
     return ok;
+}
+
+std::string CBinaryOutput::TakeLostLine()
+{
+    return std::exchange(m_strLostLine, std::string());
 }
 
 void CBinaryOutput::Close()

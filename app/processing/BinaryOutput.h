@@ -37,8 +37,11 @@ public:
     // whether the network device opened on this call.
     bool Open(const COptions& options, CEvent* stopEvent, CEvent* threadsEndedEvent, bool* netOpened = nullptr);
     // One write of the whole ensemble to each open device. True when every
-    // write attempted took the whole block (also when nothing is open).
+    // write attempted took the whole block (also when nothing is open). A
+    // serial line that went away is closed, for Open to take it up again.
     bool Write(const CEns& ens);
+    // Why the serial line was closed by a write, once; empty otherwise.
+    std::string TakeLostLine();
     void Close();
 
     // The error texts of the outputs that failed to open at the last Open.
@@ -51,4 +54,5 @@ private:
     CIOSerial m_serial;
     CIOEthernet m_net;
     std::string m_strOpenFailure;
+    std::string m_strLostLine;
 };

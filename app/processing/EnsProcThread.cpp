@@ -103,9 +103,8 @@ std::uint64_t CEnsProcThread::Start(const std::string& name, HWND notifyWnd, CEv
     const COptions& o = Options();
     if (IsAsciiOutputStage(o, GetDataType())) {
         m_pAscii = std::make_unique<CAsciiStageOutput>(*doc);
-        m_pAscii->Configure();
         // What does not open now is tried again by the thread.
-        OpenAsciiOutputs();
+        m_pAscii->Start(name);
     }
 
     if (!CSerialThread::Start(name, notifyWnd, stopEvent, doneEvent)) {
@@ -255,8 +254,14 @@ void CEnsProcThread::DrainInput()
 
 bool CEnsProcThread::OutputEnsemble(CEns& ens)
 {
-    if (m_bSpeedLog)
-        m_speedLog.OutputEnsemble(ens);
+    if (m_bSpeedLog && !m_speedLog.OutputEnsemble(ens)) {
+        const std::string lost = m_speedLog.TakeLostLine();
+        if (!lost.empty()) {
+            // Opened again by the retries, like a speed log that failed at Go.
+            m_bSpeedLogOpen = false;
+            LogOnce(m_bSpeedLogFailLogged, "Error in speed log output: " + lost);
+        }
+    }
     if (!m_writer.IsOpen() && !m_writer.OpenSequence(m_outName, m_writeMode, true)) {
         if (Doc())
             Doc()->WriteIoLog(ENS_PROC_OUTPUT_FILE_ERROR);

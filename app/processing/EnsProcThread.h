@@ -106,6 +106,10 @@ protected:
     // `logged`, so that a later failure is logged again.
     void LogRecovered(bool& logged, const std::string& what);
 
+    // A stage's own output lost a line: OpenOutputs is tried again every
+    // second until it reports every output open.
+    void SetOwnOutputsPending() { m_bOwnOutputsOpen = false; }
+
     // Set by a stage with outputs of its own (OpenOutputs).
     bool m_bOwnOutputs = false;
 

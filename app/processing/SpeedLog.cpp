@@ -1,5 +1,6 @@
 #include "app/processing/SpeedLog.h"
 
+#include "app/processing/SerialOutput.h"
 #include "core/BottomTrack.h"
 #include "core/EnsTime.h"
 #include "core/Profile.h"
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <ctime>
 #include <numbers>
+#include <utility>
 
 namespace {
 
@@ -277,10 +279,17 @@ bool CSpeedLog::OutputEnsemble(CEns& ens)
             if (!device || device->Write(buffer, length) != length)
                 ok = false;
         }
-        if (m_serial.IsOpen() && m_serial.Write(buffer, length) != length)
+        if (m_serial.IsOpen() && m_serial.Write(buffer, length) != length) {
             ok = false;
+            CloseLostSerialOutput(m_serial, m_strLostLine);
+        }
     }
     return ok;
+}
+
+std::string CSpeedLog::TakeLostLine()
+{
+    return std::exchange(m_strLostLine, std::string());
 }
 
 int CSpeedLog::FormatVbw(CEns& ens, int bufferSize, char* buffer) const

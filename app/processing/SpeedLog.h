@@ -52,7 +52,10 @@ public:
 
     // VBW, DBT, HDT and ZDA, each to the network device and then to the
     // serial device when open; true when every write attempted succeeded.
+    // A serial line that went away is closed, for Open to take it up again.
     bool OutputEnsemble(CEns& ens);
+    // Why the serial line was closed by a write, once; empty otherwise.
+    std::string TakeLostLine();
 
     // The sentence with its checksum copied into the buffer with its
     // terminating zero: its length, or -1 when it does not fit.
@@ -75,4 +78,5 @@ private:
 
     CIOSerial m_serial;
     CIOEthernet m_net;
+    std::string m_strLostLine;
 };

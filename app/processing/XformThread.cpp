@@ -101,25 +101,13 @@ void CXformThread::OpenAsciiOutputs(const std::string& name)
     if (!IsAsciiOutputStage(Options(), ASCII_STAGE_XFORM))
         return;
     m_pAscii = std::make_unique<CAsciiStageOutput>(*GetOwnerDoc());
-    m_pAscii->Configure();
-    // An output that does not open costs the run nothing but itself: the
-    // stage writes ENX all the same and tries the output again.
-    const std::vector<std::string> failures = m_pAscii->OpenPending(name);
-    m_nNextAsciiRetryMs = GetTickCount64() + ASCII_OUTPUT_RETRY_MS;
-    if (failures.empty())
-        return;
-    std::string text;
-    for (const std::string& failure : failures)
-        text += failure + "\n";
-    AfxMessageBox(text + "The output is tried again every second while the run goes on.", MB_OK | MB_ICONWARNING);
+    m_pAscii->Start(name);
 }
 
 void CXformThread::RetryAsciiOutputs()
 {
-    if (!AsciiOutputPending() || GetTickCount64() < m_nNextAsciiRetryMs)
-        return;
-    m_nNextAsciiRetryMs = GetTickCount64() + ASCII_OUTPUT_RETRY_MS;
-    m_pAscii->OpenPending(m_strName);
+    if (m_pAscii)
+        m_pAscii->Retry();
 }
 
 bool CXformThread::AsciiOutputPending() const

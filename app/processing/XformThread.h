@@ -120,7 +120,6 @@ private:
     std::unique_ptr<CTransform> m_pTransform;
 
     std::unique_ptr<CAsciiStageOutput> m_pAscii;
-    std::int64_t m_nNextAsciiRetryMs = 0;
 
     int m_nState = 0;
     // Set by Create once it has read the identifier: the body waits for it,

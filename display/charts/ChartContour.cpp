@@ -1,5 +1,7 @@
 #include "display/charts/ChartContour.h"
 
+#include "display/charts/WholeTicks.h"
+
 #include "platform/ui/Wnd.h"
 #include "plotra/Exports.h"
 
@@ -59,9 +61,23 @@ void CChartContour::AddProfile(double x, const double* values, double firstBinCe
 
 void CChartContour::Clear() { m_pChart->GetData()->Clear(); }
 
-void CChartContour::SetXRange(double min, double max) { m_pChart->GetPlotArea()->GetAxis(0, 0)->SetRange(min, max, false); }
+void CChartContour::SetXRange(double min, double max) { SetWholeRange(0, min, max); }
 
-void CChartContour::SetYRange(double min, double max) { m_pChart->GetPlotArea()->GetAxis(1, 0)->SetRange(min, max, false); }
+void CChartContour::SetYRange(double min, double max) { SetWholeRange(1, min, max); }
+
+void CChartContour::SetWholeRange(int orientation, double min, double max)
+{
+    // Both axes show their values without decimals.
+    if (max < min)
+        return;
+    const WholeTicks ticks = WholeNumberTicks(min, max, kSections);
+    Plotra::IAxis* axis = m_pChart->GetPlotArea()->GetAxis(orientation, 0);
+    if (axis->GetSections() != ticks.sections) {
+        axis->SetSections(ticks.sections);
+        axis->SetMinorTicks(ticks.sections);
+    }
+    axis->SetRange(ticks.min, ticks.max, false);
+}
 
 void CChartContour::Resize(int cx, int cy)
 {

@@ -18,7 +18,8 @@ public:
     // One profile at `x`: bin j centred at firstBinCentre + j x binSize.
     void AddProfile(double x, const double* values, double firstBinCentre, double binSize, int bins);
     void Clear();
-    // The X or the Y axis of the chart; a reversed range is refused.
+    // The X or the Y axis of the chart, widened to whole numbers with its
+    // ticks on whole numbers; a reversed range is refused.
     void SetXRange(double min, double max);
     void SetYRange(double min, double max);
     void Resize(int cx, int cy);
@@ -26,4 +27,7 @@ public:
     // Not released here: the chart is a child window of the view's window
     // and deletes itself when that window is destroyed.
     Plotra::IContourChart* m_pChart = nullptr;
+
+private:
+    void SetWholeRange(int orientation, double min, double max);
 };

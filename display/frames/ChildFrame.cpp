@@ -343,6 +343,13 @@ BOOL CChildFrame::IsKeepOnScreen() const
     return IsChecked(m_wndGraphBar.GetDlgItem(IDC_GRAPH_KEEP_ON_SCREEN)) ? TRUE : FALSE;
 }
 
+CView* CChildFrame::SwapActiveView(CView* view)
+{
+    CView* previous = GetActiveView();
+    SetActiveView(view);
+    return previous;
+}
+
 // --- Helpers ---
 
 SIZE CChildFrame::GetDialogTemplateSize(UINT templateId) const

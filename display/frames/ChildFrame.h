@@ -14,7 +14,7 @@
 // through the frame interface of the application. GUI thread only.
 
 #include "display/Resource.h"
-#include "display/frames/DisplayTypes.h"
+#include "display/DisplayTypes.h"
 #include "display/frames/HiderWnd.h"
 #include "display/frames/ViewThread.h"
 #include "display/views/ViewSources.h"
@@ -70,7 +70,7 @@ inline constexpr BarButton VIEW_SELECT_PANES[] = {
     {ID_CHART_NAV, IDB_VIEW_NAV, IDS_TIP_VIEW_NAV},
 };
 
-class CChildFrame : public CMDIChildWnd, public IChildFrame, public IViewFrame {
+class CChildFrame : public CMDIChildWnd, public IChildFrame, public IChartFrame {
 public:
     static constexpr int VIEW_SLOTS = 87;
     // Entries of a view list, the terminating null included.
@@ -93,7 +93,7 @@ public:
     virtual BOOL CreateGraphBar();
     // Checks one radio of the Graph bar (the base does nothing; the frames
     // with a Graph bar call CheckGraphBarTarget).
-    virtual void SetGraphBarTarget(int controlId);
+    void SetGraphBarTarget(int controlId) override;
     // Makes and docks the bars: 0, or -1 to fail the creation.
     virtual int CreateControlBars();
     // Sets up, loads and applies the splitters' stored states: 0 or -1.
@@ -119,6 +119,7 @@ public:
     CView* const* GetViewList(int viewKind) override;
     ProfileChartScales& GetProfileChartScales() override { return m_scales; }
     void SetScalesFromData(BOOL fromData) override { m_bScalesFromData = fromData; }
+    BOOL AreScalesFromData() const override { return m_bScalesFromData; }
     void SetDisplayUnits(int velocityUnit, int depthUnit) override;
     int GetDataKindCode() const override { return m_nDataKind; }
 
@@ -129,8 +130,10 @@ public:
     BOOL IsBandMissing(DisplayBand band) const override;
     int GetVelocityUnit() const override { return m_nVelUnit; }
     int GetDepthUnit() const override { return m_nDepthUnit; }
-    // "Keep on screen" of the Graph bar is ticked.
-    BOOL IsKeepOnScreen() const;
+    int& SharedVelocityUnit() override { return m_nVelUnit; }
+    int& SharedDepthUnit() override { return m_nDepthUnit; }
+    BOOL IsKeepOnScreen() const override;
+    CView* SwapActiveView(CView* view) override;
     // The value that belongs to the current band (the first for another).
     template <class T>
     T GetByBand(T broadBand, T narrowBand, T combined) const

@@ -4,7 +4,6 @@
 #include "platform/StringTable.h"
 #include "platform/ui/Controls.h"
 
-#include <cstdio>
 
 namespace {
 
@@ -64,9 +63,3 @@ std::string CChildFrameReprocess::GetProcessingText() const
     return field.Attach(m_wndProcessingBar.GetDlgItem(IDC_PROCESSING_TEXT)) ? field.GetWindowText() : std::string();
 }
 
-void CChildFrameReprocess::ShowEnsembleNumber(int number)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "Ens %d", number);
-    SetProcessingText(text);
-}

@@ -18,8 +18,6 @@ public:
     // The progress text of the Processing bar.
     void SetProcessingText(const std::string& text) override;
     std::string GetProcessingText() const;
-    // "Ens %d".
-    void ShowEnsembleNumber(int number);
 
     BOOL CreateProcessingBar() override;
 

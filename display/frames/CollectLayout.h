@@ -10,7 +10,7 @@
 // so a tree of plain panes shows the same layout without a display. GUI
 // thread only.
 
-#include "display/frames/DisplayTypes.h"
+#include "display/DisplayTypes.h"
 #include "display/frames/HiderWnd.h"
 
 #include <array>

@@ -7,7 +7,6 @@
 #include "core/Unit.h"
 #include "core/VariableLeader.h"
 #include "core/WindowMessages.h"
-#include "display/frames/ChildFrame.h"
 #include "display/views/ProfileScales.h"
 #include "display/views/ViewSources.h"
 
@@ -64,13 +63,20 @@ void CContourView::SetAxisLabels()
     m_chart.m_pChart->GetAxisLabel(1, 0)->SetText("Depth (m)");
 }
 
+bool CContourView::IsUpLooking(BOOL firstSet)
+{
+    CFixedLeader fixed(firstSet);
+    m_ens >> fixed;
+    return fixed.IsPresent() && fixed.IsUpLooking();
+}
+
 void CContourView::Reinitialize()
 {
     m_chart.Initialize();
-    CChildFrame* frame = GetChildFrame();
+    IChartFrame* frame = GetChartFrame();
     const COstrelDoc* doc = GetOstrelDoc();
     if (frame && doc)
-        frame->m_nVelUnit = VelocityUnitFromOption(doc->m_pOptions->RefVelUnitVel);
+        frame->SharedVelocityUnit() = VelocityUnitFromOption(doc->m_pOptions->RefVelUnitVel);
     SetTitle();
     SetAxisLabels();
 }
@@ -79,27 +85,37 @@ BOOL CContourView::HasContourData()
 {
     if (!m_ens.is_valid())
         return FALSE;
-    CChildFrame* frame = GetChildFrame();
+    IChartFrame* frame = GetChartFrame();
     CFixedLeader fixed(frame ? frame->IsBandInFirstSet(m_nBand) : TRUE);
     m_ens >> fixed;
     return fixed.IsPresent() && IsEarth(fixed) ? TRUE : FALSE;
 }
 
-void CContourView::SetDepthRange(CChildFrame& frame)
+void CContourView::SetDepthRange(IChartFrame& frame)
 {
     const COstrelDoc* doc = GetOstrelDoc();
     const int depthUnit = doc ? DepthUnitFromOption(doc->m_pOptions->RefVelUnitDepth) : DEPTH_UNIT_M;
     const int velUnit = doc ? VelocityUnitFromOption(doc->m_pOptions->RefVelUnitVel) : VEL_UNIT_MM_S;
-    ProfileChartScales& scales = frame.m_scales;
-    if (!frame.m_bScalesFromData) {
+    ProfileChartScales& scales = frame.GetProfileChartScales();
+    if (!frame.AreScalesFromData()) {
         ScalesFromExtent(DepthExtentOf(m_ens, frame.IsBandInFirstSet(m_nBand), depthUnit), depthUnit, velUnit,
                          scales);
-        frame.m_bScalesFromData = 1;
+        frame.SetScalesFromData(1);
     }
     // The frame's depth scale in metres, where the profiles lie, so that
     // the contour and the profile charts show the same depths.
     const double toMetres = CUnitDepth().GetFactor(depthUnit, DEPTH_UNIT_M);
-    m_chart.SetYRange(scales.m_dDepthOffset * toMetres, (scales.m_dDepthOffset + scales.m_dDepthSpan) * toMetres);
+    if (IsUpLooking(frame.IsBandInFirstSet(m_nBand))) {
+        // Cells above an up-looking transducer lie at their range from it,
+        // growing upward from the transducer at the bottom, as on the
+        // profile charts' range axis. The frame's span covers that range.
+        m_chart.m_pChart->GetAxisLabel(1, 0)->SetText("Range (m)");
+        m_chart.m_pChart->GetPlotArea()->GetAxis(1, 0)->SetNormalDirection(true);
+        m_chart.SetYRange(0.0, scales.m_dDepthSpan * toMetres);
+    } else {
+        m_chart.SetYRange(scales.m_dDepthOffset * toMetres,
+                          (scales.m_dDepthOffset + scales.m_dDepthSpan) * toMetres);
+    }
     m_chart.SetXRange(0.0, 512.0);
 }
 
@@ -111,7 +127,7 @@ void CContourView::ResetData()
 
 LRESULT CContourView::OnNewEnsemble(WPARAM wParam, LPARAM)
 {
-    CChildFrame* frame = GetChildFrame();
+    IChartFrame* frame = GetChartFrame();
     if (!frame || frame->IsBandMissing(m_nBand) || !m_chart.m_pChart)
         return 0;
     TakeViewEnsemble(wParam, GetDocument(), m_ens);
@@ -129,7 +145,7 @@ LRESULT CContourView::OnNewEnsemble(WPARAM wParam, LPARAM)
     return 0;
 }
 
-void CContourView::AddShownProfile(CChildFrame& frame)
+void CContourView::AddShownProfile(IChartFrame& frame)
 {
     const BOOL first = frame.IsBandInFirstSet(m_nBand);
     const LONG number = EnsembleNumberOf(m_ens, first);
@@ -171,8 +187,10 @@ void CContourView::AddShownProfile(CChildFrame& frame)
         magnitude[i] = std::sqrt(static_cast<double>(e * e + u * u)) * 0.001;
     }
     // Each profile at its true depth, in metres: the transducer's depth
-    // (decimetres) and the first cell's distance (centimetres).
-    const double firstCentre = fixed.GetBin1Distance() / 100.0 + variable.GetTransducerDepth() / 10.0;
+    // (decimetres) and the first cell's distance (centimetres); an
+    // up-looking band at its range from the transducer.
+    const double firstRange = fixed.GetBin1Distance() / 100.0;
+    const double firstCentre = fixed.IsUpLooking() ? firstRange : firstRange + variable.GetTransducerDepth() / 10.0;
     const double x = number + m_dXOffset;
     m_chart.AddProfile(x, magnitude, firstCentre, fixed.GetBinLength() / 100.0, n);
     m_nLastEnsemble = number;

@@ -8,10 +8,10 @@
 
 #include "core/Ens.h"
 #include "display/charts/ChartContour.h"
-#include "display/frames/DisplayTypes.h"
+#include "display/DisplayTypes.h"
 #include "display/views/LibraryChartView.h"
 
-class CChildFrame;
+class IChartFrame;
 class COstrelDoc;
 
 class CContourView : public CLibraryChartView {
@@ -47,10 +47,12 @@ private:
     void SetTitle();
     void SetAxisLabels();
     BOOL HasContourData();
-    void SetDepthRange(CChildFrame& frame);
+    // The band's fixed leader in m_ens says the transducer faces up.
+    bool IsUpLooking(BOOL firstSet);
+    void SetDepthRange(IChartFrame& frame);
     void ResetData();
     // Adds the profile of m_ens with the reference subtracted on a copy.
-    void AddShownProfile(CChildFrame& frame);
+    void AddShownProfile(IChartFrame& frame);
 
     // What the last profile's X was: the ensemble number, moved on past a
     // restart of the numbering while collecting.

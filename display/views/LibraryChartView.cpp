@@ -1,7 +1,7 @@
 #include "display/views/LibraryChartView.h"
 
 #include "app/OstrelDoc.h"
-#include "display/frames/ChildFrame.h"
+#include "display/views/ViewSources.h"
 
 #include <iterator>
 
@@ -13,7 +13,7 @@ const char* const kReferenceCaptions[] = {"- No ref vel",         "- Ref: Delta 
 
 } // namespace
 
-CChildFrame* CLibraryChartView::GetChildFrame() const { return dynamic_cast<CChildFrame*>(GetParentFrame()); }
+IChartFrame* CLibraryChartView::GetChartFrame() const { return FindChartFrame(*this); }
 
 COstrelDoc* CLibraryChartView::GetOstrelDoc() const { return dynamic_cast<COstrelDoc*>(GetDocument()); }
 

@@ -9,7 +9,7 @@
 #include "options/Options.h"
 #include "platform/ui/View.h"
 
-class CChildFrame;
+class IChartFrame;
 class COstrelDoc;
 
 class CLibraryChartView : public CView {
@@ -41,7 +41,7 @@ protected:
     // The chart takes the view's client size.
     virtual void ResizeChart(int cx, int cy) = 0;
 
-    CChildFrame* GetChildFrame() const;
+    IChartFrame* GetChartFrame() const;
     COstrelDoc* GetOstrelDoc() const;
     // The title's caption of the reference velocity `select` (the options'
     // RefVelSelect), "" outside the known ones.

@@ -128,28 +128,66 @@ void CBTrkTable::Fill(const TabInput& in, ITableSink& sink)
         sink.SetText(IDC_BT_BEAM_RANGE + k, range != 0 ? u.Depth(range) : TAB_NONE_4);
     }
 
-    FillDistance(in, earth, east, north, sink);
+    FillDistance(CountDistance(in, bt), in, sink);
 }
 
-void CBTrkTable::FillDistance(const TabInput& in, bool earth, SHORT east, SHORT north, ITableSink& sink)
+void CBTrkTable::Pass(const TabInput& in)
 {
-    if (!earth || !in.variableLeader.IsPresent() || is_bad_value(east) || is_bad_value(north)) {
-        sink.SetText(IDC_BT_DISTANCE, TAB_NONE_4);
-        return;
+    CBottomTrack bt;
+    in.ens >> bt;
+    switch (CountDistance(in, bt)) {
+    case Step::Unusable:
+        m_strPassedDistance = TAB_NONE_4;
+        m_bDistancePassed = true;
+        break;
+    case Step::Counted:
+        m_strPassedDistance = in.units.DepthWithLabel(m_dDistance * 100.0);
+        m_bDistancePassed = true;
+        break;
+    case Step::First:
+        break;
     }
+}
+
+CBTrkTable::Step CBTrkTable::CountDistance(const TabInput& in, const CBottomTrack& bt)
+{
+    const bool earth = IsEarth(in.fixedLeader) && bt.IsPresent();
+    const SHORT east = bt.GetVelocity(0);
+    const SHORT north = bt.GetVelocity(1);
+    if (!earth || !in.variableLeader.IsPresent() || is_bad_value(east) || is_bad_value(north))
+        return Step::Unusable;
     const double t = in.variableLeader.GetTimeSeconds();
     const double e = east;
     const double n = north;
     const double v = std::sqrt(e * e + n * n) / 1000.0;
-    if (m_dPrevTime > 0.0) {
+    const bool first = m_dPrevTime <= 0.0;
+    if (!first) {
         // A step back in time (playback going backwards) takes distance off
         // at the speed of the later ensemble.
         const double dt = t - m_dPrevTime;
         m_dDistance += dt > 0.0 ? dt * v : dt * m_dPrevSpeed;
-        sink.SetText(IDC_BT_DISTANCE, in.units.DepthWithLabel(m_dDistance * 100.0));
     }
     m_dPrevTime = t;
     m_dPrevSpeed = v;
+    return first ? Step::First : Step::Counted;
+}
+
+void CBTrkTable::FillDistance(Step step, const TabInput& in, ITableSink& sink)
+{
+    switch (step) {
+    case Step::Unusable:
+        sink.SetText(IDC_BT_DISTANCE, TAB_NONE_4);
+        break;
+    case Step::Counted:
+        sink.SetText(IDC_BT_DISTANCE, in.units.DepthWithLabel(m_dDistance * 100.0));
+        break;
+    case Step::First:
+        // The box keeps what it showed, also what passed ensembles left.
+        if (m_bDistancePassed)
+            sink.SetText(IDC_BT_DISTANCE, m_strPassedDistance);
+        break;
+    }
+    m_bDistancePassed = false;
 }
 
 void CBTrkTable::Clear(ITableSink& sink)
@@ -160,6 +198,7 @@ void CBTrkTable::Clear(ITableSink& sink)
     m_dPrevTime = 0.0;
     m_dPrevSpeed = 0.0;
     m_dDistance = 0.0;
+    m_bDistancePassed = false;
 }
 
 // --- Water-layer reference ---

@@ -7,7 +7,6 @@
 #include "core/VariableLeader.h"
 #include "core/VerticalBeam.h"
 #include "core/WindowMessages.h"
-#include "display/frames/ChildFrame.h"
 #include "display/views/ViewSources.h"
 
 #include <QWidget>
@@ -33,6 +32,10 @@ bool IsEarth(const CFixedLeader& leader)
 } // namespace
 
 CProfileView::CProfileView()
+    : m_shownPlot([this] { m_chart.RunHandler([this] {
+          m_chart.Plot(m_ensShown);
+          return LRESULT{0};
+      }); })
 {
     MapMessage(WM_NEW_ENSEMBLE, [this](WPARAM wParam, LPARAM lParam) {
         return m_chart.RunHandler([&] { return OnNewEnsemble(wParam, lParam); });
@@ -72,10 +75,8 @@ void CProfileView::OnSetFocus(CWnd* oldWnd)
 {
     CView::OnSetFocus(oldWnd);
     CView* previous = nullptr;
-    if (CChildFrame* frame = GetChildFrame()) {
-        previous = frame->GetActiveView();
-        frame->SetActiveView(this);
-    }
+    if (IChartFrame* frame = GetChartFrame())
+        previous = frame->SwapActiveView(this);
     OnActivateView(TRUE, this, previous);
 }
 
@@ -83,13 +84,13 @@ void CProfileView::OnActivateView(BOOL activate, CView*, CView*)
 {
     if (!activate)
         return;
-    if (CChildFrame* frame = GetChildFrame())
+    if (IChartFrame* frame = GetChartFrame())
         frame->SetGraphBarTarget(m_nGraphTarget);
 }
 
-CChildFrame* CProfileView::GetChildFrame() const
+IChartFrame* CProfileView::GetChartFrame() const
 {
-    return dynamic_cast<CChildFrame*>(GetParentFrame());
+    return FindChartFrame(*this);
 }
 
 COstrelDoc* CProfileView::GetOstrelDoc() const
@@ -97,9 +98,9 @@ COstrelDoc* CProfileView::GetOstrelDoc() const
     return dynamic_cast<COstrelDoc*>(GetDocument());
 }
 
-void CProfileView::PointUnitsAt(CChildFrame& frame)
+void CProfileView::PointUnitsAt(IChartFrame& frame)
 {
-    m_chart.SetUnitSources(frame.m_nDepthUnit, frame.m_nVelUnit);
+    m_chart.SetUnitSources(frame.SharedDepthUnit(), frame.SharedVelocityUnit());
 }
 
 std::string CProfileView::ReferenceCaption() const
@@ -126,7 +127,7 @@ double CProfileView::FallbackRange() const
 
 LRESULT CProfileView::OnNewEnsemble(WPARAM wParam, LPARAM)
 {
-    CChildFrame* frame = GetChildFrame();
+    IChartFrame* frame = GetChartFrame();
     if (!frame || frame->IsBandMissing(m_nBand))
         return 0;
     // The display feeds post themselves; without one a playback document
@@ -144,7 +145,7 @@ LRESULT CProfileView::OnNewEnsemble(WPARAM wParam, LPARAM)
     return 0;
 }
 
-bool CProfileView::HasKindData(CChildFrame& frame)
+bool CProfileView::HasKindData(IChartFrame& frame)
 {
     if (!m_ens.is_valid())
         return false;
@@ -181,7 +182,7 @@ bool CProfileView::HasKindData(CChildFrame& frame)
     }
 }
 
-void CProfileView::InitChart(CChildFrame& frame)
+void CProfileView::InitChart(IChartFrame& frame)
 {
     const BOOL first = frame.IsBandInFirstSet(m_nBand);
     CFixedLeader fixed(first);
@@ -193,13 +194,13 @@ void CProfileView::InitChart(CChildFrame& frame)
     m_chart.m_strTitle = m_strTitle;
     m_chart.m_nKind = m_nChartKind;
 
-    ProfileChartScales& scales = frame.m_scales;
-    if (!frame.m_bScalesFromData) {
+    ProfileChartScales& scales = frame.GetProfileChartScales();
+    if (!frame.AreScalesFromData()) {
         const COstrelDoc* doc = GetOstrelDoc();
         const int depthUnit = doc ? DepthUnitFromOption(doc->m_pOptions->RefVelUnitDepth) : DEPTH_UNIT_M;
         const int velUnit = doc ? VelocityUnitFromOption(doc->m_pOptions->RefVelUnitVel) : VEL_UNIT_MM_S;
         ScalesFromExtent(DepthExtentOf(m_ens, first, depthUnit), depthUnit, velUnit, scales);
-        frame.m_bScalesFromData = 1;
+        frame.SetScalesFromData(1);
     }
     m_chart.SetDepthRange(scales.m_dDepthOffset, scales.m_dDepthSpan);
     switch (m_nChartKind) {
@@ -229,14 +230,17 @@ void CProfileView::InitChart(CChildFrame& frame)
 
 void CProfileView::PlotShown()
 {
+    // The copy is made now: a later ensemble the chart cannot show leaves
+    // this one the one to draw.
     m_ensShown = m_ens;
     if (const COstrelDoc* doc = GetOstrelDoc())
         doc->ApplyReferenceVelocity(m_ensShown);
-    m_chart.Plot(m_ensShown);
+    m_shownPlot.Request(*this);
 }
 
-void CProfileView::ResetChart(CChildFrame* frame)
+void CProfileView::ResetChart(IChartFrame* frame)
 {
+    m_shownPlot.Cancel();
     m_bChartReady = FALSE;
     if (frame)
         PointUnitsAt(*frame);
@@ -250,7 +254,7 @@ void CProfileView::OnInitialUpdate()
 
 void CProfileView::OnUpdate(CView*, LPARAM hint, void*)
 {
-    CChildFrame* frame = GetChildFrame();
+    IChartFrame* frame = GetChartFrame();
     const COstrelDoc* doc = GetOstrelDoc();
     m_chart.RunHandler([&]() -> LRESULT {
         switch (hint) {
@@ -290,7 +294,7 @@ void CProfileView::OnUpdate(CView*, LPARAM hint, void*)
         case HINT_DISPLAYS_STARTED:
             m_bChartReady = FALSE;
             if (frame)
-                frame->m_bScalesFromData = 0;
+                frame->SetScalesFromData(0);
             OnInitialUpdate();
             break;
         default:

@@ -3,15 +3,17 @@
 // (velocity, data quality, vertical-beam quality or velocity) for one band.
 // The frame gives it its band, chart kind, title and fallback range; the
 // view sets the chart up from the first usable ensemble, with the frame's
-// shared scales, and redraws it for every ensemble after that. GUI thread
-// only.
+// shared scales, and redraws it for every ensemble after that; out of sight
+// it keeps the newest ensemble and draws it when it comes into sight. GUI
+// thread only.
 
 #include "core/Ens.h"
 #include "display/charts/ChartEns.h"
 #include "display/views/ProfileScales.h"
+#include "platform/ui/ShownFill.h"
 #include "platform/ui/View.h"
 
-class CChildFrame;
+class IChartFrame;
 class COstrelDoc;
 
 class CProfileView : public CView {
@@ -29,7 +31,7 @@ public:
     void OnActivateView(BOOL activate, CView* activateView, CView* deactiveView);
 
     // The chart reads the units of `frame` from now on.
-    void PointUnitsAt(CChildFrame& frame);
+    void PointUnitsAt(IChartFrame& frame);
     // wParam: the view-feed thread that posted it, or null to take the
     // document's current ensemble. Returns 0.
     LRESULT OnNewEnsemble(WPARAM wParam, LPARAM lParam);
@@ -37,6 +39,8 @@ public:
     // The ensemble as the chart shows it: the view's copy with the display
     // reference velocity subtracted. The Graph-bar moves and zooms replot it.
     CEns& GetShownEnsemble() { return m_ensShown; }
+    // The shown copy waits for the view to come into sight.
+    bool IsPlotPending() const { return m_shownPlot.IsPending(); }
 
     CChartEns m_chart;
     int m_nBand = 0;
@@ -57,17 +61,19 @@ protected:
     void OnSetFocus(CWnd* oldWnd) override;
 
 private:
-    CChildFrame* GetChildFrame() const;
+    IChartFrame* GetChartFrame() const;
     COstrelDoc* GetOstrelDoc() const;
     // The profile set of the view's band holds what the chart kind shows.
-    bool HasKindData(CChildFrame& frame);
-    void InitChart(CChildFrame& frame);
-    // Makes the shown copy of m_ens (reference subtracted) and plots it.
+    bool HasKindData(IChartFrame& frame);
+    void InitChart(IChartFrame& frame);
+    // Makes the shown copy of m_ens (reference subtracted) and plots it,
+    // at once or when the view comes into sight.
     void PlotShown();
     // The next usable ensemble sets the chart up again.
-    void ResetChart(CChildFrame* frame);
+    void ResetChart(IChartFrame* frame);
     std::string ReferenceCaption() const;
     double FallbackRange() const;
 
     CEns m_ensShown;
+    CShownFill m_shownPlot;
 };

@@ -1,12 +1,15 @@
 #include "display/views/ReprocessView.h"
 
+#include "app/ChildFrameInterface.h"
 #include "app/OstrelDoc.h"
 #include "app/Resource.h"
 #include "core/VariableLeader.h"
 #include "core/WindowMessages.h"
-#include "display/frames/ChildFrameReprocess.h"
+#include "display/views/ViewSources.h"
 #include "options/OptionValidation.h"
 #include "platform/MessageBox.h"
+#include "platform/TextFormat.h"
+#include "platform/ui/FrameWnd.h"
 
 namespace {
 
@@ -45,16 +48,16 @@ std::string CReprocessView::GetProcessingDeploymentText() const
 
 LRESULT CReprocessView::OnNewEnsemble(WPARAM wParam, LPARAM)
 {
-    auto* frame = dynamic_cast<CChildFrameReprocess*>(GetParentFrame());
+    auto* frame = dynamic_cast<IChildFrame*>(GetParentFrame());
     if (!wParam || !frame)
         return 0;
     // A reprocessing run has one feed, the frame's short-term one.
-    frame->m_shortThread.TakeEnsemble(m_ens);
+    FeedFromParam(wParam)->TakeEnsemble(m_ens);
     if (!m_ens.is_valid())
         return 0;
     CVariableLeader leader(TRUE);
     m_ens >> leader;
     if (leader.IsPresent())
-        frame->ShowEnsembleNumber(static_cast<int>(leader.GetEnsembleNumber()));
+        frame->SetProcessingText(FormatText("Ens %d", static_cast<int>(leader.GetEnsembleNumber())));
     return 0;
 }

@@ -9,7 +9,6 @@
 #include "core/Unit.h"
 #include "core/VariableLeader.h"
 #include "core/WindowMessages.h"
-#include "display/frames/ChildFrame.h"
 #include "display/views/ViewSources.h"
 #include "options/OptionCodes.h"
 #include "options/Options.h"
@@ -85,14 +84,14 @@ COptions* CShipTrkView::MutableOptions() const
 
 BOOL CShipTrkView::IsBandInFirstSet() const
 {
-    const CChildFrame* frame = GetChildFrame();
+    const IChartFrame* frame = GetChartFrame();
     return frame ? frame->IsBandInFirstSet(m_nBand) : (m_nBand != DISPLAY_BAND_NB);
 }
 
 void CShipTrkView::OnInitialUpdate()
 {
-    if (CChildFrame* frame = GetChildFrame())
-        m_chart.m_pVelUnit = &frame->m_nVelUnit;
+    if (IChartFrame* frame = GetChartFrame())
+        m_chart.m_pVelUnit = &frame->SharedVelocityUnit();
     CLibraryChartView::OnInitialUpdate();
 }
 
@@ -129,8 +128,8 @@ void CShipTrkView::Reinitialize()
     UpdateSourceAndUnit();
     const COptions* o = Options();
     const int velUnit = o ? VelocityUnitFromOption(o->m_VelRefPP.RefVelUnitVel) : VEL_UNIT_MM_S;
-    CChildFrame* frame = GetChildFrame();
-    int& unit = frame ? frame->m_nVelUnit : m_nOwnVelUnit;
+    IChartFrame* frame = GetChartFrame();
+    int& unit = frame ? frame->SharedVelocityUnit() : m_nOwnVelUnit;
     unit = velUnit;
     m_chart.m_pVelUnit = &unit;
     m_chart.SetStickScale(CUnitVel().GetDefaultScale(velUnit));
@@ -420,7 +419,7 @@ void CShipTrkView::GetStick(CEns& ens, int code, double& u, double& v) const
 
 LRESULT CShipTrkView::OnNewEnsemble(WPARAM wParam, LPARAM)
 {
-    CChildFrame* frame = GetChildFrame();
+    IChartFrame* frame = GetChartFrame();
     if (frame && frame->IsBandMissing(m_nBand))
         return 0;
     TakeViewEnsemble(wParam, GetDocument(), m_ens);

@@ -11,14 +11,14 @@
 #include "app/ChildFrameInterface.h"
 #include "core/Ens.h"
 #include "display/charts/ChartSeries.h"
-#include "display/frames/DisplayTypes.h"
+#include "display/DisplayTypes.h"
 #include "display/views/LibraryChartView.h"
 #include "display/views/ViewSources.h"
 
 #include <array>
 #include <string>
 
-class CChildFrame;
+class IChartFrame;
 class COptions;
 class COstrelDoc;
 

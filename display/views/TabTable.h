@@ -34,6 +34,9 @@ public:
     virtual ~CTabTable() = default;
     // Formats every field of the table from the input.
     virtual void Fill(const TabInput& in, ITableSink& sink) = 0;
+    // An ensemble the table will never show (a newer one came while it was
+    // out of sight): only what the table counts over ensembles follows it.
+    virtual void Pass(const TabInput& /*in*/) {}
     // The blank table: its value boxes empty, its own state reset.
     virtual void Clear(ITableSink& sink) = 0;
 };

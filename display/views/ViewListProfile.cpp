@@ -133,6 +133,10 @@ void CProfileListTable::FillValues(CListCtrl& list, CEns& ens, const ProfileList
 // --- The view ---
 
 CViewListProfile::CViewListProfile()
+    : m_shownFill([this] {
+          m_table.FillValues(GetListCtrl(), m_ens, GetShown());
+          Invalidate(FALSE);
+      })
 {
     MapMessage(WM_NEW_ENSEMBLE, [this](WPARAM wParam, LPARAM lParam) { return OnNewEnsemble(wParam, lParam); });
 }
@@ -162,8 +166,7 @@ LRESULT CViewListProfile::OnNewEnsemble(WPARAM wParam, LPARAM)
     if (TakeViewEnsemble(wParam, GetDocument(), m_ens))
         if (auto* doc = dynamic_cast<COstrelDoc*>(GetDocument()))
             doc->ApplyReferenceVelocity(m_ens);
-    m_table.FillValues(GetListCtrl(), m_ens, GetShown());
-    Invalidate(FALSE);
+    m_shownFill.Request(*this);
     return 0;
 }
 
@@ -189,6 +192,8 @@ void CViewListProfile::OnUpdate(CView*, LPARAM hint, void*)
         break;
     case HINT_UNITS_CHANGED:
     case HINT_DISPLAYS_STARTED:
+        // The list starts empty: an ensemble still waiting is not shown.
+        m_shownFill.Cancel();
         m_table.m_bRowsBuilt = FALSE;
         m_table.BuildColumns(list, GetShown());
         break;

@@ -3,10 +3,13 @@
 // list, one row per depth cell with the bin number, the depth, the four
 // velocities, echo amplitudes, correlations (filter energies in the narrow
 // band) and percent-good values. CProfileListTable writes the list's texts
-// and can fill a list without a window; CViewListProfile is the view.
+// and can fill a list without a window; CViewListProfile is the view, which
+// out of sight keeps the newest ensemble and fills itself when it comes
+// into sight.
 
 #include "core/Ens.h"
 #include "platform/ui/ListCtrl.h"
+#include "platform/ui/ShownFill.h"
 
 class CVariableLeader;
 
@@ -50,6 +53,8 @@ public:
     CProfileListTable& GetTable() { return m_table; }
     CEns& GetEnsemble() { return m_ens; }
     ProfileListShown GetShown() const;
+    // A newer ensemble is waiting to be shown.
+    bool IsFillPending() const { return m_shownFill.IsPending(); }
 
     // WM_NEW_ENSEMBLE: wParam the feed (IEnsembleFeed*) or 0.
     LRESULT OnNewEnsemble(WPARAM wParam, LPARAM lParam);
@@ -60,4 +65,5 @@ public:
 private:
     CProfileListTable m_table;
     CEns m_ens;
+    CShownFill m_shownFill;
 };

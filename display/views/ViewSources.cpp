@@ -11,6 +11,11 @@ IViewFrame* FindViewFrame(const CView& view)
     return dynamic_cast<IViewFrame*>(view.GetParentFrame());
 }
 
+IChartFrame* FindChartFrame(const CView& view)
+{
+    return dynamic_cast<IChartFrame*>(view.GetParentFrame());
+}
+
 bool TakeViewEnsemble(WPARAM feed, CDocument* doc, CEns& ens)
 {
     if (feed) {

@@ -1,14 +1,16 @@
 #pragma once
-// What the tables and the profile list ask of their surroundings: the child
-// frame (which band's data the ensembles carry, and the display units), the
-// display feed that announced an ensemble. The frames and the feeds answer
-// through these interfaces; a view without a frame shows the first profile
-// set in metres and mm/s.
+// What the views ask of their surroundings: the child frame (which band's
+// data the ensembles carry, the display units; for the charts also the
+// scales and bars they share), the display feed that announced an ensemble.
+// The frames and the feeds answer through these interfaces, so that no view
+// knows a frame class; a view without a frame shows the first profile set
+// in metres and mm/s.
 
-#include "display/frames/DisplayTypes.h" // DISPLAY_BAND_*
+#include "display/DisplayTypes.h" // DISPLAY_BAND_*, ProfileChartScales
 #include "platform/Types.h"
 
 class CEns;
+class CView;
 
 class IViewFrame {
 public:
@@ -20,6 +22,27 @@ public:
     // 0 mm/s, 1 m/s, 2 knots, 3 ft/s; and 0 m, 1 cm, 2 ft, 3 fathom.
     virtual int GetVelocityUnit() const = 0;
     virtual int GetDepthUnit() const = 0;
+};
+
+// What the chart views (profiles, contours, ship tracks) ask of their frame
+// besides the bands: what the frame's charts share, and its Graph bar.
+class IChartFrame : public IViewFrame {
+public:
+    // The units every chart of the frame shows; a chart may keep the
+    // reference while it lives (the frame outlives its views).
+    virtual int& SharedVelocityUnit() = 0;
+    virtual int& SharedDepthUnit() = 0;
+    // The depth and value ranges of the frame's profile charts; while they
+    // are not from data, the next ensemble sets them.
+    virtual ProfileChartScales& GetProfileChartScales() = 0;
+    virtual BOOL AreScalesFromData() const = 0;
+    virtual void SetScalesFromData(BOOL fromData) = 0;
+    // Makes `view` the frame's active view; the view active before.
+    virtual CView* SwapActiveView(CView* view) = 0;
+    // Checks the Graph bar's radio of the chart that became active.
+    virtual void SetGraphBarTarget(int controlId) = 0;
+    // "Keep on screen" of the Graph bar is ticked.
+    virtual BOOL IsKeepOnScreen() const = 0;
 };
 
 // The feed that posts WM_NEW_ENSEMBLE with itself, as this interface's
@@ -69,10 +92,11 @@ public:
 };
 
 class CDocument;
-class CView;
 
 // The frame around a view, when it answers as a view frame.
 IViewFrame* FindViewFrame(const CView& view);
+// The frame around a chart view, when it answers as a chart frame.
+IChartFrame* FindChartFrame(const CView& view);
 // The newest ensemble of the feed in wParam or, without a feed, the current
 // ensemble of a playback document; false (the ensemble unchanged) when
 // there is neither.

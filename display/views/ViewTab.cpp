@@ -11,7 +11,10 @@
 static_assert(TABLE_TEXT_DEFAULT == CLR_DEFAULT_TEXT);
 
 CViewTab::CViewTab(UINT templateId, std::unique_ptr<CTabTable> table)
-    : CFormView(templateId), m_pTable(std::move(table))
+    : CFormView(templateId), m_pTable(std::move(table)), m_shownFill([this] {
+          FillTable();
+          Invalidate(FALSE);
+      })
 {
     MapMessage(WM_NEW_ENSEMBLE, [this](WPARAM wParam, LPARAM lParam) { return OnNewEnsemble(wParam, lParam); });
 }
@@ -36,13 +39,16 @@ void CViewTab::TakeEnsemble(WPARAM feed)
     // A band the data do not carry keeps the table as it was.
     if (IsViewBandMissing(frame, m_nBand))
         return;
+    // The ensemble still waiting will never be shown: the table only counts
+    // it before it is replaced.
+    if (m_shownFill.IsPending())
+        m_pTable->Pass(MakeInput());
     TakeViewEnsemble(feed, GetDocument(), m_ens);
     BindBandLeaders(m_ens, IsViewBandInFirstSet(frame, m_nBand), m_fixedLeader, m_variableLeader);
-    FillTable();
-    Invalidate(FALSE);
+    m_shownFill.Request(*this);
 }
 
-void CViewTab::FillTable()
+TabInput CViewTab::MakeInput()
 {
     const IViewFrame* frame = GetViewFrame();
     auto* doc = dynamic_cast<COstrelDoc*>(GetDocument());
@@ -52,11 +58,17 @@ void CViewTab::FillTable()
     in.options = doc ? doc->m_pOptions.get() : nullptr;
     if (serial && !serial->m_bReprocess && !serial->m_bPlaybackFileOpen)
         in.collectRun = serial;
-    m_pTable->Fill(in, *this);
+    return in;
+}
+
+void CViewTab::FillTable()
+{
+    m_pTable->Fill(MakeInput(), *this);
 }
 
 void CViewTab::ClearTable()
 {
+    m_shownFill.Cancel();
     m_pTable->Clear(*this);
 }
 

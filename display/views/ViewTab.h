@@ -4,7 +4,9 @@
 // own copy of the ensemble, takes a new one when its display feed announces
 // it (WM_NEW_ENSEMBLE) or the document asks it to redraw, binds the leaders
 // of its band and lets its table (LeaderTables.h, MotionTables.h) format
-// the fields through the view's controls.
+// the fields through the view's controls. A table out of sight (its pane
+// hidden, its frame minimised) keeps the newest ensemble and fills itself
+// when it comes into sight.
 
 #include "core/Ens.h"
 #include "core/FixedLeader.h"
@@ -12,6 +14,7 @@
 #include "display/views/TabTable.h"
 #include "display/views/ViewSources.h"
 #include "platform/ui/FormView.h"
+#include "platform/ui/ShownFill.h"
 
 #include <memory>
 
@@ -29,9 +32,12 @@ public:
     void ClearHasEnsemble() { m_bHasEnsemble = 0; }
     void OnFeedEnded() override { ClearHasEnsemble(); }
 
-    // The table's fields from the view's ensemble, and the blank table.
+    // The table's fields from the view's ensemble, and the blank table
+    // (which drops a fill waiting for the view to come into sight).
     virtual void FillTable();
     virtual void ClearTable();
+    // A newer ensemble is waiting to be shown.
+    bool IsFillPending() const { return m_shownFill.IsPending(); }
 
     CEns& GetEnsemble() { return m_ens; }
     CTabTable& GetTable() { return *m_pTable; }
@@ -50,8 +56,10 @@ public:
 
 private:
     IViewFrame* GetViewFrame() const;
+    TabInput MakeInput();
     // Takes the ensemble from the feed or, without one, from a playback
-    // document, binds the band's leaders and fills the table.
+    // document, binds the band's leaders and fills the table, at once or
+    // when it comes into sight.
     void TakeEnsemble(WPARAM feed);
 
     CEns m_ens;
@@ -60,6 +68,7 @@ private:
     int m_bHasEnsemble = 0;
     int m_nBand = 0;
     std::unique_ptr<CTabTable> m_pTable;
+    CShownFill m_shownFill;
 };
 
 class CViewTabFldr final : public CViewTab {

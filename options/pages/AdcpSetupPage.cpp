@@ -108,13 +108,16 @@ void CAdcpSetupPage::DoDataExchange(CDataExchange* pDX)
         m_setup.ADCPTimeBetweenEnsembles =
             m_setup.ADCPTimeBetweenEnsemblesSel == ENSEMBLE_TIME_SET ? RoundToHundredths(m_dEnsembleTime) : 0.0;
     } else if (ReadOnly) {
-        // A sensor type that is not sent to the ADCP shows as none chosen;
-        // the option keeps its value.
-        int unset = -1;
-        if (!m_setup.SetHdgSensorType)
-            DDX_Radio(pDX, IDC_SETUP_HDG_INTERNAL, unset);
-        if (!m_setup.SetTiltSensorType)
-            DDX_Radio(pDX, IDC_SETUP_TILT_INTERNAL, unset);
+        // A sensor type that is not sent to the ADCP is none chosen, in the
+        // view and in the options.
+        if (!m_setup.SetHdgSensorType) {
+            m_setup.HdgSensorType = -1;
+            DDX_Radio(pDX, IDC_SETUP_HDG_INTERNAL, m_setup.HdgSensorType);
+        }
+        if (!m_setup.SetTiltSensorType) {
+            m_setup.TiltSensorType = -1;
+            DDX_Radio(pDX, IDC_SETUP_TILT_INTERNAL, m_setup.TiltSensorType);
+        }
     }
 }
 

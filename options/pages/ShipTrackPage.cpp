@@ -11,18 +11,18 @@ namespace {
 using S = ShipTrackSettings;
 
 constexpr CShipTrackPage::Stick kSticks[] = {
-    {1065, 1053, &S::ShipTrack1RedStickEnable, &S::ShipTrack1RedBin, false},
-    {1066, 1054, &S::ShipTrack1GreenStickEnable, &S::ShipTrack1GreenBin, false},
-    {1075, 1055, &S::ShipTrack1BlueStickEnable, &S::ShipTrack1BlueBin, false},
-    {1076, 1056, &S::ShipTrack2RedStickEnable, &S::ShipTrack2RedBin, false},
-    {1077, 1057, &S::ShipTrack2GreenStickEnable, &S::ShipTrack2GreenBin, false},
-    {1078, 1058, &S::ShipTrack2BlueStickEnable, &S::ShipTrack2BlueBin, false},
-    {1083, 1059, &S::NbShipTrack1RedStickEnable, &S::NbShipTrack1RedBin, true},
-    {1084, 1060, &S::NbShipTrack1GreenStickEnable, &S::NbShipTrack1GreenBin, true},
-    {1085, 1062, &S::NbShipTrack1BlueStickEnable, &S::NbShipTrack1BlueBin, true},
-    {1080, 1063, &S::NbShipTrack2RedStickEnable, &S::NbShipTrack2RedBin, true},
-    {1081, 1064, &S::NbShipTrack2GreenStickEnable, &S::NbShipTrack2GreenBin, true},
-    {1082, 1079, &S::NbShipTrack2BlueStickEnable, &S::NbShipTrack2BlueBin, true},
+    {1065, 1053, 1267, &S::ShipTrack1RedStickEnable, &S::ShipTrack1RedBin, false},
+    {1066, 1054, 1268, &S::ShipTrack1GreenStickEnable, &S::ShipTrack1GreenBin, false},
+    {1075, 1055, 1269, &S::ShipTrack1BlueStickEnable, &S::ShipTrack1BlueBin, false},
+    {1076, 1056, 1270, &S::ShipTrack2RedStickEnable, &S::ShipTrack2RedBin, false},
+    {1077, 1057, 1271, &S::ShipTrack2GreenStickEnable, &S::ShipTrack2GreenBin, false},
+    {1078, 1058, 1272, &S::ShipTrack2BlueStickEnable, &S::ShipTrack2BlueBin, false},
+    {1083, 1059, 1273, &S::NbShipTrack1RedStickEnable, &S::NbShipTrack1RedBin, true},
+    {1084, 1060, 1274, &S::NbShipTrack1GreenStickEnable, &S::NbShipTrack1GreenBin, true},
+    {1085, 1062, 1275, &S::NbShipTrack1BlueStickEnable, &S::NbShipTrack1BlueBin, true},
+    {1080, 1063, 1276, &S::NbShipTrack2RedStickEnable, &S::NbShipTrack2RedBin, true},
+    {1081, 1064, 1277, &S::NbShipTrack2GreenStickEnable, &S::NbShipTrack2GreenBin, true},
+    {1082, 1079, 1278, &S::NbShipTrack2BlueStickEnable, &S::NbShipTrack2BlueBin, true},
 };
 constexpr int kMaxBin = 255;
 
@@ -109,10 +109,18 @@ BOOL CShipTrackPage::OnInitDialog()
         const int band = bands == Bands::Broad ? SHIP_TRACK_BAND_BROAD : SHIP_TRACK_BAND_NARROW;
         m_track.RadioBtnSelForShipPosition1DataType = band;
         m_track.RadioBtnSelForShipPosition2DataType = band;
+        // The absent band draws no sticks; their bins stay.
+        for (const Stick& stick : kSticks)
+            if (stick.narrowBand != (bands == Bands::Narrow))
+                m_track.*stick.enable = FALSE;
     }
     CKvPropPg::OnInitDialog();
-    for (const Stick& stick : kSticks)
+    for (const Stick& stick : kSticks) {
+        CSpinButtonCtrl spin;
+        if (spin.Attach(GetDlgItem(stick.spinId)))
+            spin.SetRange(1, kMaxBin);
         EnableStickBin(stick);
+    }
     ShowBands(bands);
     for (const Track& t : kTracks)
         ApplyTrackRules(t);
@@ -130,14 +138,14 @@ void CShipTrackPage::ShowBands(Bands bands)
             SetDlgItemText(kColourLabels[i], labels[i]);
         return;
     }
-    // The absent band's sticks are hidden; their settings stay for data
-    // that has that band.
+    // The absent band's sticks are hidden.
     const bool narrow = bands == Bands::Narrow;
     for (const Stick& stick : kSticks) {
         if (stick.narrowBand == narrow)
             continue;
         ShowDlgItem(stick.checkId, FALSE);
         ShowDlgItem(stick.editId, FALSE);
+        ShowDlgItem(stick.spinId, FALSE);
     }
     if (narrow) {
         for (int id : kBandButtons)
@@ -171,7 +179,7 @@ void CShipTrackPage::ApplyTrackRules(const Track& t)
 
 void CShipTrackPage::EnableStickBin(const Stick& stick)
 {
-    EnableEditByCheck(stick.checkId, stick.editId);
+    EnableDlgItem(stick.spinId, EnableEditByCheck(stick.checkId, stick.editId) ? TRUE : FALSE);
 }
 
 void CShipTrackPage::TakeBackApplied()

@@ -19,10 +19,12 @@ public:
     // `dataKindCode` is that of the calling frame.
     CShipTrackPage(CShipTrackPP& track, IOptionOwner* document, int dataKindCode);
 
-    // One current stick: its check box, its bin edit and the options they show.
+    // One current stick: its check box, its bin edit with the spin beside
+    // it, and the options they show.
     struct Stick {
         int checkId;
         int editId;
+        int spinId;
         BOOL ShipTrackSettings::*enable;
         int ShipTrackSettings::*bin;
         bool narrowBand;

@@ -17,6 +17,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -327,12 +328,6 @@ void CEdit::SetSel(int start, int end)
     edit->setSelection(start, end - start);
 }
 
-void CEdit::SetReadOnly(BOOL readOnly)
-{
-    if (auto* edit = qobject_cast<QLineEdit*>(m_control.data()))
-        edit->setReadOnly(readOnly != FALSE);
-}
-
 // --- CComboBox ---
 
 bool CComboBox::Accepts(const QWidget* control) const
@@ -483,6 +478,23 @@ int CComboBox::SelectString(int startAfter, const std::string& text)
     if (index != CB_ERR)
         SetCurSel(index);
     return index;
+}
+
+// --- CSpinButtonCtrl ---
+
+bool CSpinButtonCtrl::Accepts(const QWidget* control) const
+{
+    return GetDialogControlKind(control) == DialogItemKind::Spin;
+}
+
+void CSpinButtonCtrl::SetRange(int minimum, int maximum)
+{
+    SetSpinRange(m_control.data(), minimum, maximum);
+}
+
+void CSpinButtonCtrl::GetRange(int& minimum, int& maximum) const
+{
+    std::tie(minimum, maximum) = GetSpinRange(m_control.data());
 }
 
 // --- CSliderCtrl ---

@@ -94,7 +94,6 @@ public:
     int GetLimitText() const;
     // Selects characters start to end-1; end -1 selects to the end.
     void SetSel(int start, int end);
-    void SetReadOnly(BOOL readOnly = TRUE);
     // Only the characters `accept` takes can be typed (backspace and the
     // editing keys always work); any other character typed, control
     // characters such as the clipboard keys' included, rings the warning
@@ -154,6 +153,17 @@ protected:
 
 private:
     QSlider* Slider() const;
+};
+
+// A spin's arrows step the whole number of the edit before it, within
+// its range.
+class CSpinButtonCtrl : public CControlWnd {
+public:
+    void SetRange(int minimum, int maximum);
+    void GetRange(int& minimum, int& maximum) const;
+
+protected:
+    bool Accepts(const QWidget* control) const override;
 };
 
 // The typing rules of a dialog's edits: a limit on what the user types

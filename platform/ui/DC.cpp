@@ -728,10 +728,6 @@ CGdiObject* CDC::SelectStockObject(int index)
     return nullptr;
 }
 
-CPen* CDC::GetCurrentPen() const { return m_hDC ? m_hDC->pen : nullptr; }
-CBrush* CDC::GetCurrentBrush() const { return m_hDC ? m_hDC->brush : nullptr; }
-CFont* CDC::GetCurrentFont() const { return m_hDC ? m_hDC->font : nullptr; }
-
 COLORREF CDC::SetTextColor(COLORREF color)
 {
     if (!m_hDC)
@@ -756,8 +752,6 @@ int CDC::SetBkMode(int mode)
         return 0;
     return std::exchange(m_hDC->bkMode, mode);
 }
-
-int CDC::GetBkMode() const { return m_hDC ? m_hDC->bkMode : 0; }
 
 UINT CDC::SetTextAlign(UINT align)
 {

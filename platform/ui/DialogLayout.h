@@ -15,6 +15,7 @@
 //   DIALOG_LIST(template, id, x, y, width, height, style)
 //   DIALOG_PROGRESS(template, id, x, y, width, height)
 //   DIALOG_SLIDER(template, id, x, y, width, height)
+//   DIALOG_SPIN(template, id, x, y, width, height)   (steps the edit before it)
 //
 // Positions and sizes are in dialog units (a quarter of the font's mean
 // character width across, an eighth of its height down); a combo box's
@@ -28,6 +29,7 @@
 #define DIALOG(tmpl, caption, cx, cy) {tmpl, DialogItemKind::Dialog, 0, caption, 0, 0, cx, cy, 0},
 #define DIALOG_PROGRESS(tmpl, id, x, y, cx, cy) {tmpl, DialogItemKind::Progress, id, "", x, y, cx, cy, 0},
 #define DIALOG_SLIDER(tmpl, id, x, y, cx, cy) {tmpl, DialogItemKind::Slider, id, "", x, y, cx, cy, 0},
+#define DIALOG_SPIN(tmpl, id, x, y, cx, cy) {tmpl, DialogItemKind::Spin, id, "", x, y, cx, cy, 0},
 #define DIALOG_STATIC(tmpl, id, text, x, y, cx, cy, style)                                                      \
     {tmpl, DialogItemKind::Static, id, text, x, y, cx, cy, style},
 #define DIALOG_GROUPBOX(tmpl, id, text, x, y, cx, cy, style)                                                    \

@@ -25,10 +25,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <QVariant>
 
 #include <algorithm>
 #include <iterator>
+#include <unordered_map>
 
 namespace {
 
@@ -44,6 +47,8 @@ const DialogItem kProgramLayouts[] = {
 const char* const kControlIdProperty = "ostrelControlId";
 const char* const kControlKindProperty = "ostrelControlKind";
 const char* const kRadioGroupProperty = "ostrelRadioGroup";
+const char* const kSpinMinimumProperty = "ostrelSpinMinimum";
+const char* const kSpinMaximumProperty = "ostrelSpinMaximum";
 
 struct LayoutTable {
     const DialogItem* items;
@@ -135,6 +140,43 @@ QWidget* MakeRadio(const QString& text, QWidget* owner, const QPointer<QWidget>&
     });
     QObject::connect(radio, &QAbstractButton::clicked, owner, [notifyTo, id] { Notify(notifyTo, id, BN_CLICKED); });
     return radio;
+}
+
+// Two stacked arrows; BuildControls ties them to the edit before them.
+QWidget* MakeSpin(QWidget* owner)
+{
+    auto* spin = new QWidget(owner);
+    auto* column = new QVBoxLayout(spin);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    for (Qt::ArrowType arrow : {Qt::UpArrow, Qt::DownArrow}) {
+        auto* button = new QToolButton(spin);
+        button->setArrowType(arrow);
+        button->setAutoRepeat(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+        column->addWidget(button);
+    }
+    SetSpinRange(spin, 0, 100);
+    return spin;
+}
+
+// The up arrow adds one to the edit's number, the down arrow takes one
+// off, within the spin's range; text that is no number starts from the
+// range's low end.
+void BindSpin(QWidget* spin, QLineEdit* edit)
+{
+    const auto arrows = spin->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly);
+    for (QToolButton* button : arrows) {
+        const int step = button->arrowType() == Qt::UpArrow ? 1 : -1;
+        QObject::connect(button, &QToolButton::clicked, edit, [spin, edit, step] {
+            const auto [low, high] = GetSpinRange(spin);
+            bool number = false;
+            const int now = edit->text().trimmed().toInt(&number);
+            const int next = number ? std::clamp(now + step, low, high) : low;
+            edit->setText(QString::number(next));
+        });
+    }
 }
 
 QWidget* MakeControl(const DialogItem& item, QWidget* owner)
@@ -243,6 +285,8 @@ QWidget* MakeControl(const DialogItem& item, QWidget* owner)
                          [notifyTo, id] { Notify(notifyTo, id, LBN_DBLCLK); });
         return list;
     }
+    case DialogItemKind::Spin:
+        return MakeSpin(owner);
     case DialogItemKind::Dialog:
         break;
     }
@@ -301,6 +345,10 @@ void BuildControls(const LayoutTable& table, UINT templateId, QWidget* owner)
         else
             label->setText(WithoutMnemonics(label->text()));
     }
+    for (std::size_t i = 1; i < built.size(); ++i)
+        if (items[i]->kind == DialogItemKind::Spin)
+            if (auto* edit = qobject_cast<QLineEdit*>(built[i - 1]))
+                BindSpin(built[i], edit);
     // Frames lie behind what they surround, whatever their place in the tab order.
     for (QWidget* control : built)
         if (qobject_cast<QGroupBox*>(control))
@@ -398,16 +446,88 @@ QWidget* BuildPageFromTemplate(UINT templateId, QWidget* parent)
     return page;
 }
 
+namespace {
+
+// The controls of one dialog by id: for each id the first child with it, as
+// a scan of the children finds it. Tables write dozens of boxes for every
+// ensemble, so a look-up must not scan the children and read a property of
+// each. The index is built anew when children came or went or a control got
+// an id since it was built.
+class ControlIndex final : public QObject {
+public:
+    static ControlIndex& Of(const QWidget* dialog)
+    {
+        auto& all = Indexes();
+        const auto it = all.find(dialog);
+        return it != all.end() ? *it->second : *new ControlIndex(const_cast<QWidget*>(dialog));
+    }
+    static void MarkStale(const QWidget* dialog)
+    {
+        auto& all = Indexes();
+        if (const auto it = all.find(dialog); it != all.end())
+            it->second->m_stale = true;
+    }
+
+    ~ControlIndex() override { Indexes().erase(m_dialog); }
+
+    QWidget* Find(int id)
+    {
+        if (!m_stale) {
+            const auto it = m_controls.find(id);
+            QWidget* control = it != m_controls.end() ? it->second.data() : nullptr;
+            if (control && control->parentWidget() == m_dialog)
+                return control;
+            if (it == m_controls.end())
+                return nullptr;
+        }
+        Rebuild();
+        const auto it = m_controls.find(id);
+        return it != m_controls.end() ? it->second.data() : nullptr;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_dialog && (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildRemoved))
+            m_stale = true;
+        return false;
+    }
+
+private:
+    explicit ControlIndex(QWidget* dialog) : QObject(dialog), m_dialog(dialog)
+    {
+        dialog->installEventFilter(this);
+        Indexes().emplace(dialog, this);
+    }
+
+    // GUI thread only, as the dialogs.
+    static std::unordered_map<const QWidget*, ControlIndex*>& Indexes()
+    {
+        static std::unordered_map<const QWidget*, ControlIndex*> all;
+        return all;
+    }
+
+    void Rebuild()
+    {
+        m_controls.clear();
+        for (QWidget* child : m_dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            const QVariant v = child->property(kControlIdProperty);
+            if (v.isValid())
+                m_controls.emplace(v.toInt(), child);
+        }
+        m_stale = false;
+    }
+
+    const QWidget* m_dialog;
+    std::unordered_map<int, QPointer<QWidget>> m_controls;
+    bool m_stale = true;
+};
+
+} // namespace
+
 QWidget* FindDialogControl(const QWidget* dialog, int id)
 {
-    if (!dialog)
-        return nullptr;
-    for (QWidget* child : dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        const QVariant v = child->property(kControlIdProperty);
-        if (v.isValid() && v.toInt() == id)
-            return child;
-    }
-    return nullptr;
+    return dialog ? ControlIndex::Of(dialog).Find(id) : nullptr;
 }
 
 int GetDialogControlId(const QWidget* control)
@@ -418,14 +538,31 @@ int GetDialogControlId(const QWidget* control)
 
 void SetDialogControlId(QWidget* control, int id)
 {
-    if (control)
-        control->setProperty(kControlIdProperty, id);
+    if (!control)
+        return;
+    control->setProperty(kControlIdProperty, id);
+    ControlIndex::MarkStale(control->parentWidget());
 }
 
 DialogItemKind GetDialogControlKind(const QWidget* control)
 {
     const QVariant v = control ? control->property(kControlKindProperty) : QVariant();
     return v.isValid() ? static_cast<DialogItemKind>(v.toInt()) : DialogItemKind::Dialog;
+}
+
+void SetSpinRange(QWidget* spin, int minimum, int maximum)
+{
+    if (!spin)
+        return;
+    spin->setProperty(kSpinMinimumProperty, std::min(minimum, maximum));
+    spin->setProperty(kSpinMaximumProperty, std::max(minimum, maximum));
+}
+
+std::pair<int, int> GetSpinRange(const QWidget* spin)
+{
+    if (!spin)
+        return {0, 0};
+    return {spin->property(kSpinMinimumProperty).toInt(), spin->property(kSpinMaximumProperty).toInt()};
 }
 
 std::vector<QAbstractButton*> GetRadioGroup(const QWidget* button)

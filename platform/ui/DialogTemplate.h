@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QAbstractButton;
@@ -30,6 +31,7 @@ enum class DialogItemKind {
     Combo,    // combo box: drop-down list, drop-down with edit, or simple (edit over a list)
     Slider,   // horizontal slider (trackbar) with a tick at each position
     List,     // list box: one column of entries, one selected at a time
+    Spin,     // up and down arrows that step the whole number in the edit before it
 };
 
 // Styles of a layout's items.
@@ -111,6 +113,9 @@ int GetDialogControlId(const QWidget* control);
 void SetDialogControlId(QWidget* control, int id);
 // The kind of a built control (Dialog for anything else).
 DialogItemKind GetDialogControlKind(const QWidget* control);
+// The range within which a spin steps its edit (0 to 100 until set).
+void SetSpinRange(QWidget* spin, int minimum, int maximum);
+std::pair<int, int> GetSpinRange(const QWidget* spin);
 // The buttons of the radio group holding `button`, in layout order (hidden
 // buttons included); empty when it is not a radio button of a layout.
 std::vector<QAbstractButton*> GetRadioGroup(const QWidget* button);

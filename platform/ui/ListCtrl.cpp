@@ -42,6 +42,8 @@ BOOL CListCtrl::SetColumnHeading(int column, const std::string& heading)
         return FALSE;
     if (m_columns[column].heading != heading) {
         m_columns[column].heading = heading;
+        if (std::find(m_changedHeadings.begin(), m_changedHeadings.end(), column) == m_changedHeadings.end())
+            m_changedHeadings.push_back(column);
         Changed(false);
     }
     return TRUE;
@@ -91,7 +93,7 @@ BOOL CListCtrl::SetItemText(int row, int column, const std::string& text)
     std::string& cell = m_rows[row][column];
     if (cell != text) {
         cell = text;
-        Changed(false);
+        CellChanged(row, column);
     }
     return TRUE;
 }
@@ -117,12 +119,67 @@ void CListCtrl::SetChangeListener(ChangeListener listener)
 {
     // A new listener starts from the list as it stands.
     m_listener = std::move(listener);
+    ClearPending();
+}
+
+void CListCtrl::ClearPending()
+{
     m_bPending = false;
     m_bShapePending = false;
+    m_changedCells.clear();
+    m_changedHeadings.clear();
+}
+
+void CListCtrl::CellChanged(int row, int column)
+{
+    if (!m_bShapePending) {
+        if (m_changedCells.empty())
+            m_changedCells.assign(m_rows.size(), std::vector<bool>(m_columns.size(), false));
+        m_changedCells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = true;
+    }
+    Changed(false);
+}
+
+std::vector<CListCtrl::CellBlock> CListCtrl::ChangedBlocks() const
+{
+    std::vector<CellBlock> blocks;
+    std::vector<CellBlock> open; // of the rows above, still growing
+    std::vector<CellBlock> runs;
+    for (std::size_t r = 0; r < m_changedCells.size(); ++r) {
+        const std::vector<bool>& changed = m_changedCells[r];
+        const int row = static_cast<int>(r);
+        runs.clear();
+        for (int c = 0; c < static_cast<int>(changed.size()); ++c) {
+            if (!changed[static_cast<std::size_t>(c)])
+                continue;
+            if (!runs.empty() && runs.back().lastColumn == c - 1)
+                runs.back().lastColumn = c;
+            else
+                runs.push_back(CellBlock{row, row, c, c});
+        }
+        const bool same = runs.size() == open.size() &&
+                          std::equal(runs.begin(), runs.end(), open.begin(), [](const CellBlock& a, const CellBlock& b) {
+                              return a.firstColumn == b.firstColumn && a.lastColumn == b.lastColumn;
+                          });
+        if (same) {
+            for (CellBlock& block : open)
+                block.lastRow = row;
+        } else {
+            blocks.insert(blocks.end(), open.begin(), open.end());
+            open = runs;
+        }
+    }
+    blocks.insert(blocks.end(), open.begin(), open.end());
+    return blocks;
 }
 
 void CListCtrl::Changed(bool shape)
 {
+    if (shape) {
+        // The whole list is shown anew: single cells no longer matter.
+        m_changedCells.clear();
+        m_changedHeadings.clear();
+    }
     m_bShapePending = m_bShapePending || shape;
     if (m_bPending)
         return;
@@ -144,11 +201,15 @@ void CListCtrl::FlushChanges()
 {
     if (!m_bPending)
         return;
-    const bool shape = m_bShapePending;
-    m_bPending = false;
-    m_bShapePending = false;
+    Changes changes;
+    changes.shape = m_bShapePending;
+    if (!changes.shape) {
+        changes.cells = ChangedBlocks();
+        changes.headings = std::move(m_changedHeadings);
+    }
+    ClearPending();
     if (m_listener)
-        m_listener(shape);
+        m_listener(changes);
 }
 
 // --- CListView ---
@@ -185,23 +246,20 @@ public:
         return {};
     }
 
-    // The one signal of a batch: a reset when columns or rows came or went,
-    // else the texts changed.
-    void Refill(bool shapeChanged)
+    // A reset when columns or rows came or went; else signals for the
+    // headings and blocks of cells whose texts changed, so that the view
+    // lays out and repaints only those.
+    void Refill(const CListCtrl::Changes& changes)
     {
-        if (shapeChanged) {
+        if (changes.shape) {
             beginResetModel();
             endResetModel();
             return;
         }
-        const int rows = m_list.GetItemCount();
-        const int columns = m_list.GetColumnCount();
-        if (columns > 0) {
-            // Headings and texts: the view repaints header and cells alike.
-            emit headerDataChanged(Qt::Horizontal, 0, columns - 1);
-            if (rows > 0)
-                emit dataChanged(index(0, 0), index(rows - 1, columns - 1), {Qt::DisplayRole});
-        }
+        for (int column : changes.headings)
+            emit headerDataChanged(Qt::Horizontal, column, column);
+        for (const CListCtrl::CellBlock& b : changes.cells)
+            emit dataChanged(index(b.firstRow, b.firstColumn), index(b.lastRow, b.lastColumn), {Qt::DisplayRole});
     }
 
 private:
@@ -247,11 +305,11 @@ QWidget* CListView::CreateViewWidget(QWidget* parent)
     m_pTable->horizontalHeader()->setHighlightSections(false);
     m_pTable->horizontalHeader()->setStretchLastSection(false);
 
-    auto apply = [this](bool shapeChanged) {
+    auto apply = [this](const CListCtrl::Changes& changes) {
         if (!m_pModel)
             return;
-        m_pModel->Refill(shapeChanged);
-        if (!shapeChanged)
+        m_pModel->Refill(changes);
+        if (!changes.shape)
             return;
         m_pTable->setShowGrid((m_list.GetExtendedStyle() & LVS_EX_GRIDLINES) != 0);
         // A column is at least as wide as its heading needs in this font.
@@ -261,7 +319,7 @@ QWidget* CListView::CreateViewWidget(QWidget* parent)
                 header->resizeSection(c, std::max(m_list.GetColumnWidth(c), header->sectionSizeHint(c)));
     };
     m_list.SetChangeListener(apply);
-    apply(true);
+    apply(CListCtrl::Changes{true, {}, {}});
     return widget;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // The report-style list: columns with headings and widths, rows of texts.
 // CListCtrl holds the texts and can be filled without a window; CListView
-// shows them in a view. Whatever a fill changes reaches the screen in one
-// change signal when the event loop turns, so a list refilled cell by cell
-// redraws once.
+// shows them in a view. Whatever a fill changes reaches the screen when the
+// event loop turns, as one batch naming the cells and headings whose texts
+// changed, so a list refilled cell by cell redraws once and only where its
+// texts differ.
 
 #include "platform/ui/View.h"
 
@@ -51,9 +52,20 @@ public:
     // Returns the style before.
     DWORD SetExtendedStyle(DWORD exStyle);
 
-    // What the list's window hears: once after every batch of changes,
-    // with whether columns or rows came or went. At most one listener.
-    using ChangeListener = std::function<void(bool shapeChanged)>;
+    // One batch of changes. When columns or rows came or went (or the style
+    // changed) only `shape` counts; else the cells and headings whose texts
+    // changed, cells as rectangles of rows and columns.
+    struct CellBlock {
+        int firstRow, lastRow, firstColumn, lastColumn;
+    };
+    struct Changes {
+        bool shape = false;
+        std::vector<CellBlock> cells;
+        std::vector<int> headings;
+    };
+    // What the list's window hears: once after every batch of changes. At
+    // most one listener.
+    using ChangeListener = std::function<void(const Changes&)>;
     void SetChangeListener(ChangeListener listener);
     // Tells the listener now what changed since it last heard.
     void FlushChanges();
@@ -66,6 +78,11 @@ private:
     };
 
     void Changed(bool shape);
+    void CellChanged(int row, int column);
+    // The changed cells of the batch, each row's runs of columns joined
+    // with those of the rows below that have the same runs.
+    std::vector<CellBlock> ChangedBlocks() const;
+    void ClearPending();
 
     std::vector<Column> m_columns;
     std::vector<std::vector<std::string>> m_rows;
@@ -73,6 +90,10 @@ private:
     ChangeListener m_listener;
     bool m_bPending = false;
     bool m_bShapePending = false;
+    // Per row, per column: the text changed in this batch. Sized on the
+    // first changed cell, kept empty while the shape is pending.
+    std::vector<std::vector<bool>> m_changedCells;
+    std::vector<int> m_changedHeadings;
     // Alive while the list exists, so that a flush queued after it is gone
     // does nothing.
     std::shared_ptr<CListCtrl*> m_self;

@@ -12,6 +12,7 @@
 #include "input/NavFileRecord.h"
 #include "options/SerialPortList.h"
 #include "platform/StringTable.h"
+#include "tests/support/AsciiBlocks.h"
 #include "tests/support/EnsembleFactory.h"
 #include "tests/support/FakeInstrument.h"
 #include "tests/support/LoopbackPeer.h"
@@ -105,8 +106,9 @@ protected:
     }
 
     // A fresh instrument on COM1 that answers its first `ensembles` pings;
-    // `adcpDevice` replaces its line with a device that does not exist.
-    void Connect(int ensembles, bool adcpMissing = false)
+    // `adcpMissing` replaces its line with a device that does not exist;
+    // `com3` is the device of COM3, by default one that is gone.
+    void Connect(int ensembles, bool adcpMissing = false, const std::string& com3 = "")
     {
         m_instrument.reset();
         m_portMap.reset();
@@ -116,7 +118,7 @@ protected:
         const std::string adcpDevice = adcpMissing ? m_data.File("no-such-device") : m_adcpLine->SlavePath();
         // COM3 is listed but its device is gone, as an adapter pulled out.
         m_portMap = std::make_unique<ScopedSerialPortMap>("COM1=" + adcpDevice + ":COM2=" + m_nmeaLine->SlavePath() +
-                                                          ":COM3=" + m_data.File("no-such-port"));
+                                                          ":COM3=" + (com3.empty() ? m_data.File("no-such-port") : com3));
         m_instrument = std::make_unique<FakeInstrument>(*m_adcpLine);
         AnswerPings(ensembles);
     }
@@ -216,9 +218,22 @@ protected:
     std::atomic<int> m_answered{0};
 };
 
-// The whole run as it stands, and with the transformation stage's ASCII
-// output on a serial port that does not exist: that output alone is lost.
-class WholeRunTest : public RunEndToEndTest, public ::testing::WithParamInterface<bool> {
+// The whole run as it stands, and with the ASCII output of the raw or the
+// transformation stage on a serial port that does not exist: that output
+// alone is lost, and tried again while the run records.
+struct WholeRunCase {
+    const char* name;
+    int asciiStage; // the stage whose ASCII output is missing; -1: none
+    const char* shownAtGo;
+};
+
+const WholeRunCase WHOLE_RUN_CASES[] = {
+    {"Off", -1, ""},
+    {"XformOnAMissingPort", ASCII_STAGE_XFORM, "XFORM: Can't open ascii serial port!"},
+    {"RawOnAMissingPort", ASCII_STAGE_ADCP, "ADCP: Can't open ascii serial port!"},
+};
+
+class WholeRunTest : public RunEndToEndTest, public ::testing::WithParamInterface<WholeRunCase> {
 protected:
     WholeRunTest()
     {
@@ -231,32 +246,33 @@ protected:
             SetSerialPortLister(m_lister);
     }
 
-    static bool AsciiPortMissing() { return GetParam(); }
+    static bool AsciiPortMissing() { return GetParam().asciiStage >= 0; }
 
     void WholeRunOptions(COptions& o) const
     {
         CollectOptions(o);
         if (AsciiPortMissing()) {
-            o.AsciiEnsembleOutputDataType = ASCII_STAGE_XFORM;
+            o.AsciiEnsembleOutputDataType = GetParam().asciiStage;
             o.AsciiEnsembleOutputComEnable = TRUE;
             o.AsciiEnsembleOutputComPortName = "COM3";
         }
     }
 
-    // What a Go showed: nothing, or the missing ASCII port once.
-    void ExpectShownAtGo()
+    // What a Go showed: nothing, or the missing ASCII port once (a
+    // reprocessing run has no raw stage).
+    void ExpectShownAtGo(bool reprocessing = false)
     {
         const std::vector<std::string> shown = m_boxes.Texts();
         m_boxes.Clear();
         std::string all;
         for (const std::string& text : shown)
             all += "[" + text + "]\n";
-        if (!AsciiPortMissing()) {
+        if (!AsciiPortMissing() || (reprocessing && GetParam().asciiStage == ASCII_STAGE_ADCP)) {
             EXPECT_TRUE(shown.empty()) << all;
             return;
         }
         ASSERT_EQ(shown.size(), 1u) << all;
-        EXPECT_EQ(shown[0].rfind("XFORM: Can't open ascii serial port!", 0), 0u) << shown[0];
+        EXPECT_EQ(shown[0].rfind(GetParam().shownAtGo, 0), 0u) << shown[0];
     }
 
     SerialPortLister m_lister;
@@ -323,6 +339,12 @@ TEST_P(WholeRunTest, CollectionRecordsEveryStageAndReprocessingRedoesIt)
     EXPECT_EQ(log.rfind("I/O log for Ostrel Version 7.8.9\r\n[", 0), 0u) << log;
     EXPECT_NE(log.find("]: CS\r\n"), std::string::npos) << log;
     EXPECT_NE(log.find("]: ADCPCOMMTMO:"), std::string::npos) << log;
+    // The missing output was logged once, not at every retry.
+    std::size_t missing = 0;
+    for (std::size_t at = log.find("Can't open ascii serial port!"); at != std::string::npos;
+         at = log.find("Can't open ascii serial port!", at + 1))
+        ++missing;
+    EXPECT_EQ(missing, AsciiPortMissing() ? 1u : 0u) << log;
 
     // The backup folder holds a second copy of the raw recording, the log
     // and the deployment options.
@@ -373,7 +395,7 @@ TEST_P(WholeRunTest, CollectionRecordsEveryStageAndReprocessingRedoesIt)
     ASSERT_NE(reprocess, nullptr);
     m_boxes.Clear();
     reprocess->OnConnect();
-    ExpectShownAtGo();
+    ExpectShownAtGo(true);
     ASSERT_TRUE(RunOver(reprocess));
     ExpectIdleAfterStop(reprocess);
     EXPECT_EQ(FrameOf(reprocess)->m_processingTexts.back(), "Done!");
@@ -387,10 +409,105 @@ TEST_P(WholeRunTest, CollectionRecordsEveryStageAndReprocessingRedoesIt)
     EXPECT_TRUE(std::filesystem::exists(RunName(dir, "LOG", 1, 0).BuildFullPath()));
 }
 
-INSTANTIATE_TEST_SUITE_P(AsciiOutput, WholeRunTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? std::string("OnAMissingPort") : std::string("Off");
-                         });
+// Everything the I/O log of deployment "Survey" #1 holds with `text`.
+std::size_t LogLinesWith(const std::string& dir, const std::string& text)
+{
+    const std::string log = ReadFileText(RunName(dir, "LOG").BuildFullPath());
+    std::size_t n = 0;
+    for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+        ++n;
+    return n;
+}
+
+TEST_F(RunEndToEndTest, CollectionWithTheAsciiCablePulledAndPluggedBackRecordsAllAndSendsAgain)
+{
+    constexpr int kPings = 120;
+    PtyPair cable;
+    const SerialPortLister lister =
+        SetSerialPortLister([] { return std::vector<std::string>{"COM1", "COM2", "COM3"}; });
+    Connect(kPings, false, cable.SlavePath());
+    auto* doc = NewCollect();
+    ASSERT_NE(doc, nullptr);
+    COptions& o = *doc->m_pOptions;
+    CollectOptions(o);
+    o.AsciiEnsembleOutputDataType = ASCII_STAGE_ADCP;
+    o.AsciiEnsembleOutputComEnable = TRUE;
+    o.AsciiEnsembleOutputComPortName = "COM3";
+    o.AsciiEnsembleOutputComBaudRate = 115200;
+
+    doc->OnConnect();
+    EXPECT_TRUE(m_boxes.Texts().empty());
+    ASSERT_TRUE(doc->IsConnected());
+    ASSERT_TRUE(NmeaPortOpen(doc));
+    StartSensor();
+    const std::string dir = m_data.Dir();
+    std::string before;
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] {
+            before += cable.Receive(1 << 16, 5);
+            return std::count(before.begin(), before.end(), ASCII_ETX) >= 3;
+        },
+        std::chrono::seconds(60)));
+
+    cable.Unplug();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return LogLinesWith(dir, "Error in ensemble ASCII output: ") > 0; },
+                                   std::chrono::seconds(60)));
+    const std::size_t recordedWhileOut = CountOf(RunName(dir, "ENR"));
+    cable.Plug();
+    // The far end reads all the while, as a logger on the line would.
+    std::string after;
+    const auto drain = [&] { after += cable.Receive(1 << 16, 5); };
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] {
+            drain();
+            return LogLinesWith(dir, "ADCP: Ascii serial port open.") > 0;
+        },
+        std::chrono::seconds(60)));
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] {
+            drain();
+            return m_answered == kPings;
+        },
+        std::chrono::seconds(60)));
+    ReplyFault silent(ReplyFault::Silence);
+    silent.times = -1;
+    m_instrument->FailCommand(FakeInstrument::WAKE, silent);
+    m_feeder->Stop();
+    ASSERT_TRUE(Settles([&](const auto& r) {
+        drain();
+        const auto& [enr, ens, enx, sensor, stamps, nms] = r;
+        return enr == kPings && ens == kPings && enx == kPings;
+    }));
+    doc->OnConnectClose();
+    ExpectIdleAfterStop(doc);
+    SetSerialPortLister(lister);
+
+    // Nothing is lost from the recording.
+    std::vector<DWORD> expectedNumbers;
+    for (DWORD n = 1; n <= kPings; ++n)
+        expectedNumbers.push_back(n);
+    EXPECT_EQ(EnsembleNumbers(RunName(dir, "ENR")), expectedNumbers);
+    EXPECT_EQ(EnsembleNumbers(RunName(dir, "ENS")), expectedNumbers);
+    EXPECT_EQ(CountOf(RunName(dir, "ENX")), static_cast<std::size_t>(kPings));
+
+    // The line plugged back carries the blocks of the ensembles recorded
+    // since its return, up to the last, one after the other.
+    drain();
+    const std::size_t blocks = static_cast<std::size_t>(std::count(after.begin(), after.end(), ASCII_ETX));
+    ASSERT_GT(blocks, 0u);
+    const std::vector<Bytes> enr = testsupport::ReadEnsembles(RunName(dir, "ENR"));
+    ASSERT_LE(blocks, enr.size() - recordedWhileOut);
+    std::string expected;
+    for (std::size_t i = enr.size() - blocks; i < enr.size(); ++i)
+        expected += testsupport::AsciiBlockOf(enr[i], o);
+    EXPECT_EQ(after, expected);
+    // One line when the cable went, one when it came back.
+    EXPECT_EQ(LogLinesWith(dir, "Error in ensemble ASCII output: "), 1u);
+    EXPECT_EQ(LogLinesWith(dir, "ADCP: Ascii serial port open."), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(AsciiOutput, WholeRunTest, ::testing::ValuesIn(WHOLE_RUN_CASES),
+                         [](const ::testing::TestParamInfo<WholeRunCase>& info) { return std::string(info.param.name); });
 
 TEST_F(RunEndToEndTest, GoAfterAFailedGoRunsNormally)
 {

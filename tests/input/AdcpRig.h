@@ -63,8 +63,9 @@ inline testsupport::Bytes Ensemble(DWORD number)
 // What the thread handed to its output hook.
 struct OutputLog {
     mutable std::mutex lock;
-    bool failOpen = false;
+    std::string stage;
     int opens = 0;
+    int retries = 0;
     int closes = 0;
     std::vector<testsupport::Bytes> ensembles;
     std::vector<int> modelCodes;
@@ -81,13 +82,16 @@ class RecordingOutput final : public IAdcpEnsembleOutput {
 public:
     explicit RecordingOutput(std::shared_ptr<OutputLog> log) : m_log(std::move(log)) {}
 
-    bool Open(std::string& error) override
+    void Start(const std::string& stage) override
     {
         std::lock_guard hold(m_log->lock);
         ++m_log->opens;
-        if (m_log->failOpen)
-            error = "Can't open ascii serial port!";
-        return !m_log->failOpen;
+        m_log->stage = stage;
+    }
+    void Retry() override
+    {
+        std::lock_guard hold(m_log->lock);
+        ++m_log->retries;
     }
     void Output(CEns& ens) override
     {

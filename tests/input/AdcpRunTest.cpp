@@ -107,6 +107,9 @@ TEST_P(AdcpWireTest, TwentyPingsGiveTwentyEnsemblesStampedWithTheirPingTimes)
         std::lock_guard hold(rig.output->lock);
         EXPECT_EQ(rig.output->ensembles, enr);
         EXPECT_EQ(rig.output->opens, 1);
+        EXPECT_EQ(rig.output->stage, "ADCP");
+        // Asked on every pass of the loop to try what is not open.
+        EXPECT_GT(rig.output->retries, static_cast<int>(enr.size()));
         EXPECT_GE(rig.output->closes, 1);
     }
     EXPECT_EQ(rig.IoLinesStartingWith("CS\r").size(), 1u);
@@ -454,9 +457,6 @@ TEST(AdcpRunTest, CreateFailuresAreShownAndStartNothing)
              rig.doc.GetOptions().FileRecordBackupPath = rig.dir.Dir() + "nobackup";
          },
          [&](AdcpRig& rig) { return "CAdcp::Create: Error while opening file \"" + withBackup(rig) + "\"!"; }},
-        {"ASCII output",
-         [](AdcpRig& rig) { rig.output->failOpen = true; },
-         [](AdcpRig&) { return std::string("CAdcp::Create: Can't open ascii serial port!"); }},
         {"serial port",
          [](AdcpRig& rig) { rig.serial->m_strPortName = "/dev/ostrel-no-such-port"; },
          [](AdcpRig&) { return std::string("CAdcp::Create: Can't open serial port /dev/ostrel-no-such-port"); }},

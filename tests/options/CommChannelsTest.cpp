@@ -148,14 +148,51 @@ TEST(CommChannels, ValidateChannelsReportsTheFirstProblem)
          0, FALSE, endpoint},
         {"TCP and UDP servers on one port",
          [](Channels& ch) {
-             Network(ch[COMM_NMEA1], UDP, SERVER, 5678);
-             Network(ch[COMM_NMEA2], TCP, SERVER, 5678);
+             Network(ch[COMM_NMEA1], UDP, SERVER, 5678, "10.0.0.1");
+             Network(ch[COMM_NMEA2], TCP, SERVER, 5678, "10.0.0.2");
          },
          0, FALSE, ""},
         {"clients of one server bind nothing",
          [](Channels& ch) {
+             Network(ch[COMM_NMEA1], TCP, CLIENT, 5000, "10.0.0.1");
+             Network(ch[COMM_NMEA2], TCP, CLIENT, 5000, "10.0.0.2");
+         },
+         0, FALSE, ""},
+        {"two NMEA inputs with one address and port",
+         [](Channels& ch) {
+             Network(ch[COMM_NMEA1], TCP, CLIENT, 5000);
+             Network(ch[COMM_NMEA2], UDP, CLIENT, 5000);
+         },
+         0, FALSE, endpoint},
+        {"an NMEA input and an output with one address and port",
+         [](Channels& ch) {
+             Network(ch[COMM_NMEA3], UDP, CLIENT, 5433, "10.0.0.9");
+             Network(ch[COMM_SPEED_LOG], TCP, CLIENT, 5433, "10.0.0.9");
+         },
+         0, FALSE, endpoint},
+        {"addresses compare as texts",
+         [](Channels& ch) {
+             Network(ch[COMM_NMEA1], TCP, CLIENT, 5000, "10.0.0.1");
+             Network(ch[COMM_NMEA2], TCP, CLIENT, 5000, "010.0.0.1");
+         },
+         0, FALSE, ""},
+        {"one address on different ports",
+         [](Channels& ch) {
+             Network(ch[COMM_NMEA1], TCP, CLIENT, 5000);
+             Network(ch[COMM_NMEA2], TCP, CLIENT, 5001);
+         },
+         0, FALSE, ""},
+        {"a switched-off NMEA input keeps the address and port of a network-enabled one",
+         [](Channels& ch) {
              Network(ch[COMM_NMEA1], TCP, CLIENT, 5000);
              Network(ch[COMM_NMEA2], TCP, CLIENT, 5000);
+             ch[COMM_NMEA2].m_bNetEnable = FALSE;
+         },
+         0, FALSE, endpoint},
+        {"two outputs with one address and port are not compared",
+         [](Channels& ch) {
+             Network(ch[COMM_BINARY_OUT], TCP, CLIENT, 5433);
+             Network(ch[COMM_ASCII_OUT], UDP, CLIENT, 5433);
          },
          0, FALSE, ""},
         {"ADCP server and NMEA server on one port",
@@ -173,8 +210,8 @@ TEST(CommChannels, ValidateChannelsReportsTheFirstProblem)
         {"switched-off endpoints",
          [](Channels& ch) {
              Network(ch[COMM_NMEA1], UDP, SERVER, 5670);
-             Network(ch[COMM_NMEA2], UDP, SERVER, 5670);
-             ch[COMM_NMEA2].m_bNetEnable = FALSE;
+             Network(ch[COMM_BINARY_OUT], UDP, SERVER, 5670);
+             ch[COMM_BINARY_OUT].m_bNetEnable = FALSE;
          },
          0, FALSE, ""},
         {"first problem wins",

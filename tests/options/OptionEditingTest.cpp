@@ -79,8 +79,6 @@ private:
     IOptionSheetWindows* m_previous;
 };
 
-constexpr int kNavigation = static_cast<int>(OptionSheetPage::Navigation);
-
 class OptionEditing : public ::testing::Test {
 protected:
     // A collection that passes validation: the ADCP on COM1, recording into
@@ -152,7 +150,7 @@ TEST_F(OptionEditing, CancelPutsEveryOptionBackAndSavesNothing)
     EXPECT_EQ(m_opts.m_strFileName, m_loaded);
 }
 
-TEST_F(OptionEditing, AFailedValidationReopensOnTheFailingPageWithTheValuesEntered)
+TEST_F(OptionEditing, AFailedValidationReopensOnTheFirstPageWithTheValuesEntered)
 {
     m_sheets.Then(
         [](COptions& o) {
@@ -173,7 +171,7 @@ TEST_F(OptionEditing, AFailedValidationReopensOnTheFailingPageWithTheValuesEnter
     EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"GGA or VTG data is being read from an invalid port."});
     ASSERT_EQ(m_sheets.m_shown.size(), 2u);
     EXPECT_EQ(m_sheets.m_shown[0].startPage, 0);
-    EXPECT_EQ(m_sheets.m_shown[1].startPage, kNavigation);
+    EXPECT_EQ(m_sheets.m_shown[1].startPage, 0) << "not the navigation page that failed";
     EXPECT_EQ(m_opts.m_OptionsSheet.m_nStartPage, 0) << "the next edit opens on the first page";
     EXPECT_EQ(m_opts.DeploymentName, "Leg2");
     EXPECT_TRUE(StartupFileWritten());

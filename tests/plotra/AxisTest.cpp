@@ -56,6 +56,15 @@ TEST_F(AxisTest, ANewAxisTicksFromTheStartEdgeToTheFarOne)
     EXPECT_TRUE(X()->GetMinorTickPixels().empty());
 }
 
+TEST_F(AxisTest, ARangeWithoutWidthHasOneTickBearingItsValue)
+{
+    ASSERT_TRUE(X()->SetRange(7.0, 7.0, false));
+    EXPECT_EQ(X()->GetMajorTickValues(), (std::vector<double>{7.0}));
+    EXPECT_EQ(X()->GetMajorTickPixels(), (std::vector<int>{50}));
+    X()->SetSections(0);
+    EXPECT_TRUE(X()->GetMajorTickValues().empty()) << "no sections, no ticks";
+}
+
 TEST_F(AxisTest, ValuesAndPixelsMapBothWays)
 {
     EXPECT_DOUBLE_EQ(X()->ValueToPixel(25.0, 100.0), 150.5);

@@ -16,15 +16,21 @@ namespace testsupport {
 
 PtyPair::PtyPair()
 {
+    m_linkPath = m_dir.File("line");
+    OpenLine();
+}
+
+void PtyPair::OpenLine()
+{
     char name[256] = {};
     if (::openpty(&m_master, &m_slave, name, nullptr, nullptr) != 0)
         throw std::runtime_error("openpty failed");
-    m_linkPath = m_dir.File("line");
     std::error_code error;
     std::filesystem::create_symlink(name, m_linkPath, error);
     if (error) {
         ::close(m_slave);
         ::close(m_master);
+        m_slave = m_master = -1;
         throw std::runtime_error("cannot link the pseudo-terminal: " + error.message());
     }
     // Raw from the start, so nothing sent before the program configures the
@@ -38,11 +44,25 @@ PtyPair::PtyPair()
 
 PtyPair::~PtyPair()
 {
+    Unplug();
+}
+
+void PtyPair::Unplug()
+{
+    if (m_master < 0)
+        return;
     // The name goes first, so that nothing opens the number once it is free.
     std::error_code error;
     std::filesystem::remove(m_linkPath, error);
     ::close(m_slave);
     ::close(m_master);
+    m_slave = m_master = -1;
+}
+
+void PtyPair::Plug()
+{
+    if (m_master < 0)
+        OpenLine();
 }
 
 bool PtyPair::Send(std::string_view bytes)

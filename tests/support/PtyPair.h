@@ -37,7 +37,16 @@ public:
     // Waits until `count` bytes sent by Send wait at the program's end.
     bool WaitQueuedForProgram(std::size_t count, int ms = 2000);
 
+    // The cable is pulled: the far end goes away (the program's writes on
+    // the line it holds fail) and the device vanishes from its path.
+    void Unplug();
+    // Plugged back: a fresh line appears at the same path.
+    void Plug();
+    bool IsPlugged() const { return m_master >= 0; }
+
 private:
+    void OpenLine();
+
     int m_master = -1;
     int m_slave = -1;
     TempDir m_dir;

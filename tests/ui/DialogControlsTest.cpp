@@ -95,6 +95,38 @@ TEST(DialogControls, LayoutBuildsEachKindUnderItsId)
     EXPECT_TRUE(dlg.IsDlgItemVisible(IDC_NAME));
 }
 
+// Controls are looked up by id many times a second; the look-up still sees
+// every control that came, went, moved away or got another id since.
+TEST(DialogControls, LookUpByIdFollowsControlsThatComeGoAndChangeTheirIds)
+{
+    ControlsDialog dlg;
+    ASSERT_TRUE(dlg.Create(IDD_CONTROLS));
+    QWidget* name = dlg.GetDlgItem(IDC_NAME);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(dlg.GetDlgItem(IDC_NAME), name);
+    delete name;
+    EXPECT_EQ(dlg.GetDlgItem(IDC_NAME), nullptr);
+
+    auto* made = new QLineEdit(dlg.GetWidget());
+    EXPECT_EQ(dlg.GetDlgItem(IDC_NAME), nullptr);
+    SetDialogControlId(made, IDC_NAME);
+    EXPECT_EQ(dlg.GetDlgItem(IDC_NAME), made);
+    SetDialogControlId(made, 4242);
+    EXPECT_EQ(dlg.GetDlgItem(IDC_NAME), nullptr);
+    EXPECT_EQ(dlg.GetDlgItem(4242), made);
+
+    // Only the dialog's own controls count.
+    QWidget elsewhere;
+    QWidget* count = dlg.GetDlgItem(IDC_COUNT);
+    ASSERT_NE(count, nullptr);
+    count->setParent(&elsewhere);
+    EXPECT_EQ(dlg.GetDlgItem(IDC_COUNT), nullptr);
+    EXPECT_EQ(FindDialogControl(&elsewhere, IDC_COUNT), count);
+    count->setParent(dlg.GetWidget());
+    EXPECT_EQ(dlg.GetDlgItem(IDC_COUNT), count);
+    EXPECT_EQ(FindDialogControl(&elsewhere, IDC_COUNT), nullptr);
+}
+
 TEST(DialogControls, SliderKeepsItsPositionWithinItsRange)
 {
     ControlsDialog dlg;

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <utility>
+#include <vector>
+
 namespace {
 
 TEST(ListCtrlTest, ColumnsAndRowsHoldTheirTexts)
@@ -92,6 +96,70 @@ TEST(ListViewTest, ARefillReachesTheScreenInOneChangeSignal)
     list.SetColumnHeading(1, "Range (m)");
     testsupport::ProcessEventsFor(std::chrono::milliseconds(20));
     EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), "Range (m)");
+    parent.DestroyWindow();
+}
+
+// The view repaints only what a refill changed: the cells whose texts
+// differ and the headings that differ, nothing for texts written again.
+TEST(ListViewTest, OnlyTheCellsAndHeadingsWhoseTextsChangedAreSignalled)
+{
+    testsupport::WidgetWnd parent;
+    auto* view = new CListView;
+    ASSERT_TRUE(view->Create(&parent, 1, nullptr));
+    QAbstractItemModel* model = view->GetTableView()->model();
+    CListCtrl& list = view->GetListCtrl();
+    for (int c = 0; c < 19; ++c)
+        list.InsertColumn(c, "C" + std::to_string(c), LVCFMT_LEFT, 40);
+    for (int r = 0; r < 30; ++r)
+        list.InsertItem(r, std::to_string(r + 1));
+    testsupport::ProcessEventsFor(std::chrono::milliseconds(20));
+
+    std::set<std::pair<int, int>> signalled;
+    std::vector<int> headings;
+    int resets = 0;
+    QObject::connect(model, &QAbstractItemModel::dataChanged, [&](const QModelIndex& from, const QModelIndex& to) {
+        for (int r = from.row(); r <= to.row(); ++r)
+            for (int c = from.column(); c <= to.column(); ++c)
+                signalled.emplace(r, c);
+    });
+    QObject::connect(model, &QAbstractItemModel::headerDataChanged, [&](Qt::Orientation, int first, int last) {
+        for (int c = first; c <= last; ++c)
+            headings.push_back(c);
+    });
+    QObject::connect(model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+
+    const struct {
+        std::vector<std::pair<int, int>> cells;
+        std::vector<int> headings;
+    } cases[] = {
+        {{{3, 4}}, {}},
+        {{{3, 4}, {3, 5}, {4, 4}, {4, 5}, {7, 1}, {7, 18}}, {2}},
+        {{{0, 0}, {29, 18}, {12, 6}, {13, 7}}, {0, 18}},
+        {{}, {5}},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        ++round;
+        signalled.clear();
+        headings.clear();
+        // Every cell and heading is written; only these get new texts.
+        for (int r = 0; r < 30; ++r)
+            for (int col = 0; col < 19; ++col)
+                list.SetItemText(r, col, list.GetItemText(r, col));
+        for (const auto& [r, col] : c.cells)
+            list.SetItemText(r, col, "round " + std::to_string(round));
+        for (int col = 0; col < 19; ++col)
+            list.SetColumnHeading(col, list.GetColumnHeading(col));
+        for (int col : c.headings)
+            list.SetColumnHeading(col, "H" + std::to_string(round));
+        testsupport::ProcessEventsFor(std::chrono::milliseconds(20));
+        const std::set<std::pair<int, int>> changed(c.cells.begin(), c.cells.end());
+        EXPECT_EQ(signalled, changed) << round;
+        EXPECT_EQ(headings, c.headings) << round;
+        EXPECT_EQ(resets, 0);
+        for (const auto& [r, col] : c.cells)
+            EXPECT_EQ(model->data(model->index(r, col)).toString().toStdString(), "round " + std::to_string(round));
+    }
     parent.DestroyWindow();
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/processing/BinaryOutput.h"
 #include "core/IOTcp.h"
+#include "tests/support/AsciiBlocks.h"
 #include "tests/support/EnsembleBuilder.h"
 #include "tests/support/PtyPair.h"
 
@@ -216,13 +217,8 @@ TEST_F(AvgOutputStageTest, ShortTermStageCarriesTheAsciiOutputAndTheSpeedLogWhen
     CSpeedLog log;
     log.m_setup.m_pOptions = &Opt();
     for (CEns& r : sta) {
-        CIODevice* none[] = {nullptr};
-        AsciiOutputRequest request;
-        LoadAsciiOutputSettings(request, Opt());
-        request.m_ppDevices = none;
-        request.m_pEns = &r;
-        std::string block;
-        ASSERT_TRUE(BuildAsciiEnsembleBlock(request, block));
+        const std::string block = testsupport::AsciiBlockOf(r, Opt());
+        ASSERT_FALSE(block.empty());
         blocks += block;
         char buffer[SPEED_LOG_SENTENCE_BUFFER];
         for (auto format : {&CSpeedLog::FormatVbw, &CSpeedLog::FormatDbt, &CSpeedLog::FormatHdt, &CSpeedLog::FormatZda}) {
@@ -235,3 +231,106 @@ TEST_F(AvgOutputStageTest, ShortTermStageCarriesTheAsciiOutputAndTheSpeedLogWhen
     EXPECT_EQ(ascii.Receive(blocks.size() + 1, 300), blocks);
     EXPECT_EQ(speed.Receive(sentences.size() + 1, 300), sentences);
 }
+
+namespace {
+
+// What one serial output of an averaging stage sends for a record.
+std::string AsciiBlockFor(CEns& record, COptions& o)
+{
+    return testsupport::AsciiBlockOf(record, o);
+}
+
+std::string SpeedLogSentencesOf(CEns& record, COptions& o)
+{
+    CSpeedLog log;
+    log.m_setup.m_pOptions = &o;
+    std::string sentences;
+    char buffer[SPEED_LOG_SENTENCE_BUFFER];
+    for (auto format : {&CSpeedLog::FormatVbw, &CSpeedLog::FormatDbt, &CSpeedLog::FormatHdt, &CSpeedLog::FormatZda}) {
+        const int n = (log.*format)(record, sizeof buffer, buffer);
+        if (n > 0)
+            sentences.append(buffer, static_cast<size_t>(n));
+    }
+    return sentences;
+}
+
+std::string RecordBytesOf(CEns& record, COptions&)
+{
+    return std::string(reinterpret_cast<const char*>(record.buffer()), record.length());
+}
+
+void AsciiOnShortTermStage(COptions& o)
+{
+    o.AsciiEnsembleOutputDataType = ASCII_STAGE_STAVG;
+    o.AsciiEnsembleOutputComEnable = TRUE;
+    o.AsciiEnsembleOutputComPortName = "COM9";
+    o.AsciiEnsembleOutputComBaudRate = 115200;
+}
+
+void SpeedLogOnShortTermStage(COptions& o)
+{
+    o.SpeedLogComEnable = TRUE;
+    o.SpeedLogComPortName = "COM9";
+    o.SpeedLogDataSource = "STA";
+}
+
+// One serial output of an averaging stage, what it sends for a record and
+// the two lines it logs when its cable is pulled and plugged back.
+struct CableCase {
+    const char* name;
+    void (*enable)(COptions&);
+    const char* extension;
+    std::string (*sent)(CEns&, COptions&);
+    const char* failure;
+    const char* recovery;
+};
+
+const CableCase CABLE_CASES[] = {
+    {"AsciiOutput", AsciiOnShortTermStage, "STA", AsciiBlockFor,
+     "Error in ensemble ASCII output: Input/output error", "STAVG: Ascii serial port open.\n"},
+    {"SpeedLog", SpeedLogOnShortTermStage, "STA", SpeedLogSentencesOf,
+     "STAVG: Error in speed log output: Input/output error\n", "STAVG: Speed log output open.\n"},
+    {"BinaryOutput", EnableBinarySerial, "LTA", RecordBytesOf,
+     "LTAVG: Error in binary ensemble output: Input/output error\n", "LTAVG: Binary ensemble output open.\n"},
+};
+
+class AvgOutputCableTest : public AvgStageTest, public ::testing::WithParamInterface<CableCase> {};
+
+} // namespace
+
+TEST_P(AvgOutputCableTest, ASerialOutputWhoseCableIsPulledIsReopenedWhenItIsPluggedBack)
+{
+    const CableCase& c = GetParam();
+    SerialLine line;
+    Opt().m_CommPP.EnumerateSerialPorts();
+    c.enable(Opt());
+    StartStages();
+    EnxWriter writer(m_doc, m_dir);
+    // 13 ensembles 50 s apart close at least one average of either stage.
+    writer.Write(EnxSequence(13));
+    ASSERT_TRUE(WaitRead(13));
+
+    line.pty.Unplug();
+    writer.Write(EnxSequence(13, 50.0, 13));
+    ASSERT_TRUE(WaitRead(26));
+    ASSERT_TRUE(WaitUntil([&] { return HasLogLine(m_doc, c.failure); }));
+
+    line.pty.Plug();
+    ASSERT_TRUE(WaitUntil([&] { return HasLogLine(m_doc, c.recovery); }, 10000));
+    const std::size_t before = ReadRecords(m_dir, c.extension).size();
+    writer.Write(EnxSequence(13, 50.0, 26));
+    ASSERT_TRUE(WaitRead(39));
+    Stop();
+
+    std::vector<CEns> records = ReadRecords(m_dir, c.extension);
+    ASSERT_GT(records.size(), before + 1);
+    std::string expected;
+    for (std::size_t i = before; i < records.size(); ++i)
+        expected += c.sent(records[i], Opt());
+    EXPECT_EQ(line.pty.Receive(expected.size() + 1, 300), expected);
+    // Logged once when the line went and once when it came back.
+    EXPECT_EQ(m_doc.IoLogLines(), (std::vector<std::string>{c.failure, c.recovery}));
+}
+
+INSTANTIATE_TEST_SUITE_P(SerialOutputs, AvgOutputCableTest, ::testing::ValuesIn(CABLE_CASES),
+                         [](const ::testing::TestParamInfo<CableCase>& info) { return std::string(info.param.name); });

@@ -8,6 +8,7 @@
 #include "core/NavBlock.h"
 #include "core/Profile.h"
 #include "options/Options.h"
+#include "tests/support/AsciiBlocks.h"
 #include "tests/support/EnsFiles.h"
 #include "tests/support/EnsembleFactory.h"
 #include "tests/support/FakeClock.h"
@@ -115,21 +116,6 @@ void SendAsciiToCom9(COptions& o, int stage)
     o.AsciiEnsembleOutputComEnable = TRUE;
     o.AsciiEnsembleOutputComPortName = "COM9";
     o.AsciiEnsembleOutputComBaudRate = 115200;
-}
-
-// The ASCII block the output sends for a recorded ensemble; empty when
-// none is built.
-std::string AsciiBlockOf(const Bytes& recorded, const COptions& o)
-{
-    CEns ens;
-    LoadEnsemble(ens, recorded);
-    AsciiOutputRequest request;
-    LoadAsciiOutputSettings(request, o);
-    CIODevice* none[] = {nullptr};
-    request.m_ppDevices = none;
-    request.m_pEns = &ens;
-    std::string block;
-    return BuildAsciiEnsembleBlock(request, block) ? block : std::string();
 }
 
 } // namespace
@@ -414,4 +400,44 @@ TEST(XformStageTest, TheAsciiSerialOutputStartsWorkingWhenItsPortAppears)
     EXPECT_EQ(pty.Receive(expected.size(), REAL_WAIT_MS), expected);
     ASSERT_TRUE(run.Stop());
     EXPECT_EQ(boxes.Texts().size(), 1u);
+}
+
+TEST(XformStageTest, TheAsciiSerialOutputWhoseCableIsPulledMidRunResumesWhenItIsPluggedBack)
+{
+    SerialLine line;
+    StageRun run;
+    UseNavigationAngles(run.o);
+    SendAsciiToCom9(run.o, ASCII_STAGE_XFORM);
+    EnsFileWriter ens(run.doc.m_deployFileName, "ENS");
+    ASSERT_TRUE(ens.Write(ShipEnsemble().Build()));
+    ASSERT_NE(run.Create(), 0u);
+    ASSERT_TRUE(run.WaitForEnx(1));
+    const std::string first = AsciiBlockOf(run.Enx()[0], run.o);
+    EXPECT_EQ(line.pty.Receive(first.size(), REAL_WAIT_MS), first);
+
+    line.pty.Unplug();
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(ens.Write(ShipEnsemble().Build()));
+        run.doc.m_evEnsReady.SetEvent();
+    }
+    ASSERT_TRUE(run.WaitForEnx(4));
+    line.pty.Plug();
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const std::vector<std::string> log = run.doc.IoLogLines();
+            return !log.empty() && log.back() == "XFORM: Ascii serial port open.\n";
+        },
+        REAL_WAIT_MS));
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(ens.Write(ShipEnsemble().Build()));
+        run.doc.m_evEnsReady.SetEvent();
+    }
+    ASSERT_TRUE(run.WaitForEnx(6));
+
+    const std::vector<Bytes> enx = run.Enx();
+    const std::string expected = AsciiBlockOf(enx[4], run.o) + AsciiBlockOf(enx[5], run.o);
+    EXPECT_EQ(line.pty.Receive(expected.size() + 1, 300), expected);
+    ASSERT_TRUE(run.Stop());
+    EXPECT_EQ(run.doc.IoLogLines(), (std::vector<std::string>{"Error in ensemble ASCII output: Input/output error",
+                                                              "XFORM: Ascii serial port open.\n"}));
 }

@@ -413,7 +413,7 @@ TEST_F(CollectFrameTest, ClosingWritesTheStatesAndReopeningRestoresThem)
 }
 
 // A whole collection: the views of the shown column of each average take
-// every ensemble, the six tables and the list show its values and, once
+// every ensemble, the six tables (shown) and the list show its values and, once
 // Stop has ended the feeds, the tables hold no ensemble of a run any more.
 TEST_F(CollectFrameTest, ACollectionUpdatesTheRawShortAndLongViewsAndStopEmptiesTheTables)
 {
@@ -440,6 +440,10 @@ TEST_F(CollectFrameTest, ACollectionUpdatesTheRawShortAndLongViewsAndStopEmpties
         const UINT average[] = {ID_CHART_RAW, ID_CHART_SHORT_AVG, ID_CHART_LONG_AVG};
         Command(average[mode]);
         ASSERT_EQ(ShownColumns(frame->m_wndMainHider), std::vector<int>{mode});
+        // The tables are looked at: one out of sight waits with its ensemble.
+        for (int row = 0; row < COLLECT_TABLE_ROWS; ++row)
+            if (!frame->GetLayout().IsShown(mode, static_cast<PaneRole>(ROLE_TRBL + row)))
+                frame->GetLayout().TogglePane(mode, static_cast<PaneRole>(ROLE_TRBL + row));
         ASSERT_TRUE(ProcessEventsUntil(
             [&] {
                 // An average closed before the sensor's first fix has no

@@ -24,6 +24,7 @@
 #include <chrono>
 #include <memory>
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,19 @@ public:
     }
     CContourView* View(int band) const { return dynamic_cast<CContourView*>(m_views[static_cast<size_t>(band)]); }
 };
+
+// The labels of an axis's ticks, with the decimals a value has: the
+// ticks split the range into its sections, a range without width has one.
+std::string TickLabels(Plotra::IAxis& axis)
+{
+    const double min = axis.GetMin(), max = axis.GetMax();
+    const int sections = axis.GetSections();
+    const int last = max == min ? 0 : sections;
+    std::ostringstream text;
+    for (int i = 0; sections > 0 && i <= last; ++i)
+        text << (i ? " " : "") << min + i * (max - min) / sections;
+    return text.str();
+}
 
 template <class Doc>
 class ContourViewTestOf : public testing::Test {
@@ -248,6 +262,36 @@ TEST_F(ContourViewTest, EachNewEnsembleAddsOneMagnitudeProfileAtItsDepth)
     EXPECT_EQ(Axis(0).GetMax(), 70003.0);
 }
 
+TEST_F(ContourViewTest, AnUpLookingBandLiesAboveItsTransducerAtItsRange)
+{
+    ASSERT_NE(m_frame, nullptr);
+    Options().RefVelUnitDepth = DEPTH_UNIT_M;
+    EnsembleOptions o = RunOptions();
+    o.systemConfig = static_cast<WORD>(o.systemConfig | 0x80);
+    o.bins = 10;
+    o.binLength = 200;    // 2 m
+    o.bin1Distance = 300; // 3 m
+    EnsembleFactory f(o);
+    f.EnsembleNumber(7).SetWord(DT_VARIABLE_LEADER, 16, 450); // 45 m down
+    Feed(Build(f));
+    ASSERT_EQ(Count(), 1);
+    // Ranges from the transducer, not 48 m and deeper: the transducer at
+    // the foot of an axis that grows upward, every cell above it.
+    EXPECT_DOUBLE_EQ(Held(0).firstBinCentre, 3.0);
+    EXPECT_DOUBLE_EQ(Held(0).binSize, 2.0);
+    EXPECT_STREQ(Chart().GetAxisLabel(1, 0)->GetText(), "Range (m)");
+    EXPECT_TRUE(Axis(1).IsNormalDirection());
+    EXPECT_DOUBLE_EQ(Axis(1).GetMin(), 0.0);
+    EXPECT_GE(Axis(1).GetMax(), 3.0 + 9 * 2.0 + 1.0) << "the last cell shown whole";
+
+    // The next deployment faces down again: depths below the surface.
+    View().OnUpdate(nullptr, HINT_INITIAL_UPDATE, nullptr);
+    m_frame->m_bScalesFromData = 0;
+    Feed(Numbered(8));
+    EXPECT_STREQ(Chart().GetAxisLabel(1, 0)->GetText(), "Depth (m)");
+    EXPECT_FALSE(Axis(1).IsNormalDirection());
+}
+
 TEST_F(ContourViewTest, TheDepthAxisIsTheFramesScaleInMetres)
 {
     ASSERT_NE(m_frame, nullptr);
@@ -256,11 +300,29 @@ TEST_F(ContourViewTest, TheDepthAxisIsTheFramesScaleInMetres)
     m_frame->m_scales.m_dDepthOffset = 10.0;
     m_frame->m_scales.m_dDepthSpan = 100.0;
     Feed(Numbered(5));
-    const double foot = CUnitDepth().GetFactor(DEPTH_UNIT_FT, DEPTH_UNIT_M);
-    EXPECT_NEAR(Axis(1).GetMin(), 10.0 * foot, 1e-9);
-    EXPECT_NEAR(Axis(1).GetMax(), 110.0 * foot, 1e-9);
+    // 3.048 m to 33.528 m, widened to whole metres whose ticks are whole
+    // numbers too.
+    EXPECT_EQ(Axis(1).GetMin(), 3.0);
+    EXPECT_EQ(Axis(1).GetMax(), 35.0);
+    EXPECT_EQ(TickLabels(Axis(1)), "3 11 19 27 35");
     // The frame's scales stay as they were.
     EXPECT_EQ(m_frame->m_scales.m_dDepthSpan, 100.0);
+}
+
+TEST_F(ContourViewTest, EnsembleNumberTicksStandOnTheNumbersTheyShow)
+{
+    ASSERT_NE(m_frame, nullptr);
+    struct Case {
+        DWORD profiles;
+        const char* labels;
+    };
+    const Case cases[] = {{1, "1"}, {4, "1 2 3 4"}, {6, "1 2 3 4 5 6"}, {10, "1 4 7 10"}, {15, "1 8 15"}};
+    for (const Case& c : cases) {
+        View().OnUpdate(nullptr, HINT_INITIAL_UPDATE, nullptr);
+        for (DWORD n = 1; n <= c.profiles; ++n)
+            Feed(Numbered(n));
+        EXPECT_EQ(TickLabels(Axis(0)), c.labels) << c.profiles << " profiles";
+    }
 }
 
 TEST_F(ContourViewTest, The513thProfileDropsTheFirst)
@@ -272,7 +334,9 @@ TEST_F(ContourViewTest, The513thProfileDropsTheFirst)
         Feed(Numbered(100 + n, o));
     EXPECT_EQ(Count(), 512);
     EXPECT_EQ(Axis(0).GetMin(), 102.0);
-    EXPECT_EQ(Axis(0).GetMax(), 613.0);
+    // 511 numbers to the last: four sections of 128, on whole numbers.
+    EXPECT_EQ(Axis(0).GetMax(), 614.0);
+    EXPECT_EQ(Axis(0).GetSections(), 4);
 }
 
 TEST_F(ContourViewTest, ARestartedNumberingIsTheNextColumnWhileCollecting)
@@ -284,6 +348,7 @@ TEST_F(ContourViewTest, ARestartedNumberingIsTheNextColumnWhileCollecting)
     EXPECT_EQ(Held(2).x, 502.0);
     EXPECT_EQ(Held(3).x, 503.0);
     EXPECT_EQ(Axis(0).GetMax(), 503.0);
+    EXPECT_EQ(Axis(0).GetSections(), 3);
     // A repeat of the newest still adds nothing.
     Feed(Numbered(2));
     EXPECT_EQ(Count(), 4);
@@ -388,7 +453,8 @@ TEST_F(ContourViewTest, BothViewsFollowTheRecordedRunFromTheRawFeed)
             EXPECT_LT(Held(i - 1, band).x, Held(i, band).x);
         EXPECT_EQ(Held(0, band).x, Data(band).GetFirstX());
         EXPECT_EQ(Axis(0, band).GetMin(), Data(band).GetFirstX());
-        EXPECT_EQ(Axis(0, band).GetMax(), 3012.0);
+        EXPECT_GE(Axis(0, band).GetMax(), 3012.0);
+        EXPECT_EQ(TickLabels(Axis(0, band)).find('.'), std::string::npos);
         EXPECT_EQ(Held(count - 1, band).values.size(), band == 0 ? 20u : 15u);
     }
     // Destroying a view destroys its chart, which deletes itself (the leak

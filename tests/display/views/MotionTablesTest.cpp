@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 using tabletest::FillWith;
@@ -163,6 +166,43 @@ TEST(BTrkTableTest, DistanceTravelledGrowsForwardAndShrinksWhenSteppingBack)
     EXPECT_DOUBLE_EQ(table.GetDistance(), 0.0);
     bench.Fill(table, second, sink);
     EXPECT_EQ(sink.Text(IDC_BT_DISTANCE), "");
+}
+
+// A table out of sight passes the ensembles it never shows: when it shows
+// the newest, its distance box reads what a table shown throughout reads.
+TEST(BTrkTableTest, PassedEnsemblesCountTowardsTheDistanceAsShownOnes)
+{
+    // Seconds and ship speed east (mm/s) of each ensemble; a negative
+    // time is an ensemble in beam coordinates, which counts nothing.
+    const std::vector<std::vector<std::pair<int, SHORT>>> runs = {
+        {{0, 1000}, {10, 2000}, {20, 2000}},
+        {{0, 1000}, {10, 2000}, {5, 500}},
+        {{-1, 0}, {0, 1000}},
+        {{0, 1000}, {-1, 0}},
+        {{-1, 0}, {0, 1000}, {-1, 0}, {30, 3000}},
+    };
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        CBTrkTable shown, passing;
+        RecordingTableSink shownSink, passingSink;
+        TableBench bench;
+        std::vector<CEns> ensembles(runs[r].size());
+        for (std::size_t i = 0; i < runs[r].size(); ++i) {
+            const auto [seconds, east] = runs[r][i];
+            if (seconds < 0)
+                testsupport::TypicalEnsemble(ensembles[i]);
+            else
+                BottomTrackAt(ensembles[i], seconds, east);
+        }
+        for (std::size_t i = 0; i < ensembles.size(); ++i) {
+            bench.Fill(shown, ensembles[i], shownSink);
+            if (i + 1 < ensembles.size())
+                bench.Pass(passing, ensembles[i]);
+            else
+                bench.Fill(passing, ensembles[i], passingSink);
+        }
+        EXPECT_EQ(passingSink.Text(IDC_BT_DISTANCE), shownSink.Text(IDC_BT_DISTANCE)) << r;
+        EXPECT_DOUBLE_EQ(passing.GetDistance(), shown.GetDistance()) << r;
+    }
 }
 
 TEST(BTrkTableTest, ClearEmptiesTheValueBoxesButNotTheCaptions)

@@ -187,6 +187,34 @@ TEST_F(ProfileViewTest, EnsemblesWithoutTheKindsDataChangeNothing)
     EXPECT_NE(Chart(0).headerText.find("Ens 4,"), std::string::npos);
 }
 
+// Out of sight, a view keeps the newest ensemble its chart can show and
+// draws it once it is shown again.
+TEST_F(ProfileViewTest, AViewOutOfSightDrawsTheNewestEnsembleWhenShown)
+{
+    ASSERT_NE(m_frame, nullptr);
+    Give(0, Numbered(1));
+    ASSERT_NE(Chart(0).headerText.find("Ens 1,"), std::string::npos);
+    View(0).ShowWindow(SW_HIDE);
+    Give(0, Numbered(2));
+    Give(0, Numbered(3));
+    EnsembleFactory noVelocity(RunOptions());
+    noVelocity.EnsembleNumber(4).EnsembleNumber(4, 1).Remove(DT_VELOCITY);
+    Give(0, Build(noVelocity));
+    EXPECT_NE(Chart(0).headerText.find("Ens 1,"), std::string::npos) << Chart(0).headerText;
+    EXPECT_TRUE(View(0).IsPlotPending());
+
+    View(0).ShowWindow(SW_SHOW);
+    EXPECT_FALSE(View(0).IsPlotPending());
+    EXPECT_NE(Chart(0).headerText.find("Ens 3,"), std::string::npos) << Chart(0).headerText;
+
+    // A chart set up again while out of sight shows no older ensemble.
+    View(0).ShowWindow(SW_HIDE);
+    Give(0, Numbered(5));
+    m_doc->UpdateAllViews(nullptr, HINT_UNITS_CHANGED);
+    View(0).ShowWindow(SW_SHOW);
+    EXPECT_EQ(Chart(0).headerText.find("Ens 5,"), std::string::npos) << Chart(0).headerText;
+}
+
 TEST_F(ProfileViewTest, AChartThatCannotBeSetUpShowsItsMessageOverTheFallbackRange)
 {
     ASSERT_NE(m_frame, nullptr);

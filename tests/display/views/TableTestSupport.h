@@ -47,13 +47,25 @@ struct TableBench {
 
     void Fill(CTabTable& table, CEns& ens, ITableSink& sink)
     {
+        Run(ens, [&](const TabInput& in) { table.Fill(in, sink); });
+    }
+    // An ensemble the table does not show.
+    void Pass(CTabTable& table, CEns& ens)
+    {
+        Run(ens, [&](const TabInput& in) { table.Pass(in); });
+    }
+
+private:
+    template <class Step>
+    void Run(CEns& ens, Step&& step)
+    {
         CFixedLeader fl;
         CVariableLeader vl;
         BindBandLeaders(ens, firstSet, fl, vl);
         TabInput in{ens, fl, vl, TabUnits(velocityUnit, depthUnit)};
         in.options = options;
         in.collectRun = collectRun;
-        table.Fill(in, sink);
+        step(in);
     }
 };
 

@@ -9,9 +9,14 @@
 #include "tests/options/OptionTestHost.h"
 #include "tests/support/EnsembleFactory.h"
 
+#include "tests/support/gui/GuiTest.h"
+
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
 
 namespace {
 
@@ -129,6 +134,60 @@ TEST_F(ViewTabTest, HintsBlankRefillOrTakeThePlaybackEnsemble)
     EXPECT_EQ(played->GetDlgItemText(IDC_FLDR_BIN1_DISTANCE), "43.21 m");
 }
 
+// A table nobody can see does not fill itself for every ensemble: hidden,
+// or with its frame minimised, it keeps the newest and shows that one when
+// it comes into sight; a blanking meanwhile leaves it blank.
+TEST_F(ViewTabTest, ATableOutOfSightIsFilledWithTheNewestEnsembleWhenShown)
+{
+    StackDoc<COstrelDoc> doc;
+    const struct {
+        const char* how;
+        std::function<void(TestViewFrame&, CViewTab&)> away;
+        std::function<void(TestViewFrame&, CViewTab&)> back;
+    } cases[] = {
+        {"hidden", [](TestViewFrame&, CViewTab& v) { v.ShowWindow(SW_HIDE); },
+         [](TestViewFrame&, CViewTab& v) { v.ShowWindow(SW_SHOW); }},
+        {"minimised", [](TestViewFrame& f, CViewTab&) { f.ShowWindow(SW_MINIMIZE); },
+         [](TestViewFrame& f, CViewTab&) { f.ShowWindow(SW_RESTORE); }},
+    };
+    for (const auto& c : cases) {
+        TestViewFrame frame;
+        auto* view = frame.AddView<CViewTabVldr>(&doc);
+        ASSERT_NE(view, nullptr);
+        frame.ShowWindow(SW_SHOWNORMAL);
+        testsupport::ProcessEventsFor(std::chrono::milliseconds(10));
+        EnsembleFactory factory;
+        TestFeed feed;
+        const auto announce = [&](DWORD number) {
+            factory.EnsembleNumber(number);
+            feed.Announce(*view, factory);
+        };
+        announce(11);
+        ASSERT_EQ(view->GetDlgItemText(IDC_VLDR_ENS_NUM), "11") << c.how;
+
+        c.away(frame, *view);
+        testsupport::ProcessEventsFor(std::chrono::milliseconds(10));
+        announce(22);
+        announce(33);
+        EXPECT_TRUE(view->HasEnsemble());
+        EXPECT_TRUE(view->IsFillPending()) << c.how;
+        EXPECT_EQ(view->GetDlgItemText(IDC_VLDR_ENS_NUM), "11") << c.how;
+        c.back(frame, *view);
+        testsupport::ProcessEventsFor(std::chrono::milliseconds(10));
+        EXPECT_FALSE(view->IsFillPending()) << c.how;
+        EXPECT_EQ(view->GetDlgItemText(IDC_VLDR_ENS_NUM), "33") << c.how;
+
+        c.away(frame, *view);
+        testsupport::ProcessEventsFor(std::chrono::milliseconds(10));
+        announce(44);
+        doc.UpdateAllViews(nullptr, HINT_DISPLAYS_STARTED);
+        c.back(frame, *view);
+        testsupport::ProcessEventsFor(std::chrono::milliseconds(10));
+        EXPECT_EQ(view->GetDlgItemText(IDC_VLDR_ENS_NUM), "") << c.how;
+        frame.DestroyWindow();
+    }
+}
+
 TEST_F(ViewTabTest, TheBuiltInTestBoxTurnsRedOnAnError)
 {
     StackDoc<COstrelDoc> doc;
@@ -243,6 +302,33 @@ TEST_F(ViewTabTest, TheProfileListFollowsItsFeedAndTheHints)
     factory.Velocity(0, 0, 999);
     feed.Announce(*view, factory);
     EXPECT_EQ(list.GetItemText(0, 2), "250");
+}
+
+TEST_F(ViewTabTest, AProfileListOutOfSightShowsTheNewestEnsembleWhenShown)
+{
+    StackDoc<COstrelDoc> doc;
+    doc.m_pOptions->RefVelUnitVel = 0;
+    TestViewFrame frame;
+    auto* view = frame.AddView<CViewListProfile>(&doc);
+    ASSERT_NE(view, nullptr);
+    view->OnInitialUpdate();
+    frame.ShowWindow(SW_SHOWNORMAL);
+    view->ShowWindow(SW_HIDE);
+    EnsembleOptions options;
+    options.bins = 5;
+    EnsembleFactory factory(options);
+    TestFeed feed;
+    for (SHORT v : {250, 300}) {
+        factory.Velocity(0, 0, v);
+        feed.Announce(*view, factory);
+    }
+    CListCtrl& list = view->GetListCtrl();
+    EXPECT_EQ(list.GetItemCount(), 0);
+    EXPECT_TRUE(view->IsFillPending());
+    view->ShowWindow(SW_SHOW);
+    ASSERT_EQ(list.GetItemCount(), 5);
+    EXPECT_EQ(list.GetItemText(0, 2), "300");
+    frame.DestroyWindow();
 }
 
 TEST_F(ViewTabTest, TheCombinedBandsSecondListShowsTheOtherSet)

@@ -231,7 +231,7 @@ TEST_F(AdcpSetupPageTest, ViewEditOpensTheStoredCommandFileInTheEditorOrSaysItCa
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Cannot find the text editor."});
 }
 
-TEST_F(AdcpSetupPageTest, ReadOnlyPageShowsUnsentSensorTypesAsUnsetAndStoresNothing)
+TEST_F(AdcpSetupPageTest, ReadOnlyPageUnsetsUnsentSensorTypesAndStoresNothingElse)
 {
     opts.m_AdcpSetupPP.m_bReadOnly = TRUE;
     opts.ADCPSetupMethod = ADCP_SETUP_COMMAND_FILE;
@@ -250,8 +250,10 @@ TEST_F(AdcpSetupPageTest, ReadOnlyPageShowsUnsentSensorTypesAsUnsetAndStoresNoth
     EXPECT_TRUE(Leave());
     EXPECT_TRUE(page.OnSetActive());
     EXPECT_FALSE(Checked(IDC_SETUP_HDG_EXTERNAL));
-    EXPECT_EQ(OptionTexts(), before);
-    EXPECT_EQ(opts.HdgSensorType, 1);
+    EXPECT_EQ(opts.HdgSensorType, -1) << "not sent, so none chosen";
+    EXPECT_EQ(opts.TiltSensorType, 0) << "sent: kept";
+    opts.HdgSensorType = 1;
+    EXPECT_EQ(OptionTexts(), before) << "nothing else changed";
     EXPECT_EQ(opts.BandwidthType, 3);
     EXPECT_TRUE(started.empty());
     EXPECT_TRUE(dialogs.Shown().empty());

@@ -193,8 +193,8 @@ TEST_P(ShipTrackLayoutTest, LayoutFollowsTheBandsOfTheFramesData)
     opts.ShipTrack1Source = 3;
     opts.RadioBtnSelForShipPosition1DataType = -7;
     opts.RadioBtnSelForShipPosition2DataType = -7;
-    // Sticks of an absent band keep their settings; a bin is editable only
-    // for a stick that is on.
+    // Sticks of an absent band are switched off; a bin and its spin are
+    // editable only for a stick that is on.
     for (const CShipTrackPage::Stick& s : CShipTrackPage::Sticks())
         opts.m_ShipTrackPP.*s.enable = TRUE;
     opts.ShipTrack1GreenStickEnable = FALSE;
@@ -208,7 +208,9 @@ TEST_P(ShipTrackLayoutTest, LayoutFollowsTheBandsOfTheFramesData)
         const bool shown = s.narrowBand ? c.narrowShown : c.broadShown;
         EXPECT_EQ(Visible(s.checkId), shown) << s.checkId;
         EXPECT_EQ(Visible(s.editId), shown) << s.editId;
+        EXPECT_EQ(Visible(s.spinId), shown) << s.spinId;
         EXPECT_EQ(Enabled(s.editId), opts.m_ShipTrackPP.*s.enable != FALSE) << s.editId;
+        EXPECT_EQ(Enabled(s.spinId), opts.m_ShipTrackPP.*s.enable != FALSE) << s.spinId;
     }
     for (int id : {IDC_TRK1_BB, IDC_TRK1_NB, IDC_TRK2_BB, IDC_TRK2_NB, IDC_TRK1_NB_LABEL, IDC_TRK2_NB_LABEL})
         EXPECT_EQ(Visible(id), c.bandButtonsShown) << id;
@@ -220,8 +222,11 @@ TEST_P(ShipTrackLayoutTest, LayoutFollowsTheBandsOfTheFramesData)
     EXPECT_EQ(Text(IDC_TRK_RED_LABEL), c.red);
     EXPECT_EQ(Text(IDC_TRK_BLUE_LABEL), c.bands < 2 ? "Blue" : "Blu/Mag");
     ASSERT_TRUE(Leave());
-    for (const CShipTrackPage::Stick& s : CShipTrackPage::Sticks())
-        EXPECT_EQ(opts.m_ShipTrackPP.*s.enable, before.*s.enable) << s.checkId;
+    for (const CShipTrackPage::Stick& s : CShipTrackPage::Sticks()) {
+        const bool absent = s.narrowBand ? !c.narrowShown : !c.broadShown;
+        EXPECT_EQ(opts.m_ShipTrackPP.*s.enable, absent ? FALSE : before.*s.enable) << s.checkId;
+        EXPECT_EQ(opts.m_ShipTrackPP.*s.bin, before.*s.bin) << s.checkId;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryDataKind, ShipTrackLayoutTest,
@@ -274,6 +279,32 @@ TEST_F(ShipTrackPageTest, SourceButtonsEnableTheirTracksControls)
     EXPECT_EQ(opts.ShipTrack2WaterLayerEndBin, 100000);
     EXPECT_EQ(opts.RadioBtnSelForShipPosition2DataType, 1);
     EXPECT_TRUE(opts.ShipTrack1RedStickEnable);
+}
+
+TEST_F(ShipTrackPageTest, ASpinStepsTheBinBesideItWithin1To255)
+{
+    opts.ShipTrack1RedStickEnable = TRUE;
+    opts.ShipTrack1RedBin = 254;
+    opts.ShipTrack1GreenStickEnable = TRUE;
+    opts.NbShipTrack2BlueStickEnable = TRUE;
+    opts.NbShipTrack2BlueBin = 2;
+    opts.ShipTrack2GreenBin = 9;
+    opts.ShipTrack2GreenStickEnable = FALSE;
+    Make(2);
+    Open();
+    Spin(1267, 3);
+    EXPECT_EQ(Text(1053), "255") << "up stops at 255";
+    Spin(1278, -3);
+    EXPECT_EQ(Text(1079), "1") << "down stops at 1";
+    Spin(1271, 1);
+    EXPECT_EQ(Text(1057), "9") << "the spin of a stick that is off does nothing";
+    Type(1054, "");
+    Spin(1268, 1);
+    EXPECT_EQ(Text(1054), "1") << "no number: the low end";
+    ASSERT_TRUE(Leave());
+    EXPECT_EQ(opts.ShipTrack1RedBin, 255);
+    EXPECT_EQ(opts.NbShipTrack2BlueBin, 1);
+    EXPECT_EQ(opts.ShipTrack1GreenBin, 1);
 }
 
 TEST_F(ShipTrackPageTest, TheChosenSourceAndUnitGiveTheTracksDisplayUnit)

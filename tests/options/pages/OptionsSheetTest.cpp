@@ -278,7 +278,8 @@ TEST_F(OptionsSheetTest, ReadOnlyViewOfEveryPageLeavesTheStartupFileByteIdentica
     opts.ADCPSetupMethod = 0;             // would turn the EA override on
     opts.EAOptionSource = FALSE;
     opts.AvgMethod = 1;
-    opts.SetHdgSensorType = FALSE;        // its type is shown unset
+    opts.SetHdgSensorType = FALSE;        // its type becomes unset
+    opts.HdgSensorType = 1;
     opts.BandwidthType = 4;               // shown as the long-range mode
     opts.SaveStartupConfig();
     const std::string fileBefore = testsupport::ReadFileText(StartupFile());
@@ -304,6 +305,9 @@ TEST_F(OptionsSheetTest, ReadOnlyViewOfEveryPageLeavesTheStartupFileByteIdentica
     EXPECT_EQ(view->GetPage(view->IndexOfPage(OptionSheetPage::Recording))->GetDlgItemText(IDC_REC_NAME), "DeployName");
     opts.CloseOptionsView();
 
+    // The one value the view changes: a sensor type that is not sent.
+    EXPECT_EQ(opts.HdgSensorType, -1);
+    opts.HdgSensorType = 1;
     EXPECT_EQ(OptionTexts(), before);
     EXPECT_TRUE(dialogs.Shown().empty());
     EXPECT_TRUE(boxes.Texts().empty());
@@ -409,7 +413,7 @@ TEST_F(OptionsSheetTest, OkWithABadValueKeepsTheUserOnThatPageWithItsMessage)
     }
 }
 
-TEST_F(OptionsSheetTest, AnInvalidRecordingFolderReopensTheSheetOnTheRecordingPage)
+TEST_F(OptionsSheetTest, AnInvalidRecordingFolderReopensTheSheetOnTheFirstPageWithThePathEntered)
 {
     RunInModalLoop([&] {
         COptionsPropertySheet* sheet = ModalSheet();
@@ -419,10 +423,13 @@ TEST_F(OptionsSheetTest, AnInvalidRecordingFolderReopensTheSheetOnTheRecordingPa
         RunInNextModalLoop([&] {
             COptionsPropertySheet* again = ModalSheet();
             ASSERT_NE(again, nullptr);
-            EXPECT_EQ(again->GetActiveIndex(), again->IndexOfPage(OptionSheetPage::Recording));
+            EXPECT_EQ(again->GetActiveIndex(), 0);
             EXPECT_EQ(boxes.Texts(),
                       std::vector<std::string>{"Recording options: Invalid recording path:\n\"" + m_folder +
                                                "missing/\""});
+            CPropertyPage* recording = ShowPage(again, OptionSheetPage::Recording);
+            ASSERT_NE(recording, nullptr);
+            EXPECT_EQ(recording->GetDlgItemText(IDC_REC_PATH), m_folder + "missing/");
             Click(*again, IDCANCEL);
         });
         Click(*sheet, IDOK);

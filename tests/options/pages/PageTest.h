@@ -40,6 +40,7 @@ protected:
     void Click(int id) { testsupport::Click(*m_page, id); }
     void Choose(int comboId, int index) { testsupport::Choose(*m_page, comboId, index); }
     void Type(int editId, const std::string& text) { testsupport::Type(*m_page, editId, text); }
+    void Spin(int spinId, int steps) { testsupport::Spin(*m_page, spinId, steps); }
     std::string Text(int id) const { return m_page->GetDlgItemText(id); }
     bool Enabled(int id) const { return m_page->IsDlgItemEnabled(id) != FALSE; }
     bool Visible(int id) const { return m_page->IsDlgItemVisible(id) != FALSE; }

@@ -7,6 +7,9 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QToolButton>
+
+#include <cstdlib>
 
 namespace testsupport {
 
@@ -37,6 +40,18 @@ void Type(CDialog& dialog, int editId, const std::string& text)
     edit->insert(QString::fromStdString(text));
 }
 
+void Spin(CDialog& dialog, int spinId, int steps)
+{
+    QWidget* spin = dialog.GetDlgItem(spinId);
+    if (!spin || GetDialogControlKind(spin) != DialogItemKind::Spin || !spin->isEnabled() || spin->isHidden())
+        return;
+    const Qt::ArrowType arrow = steps > 0 ? Qt::UpArrow : Qt::DownArrow;
+    for (QToolButton* button : spin->findChildren<QToolButton*>())
+        if (button->arrowType() == arrow)
+            for (int i = 0; i < std::abs(steps); ++i)
+                button->click();
+}
+
 void ForceClick(CDialog& dialog, int id)
 {
     dialog.SendMessage(WM_COMMAND, MAKELONG(static_cast<WORD>(id), static_cast<WORD>(BN_CLICKED)), 0);
@@ -55,7 +70,7 @@ std::vector<int> WorkEveryControl(CDialog& dialog)
         const DialogItemKind kind = GetDialogControlKind(control);
         const bool edits = kind == DialogItemKind::Button || kind == DialogItemKind::CheckBox ||
                            kind == DialogItemKind::Radio || kind == DialogItemKind::Edit ||
-                           kind == DialogItemKind::Combo;
+                           kind == DialogItemKind::Combo || kind == DialogItemKind::Spin;
         if (edits && control->isEnabled() && !control->isHidden())
             enabled.push_back(id);
         switch (kind) {
@@ -69,6 +84,9 @@ std::vector<int> WorkEveryControl(CDialog& dialog)
             break;
         case DialogItemKind::Edit:
             Type(dialog, id, "1");
+            break;
+        case DialogItemKind::Spin:
+            Spin(dialog, id, 1);
             break;
         default:
             break;
