@@ -496,6 +496,10 @@ bool CContourChart::DrawFromFrame(CDC* dc, FrameUnderPlot& under)
 
 void CContourChart::Draw(CDC* dc)
 {
+    // A layout for another context (a printer, a recording) moves what the
+    // frame shows.
+    if (m_bLayoutInvalid)
+        m_bFrameStale = true;
     FrameUnderPlot under;
     if (!DrawFromFrame(dc, under))
         CBaseChart::Draw(dc);
