@@ -291,6 +291,7 @@ void CSerialDoc::OnConnect()
                           &m_evLongViewDone})
         event->ResetEvent();
     ResetEndOfData();
+    ResetRecordingAlarm();
     m_bStopRequested = false;
 
     COptions& o = *m_pOptions;

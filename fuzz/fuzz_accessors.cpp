@@ -1,7 +1,9 @@
 // Arbitrary bytes as an ensemble, read and edited through every data-type
 // accessor: whatever the leaders and the offset table claim, no accessor may
 // reach outside its data type, every data type found lies inside the record
-// and is_valid agrees with the checksum rule, before and after the edits.
+// and is_valid agrees with the checksum rule, before and after the edits; a
+// data type added, or one whose bytes are set, is then found with the bytes
+// given.
 
 #include "core/BottomTrack.h"
 #include "core/FixedLeader.h"
@@ -11,9 +13,11 @@
 #include "core/VerticalBeam.h"
 #include "fuzz/FuzzChecks.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -55,6 +59,70 @@ void Exercise(CEns& ens, BOOL firstSet)
     p.m_velocity.SubtractReference(1, 2, 3, 4, 255);
     p.m_velocity.MarkBinBad(254);
     p.m_percentGood.ClearBin(254);
+}
+
+// Whether the offset table names data types in order, each at least its ID
+// long, all between the table and the origin mark.
+bool IsOrdered(const CEns& ens)
+{
+    const int n = ens.num_data_types();
+    int previous = ENS_HEADER_SIZE + 2 * n - 2;
+    if (previous + 2 > ens.length())
+        return false;
+    for (int i = 0; i < n; ++i) {
+        const int offset = get_le16(ens.buffer() + ENS_HEADER_SIZE + 2 * i);
+        if (offset < previous + 2)
+            return false;
+        previous = offset;
+    }
+    return previous + 2 <= ens.length() - 4;
+}
+
+// A data type of an ID the record does not hold yet, its bytes taken from
+// the input, is added after the others and named by the last offset; in a
+// record whose table is in order it is the one found for its ID, with its
+// size. The bytes set into the first data type found are then read there.
+void AddAndSet(CEns& ens, const std::uint8_t* data, std::size_t size)
+{
+    std::vector<BYTE> bytes(data, data + std::min<std::size_t>(size, 300));
+    if (bytes.size() < 2)
+        bytes.resize(2);
+    WORD id = 0x7E00;
+    while (ens.find_data_type(id))
+        ++id;
+    put_le16(bytes.data(), id);
+    const int before = ens.length();
+    const bool ordered = ens.buffer() && before >= ENS_HEADER_SIZE && IsOrdered(ens);
+    ens.add_data_type(bytes.data(), static_cast<WORD>(bytes.size()));
+    if (ens.length() != before) {
+        fuzzcheck::Require(ens.length() == before + static_cast<int>(bytes.size()) + 2);
+        // It lies where the mark was.
+        const int at = before - 2;
+        const BYTE* buffer = ens.buffer();
+        fuzzcheck::Require(get_le16(buffer + ENS_HEADER_SIZE + 2 * (ens.num_data_types() - 1)) == at);
+        fuzzcheck::Require(std::memcmp(buffer + at, bytes.data(), bytes.size()) == 0);
+        if (ordered)
+            fuzzcheck::Require(ens.find_data_type(id) == buffer + at && ens.data_type_size(id) == bytes.size());
+        unsigned sum = 0;
+        for (int i = 0; i < ens.length() - 2; ++i)
+            sum += buffer[i];
+        fuzzcheck::Require(static_cast<WORD>(sum) == get_le16(buffer + ens.length() - 2));
+    }
+
+    for (const WORD existing : fuzzcheck::IdsOf(ens)) {
+        if (!ens.find_data_type(existing))
+            continue;
+        const std::size_t n = ens.data_type_size(existing);
+        std::vector<BYTE> given(n);
+        for (std::size_t i = 0; i < n; ++i)
+            given[i] = static_cast<BYTE>(size ? data[(i * 7) % size] ^ i : i);
+        put_le16(given.data(), existing);
+        ens.set_data_type(existing, given.data(), static_cast<WORD>(n));
+        const BYTE* p = ens.find_data_type(existing);
+        fuzzcheck::Require(p && std::memcmp(p, given.data(), n) == 0);
+        fuzzcheck::Require(ens.is_valid() == fuzzcheck::IsValidByRule(ens));
+        break;
+    }
 }
 
 } // namespace
@@ -102,5 +170,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     nav.WriteToEnsemble(ens);
     fuzzcheck::RequireDataTypesInside(ens);
     fuzzcheck::Require(ens.is_valid() == fuzzcheck::IsValidByRule(ens));
+
+    AddAndSet(ens, data, size);
+    fuzzcheck::RequireDataTypesInside(ens);
     return 0;
 }

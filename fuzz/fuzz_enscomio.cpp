@@ -2,8 +2,10 @@
 // fake serial line in chunks whose sizes follow from the first byte: the
 // framing never reads outside its buffers, always returns once the bytes at
 // hand are used up, hands over only ensembles with a valid byte count and
-// checksum, and finds exactly what it finds when the whole stream is there
-// at once.
+// checksum, finds exactly what it finds when the whole stream is there at
+// once, and that is what a plain scan of the stream finds: two 0x7F, a byte
+// count in range (else the hunt goes on after the count), the frame of the
+// count and two checksum bytes, right or wrong, and the hunt after it.
 
 #include "fuzz/FuzzLink.h"
 #include "input/EnsComIO.h"
@@ -71,6 +73,40 @@ struct Framer {
     }
 };
 
+// The ensembles and damaged frames of the stream, in order.
+std::vector<Result> Scan(const BYTE* p, std::size_t n)
+{
+    std::vector<Result> found;
+    for (std::size_t i = 0; i < n;) {
+        if (p[i] != ENS_HEADER_ID) {
+            ++i;
+            continue;
+        }
+        if (i + 1 < n && p[i + 1] != ENS_HEADER_ID) {
+            i += 2;
+            continue;
+        }
+        if (i + 4 > n)
+            break;
+        const std::size_t count = p[i + 2] | p[i + 3] << 8;
+        if (count < ENS_MIN_BYTE_COUNT || count > ENS_MAX_BYTE_COUNT) {
+            i += 4;
+            continue;
+        }
+        if (i + count + 2 > n)
+            break;
+        unsigned sum = 0;
+        for (std::size_t k = 0; k < count; ++k)
+            sum += p[i + k];
+        if (static_cast<WORD>(sum) == (p[i + count] | p[i + count + 1] << 8))
+            found.push_back({ENS_COM_READY, std::vector<BYTE>(p + i, p + i + count + 2)});
+        else
+            found.push_back({ENS_COM_CHECKSUM_ERROR, {}});
+        i += count + 2;
+    }
+    return found;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -98,6 +134,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (inChunks != atOnce || chunked.link.GetHuntState() != whole.link.GetHuntState() ||
         chunked.link.GetWriteIndex() != whole.link.GetWriteIndex())
+        std::abort();
+    if (atOnce != Scan(data, size))
         std::abort();
     return 0;
 }

@@ -65,7 +65,7 @@ void RequireWhole(CEnsFileIO& reader)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size == 0 || size > 3 * ENS_MAX_BYTE_COUNT)
+    if (size == 0 || size > 3 * (ENS_MAX_BYTE_COUNT + 2) + 1)
         return 0;
     const std::size_t split = std::min<std::size_t>(size - 1, data[0] * (size - 1) / 255);
     const Bytes first(data + 1, data + 1 + split);

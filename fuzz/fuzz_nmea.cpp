@@ -1,6 +1,9 @@
 // Arbitrary bytes as one received sentence: the checks, the type look-up and
-// every parser always end, and whatever a parser marks valid lies in the
-// range that parser promises.
+// every parser always end, the validity follows the sentence rule (a '$'
+// first and nowhere else, under 200 characters, and a '*' two or three to
+// five characters before the end followed by the XOR of the characters
+// between '$' and '*' in hexadecimal), and whatever a parser marks valid
+// lies in the range that parser promises.
 
 #include "input/Nmea.h"
 #include "options/Options.h"
@@ -27,6 +30,39 @@ void CheckAttitude(const CPitchRollHdg& a)
     Require(!a.m_bHeadingValid || (a.m_dHeading > -180.0 && a.m_dHeading < 360.0));
 }
 
+int Hex(char c)
+{
+    const char* const digits = "0123456789abcdef0123456789ABCDEF";
+    for (int i = 0; i < 32; ++i)
+        if (digits[i] == c)
+            return i % 16;
+    return -1;
+}
+
+bool IsValidByRule(std::string_view t)
+{
+    if (t.empty() || t.size() >= 200 || t[0] != '$')
+        return false;
+    std::size_t star = std::string_view::npos;
+    BYTE sum = 0;
+    for (std::size_t i = 1; i < t.size(); ++i) {
+        if (t[i] == '$')
+            return false;
+        if (t[i] == '*' && star == std::string_view::npos)
+            star = i;
+        if (star == std::string_view::npos)
+            sum = static_cast<BYTE>(sum ^ static_cast<BYTE>(t[i]));
+    }
+    if (star == std::string_view::npos)
+        return true;
+    const std::size_t after = t.size() - star - 1; // the characters after '*'
+    if (after < 2 || after > 4)
+        return false;
+    const int high = Hex(t[star + 1]);
+    const int low = Hex(t[star + 2]);
+    return high >= 0 && low >= 0 && high * 16 + low == sum;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -37,6 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     nmea.SetImuFlagNormal(size % 2 == 0);
 
     const bool valid = nmea.IsValid();
+    Require(valid == IsValidByRule(text));
     Require(nmea.IsValid() == valid);
     const WORD type = nmea.GetType();
     Require(type <= NMEA_CUSTOM);

@@ -1,38 +1,72 @@
-// Arbitrary bytes as an option file read into the option store, and as a
-// custom NMEA sentence file.
+// Arbitrary bytes as an option file loaded as Options > Load and the
+// reprocessing do (every option read, then the option-table upgrade), and as
+// a custom NMEA sentence file. The options loaded, written as a deployment
+// file and read from it again are the same options; only the two version
+// entries, which a save always writes as this program's, may change.
 
+#include "fuzz/FuzzChecks.h"
+#include "fuzz/FuzzFiles.h"
 #include "options/Options.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
-#include <unistd.h>
+namespace {
 
-// A file written just now is read again at every look-up until its time
-// stamps settle, so one run frees a copy of the file per option. The
-// default quarantine keeps hundreds of MB of those copies and the workers
-// reach the memory limit while the corpus loads; a small one still catches
-// a use after free within a run.
-extern "C" const char* __asan_default_options()
+using fuzzcheck::Require;
+
+bool SameNumber(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+
+bool Same(const OptionValue& a, const OptionValue& b)
 {
-    return "quarantine_size_mb=32";
+    return a.i == b.i && a.u == b.u && a.b == b.b && a.by == b.by && SameNumber(a.d, b.d) && a.s == b.s;
 }
+
+std::vector<OptionValue> Load(COptions& options, const std::string& file)
+{
+    options.LoadDefaults();
+    options.SetFileName(file);
+    options.ReadAll(true);
+    options.UpgradeOptionTable();
+    options.TakeSnapshot();
+    std::vector<OptionValue> values = options.m_SnapshotList;
+    options.FreeSnapshot();
+    return values;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static COptions* options = new COptions(); // one store for the whole run: building its table is costly
-    const std::string file = "/tmp/ostrel-fuzz-options-" + std::to_string(getpid()) + ".ini";
-    if (std::FILE* f = std::fopen(file.c_str(), "wb")) {
-        std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    } else {
+    const std::string file = fuzzfiles::Folder() + "options.ini";
+    const std::string saved = fuzzfiles::Folder() + "saved.kso";
+    if (!fuzzfiles::WriteBytes(file, data, size))
         return 0;
+    const std::vector<OptionValue> loaded = Load(*options, file);
+    std::remove(saved.c_str());
+    options->SaveDeploymentFile(saved);
+    const std::vector<OptionValue> again = Load(*options, saved);
+    Require(loaded.size() == again.size());
+    std::vector<const OptionEntry*> entries;
+    for (const OptionEntry& e : options->GetOptionTable())
+        if (e.id != OPT_END && e.type != OptionType::None)
+            entries.push_back(&e);
+    Require(entries.size() == loaded.size());
+    for (std::size_t i = 0; i < loaded.size(); ++i) {
+        if (entries[i]->type == OptionType::ProgVer || entries[i]->type == OptionType::TableVer)
+            continue;
+        if (!Same(loaded[i], again[i]))
+            std::fprintf(stderr, "option %zu (id %d): '%s' %d %u %d %.17g, then '%s' %d %u %d %.17g\n", i,
+                         entries[i]->id, loaded[i].s.c_str(), loaded[i].i, loaded[i].u, loaded[i].by,
+                         loaded[i].d, again[i].s.c_str(), again[i].i, again[i].u, again[i].by, again[i].d);
+        Require(Same(loaded[i], again[i]));
     }
-    options->LoadDefaults();
-    options->SetFileName(file);
-    options->ReadAll(true);
     std::remove(file.c_str());
+    std::remove(saved.c_str());
 
     if (std::FILE* mem = fmemopen(const_cast<std::uint8_t*>(data), size, "rb")) {
         options->ReadCustomNmeaFile(mem);

@@ -659,10 +659,11 @@ bool CAdcp::WriteRaw(CEns& ens)
         return true;
     bool written = true;
     for (CEnsFileIO* writer : {m_pRawWriter.get(), m_pRawBackupWriter.get()}) {
-        if (writer && !writer->WriteEnsemble(ens)) {
-            Log("Error while writing file \"" + writer->GetName() + "\"!");
-            written = false;
-        }
+        if (!writer)
+            continue;
+        const bool ok = writer->WriteEnsemble(ens);
+        GetOwnerDoc()->ReportRecordWrite(*writer, ok);
+        written = written && ok;
     }
     return written;
 }

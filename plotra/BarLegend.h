@@ -13,6 +13,7 @@
 #include "plotra/ContourInterfaces.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,15 +24,16 @@ namespace Plotra {
 inline constexpr COLORREF kBaseColors[kBaseColorCount] = {0xFF0000, 0xFFFF00, 0x00FF00, 0x00FFFF, 0x0000FF};
 
 // How many colours the screen shows: a palette screen 8, else 2 to the
-// power of its bits per pixel (the largest int from 32 bits on). The screen
-// counts as 32 bits without a palette; tests put other screens in.
+// power of its bits per pixel (the largest int from 32 bits on). The depth
+// is read from a context of the screen unless a test puts another screen in
+// (none: the screen's own again).
 struct ScreenColorDepth {
     bool palette = false;
     int bitsPerPixel = 32;
 };
 int ColorLimitOf(const ScreenColorDepth& depth);
 // Gives back the depth it replaces.
-ScreenColorDepth SetScreenColorDepth(const ScreenColorDepth& depth);
+std::optional<ScreenColorDepth> SetScreenColorDepth(std::optional<ScreenColorDepth> depth);
 
 // The brushes of one drawing of the contour cells, made by the legend and
 // released after the drawing. `value` is the caller's lookup argument.
@@ -102,26 +104,39 @@ public:
     static constexpr int kHighEntry = 1;
     static constexpr int kHollowEntry = 2; // a value that is no number
     static constexpr int kExtraEntries = 3;
-    // The entry of set->value. Inline: the chart looks up every cell it
-    // paints.
-    static int GetEntryForValue(const ContourBrushSet* set)
+    // What maps a value to an entry: the displayed range and the table's
+    // size. Two maps that compare equal map every value alike.
+    struct EntryMap {
+        double min = 0.0;
+        double max = 0.0;
+        double range = 0.0;
+        int entries = 0;
+        bool operator==(const EntryMap&) const = default;
+    };
+    static EntryMap EntryMapOf(const ContourBrushSet* set)
     {
-        const int n = static_cast<int>(set->brushes.size());
-        const double v = set->value;
-        if (v < set->min)
+        return EntryMap{set->min, set->max, set->range, static_cast<int>(set->brushes.size())};
+    }
+    // The entry of `v` under `map`.
+    static int GetEntryForValue(const EntryMap& map, double v)
+    {
+        const int n = map.entries;
+        if (v < map.min)
             return n + kLowEntry;
-        if (v > set->max)
+        if (v > map.max)
             return n + kHighEntry;
         if (n == 0 || !(v == v))
             return n + kHollowEntry;
-        if (set->range == 0.0)
+        if (map.range == 0.0)
             return 0;
         // Inside the range the index lies from 0 to n; n (the maximum) is
         // the last entry. A range that is no number maps nothing past the
         // ends.
-        const double index = (v - set->min) * n / set->range;
+        const double index = (v - map.min) * n / map.range;
         return index >= 0.0 && index < n ? static_cast<int>(index) : index >= n ? n - 1 : 0;
     }
+    // The entry of set->value.
+    static int GetEntryForValue(const ContourBrushSet* set) { return GetEntryForValue(EntryMapOf(set), set->value); }
     static CBrush* GetEntryBrush(const ContourBrushSet* set, int entry)
     {
         const int n = static_cast<int>(set->brushes.size());

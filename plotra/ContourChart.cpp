@@ -1,18 +1,63 @@
 #include "plotra/ContourChart.h"
 
+#include "platform/Stream.h"
 #include "platform/StringTable.h"
 #include "platform/ui/DC.h"
 #include "plotra/PPComponents.h"
 #include "plotra/PlotraApp.h"
 #include "plotra/Resource.h"
+#include "plotra/SettingsBlocks.h"
 #include "platform/TextFormat.h"
 
 #include <QImage>
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 namespace Plotra {
+
+// The frame's pixels inside the plot's clip that are not yet in the back
+// buffer; whatever the cells did not write is copied when it goes.
+class FrameUnderPlot {
+public:
+    FrameUnderPlot() = default;
+    FrameUnderPlot(const FrameUnderPlot&) = delete;
+    FrameUnderPlot& operator=(const FrameUnderPlot&) = delete;
+    ~FrameUnderPlot() { CopyAll(); }
+
+    void Hold(const QImage* frame, QImage* image, const RECT& rect)
+    {
+        m_pFrame = frame;
+        m_pImage = image;
+        m_rect = rect;
+    }
+    bool Holds() const { return m_pFrame != nullptr; }
+    const RECT& Rect() const { return m_rect; }
+    // The frame's pixels from `left` to `right` of rows `top` to `bottom`.
+    void Copy(int top, int bottom, int left, int right) const
+    {
+        if (!m_pFrame || left >= right)
+            return;
+        const size_t bytes = static_cast<size_t>(right - left) * sizeof(uint32_t);
+        for (int y = top; y < bottom; ++y)
+            std::memcpy(reinterpret_cast<uint32_t*>(m_pImage->scanLine(y)) + left,
+                        reinterpret_cast<const uint32_t*>(m_pFrame->constScanLine(y)) + left, bytes);
+    }
+    // Everything held, for a painter that writes over it.
+    void CopyAll()
+    {
+        Copy(m_rect.top, m_rect.bottom, m_rect.left, m_rect.right);
+        Release();
+    }
+    // The caller has written every pixel held.
+    void Release() { m_pFrame = nullptr; }
+
+private:
+    const QImage* m_pFrame = nullptr;
+    QImage* m_pImage = nullptr;
+    RECT m_rect{};
+};
 
 namespace {
 
@@ -61,6 +106,22 @@ private:
     int m_nCount;
     int m_nSlots;
     double m_dStep;
+};
+
+// Whether two profiles' bins of component c fall on the same pixels: the
+// same number, exactly the same first edge and first edge plus bin size.
+bool SameBinLayout(const CContourProfile& a, const CContourProfile& b, int c)
+{
+    const size_t i = static_cast<size_t>(c);
+    return a.m_values[i].size() == b.m_values[i].size() && a.m_dFirstEdge == b.m_dFirstEdge &&
+           a.m_dFirstEdge + a.m_dBinSize == b.m_dFirstEdge + b.m_dBinSize;
+}
+
+// A column of cells: its pixel edges and its bins' colour entries.
+struct CellSpan {
+    int left = 0;
+    int right = 0;
+    const int* entries = nullptr;
 };
 
 // Fills the cells of one drawing with the entries of a brush set:
@@ -140,6 +201,140 @@ public:
         }
     }
 
+    bool HasImage() const { return m_pImage != nullptr; }
+
+    // The cells of every column at once when all of them share one row
+    // layout (`rowEdges`, row R from edge R to edge R + 1, showing bin
+    // items[R]): each distinct pixel row is built once and copied to the
+    // other pixel rows of its cells. Only on a back buffer.
+    void FillSharedRows(const std::vector<CellSpan>& columns, const std::vector<int>& rowEdges,
+                        const std::vector<int>& items, FrameUnderPlot& under)
+    {
+        // The frame's pixels held back for the plot must lie in the clip.
+        if (under.Holds()) {
+            const RECT& r = under.Rect();
+            if (r.left != m_clip.left || r.right != m_clip.right || r.top != m_clip.top || r.bottom != m_clip.bottom)
+                under.CopyAll();
+        }
+        // Each column's pixels inside the clip.
+        std::vector<CellSpan> spans;
+        spans.reserve(columns.size());
+        int from = m_clip.right, to = m_clip.left;
+        for (const CellSpan& c : columns) {
+            const int a = std::max<int>(std::min(c.left, c.right), m_clip.left);
+            const int b = std::min<int>(std::max(c.left, c.right), m_clip.right);
+            if (a >= b)
+                continue;
+            spans.push_back(CellSpan{a, b, c.entries});
+            from = std::min(from, a);
+            to = std::max(to, b);
+        }
+        // The rows that show inside the clip.
+        struct Row {
+            int top;
+            int bottom;
+            size_t item;
+        };
+        std::vector<Row> shown;
+        for (size_t row = 0; row + 1 < rowEdges.size(); ++row) {
+            const int t = std::max<int>(std::min(rowEdges[row], rowEdges[row + 1]), m_clip.top);
+            const int b = std::min<int>(std::max(rowEdges[row], rowEdges[row + 1]), m_clip.bottom);
+            if (t < b)
+                shown.push_back(Row{t, b, static_cast<size_t>(items[row])});
+        }
+        if (spans.empty() || shown.empty())
+            return;
+        // What the cells leave of the frame: the rows without a cell and
+        // the sides no column reaches.
+        if (under.Holds()) {
+            // The rows run up or down the plot, each below or above the one
+            // before.
+            const bool down = shown.front().top <= shown.back().top;
+            int y = m_clip.top;
+            for (size_t i = 0; i < shown.size(); ++i) {
+                const Row& row = shown[down ? i : shown.size() - 1 - i];
+                under.Copy(y, row.top, m_clip.left, m_clip.right);
+                under.Copy(row.top, row.bottom, m_clip.left, from);
+                under.Copy(row.top, row.bottom, to, m_clip.right);
+                y = std::max(y, row.bottom);
+            }
+            under.Copy(y, m_clip.bottom, m_clip.left, m_clip.right);
+        }
+        // Columns that abut in order cover the line without overlap: each
+        // writes its own pixels, and only an unpainted cell leaves a hole.
+        // Over overlapping columns an unpainted cell leaves what the others
+        // wrote.
+        bool abutting = true;
+        for (size_t i = 1; i < spans.size() && abutting; ++i)
+            abutting = spans[i].left == spans[i - 1].right || spans[i].right == spans[i - 1].left;
+        // Entry kUnpainted (-1) looks up slot 0.
+        std::vector<uint32_t> pixels(m_entryPixels.size() + 1, kUnpainted);
+        std::copy(m_entryPixels.begin(), m_entryPixels.end(), pixels.begin() + 1);
+        const uint32_t* pixelOf = pixels.data() + 1;
+
+        // A few lines at a time, so that each column reads its entries for
+        // all of them while they are at hand.
+        constexpr size_t kLines = 32;
+        constexpr size_t kAhead = 8;
+        const size_t width = static_cast<size_t>(to - from);
+        std::vector<uint32_t> lines(kLines * width);
+        for (size_t first = 0; first < shown.size(); first += kLines) {
+            const size_t count = std::min(kLines, shown.size() - first);
+            const Row* rows = shown.data() + first;
+            bool holes[kLines] = {};
+            if (!abutting) {
+                std::fill(lines.begin(), lines.end(), kUnpainted);
+                std::fill(holes, holes + kLines, true);
+            }
+            size_t item[kLines] = {};
+            for (size_t k = 0; k < count; ++k)
+                item[k] = rows[k].item;
+            for (size_t i = 0; i < spans.size(); ++i) {
+                const CellSpan& s = spans[i];
+                // The entries of the columns ahead, each in a block of its
+                // own, are fetched while this one is written.
+                if (i + kAhead < spans.size())
+                    __builtin_prefetch(spans[i + kAhead].entries + item[0]);
+                uint32_t pixel[kLines];
+                for (size_t k = 0; k < count; ++k) {
+                    pixel[k] = pixelOf[s.entries[item[k]]];
+                    holes[k] |= pixel[k] == kUnpainted;
+                }
+                uint32_t* out = lines.data() + (s.left - from);
+                const size_t w = static_cast<size_t>(s.right - s.left);
+                // Columns of one or two pixels are the common case of a full
+                // chart.
+                if (w == 1 && abutting) {
+                    for (size_t k = 0; k < count; ++k)
+                        out[k * width] = pixel[k];
+                } else if (w == 2 && abutting) {
+                    for (size_t k = 0; k < count; ++k)
+                        out[k * width] = out[k * width + 1] = pixel[k];
+                } else {
+                    for (size_t k = 0; k < count; ++k, out += width)
+                        if (abutting || pixel[k] != kUnpainted)
+                            std::fill(out, out + w, pixel[k]);
+                }
+            }
+            for (size_t k = 0; k < count; ++k) {
+                const uint32_t* line = lines.data() + k * width;
+                uint32_t* out = m_pBits + static_cast<ptrdiff_t>(rows[k].top) * m_nStride + from;
+                if (holes[k])
+                    under.Copy(rows[k].top, rows[k].bottom, from, to);
+                for (int y = rows[k].top; y < rows[k].bottom; ++y, out += m_nStride) {
+                    if (!holes[k]) {
+                        std::memcpy(out, line, width * sizeof(uint32_t));
+                        continue;
+                    }
+                    for (size_t x = 0; x < width; ++x)
+                        if (line[x] != kUnpainted)
+                            out[x] = line[x];
+                }
+            }
+        }
+        under.Release();
+    }
+
 private:
     // Every pixel written is opaque.
     static constexpr uint32_t kUnpainted = 0;
@@ -159,6 +354,8 @@ private:
 };
 
 } // namespace
+
+CContourChart::CContourChart() = default;
 
 CContourChart::~CContourChart()
 {
@@ -193,9 +390,119 @@ void CContourChart::CreateComponents(int)
         m_pData->SetLegends(m_pLineLegend, &m_pBarLegend->m_rect);
 }
 
+// The components as the paint draws them over the window colour, in a
+// bitmap of the window's size.
+struct CContourChart::Frame {
+    CDC dc;
+    CBitmap bitmap;
+    int width = 0;
+    int height = 0;
+    // The legend's range when the frame was drawn: the data's extremes
+    // move it without a word to the chart.
+    double lo = 0.0;
+    double hi = 0.0;
+    // Every component's settings then: a setter that asks for no repaint
+    // still changes what the next drawing shows.
+    std::vector<BYTE> settings;
+};
+
+namespace {
+
+constexpr DWORD kEverySetting =
+    SETTINGS_AXIS_RANGES | SETTINGS_AXIS_DIRECTIONS | SETTINGS_LEGEND_RANGE | SETTINGS_LEGEND_USE_DATA;
+
+} // namespace
+
+void CContourChart::InvalidateLayout()
+{
+    m_bFrameStale = true;
+    CBaseChart::InvalidateLayout();
+}
+
+void CContourChart::InvalidateRect(const RECT* rect)
+{
+    m_bFrameStale = true;
+    CBaseChart::InvalidateRect(rect);
+}
+
+void CContourChart::RepaintCells()
+{
+    if (m_pPlotArea)
+        CBaseChart::InvalidateRect(m_pPlotArea->GetRect());
+}
+
+bool CContourChart::DrawFromFrame(CDC* dc, FrameUnderPlot& under)
+{
+    QImage* image = dc->IsPrinting() ? nullptr : dc->GetImage();
+    RECT client;
+    GetClientRect(&client);
+    const int width = client.right - client.left, height = client.bottom - client.top;
+    if (!image || image->format() != QImage::Format_RGB32 || dc->GetDeviceCaps(BITSPIXEL) != 32 ||
+        image->width() != width || image->height() != height || width <= 0 || height <= 0)
+        return false;
+    double lo = 0.0, hi = 0.0;
+    if (m_pBarLegend)
+        m_pBarLegend->GetDisplayedRange(lo, hi);
+    CMemoryStream settings;
+    if (!SaveSettings(&settings, kEverySetting))
+        return false;
+    Frame* frame = m_pFrame.get();
+    const bool current = frame && !m_bFrameStale && !m_bLayoutInvalid && frame->width == width &&
+                         frame->height == height && frame->lo == lo && frame->hi == hi &&
+                         frame->settings == settings.Bytes();
+    if (!current) {
+        m_pFrame.reset();
+        auto made = std::make_unique<Frame>();
+        if (!made->dc.CreateCompatibleDC(dc) || !made->bitmap.CreateCompatibleBitmap(dc, width, height))
+            return false;
+        made->dc.SelectObject(&made->bitmap);
+        made->dc.FillSolidRect(&client, GetSysColor(COLOR_WINDOW));
+        CBaseChart::Draw(&made->dc);
+        made->dc.SelectClipRgn(nullptr);
+        const QImage* drawn = made->bitmap.GetImage();
+        if (!drawn || drawn->format() != QImage::Format_RGB32)
+            return false;
+        made->width = width;
+        made->height = height;
+        made->lo = lo;
+        made->hi = hi;
+        made->settings = settings.Bytes();
+        m_pFrame = std::move(made);
+        frame = m_pFrame.get();
+        // Whatever the drawing itself asked for is in the frame.
+        m_bFrameStale = false;
+    }
+    // The clip the base leaves, for the cells and the lines; the frame
+    // inside it is held back for the cells.
+    const RECT plot = *m_pPlotArea->GetRect();
+    const RECT held{std::clamp<LONG>(plot.left, 0, width), std::clamp<LONG>(plot.top, 0, height),
+                    std::clamp<LONG>(plot.right + 1, 0, width), std::clamp<LONG>(plot.bottom + 1, 0, height)};
+    const QImage* from = frame->bitmap.GetImage();
+    under.Hold(from, image, RECT{0, 0, width, height});
+    if (held.left < held.right && held.top < held.bottom) {
+        under.Copy(0, held.top, 0, width);
+        under.Copy(held.top, held.bottom, 0, held.left);
+        under.Copy(held.top, held.bottom, held.right, width);
+        under.Copy(held.bottom, height, 0, width);
+        under.Hold(from, image, held);
+    } else {
+        under.CopyAll();
+    }
+    CRgn region;
+    region.CreateRectRgn(plot.left, plot.top, plot.right + 1, plot.bottom + 1);
+    dc->SelectClipRgn(&region);
+    return true;
+}
+
 void CContourChart::Draw(CDC* dc)
 {
-    CBaseChart::Draw(dc);
+    // A layout for another context (a printer, a recording) moves what the
+    // frame shows.
+    if (m_bLayoutInvalid)
+        m_bFrameStale = true;
+    FrameUnderPlot under;
+    if (!DrawFromFrame(dc, under))
+        CBaseChart::Draw(dc);
     const RECT plot = *m_pPlotArea->GetRect();
     if (!m_pData || !m_pBarLegend || m_pData->IsEmpty() || plot.right - plot.left <= 0 ||
         plot.bottom - plot.top <= 0)
@@ -205,7 +512,8 @@ void CContourChart::Draw(CDC* dc)
     m_pBarLegend->MakeBrushSet(&brushes);
     CGdiObject* oldBrush = dc->SelectStockObject(BLACK_BRUSH);
     std::vector<LineColumn> lineColumns;
-    DrawCells(dc, brushes, plot, lineColumns);
+    DrawCells(dc, brushes, plot, under, lineColumns);
+    under.CopyAll();
     if (auto* brush = dynamic_cast<CBrush*>(oldBrush))
         dc->SelectObject(brush);
     if (!lineColumns.empty())
@@ -213,7 +521,7 @@ void CContourChart::Draw(CDC* dc)
     m_pBarLegend->ReleaseBrushSet(&brushes);
 }
 
-void CContourChart::DrawCells(CDC* dc, ContourBrushSet& brushes, const RECT& plot,
+void CContourChart::DrawCells(CDC* dc, ContourBrushSet& brushes, const RECT& plot, FrameUnderPlot& under,
                               std::vector<LineColumn>& lineColumns)
 {
     CAxis* xAxis = m_pPlotArea->GetAxisObject(0, 0);
@@ -246,57 +554,85 @@ void CContourChart::DrawCells(CDC* dc, ContourBrushSet& brushes, const RECT& plo
         ClampEdges(edges, plot.left, plot.right);
     }
 
-    CellPainter painter(dc, brushes);
-    const int height = plot.bottom - plot.top;
-    // The bin edges in pixels, kept while the profiles share their layout.
-    std::vector<double> binValues;
-    std::vector<int> binPixels;
-    size_t layoutBins = 0;
-    double layoutFirst = 0.0, layoutEnd = 0.0;
-    bool haveLayout = false;
+    // The columns with bins, each with its profile's colour entries (mapped
+    // once per profile and legend range, not per drawing).
+    const CBarLegend::EntryMap map = CBarLegend::EntryMapOf(&brushes);
+    std::vector<CellSpan> cells;
+    std::vector<const CContourProfile*> profiles;
+    cells.reserve(static_cast<size_t>(count));
+    profiles.reserve(static_cast<size_t>(count));
+    bool sharedLayout = true;
     const bool lines = m_pData->GetLineCount() > 0;
     if (lines)
         lineColumns.reserve(static_cast<size_t>(count));
     for (int b = 0; b < count; ++b) {
         const CContourProfile& profile = *m_pData->GetProfile(columns.Item(b));
+        const int left = edges[static_cast<size_t>(b)], right = edges[static_cast<size_t>(b) + 1];
         if (lines)
-            lineColumns.push_back(LineColumn{edges[static_cast<size_t>(b)], edges[static_cast<size_t>(b) + 1],
-                                             profile.m_dX,
+            lineColumns.push_back(LineColumn{left, right, profile.m_dX,
                                              c >= 0 && c < static_cast<int>(profile.m_lines.size())
                                                  ? &profile.m_lines[static_cast<size_t>(c)]
                                                  : nullptr});
-        if (c < 0 || c >= static_cast<int>(profile.m_values.size()))
+        const std::vector<int>& entries = profile.GetEntries(c, map, bad);
+        if (entries.empty())
             continue;
-        const std::vector<double>& values = profile.m_values[static_cast<size_t>(c)];
-        const size_t n = values.size();
-        if (n == 0)
-            continue;
+        if (!profiles.empty())
+            sharedLayout = sharedLayout && SameBinLayout(profile, *profiles.front(), c);
+        cells.push_back(CellSpan{left, right, entries.data()});
+        profiles.push_back(&profile);
+    }
+    if (cells.empty())
+        return;
+
+    CellPainter painter(dc, brushes);
+    const int height = plot.bottom - plot.top;
+    // The bin edges in pixels, kept while the profiles share their layout.
+    std::vector<double> binValues;
+    std::vector<int> binPixels;
+    const auto convertBins = [&](const CContourProfile& profile) {
+        const size_t n = profile.m_values[static_cast<size_t>(c)].size();
         const double e = profile.m_dFirstEdge, s = profile.m_dBinSize;
-        if (!haveLayout || n != layoutBins || e != layoutFirst || e + s != layoutEnd) {
-            binValues.resize(n + 1);
-            const double start = s >= 0.0 ? e : e + (-s);
-            for (size_t j = 0; j <= n; ++j)
-                binValues[j] = start + static_cast<double>(j) * s;
-            binPixels.resize(n + 1);
-            yAxis->ValuesToPixels(binValues.data(), binPixels.data(), static_cast<int>(n + 1));
-            ClampEdges(binPixels, plot.top, plot.bottom);
-            layoutBins = n;
-            layoutFirst = e;
-            layoutEnd = e + s;
-            haveLayout = true;
+        binValues.resize(n + 1);
+        const double start = s >= 0.0 ? e : e + (-s);
+        for (size_t j = 0; j <= n; ++j)
+            binValues[j] = start + static_cast<double>(j) * s;
+        binPixels.resize(n + 1);
+        yAxis->ValuesToPixels(binValues.data(), binPixels.data(), static_cast<int>(n + 1));
+        ClampEdges(binPixels, plot.top, plot.bottom);
+    };
+
+    if (sharedLayout && painter.HasImage()) {
+        convertBins(*profiles.front());
+        const Thinning rows(static_cast<int>(binPixels.size()) - 1, height);
+        std::vector<int> rowEdges(static_cast<size_t>(rows.Slots()) + 1), items(static_cast<size_t>(rows.Slots()));
+        for (int row = 0; row <= rows.Slots(); ++row)
+            rowEdges[static_cast<size_t>(row)] = binPixels[static_cast<size_t>(rows.Edge(row))];
+        for (int row = 0; row < rows.Slots(); ++row)
+            items[static_cast<size_t>(row)] = rows.Item(row);
+        painter.FillSharedRows(cells, rowEdges, items, under);
+        return;
+    }
+
+    // Cell by cell, over the whole frame.
+    under.CopyAll();
+    const CContourProfile* layout = nullptr;
+    for (size_t k = 0; k < cells.size(); ++k) {
+        const CContourProfile& profile = *profiles[k];
+        const size_t n = profile.m_values[static_cast<size_t>(c)].size();
+        if (!layout || !SameBinLayout(profile, *layout, c)) {
+            convertBins(profile);
+            layout = &profile;
         }
         const Thinning rows(static_cast<int>(n), height);
-        const int left = edges[static_cast<size_t>(b)], width = edges[static_cast<size_t>(b) + 1] - left;
-        if (!painter.BeginColumn(left, width))
+        const CellSpan& cell = cells[k];
+        if (!painter.BeginColumn(cell.left, cell.right - cell.left))
             continue;
         int top = binPixels[0];
         for (int row = 0; row < rows.Slots(); ++row) {
             const int bottom = binPixels[static_cast<size_t>(rows.Edge(row + 1))];
-            const double v = values[static_cast<size_t>(rows.Item(row))];
-            if (!IsBadValue(v, bad)) {
-                brushes.value = v;
-                painter.FillRows(top, bottom, CBarLegend::GetEntryForValue(&brushes));
-            }
+            const int entry = cell.entries[rows.Item(row)];
+            if (entry != CContourProfile::kUnpainted)
+                painter.FillRows(top, bottom, entry);
             top = bottom;
         }
     }

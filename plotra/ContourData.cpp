@@ -3,6 +3,7 @@
 #include "platform/ui/Desktop.h"
 #include "plotra/BaseChart.h"
 #include "plotra/ChartParts.h"
+#include "plotra/ContourChart.h"
 
 #include <algorithm>
 #include <cmath>
@@ -82,10 +83,30 @@ double CContourProfile::GetBottomEdge(int component) const
     return m_dBinSize >= 0.0 ? m_dFirstEdge : m_dFirstEdge + (n - 1.0) * m_dBinSize;
 }
 
+const std::vector<int>& CContourProfile::GetEntries(int component, const CBarLegend::EntryMap& map,
+                                                   double badValue) const
+{
+    if (component == m_nEntryComponent && map == m_entryMap && badValue == m_dEntryBadValue)
+        return m_entries;
+    // Nothing is kept should the entries not be made.
+    m_nEntryComponent = -1;
+    m_entries.clear();
+    if (component >= 0 && component < static_cast<int>(m_values.size())) {
+        const std::vector<double>& values = m_values[static_cast<size_t>(component)];
+        m_entries.resize(values.size());
+        for (size_t j = 0; j < values.size(); ++j)
+            m_entries[j] = IsBadValue(values[j], badValue) ? kUnpainted : CBarLegend::GetEntryForValue(map, values[j]);
+    }
+    m_entryMap = map;
+    m_nEntryComponent = component;
+    m_dEntryBadValue = badValue;
+    return m_entries;
+}
+
 // ---------------------------------------------------------------------------
 // Data set
 
-CContourData::CContourData(CBaseChart* chart) : m_pChart(chart)
+CContourData::CContourData(CBaseChart* chart) : m_pChart(chart), m_pContourChart(dynamic_cast<CContourChart*>(chart))
 {
     // As many profiles as a full-screen chart has pixel columns.
     const int width = GetSystemMetrics(SM_CXFULLSCREEN);
@@ -102,6 +123,11 @@ void CContourData::SetLegends(_ILineLegend* lineLegend, const RECT* colorLegendR
 
 void CContourData::RepaintPlot()
 {
+    // The contour chart paints its cells again over the frame it keeps.
+    if (m_pContourChart) {
+        m_pContourChart->RepaintCells();
+        return;
+    }
     if (CPlotArea* plotArea = m_pChart->GetPlotAreaObject())
         plotArea->InvalidatePlot(0);
 }

@@ -8,6 +8,7 @@
 // extreme was in a profile that trimming dropped.
 
 #include "platform/Types.h"
+#include "plotra/BarLegend.h"
 #include "plotra/DataParts.h"
 #include "plotra/DataSets.h"
 
@@ -18,6 +19,7 @@
 namespace Plotra {
 
 class CBaseChart;
+class CContourChart;
 
 // How the data reads the arrays of one profile.
 struct ProfileLayout {
@@ -55,6 +57,19 @@ public:
     // is not bad; -1 when there is none.
     std::vector<int> m_minIndex;
     std::vector<int> m_maxIndex;
+
+    // The colour entries of component c's bins under `map`, kUnpainted for
+    // a bad bin; empty for a component the profile does not hold. Mapped on
+    // the first drawing after the profile is added and kept until the map,
+    // the component or the bad value changes: a repaint maps nothing.
+    static constexpr int kUnpainted = -1;
+    const std::vector<int>& GetEntries(int component, const CBarLegend::EntryMap& map, double badValue) const;
+
+private:
+    mutable std::vector<int> m_entries;
+    mutable CBarLegend::EntryMap m_entryMap;
+    mutable int m_nEntryComponent = -1;
+    mutable double m_dEntryBadValue = 0.0;
 };
 
 class CContourData : public IContourData {
@@ -121,6 +136,8 @@ private:
 
     std::deque<std::unique_ptr<CContourProfile>> m_profiles;
     CBaseChart* m_pChart;
+    // The same chart when it is a contour chart, else null.
+    CContourChart* m_pContourChart;
     int m_nStride = 0;
     int m_nLines = 0;
     int m_nComponents = 0;

@@ -328,12 +328,6 @@ void CEdit::SetSel(int start, int end)
     edit->setSelection(start, end - start);
 }
 
-void CEdit::SetReadOnly(BOOL readOnly)
-{
-    if (auto* edit = qobject_cast<QLineEdit*>(m_control.data()))
-        edit->setReadOnly(readOnly != FALSE);
-}
-
 // --- CComboBox ---
 
 bool CComboBox::Accepts(const QWidget* control) const

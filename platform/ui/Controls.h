@@ -94,7 +94,6 @@ public:
     int GetLimitText() const;
     // Selects characters start to end-1; end -1 selects to the end.
     void SetSel(int start, int end);
-    void SetReadOnly(BOOL readOnly = TRUE);
     // Only the characters `accept` takes can be typed (backspace and the
     // editing keys always work); any other character typed, control
     // characters such as the clipboard keys' included, rings the warning

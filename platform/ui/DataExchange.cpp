@@ -258,20 +258,6 @@ void DDX_CBIndex(CDataExchange* pDX, int id, int& value)
         combo.SetCurSel(value);
 }
 
-void DDX_CBString(CDataExchange* pDX, int id, std::string& value)
-{
-    CComboBox combo;
-    if (!combo.Attach(pDX->PrepareEditCtrl(id)))
-        return;
-    auto* q = qobject_cast<QComboBox*>(combo.GetControl());
-    if (pDX->m_bSaveAndValidate) {
-        value = q->isEditable() ? combo.GetWindowText() : combo.GetLBText(combo.GetCurSel());
-        return;
-    }
-    if (combo.SelectString(-1, value) == CB_ERR || q->isEditable())
-        combo.SetWindowText(value);
-}
-
 void DDX_Control(CDataExchange* pDX, int id, CControlWnd& control)
 {
     QWidget* widget = pDX->PrepareCtrl(id);
@@ -285,12 +271,6 @@ void DDV_MinMaxInt(CDataExchange* pDX, int value, int minVal, int maxVal)
 {
     if (pDX->m_bSaveAndValidate && (value < minVal || value > maxVal))
         pDX->FailRange(AFX_IDP_PARSE_INT_RANGE, std::to_string(minVal), std::to_string(maxVal));
-}
-
-void DDV_MinMaxUInt(CDataExchange* pDX, UINT value, UINT minVal, UINT maxVal)
-{
-    if (pDX->m_bSaveAndValidate && (value < minVal || value > maxVal))
-        pDX->FailRange(AFX_IDP_PARSE_UINT_RANGE, std::to_string(minVal), std::to_string(maxVal));
 }
 
 void DDV_MinMaxByte(CDataExchange* pDX, BYTE value, BYTE minVal, BYTE maxVal)

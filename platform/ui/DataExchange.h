@@ -25,7 +25,6 @@ constexpr UINT AFX_IDP_PARSE_REAL_RANGE = 0xF113;
 constexpr UINT AFX_IDP_PARSE_STRING_SIZE = 0xF114;
 constexpr UINT AFX_IDP_PARSE_BYTE = 0xF116;
 constexpr UINT AFX_IDP_PARSE_UINT = 0xF117;
-constexpr UINT AFX_IDP_PARSE_UINT_RANGE = 0xF118;
 
 // Thrown by CDataExchange::Fail and caught by UpdateData.
 struct CUserException {};
@@ -80,15 +79,11 @@ void DDX_Check(CDataExchange* pDX, int id, bool& value);
 void DDX_Radio(CDataExchange* pDX, int id, int& value);
 // The selected entry of a combo box; -1 for none.
 void DDX_CBIndex(CDataExchange* pDX, int id, int& value);
-// The text of a combo box: loading selects the first entry starting with
-// it (a combo with an edit shows the text itself).
-void DDX_CBString(CDataExchange* pDX, int id, std::string& value);
 // Binds a control object to the control, once.
 void DDX_Control(CDataExchange* pDX, int id, CControlWnd& control);
 
 // Range checks of the value just exchanged; they act only when saving.
 void DDV_MinMaxInt(CDataExchange* pDX, int value, int minVal, int maxVal);
-void DDV_MinMaxUInt(CDataExchange* pDX, UINT value, UINT minVal, UINT maxVal);
 void DDV_MinMaxByte(CDataExchange* pDX, BYTE value, BYTE minVal, BYTE maxVal);
 void DDV_MinMaxDouble(CDataExchange* pDX, double value, double minVal, double maxVal);
 // Saving: refuses a longer text. Loading: limits the typing of the edit.

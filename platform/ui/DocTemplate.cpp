@@ -49,11 +49,6 @@ std::string CDocTemplate::GetDocString(int index) const
     return strings.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
-void CDocTemplate::SetMDIFrame(CMDIFrameWnd* frame)
-{
-    m_hMDIFrame = frame ? frame->GetSafeHwnd() : nullptr;
-}
-
 void CDocTemplate::AddDocument(CDocument* doc)
 {
     if (!doc || std::find(m_documents.begin(), m_documents.end(), doc) != m_documents.end())
@@ -88,9 +83,7 @@ CMDIChildWnd* CDocTemplate::CreateNewFrame(CDocument* doc, CMDIChildWnd* other)
     CMDIChildWnd* frame = m_frameFactory();
     if (!frame)
         return nullptr;
-    CMDIFrameWnd* parent = dynamic_cast<CMDIFrameWnd*>(CWnd::FromHandle(m_hMDIFrame));
-    if (!parent)
-        parent = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
+    auto* parent = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
 
     CCreateContext context;
     context.m_pCurrentDoc = doc;

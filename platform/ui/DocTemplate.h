@@ -37,8 +37,8 @@ public:
     virtual CDocument* OpenDocumentFile(const char* path, BOOL makeVisible = TRUE);
     // Made, registered with this template, not yet opened.
     virtual CDocument* CreateNewDocument();
-    // A frame for the document in the MDI frame (the application's main
-    // window unless SetMDIFrame named another); null on failure.
+    // A frame for the document in the application's main window (an MDI
+    // frame); null on failure.
     virtual CMDIChildWnd* CreateNewFrame(CDocument* doc, CMDIChildWnd* other);
     virtual void InitialUpdateFrame(CMDIChildWnd* frame, CDocument* doc, BOOL makeVisible = TRUE);
     // The title of an unnamed document: the document name and a count.
@@ -54,7 +54,6 @@ public:
 
     // Field `index` of the document strings; empty when missing.
     std::string GetDocString(int index) const;
-    void SetMDIFrame(CMDIFrameWnd* frame);
 
     // Every template alive, in the order made.
     static const std::vector<CDocTemplate*>& GetAllTemplates();
@@ -66,7 +65,6 @@ protected:
     ViewFactory m_viewFactory;
     std::vector<CDocument*> m_documents;
     int m_nUntitledCount = 0;
-    HWND m_hMDIFrame = nullptr;
 };
 
 // Several documents at once, each in its own child frame.

@@ -56,7 +56,6 @@ public:
     virtual void SetPathName(const std::string& path);
 
     CDocTemplate* GetDocTemplate() const { return m_pDocTemplate; }
-    BOOL IsModified() const { return m_bModified; }
     void SetModifiedFlag(BOOL modified = TRUE) { m_bModified = modified; }
 
     // Deleted by OnCloseDocument and when the last view leaves.

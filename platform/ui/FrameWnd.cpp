@@ -261,15 +261,6 @@ void CFrameWnd::AddControlBar(CControlBar* bar)
         m_bars.push_back(bar);
 }
 
-CControlBar* CFrameWnd::GetControlBar(UINT id) const
-{
-    for (CControlBar* bar : m_bars) {
-        if (bar->GetBarID() == id)
-            return bar;
-    }
-    return nullptr;
-}
-
 void CFrameWnd::ShowControlBar(CControlBar* bar, BOOL show, BOOL)
 {
     if (bar && bar->GetSafeHwnd())

@@ -94,8 +94,6 @@ public:
 
     void AddControlBar(CControlBar* bar);
     void RemoveControlBar(CControlBar* bar);
-    // The bar of id `id`, or null.
-    CControlBar* GetControlBar(UINT id) const;
 
     // The sides where the frame lets bars dock (CBRS_ALIGN_ flags).
     void EnableDocking(DWORD sides) { m_dwDockSides = sides; }

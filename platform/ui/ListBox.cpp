@@ -153,8 +153,6 @@ void SetListStyle(QListWidget* list, bool sorted, bool ownerDraw)
 
 bool IsListSorted(const QListWidget* list) { return list && list->property(kSortedProperty).toBool(); }
 
-bool IsListOwnerDraw(const QListWidget* list) { return list && list->property(kOwnerDrawProperty).toBool(); }
-
 void SetListCheckBoxes(QListWidget* list)
 {
     if (!list)
@@ -164,8 +162,6 @@ void SetListCheckBoxes(QListWidget* list)
     if (!DelegateOf(list))
         list->setItemDelegate(new OwnerDrawDelegate(list));
 }
-
-bool HasListCheckBoxes(const QListWidget* list) { return HasBoxes(list); }
 
 CListBox::~CListBox()
 {

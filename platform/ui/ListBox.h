@@ -120,6 +120,4 @@ public:
 // How a built list keeps and draws its entries.
 void SetListStyle(QListWidget* list, bool sorted, bool ownerDraw);
 bool IsListSorted(const QListWidget* list);
-bool IsListOwnerDraw(const QListWidget* list);
 void SetListCheckBoxes(QListWidget* list);
-bool HasListCheckBoxes(const QListWidget* list);

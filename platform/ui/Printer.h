@@ -49,7 +49,6 @@ public:
 
     // The painter of the open job; null outside StartDoc and EndDoc.
     QPainter* GetPainter() const { return m_painter.get(); }
-    QPrinter* GetQPrinter() const { return m_printer.get(); }
 
 private:
     std::unique_ptr<QPrinter> m_printer;

@@ -39,7 +39,6 @@ public:
     // Marks the page changed since the last Apply; the sheet's Apply button
     // is enabled while any page is.
     void SetModified(BOOL changed = TRUE);
-    BOOL IsPageModified() const { return m_bModified ? TRUE : FALSE; }
 
 protected:
     // Nothing of the dialog's own: the sheet ends.

@@ -45,17 +45,6 @@ void CPropertySheet::AddPage(CPropertyPage* page)
     }
 }
 
-void CPropertySheet::RemovePage(CPropertyPage* page)
-{
-    if (GetSafeHwnd())
-        return;
-    auto it = std::find(m_pages.begin(), m_pages.end(), page);
-    if (it == m_pages.end())
-        return;
-    (*it)->m_pSheet = nullptr;
-    m_pages.erase(it);
-}
-
 CPropertyPage* CPropertySheet::GetPage(int index) const
 {
     return index >= 0 && index < GetPageCount() ? m_pages[static_cast<std::size_t>(index)] : nullptr;

@@ -43,8 +43,6 @@ public:
 
     // The pages stay the caller's and must outlive the sheet's window.
     void AddPage(CPropertyPage* page);
-    // Only while the sheet has no window.
-    void RemovePage(CPropertyPage* page);
     int GetPageCount() const { return static_cast<int>(m_pages.size()); }
     CPropertyPage* GetPage(int index) const;
     int GetPageIndex(const CPropertyPage* page) const;

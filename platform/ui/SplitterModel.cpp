@@ -136,11 +136,6 @@ CWnd* CSplitterModel::GetPane(int row, int col) const
     return FindPaneById(IdFromRowCol(row, col));
 }
 
-bool CSplitterModel::HoldsPane(const CWnd* pane) const
-{
-    return Find(pane) != nullptr;
-}
-
 UINT CSplitterModel::GetPaneId(const CWnd* pane) const
 {
     const Pane* p = Find(pane);
@@ -174,15 +169,6 @@ bool CSplitterModel::IsPaneVisible(const CWnd* pane) const
 {
     const Pane* p = Find(pane);
     return p && p->visible;
-}
-
-std::vector<CWnd*> CSplitterModel::GetPanes() const
-{
-    std::vector<CWnd*> panes;
-    panes.reserve(m_panes.size());
-    for (const Pane& pane : m_panes)
-        panes.push_back(pane.wnd);
-    return panes;
 }
 
 CSplitterModel* CSplitterModel::FromPane(const CWnd* pane)

@@ -58,7 +58,6 @@ public:
     // The pane with the id of (row, col); null when there is none.
     CWnd* GetPane(int row, int col) const;
     CWnd* FindPaneById(UINT id) const;
-    bool HoldsPane(const CWnd* pane) const;
     // 0 for a window that is no pane of this splitter.
     UINT GetPaneId(const CWnd* pane) const;
     void SetPaneId(CWnd* pane, UINT id);
@@ -68,8 +67,6 @@ public:
     // SW_HIDE hides, anything else shows.
     void ShowPane(CWnd* pane, int cmdShow);
     bool IsPaneVisible(const CWnd* pane) const;
-    // Every pane, in the order added.
-    std::vector<CWnd*> GetPanes() const;
 
     // The splitter holding `pane`, or null.
     static CSplitterModel* FromPane(const CWnd* pane);

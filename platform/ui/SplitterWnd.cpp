@@ -148,16 +148,6 @@ void CSplitterWnd::SetActivePane(int row, int col, CWnd* wnd)
         SetActiveWindow(pane);
 }
 
-BOOL CSplitterWnd::DoScroll(CView*, UINT, BOOL)
-{
-    return FALSE;
-}
-
-BOOL CSplitterWnd::DoScrollBy(CView*, SIZE, BOOL)
-{
-    return FALSE;
-}
-
 SIZE CSplitterWnd::GetParentClientSize() const
 {
     return GetClientSize();

@@ -41,10 +41,6 @@ public:
     // Makes the pane at current (row, col), or `wnd`, the active one.
     virtual void SetActivePane(int row, int col, CWnd* wnd = nullptr);
 
-    // Scrolling of shared scroll bars; static splitters have none.
-    virtual BOOL DoScroll(CView* viewFrom, UINT scrollCode, BOOL doScroll = TRUE);
-    virtual BOOL DoScrollBy(CView* viewFrom, SIZE scroll, BOOL doScroll = TRUE);
-
     // Current sizes from ideal sizes, then every shown pane at its place.
     void RecalcLayout() override;
 

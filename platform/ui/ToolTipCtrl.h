@@ -35,11 +35,8 @@ public:
     BOOL AddTool(QWidget* control, const std::string& text);
     // The controls' tips show only while active (from Create on).
     void Activate(BOOL active);
-    BOOL IsActive() const { return m_bActive; }
     // The tip of a control; empty when it has none.
     std::string GetToolText(const QWidget* control) const;
-    // Qt follows the mouse itself: nothing is relayed.
-    void RelayEvent(const void*) {}
 
     // The tip part of a string-table text.
     static std::string TipOf(const std::string& text);

@@ -31,8 +31,6 @@ public:
     explicit CWinApp(AFX_MODULE_STATE* module);
     ~CWinApp() override;
 
-    AFX_MODULE_STATE* GetModuleState() const { return m_pModuleState; }
-
     // The module's profile key becomes "Software\<company>\<module name>".
     void SetRegistryKey(const std::string& company);
     // Values of a section under the module's own profile key.
@@ -44,7 +42,6 @@ public:
     // The program's arguments, its own name first; AfxWinMain sets them
     // once Qt has taken its options out.
     void SetCommandLine(std::vector<std::string> arguments) { m_commandLine = std::move(arguments); }
-    const std::vector<std::string>& GetCommandLine() const { return m_commandLine; }
     // Hands every argument after the program's name to `info`, with its
     // switch mark removed (IsCommandLineSwitch).
     void ParseCommandLine(CCommandLineInfo& info) const;
@@ -106,8 +103,6 @@ public:
     ~CGuiApplication();
     CGuiApplication(const CGuiApplication&) = delete;
     CGuiApplication& operator=(const CGuiApplication&) = delete;
-
-    QApplication* App() const { return m_app.get(); }
 
 private:
     std::unique_ptr<QApplication> m_app;

@@ -5,6 +5,7 @@
 #include "plotra/ContourChart.h"
 
 #include "platform/ui/DC.h"
+#include "platform/ui/Desktop.h"
 #include "platform/Stream.h"
 #include "plotra/PlotraApp.h"
 #include "plotra/Resource.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
@@ -391,6 +393,199 @@ TEST_F(ContourChartTest, DeepZoomAndFarRangesStillPaintEveryPlotPixel)
                     covered[static_cast<size_t>((y - plot.top) * width + (x - plot.left))] = true;
         EXPECT_EQ(std::count(covered.begin(), covered.end(), false), 0);
         chart->DestroyWindow();
+    }
+}
+
+void SetRanges(Plotra::CContourChart* chart, double x0, double x1, double y0, double y1)
+{
+    chart->GetPlotArea()->GetAxis(0, 0)->SetRange(x0, x1, false);
+    chart->GetPlotArea()->GetAxis(1, 0)->SetRange(y0, y1, false);
+}
+
+// The recorded cells painted in their order over the picture of the
+// components, as a device would: what the back buffer must show.
+QImage PaintCells(QImage image, const std::vector<DrawCall>& cells)
+{
+    for (const DrawCall& c : cells) {
+        const LONG left = std::max({std::min(c.rect.left, c.rect.right), c.clip->left, LONG{0}});
+        const LONG right = std::min({std::max(c.rect.left, c.rect.right), c.clip->right, LONG{image.width()}});
+        const LONG top = std::max({std::min(c.rect.top, c.rect.bottom), c.clip->top, LONG{0}});
+        const LONG bottom = std::min({std::max(c.rect.top, c.rect.bottom), c.clip->bottom, LONG{image.height()}});
+        for (LONG y = top; y < bottom; ++y)
+            for (LONG x = left; x < right; ++x)
+                image.setPixel(x, y, qRgb(GetRValue(c.color), GetGValue(c.color), GetBValue(c.color)));
+    }
+    return image;
+}
+
+// How many pixels differ, and where the first one is.
+std::string Differences(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return "sizes differ";
+    int count = 0;
+    std::string first;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if ((a.pixel(x, y) & 0xFFFFFF) != (b.pixel(x, y) & 0xFFFFFF) && count++ == 0)
+                first = " first at " + std::to_string(x) + "," + std::to_string(y);
+    return std::to_string(count) + " pixels differ" + first;
+}
+
+TEST_F(ContourChartTest, TheBackBufferShowsTheRecordedCellsOverTheComponents)
+{
+    // Each a chart whose cells the back buffer writes its own way (rows of
+    // columns of one layout, holes, thinning, either direction, columns out
+    // of order or of other layouts), against the cells recorded one by one.
+    struct Case {
+        const char* name;
+        int width, height;
+        void (*setUp)(Plotra::CContourChart* chart);
+    };
+    const Case cases[] = {
+        {"columns that abut, no hole", 400, 300,
+         [](Plotra::CContourChart* c) {
+             AddShadedProfiles(c, 200, 30);
+             SetRanges(c, -0.5, 199.5, 0.0, 30.0);
+         }},
+        {"bad and NaN bins", 400, 300,
+         [](Plotra::CContourChart* c) {
+             c->GetBarLegend()->SetUseDataMinMax(false);
+             c->GetBarLegend()->SetRange(0.0, 61.0);
+             std::vector<double> v(30);
+             for (int i = 0; i < 200; ++i) {
+                 for (int j = 0; j < 30; ++j)
+                     v[static_cast<size_t>(j)] = (i + j) % 7 == 0 ? -32768.0 : (i * j) % 11 == 5 ? std::nan("") : Shade(i + j);
+                 c->GetData()->AddProfile(i, 0.5, 1.0, 30, v.data(), 0, nullptr, false);
+             }
+             SetRanges(c, -0.5, 199.5, 0.0, 30.0);
+         }},
+        {"more profiles and bins than pixels", 380, 240,
+         [](Plotra::CContourChart* c) {
+             AddShadedProfiles(c, 600, 300);
+             SetRanges(c, -0.5, 599.5, 0.0, 300.0);
+         }},
+        {"depth downward, X reversed", 400, 300,
+         [](Plotra::CContourChart* c) {
+             AddShadedProfiles(c, 150, 40);
+             SetRanges(c, -0.5, 149.5, 0.0, 40.0);
+             c->GetPlotArea()->GetAxis(1, 0)->SetNormalDirection(false);
+             c->GetPlotArea()->GetAxis(0, 0)->SetNormalDirection(false);
+         }},
+        {"data inside wider ranges", 400, 300,
+         [](Plotra::CContourChart* c) {
+             AddShadedProfiles(c, 100, 20);
+             SetRanges(c, -40.0, 150.0, -7.5, 31.0);
+         }},
+        {"profiles out of order", 400, 300,
+         [](Plotra::CContourChart* c) {
+             c->GetBarLegend()->SetUseDataMinMax(false);
+             c->GetBarLegend()->SetRange(0.0, 61.0);
+             std::vector<double> v(25);
+             for (int i = 0; i < 60; ++i) {
+                 for (int j = 0; j < 25; ++j)
+                     v[static_cast<size_t>(j)] = (i + 3 * j) % 9 == 0 ? -32768.0 : Shade(i + j);
+                 c->GetData()->AddProfile((i * 37) % 60, 0.5, 1.0, 25, v.data(), 0, nullptr, false);
+             }
+             SetRanges(c, -0.5, 59.5, 0.0, 25.0);
+         }},
+        {"no profile", 400, 300, [](Plotra::CContourChart* c) { SetRanges(c, 0.0, 10.0, 0.0, 10.0); }},
+        {"profiles of two layouts", 400, 300,
+         [](Plotra::CContourChart* c) {
+             AddShadedProfiles(c, 100, 20);
+             const double deeper[] = {3.5, -32768.0, 9.5, 12.5, 30.5, 44.5};
+             for (int i = 100; i < 120; ++i)
+                 c->GetData()->AddProfile(i, 2.0, 3.0, 6, deeper, 0, nullptr, false);
+             SetRanges(c, -0.5, 119.5, 0.0, 20.0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* chart = Make(c.width, c.height);
+        ASSERT_NE(chart, nullptr);
+        c.setUp(chart);
+        // Over the window colour, as every paint and copy draws; holes show
+        // the plot's own background.
+        chart->GetPlotArea()->SetBackgroundColor(RGB(1, 2, 3));
+        const COLORREF background = GetSysColor(COLOR_WINDOW);
+        const QImage drawn = DrawInBackBuffer(chart, background);
+        const RECT plot = *chart->GetPlotAreaObject()->GetRect();
+        const QImage components = DrawComponentsInBackBuffer(chart, background);
+        // The recording keeps the layout made for the back buffer.
+        RecordingDC dc;
+        chart->Draw(&dc);
+        ASSERT_EQ(*chart->GetPlotAreaObject()->GetRect(), plot);
+        EXPECT_EQ(Differences(drawn, PaintCells(components, CellFills(dc, plot))), "0 pixels differ");
+        chart->DestroyWindow();
+    }
+}
+
+TEST_F(ContourChartTest, ARepaintShowsEveryChangeAsAChartMadeWithItDoes)
+{
+    // A chart painted, changed and painted again, as its window does,
+    // against a chart given the same change before its first paint.
+    struct Case {
+        const char* name;
+        void (*change)(Plotra::CContourChart* chart);
+    };
+    const Case cases[] = {
+        {"a new profile", [](Plotra::CContourChart* c) {
+             const double v[] = {1.5, 20.5, 40.5, 60.5, 0.5, 33.5, 7.5, 8.5, 9.5, 10.5, 11.5, 12.5};
+             c->GetData()->AddProfile(80, 0.5, 1.0, 12, v, 0, nullptr, false);
+         }},
+        {"a new profile with a new extreme", [](Plotra::CContourChart* c) {
+             c->GetBarLegend()->SetUseDataMinMax(true);
+             const double v[] = {-20.0, 20.5, 40.5, 90.0};
+             c->GetData()->AddProfile(80, 0.5, 1.0, 4, v, 0, nullptr, false);
+         }},
+        {"the title", [](Plotra::CContourChart* c) { c->GetTitle()->SetText("BB Velocity Mag"); }},
+        {"the legend's range", [](Plotra::CContourChart* c) { c->GetBarLegend()->SetRange(10.0, 30.0); }},
+        {"the legend's colours", [](Plotra::CContourChart* c) { c->GetBarLegend()->SetColorCount(9); }},
+        {"the legend's sections", [](Plotra::CContourChart* c) { c->GetBarLegend()->SetSections(2); }},
+        {"the legend's high outliers", [](Plotra::CContourChart* c) {
+             c->GetBarLegend()->SetRange(0.0, 30.0);
+             c->GetBarLegend()->SetHighOutlierMode(2);
+             c->GetBarLegend()->SetHighOutlierColor(RGB(250, 0, 250));
+         }},
+        {"a scroll of X", [](Plotra::CContourChart* c) { c->SendMessage(WM_COMMAND, Plotra::ID_SCROLL_RIGHT); }},
+        {"the grid colour", [](Plotra::CContourChart* c) { c->GetPlotArea()->SetGridColor(RGB(255, 0, 0)); }},
+        {"the bad value", [](Plotra::CContourChart* c) { c->SetBadValue(Shade(3)); }},
+        {"the component", [](Plotra::CContourChart* c) { c->GetData()->SetCurrentSeries(1); }},
+    };
+    const auto make = [this]() {
+        auto* chart = Make(500, 360);
+        chart->GetData()->SetDimensions(2, 1, 0);
+        chart->GetBarLegend()->SetUseDataMinMax(false);
+        chart->GetBarLegend()->SetRange(0.0, 61.0);
+        std::vector<double> a(12), b(12);
+        for (int i = 0; i < 80; ++i) {
+            for (int j = 0; j < 12; ++j) {
+                a[static_cast<size_t>(j)] = Shade(i + j);
+                b[static_cast<size_t>(j)] = Shade(2 * i + 5 * j);
+            }
+            const double* values[] = {a.data(), b.data()};
+            chart->GetData()->AddProfileMulti(i, 0.5, 1.0, 12, values, 0, nullptr, false);
+        }
+        chart->GetPlotArea()->GetAxis(0, 0)->SetRange(-0.5, 80.5, false);
+        chart->GetPlotArea()->GetAxis(1, 0)->SetRange(0.0, 12.0, false);
+        return chart;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* painted = make();
+        ASSERT_NE(painted, nullptr);
+        const QImage before = DrawInBackBuffer(painted, GetSysColor(COLOR_WINDOW));
+        PaintInBackBuffer(painted);
+        c.change(painted);
+        const QImage after = PaintInBackBuffer(painted);
+        auto* fresh = make();
+        ASSERT_NE(fresh, nullptr);
+        c.change(fresh);
+        const QImage expected = DrawInBackBuffer(fresh, GetSysColor(COLOR_WINDOW));
+        EXPECT_NE(Differences(before, expected), "0 pixels differ") << "the change shows";
+        EXPECT_EQ(Differences(after, expected), "0 pixels differ");
+        painted->DestroyWindow();
+        fresh->DestroyWindow();
     }
 }
 

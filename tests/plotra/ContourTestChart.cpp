@@ -1,5 +1,7 @@
 #include "tests/plotra/ContourTestChart.h"
 
+#include "platform/ui/Desktop.h"
+
 #include <QWidget>
 
 namespace testsupport {
@@ -54,7 +56,8 @@ std::vector<DrawCall> ContourChartTest::CellFills(const RecordingDC& dc, const R
     return out;
 }
 
-QImage ContourChartTest::DrawInBackBuffer(Plotra::CContourChart* chart, COLORREF background)
+QImage ContourChartTest::DrawWith(Plotra::CContourChart* chart, COLORREF background,
+                                  void (*draw)(Plotra::CContourChart*, CDC*))
 {
     RECT client;
     chart->GetClientRect(&client);
@@ -65,9 +68,26 @@ QImage ContourChartTest::DrawInBackBuffer(Plotra::CContourChart* chart, COLORREF
         return QImage();
     memory.SelectObject(&bitmap);
     memory.FillSolidRect(0, 0, client.right, client.bottom, background);
-    chart->InvalidateLayout();
-    chart->Draw(&memory);
+    draw(chart, &memory);
     return bitmap.GetImage()->copy();
+}
+
+QImage ContourChartTest::DrawInBackBuffer(Plotra::CContourChart* chart, COLORREF background)
+{
+    return DrawWith(chart, background, [](Plotra::CContourChart* c, CDC* dc) {
+        c->InvalidateLayout();
+        c->Draw(dc);
+    });
+}
+
+QImage ContourChartTest::PaintInBackBuffer(Plotra::CContourChart* chart)
+{
+    return DrawWith(chart, GetSysColor(COLOR_WINDOW), [](Plotra::CContourChart* c, CDC* dc) { c->Draw(dc); });
+}
+
+QImage ContourChartTest::DrawComponentsInBackBuffer(Plotra::CContourChart* chart, COLORREF background)
+{
+    return DrawWith(chart, background, [](Plotra::CContourChart* c, CDC* dc) { c->Plotra::CBaseChart::Draw(dc); });
 }
 
 void ContourChartTest::AddShadedProfiles(Plotra::CContourChart* chart, int count, int bins)

@@ -33,6 +33,10 @@ protected:
     // The chart drawn, laid out anew, into a back buffer of its client size
     // as its paint makes one, filled with `background` first.
     static QImage DrawInBackBuffer(Plotra::CContourChart* chart, COLORREF background);
+    // As its paint draws it: over the window colour, in the layout it has.
+    static QImage PaintInBackBuffer(Plotra::CContourChart* chart);
+    // Its components alone (no cells), in the layout it has.
+    static QImage DrawComponentsInBackBuffer(Plotra::CContourChart* chart, COLORREF background);
 
     // Profiles 0 to count - 1 at x = their index, `bins` bins of 1 from 0,
     // bin j of profile i holding Shade(i + j); the legend maps 0 to 61 over
@@ -42,6 +46,9 @@ protected:
     static COLORREF ShadeColor(Plotra::CContourChart* chart, int n);
 
     WidgetWnd m_parent;
+
+private:
+    static QImage DrawWith(Plotra::CContourChart* chart, COLORREF background, void (*draw)(Plotra::CContourChart*, CDC*));
 };
 
 } // namespace testsupport
