@@ -332,12 +332,16 @@ TEST_F(StartUpTest, ACancelledCountdownOrAStartWithoutCollectDocumentEndsTheProg
     m_app.reset();
 }
 
-TEST_F(StartUpTest, APortThatDoesNotFitSixteenBitsIsNamedAndNothingStarts)
+TEST_F(StartUpTest, RefusedPortsAndBaudRatesAreNamedInOneBoxAndNothingStarts)
 {
-    ASSERT_TRUE(Start({"CMDS:AUTO", "COM:70000"}));
+    ASSERT_TRUE(Start({"CMDS:AUTO", "COM:70000", "BAUD:-9600"}));
     EXPECT_TRUE(AllDocuments().empty());
+    // One box names every refused argument.
     ASSERT_EQ(m_boxes.Texts().size(), 1u);
     EXPECT_NE(m_boxes.Texts()[0].find("\"COM:70000\""), std::string::npos) << m_boxes.Texts()[0];
+    EXPECT_NE(m_boxes.Texts()[0].find("\"BAUD:-9600\": the baud rate must be one of"), std::string::npos)
+        << m_boxes.Texts()[0];
+    EXPECT_EQ(m_app->m_nCmdBaudRate, 9600);
     EXPECT_NE(m_boxes.Texts()[0].find("No data collection is started."), std::string::npos);
     EXPECT_EQ(m_app->m_nCmdComPort, 0);
 }
