@@ -2,9 +2,14 @@
 
 #include "platform/Thread.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <csignal>
+#include <filesystem>
+#include <iterator>
+#include <string_view>
+#include <system_error>
 #include <spawn.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -104,10 +109,57 @@ int SpawnProcess(const std::vector<std::string>& argv)
     return 0;
 }
 
-std::string TextEditorProgram()
+namespace {
+
+// Editors that end their options at "--".
+bool TakesEndOfOptions(const std::string& program)
 {
-    for (const char* name : {"VISUAL", "EDITOR"})
-        if (const char* program = std::getenv(name); program && *program)
-            return program;
-    return "xdg-open";
+    static constexpr std::string_view kEditors[] = {"vi",    "vim",  "nvim",  "gvim", "view",  "nano",
+                                                    "emacs", "gedit", "kate", "kwrite", "mousepad"};
+    const std::string_view name = std::string_view(program).substr(program.rfind('/') + 1);
+    return std::find(std::begin(kEditors), std::end(kEditors), name) != std::end(kEditors);
+}
+
+std::vector<std::string> EditorArguments(const std::string& program, const std::string& path)
+{
+    if (TakesEndOfOptions(program))
+        return {program, "--", path};
+    return {program, path};
+}
+
+std::string Environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+} // namespace
+
+std::string EditorFilePath(const std::string& file)
+{
+    if (file.empty())
+        return file;
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::absolute(file, error);
+    if (!error)
+        return full.string();
+    // Without the current folder the name stays relative, but not an option.
+    return file.front() == '/' ? file : "./" + file;
+}
+
+std::vector<std::vector<std::string>> TextEditorCommands(const std::string& file)
+{
+    const std::string path = EditorFilePath(file);
+    std::vector<std::vector<std::string>> commands;
+    if (const std::string visual = Environment("VISUAL"); !visual.empty())
+        commands.push_back(EditorArguments(visual, path));
+    commands.push_back({"xdg-open", path});
+    // A terminal editor started without a terminal shows nothing.
+    if (const std::string editor = Environment("EDITOR"); !editor.empty()) {
+        std::vector<std::string> inTerminal{"x-terminal-emulator", "-e"};
+        for (std::string& argument : EditorArguments(editor, path))
+            inTerminal.push_back(std::move(argument));
+        commands.push_back(std::move(inTerminal));
+    }
+    return commands;
 }

@@ -22,6 +22,12 @@ int SpawnErrorCode(int err);
 // standard input, output and error. 0 on success, else the errno value.
 int SpawnProcess(const std::vector<std::string>& argv);
 
-// The program that edits a text file: $VISUAL, else $EDITOR, else xdg-open
-// (the desktop's own choice for the file). Started as {program, file}.
-std::string TextEditorProgram();
+// The path an editor is handed for `file`: absolute, so that no file name
+// reads as an option or a command of the editor.
+std::string EditorFilePath(const std::string& file);
+// The ways to start an editor on a text file from a program with no
+// terminal, in the order to try them: $VISUAL when set, the desktop's choice
+// (xdg-open), then $EDITOR inside a terminal emulator (x-terminal-emulator
+// -e). The file is EditorFilePath(file), after "--" for an editor known to
+// take one.
+std::vector<std::vector<std::string>> TextEditorCommands(const std::string& file);
