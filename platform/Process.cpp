@@ -85,6 +85,11 @@ struct SpawnAttributes {
 
 int SpawnProcess(const std::vector<std::string>& argv)
 {
+    return SpawnProcess(argv, {});
+}
+
+int SpawnProcess(const std::vector<std::string>& argv, std::function<void(int status)> onExit)
+{
     if (argv.empty() || argv.front().empty())
         return ENOENT;
     std::vector<char*> args;
@@ -101,10 +106,13 @@ int SpawnProcess(const std::vector<std::string>& argv)
     if (rc != 0)
         return rc;
     // No zombie is left when the program ends before we do.
-    StartDetachedThread("REAPER", [pid] {
+    StartDetachedThread("REAPER", [pid, onExit = std::move(onExit)] {
         int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        pid_t reaped;
+        while ((reaped = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
         }
+        if (onExit && reaped == pid)
+            onExit(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
     });
     return 0;
 }

@@ -4,6 +4,7 @@
 // command. A started program runs on by itself; it is reaped in the
 // background when it ends.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ int SpawnErrorCode(int err);
 // vector as its arguments. The program gets no descriptor of ours beyond
 // standard input, output and error. 0 on success, else the errno value.
 int SpawnProcess(const std::vector<std::string>& argv);
+// The same; once the program ends, `onExit` is called on a thread of its own
+// with its exit status (-1 when a signal ended it).
+int SpawnProcess(const std::vector<std::string>& argv, std::function<void(int status)> onExit);
 
 // The path an editor is handed for `file`: absolute, so that no file name
 // reads as an option or a command of the editor.

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
+#include <future>
+#include <memory>
 #include <thread>
 #include <unistd.h>
 
@@ -52,6 +54,19 @@ TEST(ProcessTest, StartedProgramHoldsNoDescriptorOfOurs)
     EXPECT_EQ(WaitForFile(dir, "out"), "closed\n");
     close(fds[0]);
     close(fds[1]);
+}
+
+TEST(ProcessTest, TheExitStatusReachesTheCallerOnceTheProgramEnds)
+{
+    const std::pair<const char*, int> cases[] = {{"exit 0", 0}, {"exit 3", 3}, {"kill -9 $$", -1}};
+    for (const auto& [script, status] : cases) {
+        // Shared with the reaper, which may outlive a failed wait.
+        auto ended = std::make_shared<std::promise<int>>();
+        std::future<int> result = ended->get_future();
+        ASSERT_EQ(SpawnProcess({"/bin/sh", "-c", script}, [ended](int s) { ended->set_value(s); }), 0) << script;
+        ASSERT_EQ(result.wait_for(std::chrono::seconds(5)), std::future_status::ready) << script;
+        EXPECT_EQ(result.get(), status) << script;
+    }
 }
 
 TEST(ProcessTest, FailuresGiveTheErrnoOfTheStart)
