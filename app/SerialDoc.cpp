@@ -297,6 +297,7 @@ void CSerialDoc::OnConnect()
     COptions& o = *m_pOptions;
     // Ports plugged in since the options were read count.
     o.m_CommPP.EnumerateSerialPorts();
+    o.CreateMissingDefaultRecordingFolders();
     if (!o.Validate())
         return;
     if (IsAdcpSimulation(o.AdcpSimCollectionType) || o.NMEAFakeDataEnable)

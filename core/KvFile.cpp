@@ -169,12 +169,15 @@ bool CKvFile::Write(const void* buffer, int count)
 {
     if (count < 0)
         return false;
+    // A record refused here is lost as much as one the disk would not take.
     if (Fail()) {
         m_state = 0;
+        ++m_nUnwritten;
         return false;
     }
     if (m_fd < 0) {
         m_state |= STATE_BAD;
+        ++m_nUnwritten;
         return false;
     }
     DropReadBuffer();

@@ -640,8 +640,14 @@ void CAdcp::Simulate()
     CEns& ens = *m_pEns;
     ens.check_mark();
     ens.set_model_code(ADCP_SIM_MODEL_CODE);
-    if (!WriteRaw(ens))
+    // The simulated state is set once by Go; after a failed write it is
+    // shown again as soon as writing works.
+    const bool written = WriteRaw(ens);
+    if (!written)
         Post(WM_ADCP_STATE, ADCP_STATUS_IO_ERROR);
+    else if (m_bRawWriteFailed)
+        Post(WM_ADCP_STATE, ADCP_STATUS_SIMULATED);
+    m_bRawWriteFailed = !written;
     HandOn(ens);
 
     // The record belongs to this ensemble, so its own number goes in.

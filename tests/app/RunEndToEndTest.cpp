@@ -612,7 +612,14 @@ TEST_F(RunEndToEndTest, CollectionOnADiskThatFillsUpKeepsItsFilesWholeAndRecords
         EXPECT_NE(log.find("Writing file \"" + RunName(dir, extension).BuildFullPath() + "\" again: "),
                   std::string::npos)
             << extension << "\n" << log;
-    const std::string missing = std::to_string(kPings - CountOf(RunName(dir, "ENR"))) + " records were not written.";
+    // What the raw file lacks across the time it was full (an ensemble the
+    // link lost under load would be missing elsewhere, and is no write).
+    const std::vector<DWORD> numbers = EnsembleNumbers(RunName(dir, "ENR"));
+    ASSERT_GT(numbers.size(), rawWhileFull);
+    ASSERT_GT(rawWhileFull, 0u);
+    const DWORD gap = numbers[rawWhileFull] - numbers[rawWhileFull - 1] - 1;
+    EXPECT_GT(gap, 0u);
+    const std::string missing = std::to_string(gap) + " records were not written.";
     EXPECT_NE(log.find("Writing file \"" + RunName(dir, "ENR").BuildFullPath() + "\" again: " + missing),
               std::string::npos)
         << log;

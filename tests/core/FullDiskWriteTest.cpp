@@ -78,6 +78,20 @@ TEST(FullDiskWriteTest, ARecordCutShortIsTakenBackAndTheNextOneIsWrittenOnceTher
     }
 }
 
+TEST(FullDiskWriteTest, ARecordRefusedInTheFailedStateCountsAsNotWritten)
+{
+    TempDir dir;
+    CKvFile file;
+    ASSERT_TRUE(file.Open(dir.File("f"), {FOM_READ | FOM_WRITE | FOM_APPEND, 0, 0}));
+    char c;
+    EXPECT_EQ(file.Read(&c, 1), 0); // at the end: failed
+    EXPECT_FALSE(WriteRecord(file, 'a'));
+    EXPECT_EQ(file.GetUnwrittenRecords(), 1);
+    ASSERT_TRUE(WriteRecord(file, 'b'));
+    EXPECT_EQ(file.TakeRecordsLostBeforeResume(), 1);
+    EXPECT_EQ(dir.Read("f"), Record('b'));
+}
+
 TEST(FullDiskWriteTest, AnEnsembleWriterLeavesNoTornFrameAndTheReaderFindsEveryWholeEnsemble)
 {
     TempDir dir;
