@@ -12,9 +12,8 @@
 #include "fuzz/FuzzChecks.h"
 #include "fuzz/FuzzFiles.h"
 #include "fuzz/FuzzLink.h"
+#include "fuzz/FuzzSetup.h"
 #include "input/EnsComIO.h"
-#include "platform/MessageBox.h"
-#include "tests/support/FakeClock.h"
 
 #include <cctype>
 #include <cstddef>
@@ -88,12 +87,8 @@ std::string ExpectedWrites(std::string_view file)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    // Waits pass at once on a clock that stands still between them.
-    static testsupport::FakeClock* clock = [] {
-        SetMessageBoxHook([](const std::string&, const std::string&, UINT) { return IDOK; });
-        return new testsupport::FakeClock(1'709'640'000'000, 0.0);
-    }();
-    (void)clock;
+    fuzzsetup::AnswerMessageBoxes();
+    fuzzsetup::StopTheClock();
     if (size < 1)
         return 0;
     const std::size_t split = data[0] * (size - 1) / 255;
@@ -106,14 +101,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzlink::Host host;
     host.Options().ADCPSetupMethod = ADCP_SETUP_COMMAND_FILE;
     host.Options().AdcpEthernetEnable = FALSE;
-    fuzzlink::Line line;
-    line.answer.assign(answers.begin(), answers.end());
-    CEnsComIO link(&host, std::make_unique<fuzzlink::FuzzPort>(line));
-    SerialPortSettings settings;
-    settings.m_strPortName = "/dev/fuzz";
-    settings.m_dwInQueue = settings.m_dwOutQueue = 8192;
-    if (!link.OpenSerial(&settings))
-        return 0;
+    fuzzlink::SerialLink serial(host, answers);
+    CEnsComIO& link = serial.link;
+    const fuzzlink::Line& line = serial.line;
     link.InitializeAdcp(path);
 
     const std::string expected = "CR1\rTE00000000\r" + ExpectedWrites(file);

@@ -22,9 +22,6 @@
 
 namespace {
 
-using fuzzlink::FuzzPort;
-using fuzzlink::Line;
-
 fuzzlink::Host& Host()
 {
     static fuzzlink::Host host;
@@ -33,17 +30,8 @@ fuzzlink::Host& Host()
 
 using Result = fuzzcheck::Frame;
 
-struct Framer {
-    Line line;
-    CEnsComIO link{&Host(), std::make_unique<FuzzPort>(line)};
-
-    Framer()
-    {
-        SerialPortSettings s;
-        s.m_strPortName = "/dev/fuzz";
-        if (!link.OpenSerial(&s))
-            std::abort();
-    }
+struct Framer : fuzzlink::SerialLink {
+    Framer() : SerialLink(Host()) {}
 
     // Frames until the bytes at hand are used up.
     void Drain(std::vector<Result>& results)

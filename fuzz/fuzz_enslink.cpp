@@ -12,8 +12,8 @@
 #include "core/IOUdp.h"
 #include "fuzz/FuzzChecks.h"
 #include "fuzz/FuzzLink.h"
+#include "fuzz/FuzzSetup.h"
 #include "input/EnsComIO.h"
-#include "platform/MessageBox.h"
 
 #include <algorithm>
 #include <chrono>
@@ -75,11 +75,7 @@ sockaddr_in Loopback(WORD port)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const bool quiet = [] {
-        SetMessageBoxHook([](const std::string&, const std::string&, UINT) { return IDOK; });
-        return true;
-    }();
-    (void)quiet;
+    fuzzsetup::AnswerMessageBoxes();
     if (size < 1)
         return 0;
     const bool udp = (data[0] & 1) != 0;

@@ -12,8 +12,8 @@
 #include "core/NavBlock.h"
 #include "fuzz/FuzzChecks.h"
 #include "fuzz/FuzzFiles.h"
+#include "fuzz/FuzzSetup.h"
 #include "input/NavFileRecord.h"
-#include "platform/MessageBox.h"
 #include "tests/support/FakeRunDocument.h"
 
 #include <cmath>
@@ -78,11 +78,7 @@ std::vector<NavBlock> Records(const std::string& path)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const bool quiet = [] {
-        SetMessageBoxHook([](const std::string&, const std::string&, UINT) { return IDOK; });
-        return true;
-    }();
-    (void)quiet;
+    fuzzsetup::AnswerMessageBoxes();
     if (size < 1)
         return 0;
     const BYTE choice = data[0];

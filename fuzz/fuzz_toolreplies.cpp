@@ -8,8 +8,8 @@
 
 #include "fuzz/FuzzChecks.h"
 #include "fuzz/FuzzLink.h"
+#include "fuzz/FuzzSetup.h"
 #include "input/OstrelSerialCommand.h"
-#include "tests/support/FakeClock.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -46,9 +46,7 @@ int Classify(std::string_view reply, bool banner)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    // Waits pass at once on a clock that stands still between them.
-    static testsupport::FakeClock* clock = new testsupport::FakeClock(1'709'640'000'000, 0.0);
-    (void)clock;
+    fuzzsetup::StopTheClock();
     if (size < 1)
         return 0;
     const int kind = data[0] % 3;
