@@ -1,7 +1,9 @@
 #include "app/CmdLineInfoOstrel.h"
 
 #include "app/OstrelApp.h"
+#include "options/CommPP2.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -32,6 +34,15 @@ std::optional<std::string> After(const std::string& argument, const char* key)
     return argument.substr(at + std::char_traits<char>::length(key));
 }
 
+// Why a baud rate was refused, with the rates the serial settings offer.
+std::string OfferedBaudRates()
+{
+    std::string text = "the baud rate must be one of";
+    for (const UINT rate : SERIAL_BAUD_RATES)
+        text += " " + std::to_string(rate);
+    return text;
+}
+
 } // namespace
 
 void CCmdLineInfoOstrel::Refuse(const std::string& argument, const char* reason)
@@ -55,10 +66,11 @@ void CCmdLineInfoOstrel::ParseParam(const char* param, BOOL flag, BOOL last)
     } else if (const auto com = After(argument, "COM:")) {
         takePort(*com, m_app.m_nCmdComPort);
     } else if (const auto baud = After(argument, "BAUD:")) {
-        if (const auto rate = LeadingNumber(*baud, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()))
+        const auto rate = LeadingNumber(*baud, 0, std::numeric_limits<int>::max());
+        if (rate && std::ranges::find(SERIAL_BAUD_RATES, static_cast<UINT>(*rate)) != std::end(SERIAL_BAUD_RATES))
             m_app.m_nCmdBaudRate = static_cast<int>(*rate);
         else
-            Refuse(argument, "the baud rate is too large");
+            Refuse(argument, OfferedBaudRates().c_str());
     } else if (const auto udp = After(argument, "UDP:")) {
         takePort(*udp, m_app.m_nCmdUdpPort);
     } else if (const auto host = After(argument, "HOST:")) {

@@ -6,12 +6,13 @@
 //   CMDS:<path>           a collection that only listens to a pinging ADCP,
 //                         recording under the path's folder and name
 //   COM:<n>               its serial port COMn (0: none, the UDP input)
-//   BAUD:<n>              its baud rate
+//   BAUD:<n>              its baud rate, one the serial settings offer
 //   UDP:<n>               its UDP port
 //   HOST:<name>           the host it listens to (empty: any sender)
 // Anything else is the base's: the first plain argument is a file to play
-// back. A port that does not fit 16 bits is refused, named in the list the
-// application shows; the value stays as it was.
+// back. A port that does not fit 16 bits, or a baud rate the serial settings
+// do not offer, is refused, named in the list the application shows; the
+// value stays as it was.
 
 #include "platform/ui/CommandLineInfo.h"
 

@@ -49,6 +49,10 @@ BOOL CPlaybackDoc::OnOpenDocument(const std::string& path)
 {
     if (!COstrelDoc::OnOpenDocument(path))
         return FALSE;
+    // A folder would fail every read, a pipe would block the open and a
+    // device never ends: only a regular file is a recording.
+    if (!CKvFile::FileExists(path))
+        return FailOpen("Can't open file", path);
     m_bPlayback = TRUE;
     m_bReprocess = FALSE;
     m_bOptionsViewEnabled = FALSE;

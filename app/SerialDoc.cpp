@@ -291,11 +291,13 @@ void CSerialDoc::OnConnect()
                           &m_evLongViewDone})
         event->ResetEvent();
     ResetEndOfData();
+    ResetRecordingAlarm();
     m_bStopRequested = false;
 
     COptions& o = *m_pOptions;
     // Ports plugged in since the options were read count.
     o.m_CommPP.EnumerateSerialPorts();
+    o.CreateMissingDefaultRecordingFolders();
     if (!o.Validate())
         return;
     if (IsAdcpSimulation(o.AdcpSimCollectionType) || o.NMEAFakeDataEnable)

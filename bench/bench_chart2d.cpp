@@ -1,6 +1,7 @@
-// Cost of one profile-chart update: six 255-point series uploaded to the
-// chart control and the control repainted offscreen, beside drawing the same
-// six polylines straight with QPainter on an image of the same size.
+// Cost of one profile-chart update as the display makes it: a new header
+// (ensemble number and time) and six 255-point series uploaded to the chart
+// control and the control repainted offscreen, beside drawing the same six
+// polylines straight with QPainter on an image of the same size.
 
 #include "bench/GuiBench.h"
 #include "platform/ui/Chart2D.h"
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -43,6 +45,15 @@ struct Profiles {
     std::vector<std::vector<double>> values;
 };
 
+// Every ensemble's header differs, as in a collection.
+std::string HeaderOf(int ensemble)
+{
+    char text[80];
+    std::snprintf(text, sizeof text, "Data Quality - Ens %d,   05 Mar 2024 12:%02d:%02d.%02d", ensemble,
+                  ensemble / 3000 % 60, ensemble / 50 % 60, ensemble % 50 * 2);
+    return text;
+}
+
 class ParentWnd : public CWnd {
 public:
     ParentWnd() { AttachWidget(new QWidget); }
@@ -57,7 +68,7 @@ void SetUpChart(CChart2D& chart)
     area.SetWidth(kWidth);
     area.SetHeight(kHeight);
     area.SetBorderWidth(4);
-    chart.Header().SetText("Data Quality - Ens 1234,   05 Mar 2024 12:34:56.78");
+    chart.Header().SetText(HeaderOf(1234));
     chart.Header().SetTop(4);
     chart2d::IChartGroup& group = chart.ChartGroup(1);
     group.Data().SetLayout(2);
@@ -107,8 +118,10 @@ void BM_ChartUploadAndRepaint(benchmark::State& state)
     SetUpChart(chart);
     QImage image(kWidth, kHeight, QImage::Format_RGB32);
     QWidget* widget = chart.GetWidget();
+    int ensemble = 1234;
     for (auto _ : state) {
         chart.SetRepaintSuspended(true);
+        chart.Header().SetText(HeaderOf(++ensemble));
         chart2d::IChartData& data = chart.ChartGroup(1).Data();
         for (int s = 0; s < kSeries; ++s) {
             data.SetX(s + 1, p.depth);

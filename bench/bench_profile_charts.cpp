@@ -3,7 +3,9 @@
 // the direction line) and into the control window with its repaint, beside
 // uploading the same number of ready vectors straight to the same control;
 // and of a whole frame of profile views (one of every kind) taking one
-// ensemble and repainting, beside the same charts taking ready vectors.
+// ensemble and repainting, beside the same charts taking ready vectors. Each
+// update is of the next of a few ensembles, numbered apart, so that the
+// header changes with every one as in a collection.
 
 #include "display/charts/ChartEns.h"
 
@@ -33,29 +35,51 @@ constexpr int kHeight = 500;
 const int kKinds[] = {CHART_KIND_VELOCITY,  CHART_KIND_MAG_DIR,      CHART_KIND_QUALITY,  CHART_KIND_MAG_DIR_BOTH,
                       CHART_KIND_QUALITY_BOTH, CHART_KIND_VB_QUALITY, CHART_KIND_VB_VELOCITY};
 
+constexpr int kEnsembles = 16;
+
 // Both profile sets, earth coordinates, the vertical beam, with currents
 // turning through north down the profile.
+void BuildEnsemble(DWORD number, CEns& out)
+{
+    testsupport::EnsembleOptions o;
+    o.bins = kBins;
+    o.secondSet = true;
+    o.secondSetBins = kBins;
+    o.coordTransform = COORD_EARTH;
+    o.verticalBeam = true;
+    o.verticalBeamCells = kBins;
+    o.bottomTrack = false;
+    testsupport::EnsembleFactory f(o);
+    for (int set = 0; set < 2; ++set)
+        for (int k = 0; k < kBins; ++k)
+            f.BinVelocities(k, static_cast<SHORT>(300 * ((k % 7) - 3)), static_cast<SHORT>(200 + 5 * k), 10, 5, set);
+    f.EnsembleNumber(number).EnsembleNumber(number, 1);
+    f.BuildInto(out);
+}
+
+// The same ensemble numbered 1001 on.
+std::vector<CEns>& Ensembles()
+{
+    static std::vector<CEns> all = [] {
+        std::vector<CEns> built(kEnsembles);
+        for (int i = 0; i < kEnsembles; ++i)
+            BuildEnsemble(static_cast<DWORD>(1001 + i), built[static_cast<std::size_t>(i)]);
+        return built;
+    }();
+    return all;
+}
+
 CEns& Ensemble()
 {
-    static CEns ens = [] {
-        testsupport::EnsembleOptions o;
-        o.bins = kBins;
-        o.secondSet = true;
-        o.secondSetBins = kBins;
-        o.coordTransform = COORD_EARTH;
-        o.verticalBeam = true;
-        o.verticalBeamCells = kBins;
-        o.bottomTrack = false;
-        testsupport::EnsembleFactory f(o);
-        for (int set = 0; set < 2; ++set)
-            for (int k = 0; k < kBins; ++k)
-                f.BinVelocities(k, static_cast<SHORT>(300 * ((k % 7) - 3)), static_cast<SHORT>(200 + 5 * k), 10, 5,
-                                set);
-        CEns e;
-        f.BuildInto(e);
-        return e;
-    }();
-    return ens;
+    return Ensembles().front();
+}
+
+// The ensembles in turn.
+CEns& NextEnsemble()
+{
+    static int next = 0;
+    next = (next + 1) % kEnsembles;
+    return Ensembles()[static_cast<std::size_t>(next)];
 }
 
 class ParentWnd : public CWnd {
@@ -121,7 +145,7 @@ void BM_PlotIntoRecordingControl(benchmark::State& state)
     SetUp(chart, static_cast<int>(state.range(0)), nullptr);
     auto& fake = static_cast<testsupport::RecordingChartControl&>(chart.GetControl());
     for (auto _ : state) {
-        chart.Plot(Ensemble());
+        chart.Plot(NextEnsemble());
         fake.ClearLog();
     }
 }
@@ -133,7 +157,7 @@ void BM_PlotIntoWindow(benchmark::State& state)
     CChartEns chart;
     SetUp(chart, static_cast<int>(state.range(0)), &parent);
     for (auto _ : state) {
-        chart.Plot(Ensemble());
+        chart.Plot(NextEnsemble());
         Repaint(chart);
     }
 }
@@ -156,9 +180,10 @@ BENCHMARK(BM_StraightUploadIntoWindow)->DenseRange(2, 8)->Unit(benchmark::kMicro
 // Every view of the frame takes the ensemble as from its feed and draws it.
 void ShowInEveryView(ProfileTestFrame& frame)
 {
+    const CEns& ens = NextEnsemble();
     for (int i = 0; i < kViewCount; ++i) {
         CProfileView& view = *frame.View(i);
-        view.m_ens = Ensemble();
+        view.m_ens = ens;
         view.OnNewEnsemble(0, 0);
         Repaint(view.m_chart);
     }

@@ -90,8 +90,10 @@ int CEnsFileIO::GetNextEnsemble()
 
     // At the end of the bytes: go on when this file has grown meanwhile or is
     // finished and the next one is there; otherwise nothing to read now.
+    // A read the system refused (a folder, a failing disk) is no end of the
+    // bytes that more waiting could mend: it ends the call.
     auto moreToRead = [this] {
-        if (!IsReady())
+        if (!IsEof() || !IsReady())
             return false;
         if (m_nState != 0 && m_nFrameFile != GetOpenCount())
             ResetFraming();

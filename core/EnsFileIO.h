@@ -29,7 +29,8 @@ public:
     // true only when that move failed.
     bool IsFull() override;
 
-    // ENS_IO_READY, ENS_IO_CHECKSUM_ERROR or ENS_IO_NOTHING_TO_READ. An
+    // ENS_IO_READY, ENS_IO_CHECKSUM_ERROR or ENS_IO_NOTHING_TO_READ (also
+    // after a read the system refused, which waiting would not mend). An
     // ensemble still being written is completed by a later call; in a
     // finished recording (SetRecordingFinished) a frame the file cannot
     // complete is a false start, and the hunt goes on behind its start.

@@ -36,6 +36,14 @@ bool CIoLogFile::Write(std::string_view message)
     }
     const std::string line = FormatLine(now, message);
     written = CKvFile::Write(line.data(), static_cast<int>(line.size())) && written;
+    // Lines lost on a full disk leave no torn line behind; once the log can
+    // be written again it says how many are missing.
+    if (const int lost = TakeRecordsLostBeforeResume(); lost > 0) {
+        const std::string note = FormatLine(
+            now, std::to_string(lost) + (lost == 1 ? " line of this log was" : " lines of this log were") +
+                     " not written.");
+        CKvFile::Write(note.data(), static_cast<int>(note.size()));
+    }
     Close();
     return written;
 }

@@ -169,16 +169,20 @@ bool CKvFile::Write(const void* buffer, int count)
 {
     if (count < 0)
         return false;
+    // A record refused here is lost as much as one the disk would not take.
     if (Fail()) {
         m_state = 0;
+        ++m_nUnwritten;
         return false;
     }
     if (m_fd < 0) {
         m_state |= STATE_BAD;
+        ++m_nUnwritten;
         return false;
     }
     DropReadBuffer();
     const BYTE* in = static_cast<const BYTE*>(buffer);
+    const std::int64_t startPos = m_pos;
     int done = 0;
     while (done < count) {
         const ssize_t n = m_append ? ::write(m_fd, in + done, count - done) : ::pwrite(m_fd, in + done, count - done, m_pos);
@@ -188,12 +192,49 @@ bool CKvFile::Write(const void* buffer, int count)
             m_state |= STATE_BAD;
             break;
         }
+        if (n == 0) {
+            // Nothing taken and no error: no room, as a full disk.
+            m_state |= STATE_BAD;
+            break;
+        }
         done += static_cast<int>(n);
         m_pos += n;
     }
+    if (Fail()) {
+        // Appending, the record began where the file ended before it. Once
+        // the file is whole again, the next record is written normally.
+        if (CutBackTo(m_append ? OpenFileSize() - done : startPos, done))
+            m_state = 0;
+        ++m_nUnwritten;
+        return false;
+    }
     if (m_nOwnSize >= 0)
         m_nOwnSize = m_append ? m_nOwnSize + done : std::max(m_nOwnSize, m_pos);
-    return !Fail();
+    if (m_nUnwritten > 0) {
+        m_nLostBeforeResume = m_nUnwritten;
+        m_nUnwritten = 0;
+    }
+    return true;
+}
+
+bool CKvFile::CutBackTo(std::int64_t start, std::int64_t done)
+{
+    // Only a record that ended the file is cut: bytes after it belong to
+    // another writer.
+    const bool cut = start >= 0 && OpenFileSize() == start + done && (done == 0 || ::ftruncate(m_fd, start) == 0);
+    const std::int64_t end = cut ? start : start + done;
+    if (!m_append)
+        m_pos = end;
+    if (m_nOwnSize >= 0)
+        m_nOwnSize = m_append ? (cut ? start : m_nOwnSize + done) : std::max(m_nOwnSize, end);
+    return cut;
+}
+
+int CKvFile::TakeRecordsLostBeforeResume()
+{
+    const int lost = m_nLostBeforeResume;
+    m_nLostBeforeResume = 0;
+    return lost;
 }
 
 bool CKvFile::Flush()

@@ -39,6 +39,9 @@ public:
     virtual int Read(void* buffer, int count);
     // False for a negative count. In the failed state it clears that state
     // and returns false without writing; the next call writes normally.
+    // Each call writes one record: a failed or short write at the end of the
+    // file (a full disk) cuts the file back to where the record began, so
+    // that the file holds only whole records and the next one starts clean.
     virtual bool Write(const void* buffer, int count);
     virtual bool IsEof() const;
     // Moves by n bytes (back for n < 0); false, at the end or at 0, when n
@@ -62,6 +65,11 @@ public:
     bool IsWritable() const { return (m_nOpenFlags & (FOM_WRITE | FOM_APPEND)) != 0; }
     // Counts the successful opens, so that readers notice a change of file.
     std::uint64_t GetOpenCount() const { return m_nOpenCount; }
+    // Records that failed since the last one written, across reopenings.
+    int GetUnwrittenRecords() const { return m_nUnwritten; }
+    // After the first record written since failures: how many were lost
+    // before it, once; 0 otherwise.
+    int TakeRecordsLostBeforeResume();
 
     static bool FileExists(const std::string& path);
     // Size on disk of the file at `path`; -1 when there is none.
@@ -94,6 +102,10 @@ private:
     static constexpr int READ_BUFFER_SIZE = 64 * 1024;
 
     bool OpenPath(const std::string& path, UINT flags);
+    // A write that began at `start` and put `done` bytes of a record into the
+    // file failed: the file goes back to `start` when the record ended it.
+    // True when the file ends at `start` now.
+    bool CutBackTo(std::int64_t start, std::int64_t done);
     void DropReadBuffer() { m_bufLength = 0; }
 
     int m_fd = -1;
@@ -103,6 +115,8 @@ private:
     std::uint64_t m_nOpenCount = 0;
     // Size of the open file after this object's writes; -1 when not known.
     std::int64_t m_nOwnSize = -1;
+    int m_nUnwritten = 0;
+    int m_nLostBeforeResume = 0;
     // Read-ahead: the bytes of the file from m_bufStart on.
     std::unique_ptr<BYTE[]> m_buffer;
     std::int64_t m_bufStart = 0;

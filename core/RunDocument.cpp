@@ -1,6 +1,8 @@
 #include "core/RunDocument.h"
 
+#include "platform/MessageBox.h"
 #include "platform/Process.h"
+#include "platform/TextFormat.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -40,6 +42,25 @@ void CRunDocument::LogNavFieldSource(int item, LONG chosen, LONG ensembleNumber,
 {
     if (runDocument)
         static_cast<CRunDocument*>(runDocument)->LogNavFieldSource(item, chosen, ensembleNumber);
+}
+
+void CRunDocument::ReportRecordWrite(CKvFile& file, bool written)
+{
+    if (written) {
+        const int lost = file.TakeRecordsLostBeforeResume();
+        if (lost > 0)
+            WriteIoLog(FormatText("Writing file \"%s\" again: %d %s not written.", file.GetName().c_str(), lost,
+                                  lost == 1 ? "record was" : "records were"));
+        return;
+    }
+    if (file.GetUnwrittenRecords() != 1)
+        return;
+    WriteIoLog("Error while writing file \"" + file.GetName() + "\"!");
+    if (!m_bRecordingAlarmRaised.exchange(true))
+        AfxMessageBox("Error while writing file \"" + file.GetName() +
+                          "\"!\nThe disk may be full. Recording goes on by itself as soon as the file can be "
+                          "written again; the I/O log tells how many records were lost.",
+                      MB_OK | MB_ICONERROR);
 }
 
 void CRunDocument::SetPingTime(double seconds)

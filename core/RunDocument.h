@@ -12,6 +12,7 @@
 #include "core/DataQueue.h"
 #include "core/DeployFileName.h"
 #include "core/IoLogFile.h"
+#include "core/KvFile.h"
 #include "platform/Event.h"
 #include "platform/MessageTarget.h"
 
@@ -64,6 +65,16 @@ public:
     // The same as plain callbacks; the context is the CRunDocument*.
     static void LogNmeaSourceSwitch(int item, LONG source, LONG expired, void* runDocument);
     static void LogNavFieldSource(int item, LONG chosen, LONG ensembleNumber, void* runDocument);
+
+    // --- Recording files (any thread) ---
+    // After every write of a record to a recording file: the first failure
+    // of a run of them is logged and, once per run, raised in a message
+    // box; the first record written after them logs how many were not
+    // written. A failed write has already cut the file back to its last
+    // whole record (CKvFile::Write).
+    void ReportRecordWrite(CKvFile& file, bool written);
+    // Go: the next failure raises the message box again.
+    void ResetRecordingAlarm() { m_bRecordingAlarmRaised = false; }
 
     // --- Timing values (any thread) ---
     void SetPingTime(double seconds);
@@ -144,6 +155,8 @@ public:
     CDeployFileName m_deployFileName;
 
 private:
+    std::atomic<bool> m_bRecordingAlarmRaised{false};
+
     mutable CCriticalSection m_csTiming;
     double m_dMinWait = 9999.0;
     double m_dPingTime = 0.0;

@@ -640,8 +640,14 @@ void CAdcp::Simulate()
     CEns& ens = *m_pEns;
     ens.check_mark();
     ens.set_model_code(ADCP_SIM_MODEL_CODE);
-    if (!WriteRaw(ens))
+    // The simulated state is set once by Go; after a failed write it is
+    // shown again as soon as writing works.
+    const bool written = WriteRaw(ens);
+    if (!written)
         Post(WM_ADCP_STATE, ADCP_STATUS_IO_ERROR);
+    else if (m_bRawWriteFailed)
+        Post(WM_ADCP_STATE, ADCP_STATUS_SIMULATED);
+    m_bRawWriteFailed = !written;
     HandOn(ens);
 
     // The record belongs to this ensemble, so its own number goes in.
@@ -659,10 +665,11 @@ bool CAdcp::WriteRaw(CEns& ens)
         return true;
     bool written = true;
     for (CEnsFileIO* writer : {m_pRawWriter.get(), m_pRawBackupWriter.get()}) {
-        if (writer && !writer->WriteEnsemble(ens)) {
-            Log("Error while writing file \"" + writer->GetName() + "\"!");
-            written = false;
-        }
+        if (!writer)
+            continue;
+        const bool ok = writer->WriteEnsemble(ens);
+        GetOwnerDoc()->ReportRecordWrite(*writer, ok);
+        written = written && ok;
     }
     return written;
 }

@@ -199,4 +199,7 @@ private:
     bool m_bFirstPing = true;
     double m_dMinWait = 9999.0;
     bool m_bPauseBeforeSetup = false;
+    // The last write of the raw files failed (simulation: the state to
+    // show again once it works).
+    bool m_bRawWriteFailed = false;
 };

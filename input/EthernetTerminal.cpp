@@ -4,8 +4,10 @@
 #include "platform/Clock.h"
 #include "platform/Registry.h"
 #include "platform/StringTable.h"
+#include "platform/TextFormat.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 namespace {
@@ -14,6 +16,8 @@ namespace {
 constexpr std::size_t kRegistryTextMax = 259;
 // The sleep between empty reads of an exchange.
 constexpr DWORD kPollMs = 5;
+// The reads that drop the rest of an overlong reply.
+constexpr std::size_t kDropBlockBytes = 16 * 1024;
 
 } // namespace
 
@@ -61,6 +65,7 @@ bool CEthernetTerminal::Connect()
         return false;
     }
     m_strConversation = LoadStringText(IDS_ET_CONNECTED);
+    OnConversationChanged();
     RegSetString(REGISTRY_KEY, PORT_VALUE, std::to_string(static_cast<unsigned>(m_nPort)));
     RegSetString(REGISTRY_KEY, HOST_VALUE, m_strHost);
     Append(Drain());
@@ -74,34 +79,52 @@ bool CEthernetTerminal::ReadByte(char& byte)
 
 std::string CEthernetTerminal::Drain()
 {
-    std::string received;
-    const std::int64_t start = GetClock().MonotonicMs();
-    while (GetClock().MonotonicMs() - start < DRAIN_MS) {
-        char byte = 0;
-        if (ReadByte(byte))
-            received += byte;
-        else
-            ::Sleep(kPollMs);
-    }
-    return received;
+    return Receive(DRAIN_MS, false);
 }
 
 std::string CEthernetTerminal::SendAndWait(const std::string& text)
 {
-    std::string received;
     if (!m_pDevice)
-        return received;
+        return {};
     m_pDevice->Write(text.data(), static_cast<int>(text.size()));
+    return Receive(REPLY_TIMEOUT_MS, true);
+}
+
+std::string CEthernetTerminal::Receive(int ms, bool toPrompt)
+{
+    std::string received;
+    std::size_t dropped = 0;
+    bool prompted = false;
     const std::int64_t start = GetClock().MonotonicMs();
-    while (GetClock().MonotonicMs() - start < REPLY_TIMEOUT_MS) {
-        char byte = 0;
-        if (!ReadByte(byte)) {
+    while (!prompted && GetClock().MonotonicMs() - start < ms) {
+        if (received.size() < MAX_REPLY_BYTES) {
+            char byte = 0;
+            if (!ReadByte(byte)) {
+                ::Sleep(kPollMs);
+                continue;
+            }
+            received += byte;
+            prompted = toPrompt && byte == PROMPT;
+            continue;
+        }
+        // Past the limit the rest is read in blocks and dropped up to the
+        // prompt; what follows the prompt in its block the next exchange
+        // would have drained unseen all the same.
+        char block[kDropBlockBytes];
+        const int got = m_pDevice ? m_pDevice->Read(block, static_cast<int>(sizeof block)) : 0;
+        if (got <= 0) {
             ::Sleep(kPollMs);
             continue;
         }
-        received += byte;
-        if (byte == PROMPT)
-            break;
+        const void* prompt = toPrompt ? std::memchr(block, PROMPT, static_cast<std::size_t>(got)) : nullptr;
+        dropped += prompt ? static_cast<std::size_t>(static_cast<const char*>(prompt) - block)
+                          : static_cast<std::size_t>(got);
+        prompted = prompt != nullptr;
+    }
+    if (dropped > 0) {
+        received += LoadStringWithArgument(IDS_ET_REPLY_CUT, std::to_string(dropped));
+        if (prompted)
+            received += PROMPT;
     }
     return received;
 }
@@ -109,6 +132,17 @@ std::string CEthernetTerminal::SendAndWait(const std::string& text)
 void CEthernetTerminal::Append(const std::string& text)
 {
     m_strConversation += text;
+    if (m_strConversation.size() <= MAX_CONVERSATION_BYTES) {
+        OnConversationAppended(text);
+        return;
+    }
+    // Cut well below the bound, at a line start where there is one, so
+    // that a long session is cut now and then rather than at every reply.
+    std::size_t cut = m_strConversation.size() - MAX_CONVERSATION_BYTES * 3 / 4;
+    const std::size_t lineEnd = m_strConversation.find('\n', cut);
+    if (lineEnd != std::string::npos && lineEnd + 1 < m_strConversation.size())
+        cut = lineEnd + 1;
+    m_strConversation.erase(0, cut);
     OnConversationChanged();
 }
 

@@ -2,12 +2,14 @@
 // What the Ethernet terminal does, without its widgets: a raw TCP client to
 // an ADCP that serves its command port on the network. It connects, sends
 // the instrument's soft break or a script of commands, each answered up to
-// the instrument's prompt ">", and keeps the whole conversation as text.
+// the instrument's prompt ">", and keeps the conversation as text (its
+// newest part, so that a peer that never stops talking cannot fill memory).
 // The last host and port that connected are remembered in the registry
 // store under the terminal's own key. Every exchange blocks the caller.
 
 #include "core/IOTcp.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,6 +26,11 @@ public:
     static constexpr int DRAIN_MS = 1000;
     static constexpr int REPLY_TIMEOUT_MS = 60000;
     static constexpr char PROMPT = '>';
+    // Far above an instrument's longest listing: what a reply brings beyond
+    // it is dropped, and the reply says how much.
+    static constexpr std::size_t MAX_REPLY_BYTES = 64 * 1024;
+    // The conversation keeps its newest part, at most this long.
+    static constexpr std::size_t MAX_CONVERSATION_BYTES = 256 * 1024;
 
     // Host and port as last stored (empty and 4000 at first).
     CEthernetTerminal();
@@ -40,10 +47,12 @@ public:
     bool WasConnectTried() const { return m_pDevice != nullptr; }
     bool IsConnected() const { return m_bConnected; }
 
-    // Everything that arrives within DRAIN_MS.
+    // Everything that arrives within DRAIN_MS (at most MAX_REPLY_BYTES of
+    // it, as a reply).
     std::string Drain();
     // Sends `text`, then reads until a prompt came or REPLY_TIMEOUT_MS
-    // passed; returns what came, the prompt included.
+    // passed; returns what came, the prompt included: at most
+    // MAX_REPLY_BYTES of it, then a line that tells how many were dropped.
     std::string SendAndWait(const std::string& text);
 
     // Sends each command of the script (below), each after the previous
@@ -66,12 +75,16 @@ public:
     int m_nPort = 0;
 
 protected:
-    // The conversation grew or was replaced.
+    // The conversation was replaced, or lost its oldest part.
     virtual void OnConversationChanged() {}
+    // `added` was appended to the conversation.
+    virtual void OnConversationAppended(std::string_view /*added*/) { OnConversationChanged(); }
 
 private:
     // One byte of the connection; false when none is waiting.
     bool ReadByte(char& byte);
+    // What arrives within `ms`, up to the prompt when `toPrompt`.
+    std::string Receive(int ms, bool toPrompt);
     void Append(const std::string& text);
 
     std::unique_ptr<CIOTcp> m_pDevice;

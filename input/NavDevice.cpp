@@ -633,8 +633,13 @@ bool CNavDevice::WriteRaw(Port& port, const void* bytes, int count)
     for (CNmeaFileIO* file : {port.raw.get(), port.rawBackup.get()}) {
         if (!file)
             continue;
-        if (file->IsFull() || !file->Write(bytes, count))
+        if (file->IsFull()) {
             ok = false;
+            continue;
+        }
+        const bool written = file->Write(bytes, count);
+        GetOwnerDoc()->ReportRecordWrite(*file, written);
+        ok = ok && written;
     }
     return ok && port.raw;
 }

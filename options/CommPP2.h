@@ -12,6 +12,9 @@
 
 class COptions;
 
+// The baud rates a serial channel offers, fastest first.
+inline constexpr UINT SERIAL_BAUD_RATES[] = {115200, 57600, 38400, 19200, 9600, 4800, 2400, 1200, 600, 300, 110};
+
 struct COMM_CHANNEL {
     int m_nId = 0; // channel number 0 to 6
     BOOL m_bNetEnable = FALSE;

@@ -4,6 +4,7 @@
 #include "options/HprSourceCodes.h"
 #include "options/Options.h"
 #include "platform/MessageBox.h"
+#include "platform/Paths.h"
 #include "platform/StringTable.h"
 #include "platform/TextFormat.h"
 
@@ -193,6 +194,27 @@ bool COptions::ValidatePages(OptionSheetPage* failedPage)
     if (failedPage && !(transform && recording))
         *failedPage = transform ? OptionSheetPage::Recording : OptionSheetPage::Transformation;
     return transform && recording;
+}
+
+void COptions::CreateMissingDefaultRecordingFolders()
+{
+    auto withoutSeparator = [](std::string path) {
+        while (path.size() > 1 && path.back() == '/')
+            path.pop_back();
+        return path;
+    };
+    auto create = [&](int id, const std::string& folder) {
+        const OptionEntry* entry = FindOption(id);
+        const std::string path = withoutSeparator(folder);
+        if (!entry || !entry->def || path.empty() || path != withoutSeparator(entry->def))
+            return;
+        std::error_code error;
+        if (!std::filesystem::exists(path, error))
+            CreateFolders(path);
+    };
+    create(OPT_FileRecordPath, FileRecordPath);
+    if (EnableDualRecordDir == TRUE)
+        create(OPT_FileRecordBackupPath, FileRecordBackupPath);
 }
 
 bool COptions::CheckAveragingIntervals() const

@@ -183,6 +183,10 @@ public:
     bool ValidatePages(OptionSheetPage* failedPage = nullptr);
     // Both averaging intervals are longer than 0 seconds.
     bool CheckAveragingIntervals() const;
+    // At Go, before the checks: the recording folder and, with dual
+    // recording, its backup are created when they are the built-in default
+    // and missing, as on a new account. A folder the user chose never is.
+    void CreateMissingDefaultRecordingFolders();
 
     // --- Snapshot (every option of the table, around an edit) ---
     void TakeSnapshot();

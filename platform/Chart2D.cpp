@@ -132,22 +132,6 @@ State::State()
     axes[kAxisY2].shown = false;
 }
 
-double Geometry::MapX(double depth) const
-{
-    const Scale& s = scales[kAxisX];
-    const double f = (depth - s.low) / (s.high - s.low);
-    const double span = plot.bottom - 1 - plot.top;
-    return s.reversed ? plot.top + f * span : plot.bottom - 1 - f * span;
-}
-
-double Geometry::MapY(double value) const
-{
-    const Scale& s = scales[kAxisY];
-    const double f = (value - s.low) / (s.high - s.low);
-    const double span = plot.right - 1 - plot.left;
-    return s.reversed ? plot.right - 1 - f * span : plot.left + f * span;
-}
-
 // ---- The objects reached from the control.
 
 class CControlModel::Objects {
@@ -167,16 +151,14 @@ public:
         void SetName(const std::string& face) override
         {
             m_model.Call(m_object, "Font.Name", [&] { return Arg(face); });
-            m_font.face = face;
-            m_model.StateChanged(Change::Look);
+            m_model.Assign(m_font.face, face, Change::Look);
         }
         void SetSize(double points) override
         {
             m_model.Call(m_object, "Font.Size", [&] { return Arg(points); });
             if (!(points > 0.0) || !std::isfinite(points))
                 Fail(kErrorInvalidArg, m_object, "Font.Size", "not a size");
-            m_font.points = points;
-            m_model.StateChanged(Change::Look);
+            m_model.Assign(m_font.points, points, Change::Look);
         }
 
     private:
@@ -209,8 +191,7 @@ public:
             m_model.Call(m_name, "Decimals", [&] { return Arg(v); });
             if (v < 0 || v > 15)
                 Fail(kErrorInvalidArg, m_name, "Decimals", "out of range");
-            m_axis.decimals = v;
-            m_model.StateChanged(Change::Look);
+            m_model.Assign(m_axis.decimals, v, Change::Look);
         }
         void SetDecimalsAuto(bool v) override { Set("DecimalsAuto", m_axis.decimalsAuto, v); }
         void SetTitle(const std::string& v) override { Set("Title", m_axis.title, v); }
@@ -226,8 +207,7 @@ public:
         void Set(std::string_view setting, T& field, const T& v)
         {
             m_model.Call(m_name, setting, [&] { return Arg(v); });
-            field = v;
-            m_model.StateChanged(Change::Look);
+            m_model.Assign(field, v, Change::Look);
         }
 
         CControlModel& m_model;
@@ -243,21 +223,18 @@ public:
         {
             const auto i = static_cast<std::size_t>(side);
             m_model.Call("Plot", std::string("Margin.") + kSideNames[i], [&] { return Arg(v); });
-            m_model.m_state.margin[i] = v;
-            m_model.StateChanged(Change::Look);
+            m_model.Assign(m_model.m_state.margin[i], v, Change::Look);
         }
         void SetMarginAuto(Side side, bool v) override
         {
             const auto i = static_cast<std::size_t>(side);
             m_model.Call("Plot", std::string("MarginAuto.") + kSideNames[i], [&] { return Arg(v); });
-            m_model.m_state.marginAuto[i] = v;
-            m_model.StateChanged(Change::Look);
+            m_model.Assign(m_model.m_state.marginAuto[i], v, Change::Look);
         }
         void SetStyle(int v) override
         {
             m_model.Call("Plot", "Style", [&] { return Arg(v); });
-            m_model.m_state.plotStyle = v;
-            m_model.StateChanged(Change::Look);
+            m_model.Assign(m_model.m_state.plotStyle, v, Change::Look);
         }
 
     private:
@@ -270,6 +247,8 @@ public:
         void SetLeft(int v) override
         {
             RECT& r = Area("Left", v);
+            if (r.left == v)
+                return;
             r.right = v + Width(r);
             r.left = v;
             m_model.StateChanged(Change::Look);
@@ -277,6 +256,8 @@ public:
         void SetTop(int v) override
         {
             RECT& r = Area("Top", v);
+            if (r.top == v)
+                return;
             r.bottom = v + Height(r);
             r.top = v;
             m_model.StateChanged(Change::Look);
@@ -285,15 +266,13 @@ public:
         {
             RECT& r = Area("Width", v);
             RequireNonNegative(v, "Area", "Width");
-            r.right = r.left + v;
-            m_model.StateChanged(Change::Look);
+            m_model.Assign(r.right, r.left + v, Change::Look);
         }
         void SetHeight(int v) override
         {
             RECT& r = Area("Height", v);
             RequireNonNegative(v, "Area", "Height");
-            r.bottom = r.top + v;
-            m_model.StateChanged(Change::Look);
+            m_model.Assign(r.bottom, r.top + v, Change::Look);
         }
         int GetLeft() override { return Read("Left").left; }
         int GetTop() override { return Read("Top").top; }
@@ -303,20 +282,17 @@ public:
         {
             m_model.Call("Area", "BorderWidth", [&] { return Arg(v); });
             RequireNonNegative(v, "Area", "BorderWidth");
-            m_model.m_state.borderWidth = v;
-            m_model.StateChanged(Change::Look);
+            m_model.Assign(m_model.m_state.borderWidth, v, Change::Look);
         }
         void SetBorderStyle(int v) override
         {
             m_model.Call("Area", "BorderStyle", [&] { return Arg(v); });
-            m_model.m_state.borderStyle = v;
-            m_model.StateChanged(Change::Look);
+            m_model.Assign(m_model.m_state.borderStyle, v, Change::Look);
         }
         void SetStyle(int v) override
         {
             m_model.Call("Area", "Style", [&] { return Arg(v); });
-            m_model.m_state.areaStyle = v;
-            m_model.StateChanged(Change::Look);
+            m_model.Assign(m_model.m_state.areaStyle, v, Change::Look);
         }
         IPlotArea& PlotArea() override
         {
@@ -354,14 +330,16 @@ public:
         void SetText(const std::string& v) override
         {
             m_model.Call("Header", "Text", [&] { return Arg(v); });
-            m_model.m_state.headerText = v;
-            m_model.StateChanged(Change::Look);
+            std::string& text = m_model.m_state.headerText;
+            // A text for another keeps the header's height and so the
+            // picture around it: only the header itself changes.
+            const Change change = text.empty() || v.empty() ? Change::Look : Change::Header;
+            m_model.Assign(text, v, change);
         }
         void SetShown(bool v) override
         {
             m_model.Call("Header", "Shown", [&] { return Arg(v); });
-            m_model.m_state.headerShown = v;
-            m_model.StateChanged(Change::Look);
+            m_model.Assign(m_model.m_state.headerShown, v, Change::Look);
         }
         bool IsShown() override
         {
@@ -372,8 +350,7 @@ public:
         void SetTop(int v) override
         {
             m_model.Call("Header", "Top", [&] { return Arg(v); });
-            m_model.m_state.headerTop = v;
-            m_model.StateChanged(Change::Look);
+            m_model.Assign(m_model.m_state.headerTop, v, Change::Look);
         }
         int GetTop() override
         {
@@ -422,8 +399,7 @@ public:
         void Set(std::string_view setting, T& field, const T& v)
         {
             m_model.Call("Legend", setting, [&] { return Arg(v); });
-            field = v;
-            m_model.StateChanged(Change::Look);
+            m_model.Assign(field, v, Change::Look);
         }
 
         CControlModel& m_model;
@@ -438,8 +414,7 @@ public:
             m_model.Call("Data", "Layout", [&] { return Arg(v); });
             if (v != 1 && v != 2)
                 Fail(kErrorInvalidArg, "Data", "Layout", "not 1 or 2");
-            m_model.m_state.layout = v;
-            m_model.StateChanged(Change::Data);
+            m_model.Assign(m_model.m_state.layout, v, Change::Data);
         }
         void SetSeriesCount(int v) override
         {
@@ -447,6 +422,8 @@ public:
             RequireNonNegative(v, "Data", "SeriesCount");
             std::vector<SeriesState>& series = m_model.m_state.series;
             const std::size_t before = series.size();
+            if (before == static_cast<std::size_t>(v))
+                return;
             series.resize(static_cast<std::size_t>(v));
             for (std::size_t i = before; i < series.size(); ++i)
                 series[i].color = kDefaultColours[i % std::size(kDefaultColours)];
@@ -457,9 +434,11 @@ public:
             m_model.Call("Data", "Points", [&] { return Indexed(n, Arg(v)); });
             RequireNonNegative(v, "Data", "Points");
             SeriesState& s = m_model.Series("Points", n);
+            const auto count = static_cast<std::size_t>(v);
+            if (s.points == v && s.x.size() <= count && s.y.size() <= count)
+                return;
             s.points = v;
             // Values beyond the count are gone, as in a store of that size.
-            const auto count = static_cast<std::size_t>(v);
             if (s.x.size() > count)
                 s.x.resize(count);
             if (s.y.size() > count)
@@ -469,8 +448,7 @@ public:
         void SetHoleValue(double v) override
         {
             m_model.Call("Data", "Hole", [&] { return Arg(v); });
-            m_model.m_state.holeValue = v;
-            m_model.StateChanged(Change::Data);
+            m_model.Assign(m_model.m_state.holeValue, v, Change::Data);
         }
         SHORT SetX(int n, std::span<const double> values) override { return Upload("X", n, values, &SeriesState::x); }
         SHORT SetY(int n, std::span<const double> values) override { return Upload("Y", n, values, &SeriesState::y); }
@@ -481,7 +459,10 @@ public:
         {
             m_model.Call("Data", setting, [&] { return Indexed(n, "=" + std::to_string(values.size()) + " values"); });
             SeriesState& s = m_model.Series(setting, n);
-            (s.*field).assign(values.begin(), values.end());
+            std::vector<double>& stored = s.*field;
+            if (std::equal(stored.begin(), stored.end(), values.begin(), values.end()))
+                return TRUE;
+            stored.assign(values.begin(), values.end());
             m_model.StateChanged(Change::Data);
             return TRUE;
         }
@@ -495,8 +476,7 @@ public:
         void SetChartType(int v) override
         {
             m_model.Call("Group", "ChartType", [&] { return Arg(v); });
-            m_model.m_state.chartType = v;
-            m_model.StateChanged(Change::Look);
+            m_model.Assign(m_model.m_state.chartType, v, Change::Look);
         }
         void AddSeriesLabel(const std::string& text, int n) override
         {
@@ -511,6 +491,8 @@ public:
         void RemoveSeriesLabels() override
         {
             m_model.Call("Group", "RemoveLabels", [] { return std::string(); });
+            if (m_model.m_state.labels.empty())
+                return;
             m_model.m_state.labels.clear();
             m_model.StateChanged(Change::Look);
         }
@@ -520,27 +502,23 @@ public:
                 return Indexed(n, "=" + std::to_string(GetRValue(v)) + "," + std::to_string(GetGValue(v)) + "," +
                                       std::to_string(GetBValue(v)));
             });
-            m_model.Series("LineColor", n).color = v & 0xFFFFFF;
-            m_model.StateChanged(Change::Look);
+            m_model.Assign(m_model.Series("LineColor", n).color, v & 0xFFFFFF, Change::Look);
         }
         void SetLinePattern(int n, int v) override
         {
             m_model.Call("Group", "LinePattern", [&] { return Indexed(n, Arg(v)); });
-            m_model.Series("LinePattern", n).pattern = v;
-            m_model.StateChanged(Change::Look);
+            m_model.Assign(m_model.Series("LinePattern", n).pattern, v, Change::Look);
         }
         void SetLineWidth(int n, int v) override
         {
             m_model.Call("Group", "LineWidth", [&] { return Indexed(n, Arg(v)); });
             RequireNonNegative(v, "Group", "LineWidth");
-            m_model.Series("LineWidth", n).width = v;
-            m_model.StateChanged(Change::Look);
+            m_model.Assign(m_model.Series("LineWidth", n).width, v, Change::Look);
         }
         void SetMarker(int n, int v) override
         {
             m_model.Call("Group", "Marker", [&] { return Indexed(n, Arg(v)); });
-            m_model.Series("Marker", n).marker = v;
-            m_model.StateChanged(Change::Look);
+            m_model.Assign(m_model.Series("Marker", n).marker, v, Change::Look);
         }
         IChartData& Data() override
         {

@@ -320,6 +320,8 @@ struct Scale {
     std::vector<double> grid;
     std::vector<double> numbers;
     std::vector<std::string> texts; // of the numbers
+
+    friend bool operator==(const Scale&, const Scale&) = default;
 };
 
 struct LegendEntry {
@@ -341,8 +343,21 @@ struct Geometry {
     std::vector<LegendEntry> entries;
 
     // Pixel position of a value on the vertical "X" or a horizontal axis.
-    double MapX(double depth) const;
-    double MapY(double value) const;
+    // Inline: the series map every point through them on every paint.
+    double MapX(double depth) const
+    {
+        const Scale& s = scales[kAxisX];
+        const double f = (depth - s.low) / (s.high - s.low);
+        const double span = plot.bottom - 1 - plot.top;
+        return s.reversed ? plot.top + f * span : plot.bottom - 1 - f * span;
+    }
+    double MapY(double value) const
+    {
+        const Scale& s = scales[kAxisY];
+        const double f = (value - s.low) / (s.high - s.low);
+        const double span = plot.right - 1 - plot.left;
+        return s.reversed ? plot.right - 1 - f * span : plot.left + f * span;
+    }
 };
 
 // Sizes of the picture's parts in pixels.
@@ -376,9 +391,11 @@ protected:
     // The width and line height of a text (height also for an empty text).
     virtual TextExtent MeasureText(const chart2d::Font& font, std::string_view text) const = 0;
     // Something that is drawn changed (also while repainting is
-    // suspended): only series values (and with them automatic limits), or
-    // anything else. And the suspension was set or ended.
-    enum class Change { Look, Data };
+    // suspended): only series values (and with them automatic limits), only
+    // the header's text (its height the same), or anything else. A setting
+    // given the value it has changes nothing. And the suspension was set or
+    // ended.
+    enum class Change { Look, Data, Header };
     virtual void StateChanged(Change) {}
     virtual void SuspensionChanged(bool /*suspended*/) {}
     // With SetCallHook(true) every call passes here before it acts: the
@@ -400,6 +417,14 @@ private:
         }
     }
     void Read(std::string_view object, std::string_view setting);
+    template <class T, class V>
+    void Assign(T& field, const V& value, Change change)
+    {
+        if (field == value)
+            return;
+        field = value;
+        StateChanged(change);
+    }
     SeriesState& Series(std::string_view setting, int series);
     TextExtent HeaderExtent() const;
     TextExtent LegendExtent(std::vector<LegendEntry>* entries) const;

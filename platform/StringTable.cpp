@@ -1,35 +1,19 @@
 #include "platform/StringTable.h"
 
+#include "platform/LibraryStrings.h"
 #include "platform/ModuleState.h"
+#include "platform/ResourceIds.h"
 
 namespace {
 
-#define STRING_ENTRY(id, text) {id, text},
-const StringEntry kProgramStrings[] = {
-#include "res/strings/core.inc"
-#include "res/strings/options.inc"
-#include "res/strings/input.inc"
-#include "res/strings/app.inc"
-#include "res/strings/display.inc"
-#include "res/strings/collect.inc"
+// The class library's own strings; each part of the program registers its
+// own when it loads.
+constexpr StringEntry kLibraryStrings[] = {
+#include "platform/res/strings.inc"
 };
-const StringEntry kLibraryStrings[] = {
-#include "res/strings/ui.inc"
-};
-#undef STRING_ENTRY
+static_assert(ResourceIdsUnique(kLibraryStrings), "a string id of the class library is defined twice");
 
-void RegisterBuiltInStrings()
-{
-    static const bool registered = [] {
-        RegisterStringTable(AfxGetAppModuleState(), kProgramStrings);
-        RegisterStringTable(AfxGetLibraryModuleState(), kLibraryStrings);
-        return true;
-    }();
-    (void)registered;
-}
-
-// At load, so that a clash is known before the program starts.
-[[maybe_unused]] const bool g_builtInStrings = (RegisterBuiltInStrings(), true);
+[[maybe_unused]] const bool g_libraryStrings = RegisterStringTable(AfxGetLibraryModuleState(), kLibraryStrings);
 
 } // namespace
 
@@ -43,7 +27,6 @@ bool RegisterStringTable(AFX_MODULE_STATE* module, std::span<const StringEntry> 
 
 bool LoadString(UINT id, std::string& text)
 {
-    RegisterBuiltInStrings();
     const auto item = AfxFindResource(ResourceKind::String, id);
     if (!item)
         return false;

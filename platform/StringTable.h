@@ -1,8 +1,8 @@
 #pragma once
 // String tables: texts looked up by their resource id in the current module
-// (platform/ModuleState.h), then in the class library's own. The program's
-// entries live in res/strings/, one file per part of the program; a library
-// registers its own table on its module.
+// (platform/ModuleState.h), then in the class library's own. Each part of
+// the program registers its own table (res/strings/) on the program's module
+// when it loads; a library registers its own on its module.
 
 #include "platform/Types.h"
 
@@ -15,6 +15,9 @@ struct StringEntry {
     UINT id;
     const char* text;
 };
+
+// The word of a string table (res/strings/*.inc): STRING_ENTRY(id, "text").
+#define STRING_ENTRY(id, text) {id, text},
 
 // Adds `entries` (a static table that outlives its use) to `module`. An id
 // the module already has keeps its first text; false when any id clashed

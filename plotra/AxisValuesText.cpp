@@ -45,9 +45,10 @@ void CAxisValuesText::SetScale(double scale)
     if (scale == m_dScale)
         return;
     m_dScale = scale;
-    // A multiplier that widens the labels needs a wider strip, or the ends
-    // of the labels would be cut off at its edges.
-    Refresh();
+    // Only the labels are repainted: the strip keeps its size until the
+    // next relayout.
+    if (_IWnd* owner = Owner())
+        owner->InvalidateRect(&m_rect);
 }
 
 void CAxisValuesText::FormatValue(double value, std::string& text) const

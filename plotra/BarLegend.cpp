@@ -25,7 +25,7 @@ constexpr int kMinColorCount = 7;
 constexpr int kGrayLow = 25;
 constexpr int kGraySpan = 223;
 
-ScreenColorDepth g_screenDepth;
+std::optional<ScreenColorDepth> g_screenDepth;
 
 BYTE Channel(COLORREF c, int shift) { return static_cast<BYTE>((c >> shift) & 0xFF); }
 
@@ -48,7 +48,10 @@ int ColorLimitOf(const ScreenColorDepth& depth)
     return 1 << std::max(depth.bitsPerPixel, 0);
 }
 
-ScreenColorDepth SetScreenColorDepth(const ScreenColorDepth& depth) { return std::exchange(g_screenDepth, depth); }
+std::optional<ScreenColorDepth> SetScreenColorDepth(std::optional<ScreenColorDepth> depth)
+{
+    return std::exchange(g_screenDepth, depth);
+}
 
 CBarLegend::CBarLegend(CBaseChart* chart, UINT nameId, int position, IContourData* data)
     : CTextComponentData(chart, nameId, position, kLegendSize, 0, 0, FW_NORMAL, "Arial", kDefaultColor), m_pData(data)
@@ -67,7 +70,10 @@ bool CBarLegend::BuildColorRamp(const std::vector<bool>& selection, bool sameMin
     const int k = static_cast<int>(chosen.size());
     if (k < 2)
         return false;
-    const int n = std::min(m_nColorCount, ColorLimitOf(g_screenDepth));
+    CClientDC screen(nullptr);
+    const ScreenColorDepth depth = g_screenDepth.value_or(
+        ScreenColorDepth{(screen.GetDeviceCaps(RASTERCAPS) & RC_PALETTE) != 0, screen.GetDeviceCaps(BITSPIXEL)});
+    const int n = std::min(m_nColorCount, ColorLimitOf(depth));
     const int g = (n - 1) / (k - 1);
     const int size = (k - 1) * g + 1;
     std::vector<COLORREF> colors(static_cast<size_t>(size));
@@ -87,8 +93,8 @@ bool CBarLegend::BuildColorRamp(const std::vector<bool>& selection, bool sameMin
         const int v = size > 1 ? (i * kGraySpan) / (size - 1) + kGrayLow : kGrayLow + kGraySpan / 2;
         grays[static_cast<size_t>(i)] = RGB(v, v, v);
     }
-    // The screen shows every colour of 32 bits as it is, so the nearest
-    // colour of each entry is the entry itself.
+    for (COLORREF& c : colors)
+        c = screen.GetNearestColor(c);
     m_colors = std::move(colors);
     m_grays = std::move(grays);
     m_nColors = size;

@@ -13,6 +13,7 @@
 #include "plotra/ContourInterfaces.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,15 +24,16 @@ namespace Plotra {
 inline constexpr COLORREF kBaseColors[kBaseColorCount] = {0xFF0000, 0xFFFF00, 0x00FF00, 0x00FFFF, 0x0000FF};
 
 // How many colours the screen shows: a palette screen 8, else 2 to the
-// power of its bits per pixel (the largest int from 32 bits on). The screen
-// counts as 32 bits without a palette; tests put other screens in.
+// power of its bits per pixel (the largest int from 32 bits on). The depth
+// is read from a context of the screen unless a test puts another screen in
+// (none: the screen's own again).
 struct ScreenColorDepth {
     bool palette = false;
     int bitsPerPixel = 32;
 };
 int ColorLimitOf(const ScreenColorDepth& depth);
 // Gives back the depth it replaces.
-ScreenColorDepth SetScreenColorDepth(const ScreenColorDepth& depth);
+std::optional<ScreenColorDepth> SetScreenColorDepth(std::optional<ScreenColorDepth> depth);
 
 // The brushes of one drawing of the contour cells, made by the legend and
 // released after the drawing. `value` is the caller's lookup argument.

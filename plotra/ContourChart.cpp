@@ -289,6 +289,10 @@ public:
             size_t item[kLines] = {};
             for (size_t k = 0; k < count; ++k)
                 item[k] = rows[k].item;
+            // With no more bins than pixel rows the lines show bins one
+            // after the other: each column's entries are read in one run.
+            const bool consecutive = item[count - 1] - item[0] == count - 1;
+            bool unpainted = false;
             for (size_t i = 0; i < spans.size(); ++i) {
                 const CellSpan& s = spans[i];
                 // The entries of the columns ahead, each in a block of its
@@ -296,10 +300,16 @@ public:
                 if (i + kAhead < spans.size())
                     __builtin_prefetch(spans[i + kAhead].entries + item[0]);
                 uint32_t pixel[kLines];
-                for (size_t k = 0; k < count; ++k) {
-                    pixel[k] = pixelOf[s.entries[item[k]]];
-                    holes[k] |= pixel[k] == kUnpainted;
+                if (consecutive) {
+                    const int* entries = s.entries + item[0];
+                    for (size_t k = 0; k < count; ++k)
+                        pixel[k] = pixelOf[entries[k]];
+                } else {
+                    for (size_t k = 0; k < count; ++k)
+                        pixel[k] = pixelOf[s.entries[item[k]]];
                 }
+                for (size_t k = 0; k < count; ++k)
+                    unpainted |= pixel[k] == kUnpainted;
                 uint32_t* out = lines.data() + (s.left - from);
                 const size_t w = static_cast<size_t>(s.right - s.left);
                 // Columns of one or two pixels are the common case of a full
@@ -315,6 +325,11 @@ public:
                         if (abutting || pixel[k] != kUnpainted)
                             std::fill(out, out + w, pixel[k]);
                 }
+            }
+            // The lines with holes, found only when a cell was unpainted.
+            for (size_t k = 0; k < count && unpainted && abutting; ++k) {
+                const uint32_t* line = lines.data() + k * width;
+                holes[k] = std::find(line, line + width, kUnpainted) != line + width;
             }
             for (size_t k = 0; k < count; ++k) {
                 const uint32_t* line = lines.data() + k * width;
@@ -496,6 +511,10 @@ bool CContourChart::DrawFromFrame(CDC* dc, FrameUnderPlot& under)
 
 void CContourChart::Draw(CDC* dc)
 {
+    // A layout for another context (a printer, a recording) moves what the
+    // frame shows.
+    if (m_bLayoutInvalid)
+        m_bFrameStale = true;
     FrameUnderPlot under;
     if (!DrawFromFrame(dc, under))
         CBaseChart::Draw(dc);

@@ -18,26 +18,26 @@ constexpr int kMaxSections = 32;
 CPPBarLegend::CPPBarLegend(CBarLegend* legend) : CPropertyPage(IDD_PP_CONTOUR_LEGEND), m_pLegend(legend)
 {
     MapNotify(IDC_PP_USE_DATA, BN_CLICKED, [this] {
-        Edited(m_bUseDataEdited);
+        Edited();
         EnableControls();
     });
     for (int id : {IDC_PP_LOW_MIN, IDC_PP_LOW_BACKGROUND, IDC_PP_LOW_USER})
         MapNotify(id, BN_CLICKED, [this] {
-            Edited(m_bLowEdited);
+            Edited();
             EnableControls();
         });
     for (int id : {IDC_PP_HIGH_MAX, IDC_PP_HIGH_BACKGROUND, IDC_PP_HIGH_USER})
         MapNotify(id, BN_CLICKED, [this] {
-            Edited(m_bHighEdited);
+            Edited();
             EnableControls();
         });
-    MapNotify(IDC_PP_MINIMUM, EN_CHANGE, [this] { Edited(m_bMinEdited); });
-    MapNotify(IDC_PP_MAXIMUM, EN_CHANGE, [this] { Edited(m_bMaxEdited); });
-    MapNotify(IDC_PP_SECTIONS, EN_CHANGE, [this] { Edited(m_bSectionsEdited); });
-    MapNotify(IDC_PP_SAME_MIN_MAX, BN_CLICKED, [this] { Edited(m_bSameEdited); });
-    MapNotify(IDC_PP_COLORS, CLBN_CHKCHANGE, [this] { Edited(m_bColorsEdited); });
-    MapNotify(IDC_PP_LOW_CHANGE, BN_CLICKED, [this] { ChangeColor(m_swatchLow, m_bLowEdited); });
-    MapNotify(IDC_PP_HIGH_CHANGE, BN_CLICKED, [this] { ChangeColor(m_swatchHigh, m_bHighEdited); });
+    MapNotify(IDC_PP_MINIMUM, EN_CHANGE, [this] { Edited(); });
+    MapNotify(IDC_PP_MAXIMUM, EN_CHANGE, [this] { Edited(); });
+    MapNotify(IDC_PP_SECTIONS, EN_CHANGE, [this] { Edited(); });
+    MapNotify(IDC_PP_SAME_MIN_MAX, BN_CLICKED, [this] { Edited(); });
+    MapNotify(IDC_PP_COLORS, CLBN_CHKCHANGE, [this] { Edited(); });
+    MapNotify(IDC_PP_LOW_CHANGE, BN_CLICKED, [this] { ChangeColor(m_swatchLow); });
+    MapNotify(IDC_PP_HIGH_CHANGE, BN_CLICKED, [this] { ChangeColor(m_swatchHigh); });
 }
 
 CPPBarLegend::~CPPBarLegend() = default;
@@ -116,21 +116,19 @@ void CPPBarLegend::EnableControls()
     EnableDlgItem(IDC_PP_HIGH_CHANGE, IsDlgButtonChecked(IDC_PP_HIGH_USER) == BST_CHECKED);
 }
 
-void CPPBarLegend::Edited(bool& flag)
+void CPPBarLegend::Edited()
 {
-    if (m_bLoading)
-        return;
-    flag = true;
-    SetModified(TRUE);
+    if (!m_bLoading)
+        SetModified(TRUE);
 }
 
-void CPPBarLegend::ChangeColor(CColorStatic& swatch, bool& flag)
+void CPPBarLegend::ChangeColor(CColorStatic& swatch)
 {
     COLORREF chosen = 0;
     if (!ChooseColorFor(this, swatch.GetColor(), chosen))
         return;
     swatch.SetColor(chosen);
-    Edited(flag);
+    Edited();
 }
 
 int CPPBarLegend::LowMode() const
@@ -177,42 +175,26 @@ bool CPPBarLegend::CheckPage()
 
 BOOL CPPBarLegend::OnApply()
 {
-    // Only what the user changed: a range shown through the multiplier's
-    // decimals keeps its exact ends unless they were typed.
-    bool changed = false;
-    if (m_bUseDataEdited)
-        changed = m_pLegend->SetUseDataMinMax(m_checkUseData.GetCheck() == BST_CHECKED) || changed;
-    if (m_bMinEdited || m_bMaxEdited) {
-        const double min = m_bMinEdited ? m_editMin.GetValue() / Scale() : m_pLegend->GetMin();
-        const double max = m_bMaxEdited ? m_editMax.GetValue() / Scale() : m_pLegend->GetMax();
-        changed = m_pLegend->SetRange(min, max) || changed;
-    }
-    if (m_bSectionsEdited)
-        m_pLegend->SetSections(static_cast<int>(m_editSections.GetValue()));
-    if (m_bLowEdited) {
-        const int mode = LowMode();
-        m_pLegend->SetLowOutlierMode(mode);
-        if (mode == 2)
-            m_pLegend->SetLowOutlierColor(m_swatchLow.GetColor());
-    }
-    if (m_bHighEdited) {
-        const int mode = HighMode();
-        m_pLegend->SetHighOutlierMode(mode);
-        if (mode == 2)
-            m_pLegend->SetHighOutlierColor(m_swatchHigh.GetColor());
-    }
-    if (m_bColorsEdited) {
-        std::vector<bool> flags;
-        for (int i = 0; i < m_listColors.GetCount(); ++i)
-            flags.push_back(m_listColors.GetCheck(i) == BST_CHECKED);
-        m_pLegend->SetColorSelection(&flags);
-    }
-    if (m_bSameEdited)
-        m_pLegend->SetSameMinMaxColor(m_checkSame.GetCheck() == BST_CHECKED);
+    // Everything is written, edited or not; the legend itself tells what
+    // changed.
+    bool changed = m_pLegend->SetUseDataMinMax(m_checkUseData.GetCheck() == BST_CHECKED);
+    changed = m_pLegend->SetRange(m_editMin.GetValue() / Scale(), m_editMax.GetValue() / Scale()) || changed;
+    m_pLegend->SetSections(static_cast<int>(m_editSections.GetValue()));
+    const int low = LowMode();
+    m_pLegend->SetLowOutlierMode(low);
+    if (low == 2)
+        m_pLegend->SetLowOutlierColor(m_swatchLow.GetColor());
+    const int high = HighMode();
+    m_pLegend->SetHighOutlierMode(high);
+    if (high == 2)
+        m_pLegend->SetHighOutlierColor(m_swatchHigh.GetColor());
+    std::vector<bool> flags;
+    for (int i = 0; i < m_listColors.GetCount(); ++i)
+        flags.push_back(m_listColors.GetCheck(i) == BST_CHECKED);
+    m_pLegend->SetColorSelection(&flags);
+    m_pLegend->SetSameMinMaxColor(m_checkSame.GetCheck() == BST_CHECKED);
     if (changed)
         m_pLegend->PostChanged();
-    m_bUseDataEdited = m_bMinEdited = m_bMaxEdited = m_bSectionsEdited = false;
-    m_bLowEdited = m_bHighEdited = m_bColorsEdited = m_bSameEdited = false;
     return CPropertyPage::OnApply();
 }
 

@@ -29,8 +29,9 @@ private:
     void EnableControls();
     double Scale() const;
     void ShowValue(CNumEdit& field, double value);
-    void Edited(bool& flag);
-    void ChangeColor(CColorStatic& swatch, bool& flag);
+    // Marks the page modified, except while the fields are being filled.
+    void Edited();
+    void ChangeColor(CColorStatic& swatch);
     // 0 background, 1 the end colour, 2 the user's.
     int LowMode() const;
     int HighMode() const;
@@ -45,15 +46,6 @@ private:
     CColorStatic m_swatchHigh;
     CBarLegend* m_pLegend;
     bool m_bLoading = false;
-    // What the user changed since the last Apply.
-    bool m_bUseDataEdited = false;
-    bool m_bMinEdited = false;
-    bool m_bMaxEdited = false;
-    bool m_bSectionsEdited = false;
-    bool m_bLowEdited = false;
-    bool m_bHighEdited = false;
-    bool m_bColorsEdited = false;
-    bool m_bSameEdited = false;
 };
 
 } // namespace Plotra

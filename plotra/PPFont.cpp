@@ -108,8 +108,8 @@ CPPFont::CPPFont(UINT templateId, IFont* font, _IWnd* owner, UINT captionId) : C
     if (font)
         m_pCache = std::make_unique<CPPFontCache>(font, owner);
     for (int id : {kFaceList, kStyleList, kSizeList}) {
-        MapNotify(id, CBN_SELCHANGE, [this, id] { OnFontListChanged(id); });
-        MapNotify(id, CBN_EDITCHANGE, [this, id] { OnFontListChanged(id); });
+        MapNotify(id, CBN_SELCHANGE, [this] { OnFontListChanged(); });
+        MapNotify(id, CBN_EDITCHANGE, [this] { OnFontListChanged(); });
     }
 }
 
@@ -159,7 +159,6 @@ std::vector<std::string> CPPFont::GetCachedFaceNames()
 void CPPFont::LoadControls()
 {
     CPPFontCache* cache = GetCurrentCache();
-    m_bFaceEdited = m_bStyleEdited = m_bSizeEdited = false;
     if (!cache)
         return;
     const bool wasLoading = m_bLoading;
@@ -177,11 +176,13 @@ void CPPFont::SaveControls()
     CPPFontCache* cache = GetCurrentCache();
     if (!cache)
         return;
-    if (m_bFaceEdited && m_listFace.GetCurSel() != CB_ERR)
+    // What the lists show, edited or not: a size between the list's whole
+    // points is written as the one shown once anything else of the item is.
+    if (m_listFace.GetCurSel() != CB_ERR)
         cache->SetFaceName(m_listFace.GetLBText(m_listFace.GetCurSel()));
-    if (m_bStyleEdited && m_listStyle.GetCurSel() != CB_ERR)
+    if (m_listStyle.GetCurSel() != CB_ERR)
         cache->m_logFont.lfWeight = static_cast<LONG>(m_listStyle.GetItemData(m_listStyle.GetCurSel()));
-    if (m_bSizeEdited && m_listSize.GetCurSel() != CB_ERR)
+    if (m_listSize.GetCurSel() != CB_ERR)
         cache->m_logFont.lfHeight = static_cast<LONG>(m_listSize.GetItemData(m_listSize.GetCurSel())) * 10;
 }
 
@@ -233,11 +234,10 @@ void CPPFont::UpdateSample()
     m_pSampleFont = std::move(font);
 }
 
-void CPPFont::OnFontListChanged(int id)
+void CPPFont::OnFontListChanged()
 {
     if (m_bLoading)
         return;
-    (id == kFaceList ? m_bFaceEdited : id == kStyleList ? m_bStyleEdited : m_bSizeEdited) = true;
     MarkChanged();
     UpdateSample();
 }

@@ -107,12 +107,7 @@ protected:
     bool m_bLoading = false;
 
 private:
-    void OnFontListChanged(int id);
-
-    // Which lists the user changed since the item was shown.
-    bool m_bFaceEdited = false;
-    bool m_bStyleEdited = false;
-    bool m_bSizeEdited = false;
+    void OnFontListChanged();
 };
 
 // Keeps `page`'s index in its sheet with `owner` (null: nothing).

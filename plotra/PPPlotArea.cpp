@@ -73,20 +73,17 @@ CPPPlotArea::CPPPlotArea(CPlotArea* plotArea) : CPropertyPage(IDD_PP_PLOT_AREA),
     MapNotify(IDC_PP_GRID_STYLE, CBN_SELCHANGE, [this] {
         if (m_bLoading)
             return;
-        m_bGridStyleEdited = true;
         m_pCurrent->m_bChanged = true;
         SetModified(TRUE);
     });
     MapNotify(IDC_PP_ASPECT, CBN_SELCHANGE, [this] {
         if (m_bLoading)
             return;
-        m_bAspectEdited = true;
         m_pCurrent->m_bChanged = true;
         SetModified(TRUE);
     });
     MapNotify(IDC_PP_GRID_VISIBLE, BN_CLICKED, [this] {
         if (!m_bLoading) {
-            m_bGridEdited = true;
             m_pCurrent->m_bChanged = true;
             SetModified(TRUE);
         }
@@ -284,19 +281,16 @@ BOOL CPPPlotArea::OnApply()
 {
     SaveControls();
     ApplyCaches();
-    // What was edited only: looking at the page and pressing OK sets nothing.
-    if (m_bEdited[XSections])
-        SetSections(0, static_cast<int>(m_fields[XSections].GetValue()));
-    if (m_bEdited[YSections])
-        SetSections(1, static_cast<int>(m_fields[YSections].GetValue()));
+    // The sections, the grid and the aspect are written on every Apply,
+    // edited or not.
+    SetSections(0, static_cast<int>(m_fields[XSections].GetValue()));
+    SetSections(1, static_cast<int>(m_fields[YSections].GetValue()));
     m_bEdited[XSections] = m_bEdited[YSections] = false;
-    if (m_bGridEdited)
-        m_pPlotArea->SetGridVisible(m_checkGrid.GetCheck() == BST_CHECKED);
-    if (m_bGridStyleEdited && m_listGridStyle.GetCurSel() != CB_ERR)
+    m_pPlotArea->SetGridVisible(m_checkGrid.GetCheck() == BST_CHECKED);
+    if (m_listGridStyle.GetCurSel() != CB_ERR)
         m_pPlotArea->SetGridStyle(static_cast<int>(m_listGridStyle.GetItemData(m_listGridStyle.GetCurSel())));
-    if (m_bAspectEdited && m_listAspect.GetCurSel() != CB_ERR)
+    if (m_listAspect.GetCurSel() != CB_ERR)
         m_pPlotArea->SetAspectMethod(static_cast<int>(m_listAspect.GetItemData(m_listAspect.GetCurSel())));
-    m_bGridEdited = m_bGridStyleEdited = m_bAspectEdited = false;
     for (const auto& cache : m_caches)
         cache->Load();
     LoadControls();

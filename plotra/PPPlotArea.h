@@ -82,9 +82,6 @@ private:
     CPlotArea* m_pPlotArea;
     bool m_bLoading = false;
     bool m_bEdited[FieldCount] = {};
-    bool m_bGridEdited = false;
-    bool m_bGridStyleEdited = false;
-    bool m_bAspectEdited = false;
 };
 
 } // namespace Plotra

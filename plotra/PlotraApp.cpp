@@ -14,11 +14,9 @@
 
 namespace {
 
-#define STRING_ENTRY(id, text) {id, text},
 const StringEntry kStrings[] = {
 #include "plotra/res/strings.inc"
 };
-#undef STRING_ENTRY
 
 const DialogItem kDialogs[] = {
 #include "plotra/res/dialogs.inc"

@@ -268,6 +268,8 @@ bool CEnsProcThread::OutputEnsemble(CEns& ens)
         return false;
     }
     const bool written = m_writer.WriteEnsemble(ens);
+    if (Doc())
+        Doc()->ReportRecordWrite(m_writer, written);
     SendAscii(ens);
     return written;
 }

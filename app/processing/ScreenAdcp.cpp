@@ -646,7 +646,7 @@ void CScreenAdcp::WriteEnsemble()
     if (!m_ensWriter.IsOpen())
         m_ensWriter.OpenSequence(m_ensName, m_ensMode, true);
     if (m_ensWriter.IsOpen())
-        m_ensWriter.WriteEnsemble(ens);
+        m_pDoc->ReportRecordWrite(m_ensWriter, m_ensWriter.WriteEnsemble(ens));
     m_pDoc->m_evEnsReady.SetEvent();
     if (m_bReprocess)
         WaitForStop(SCREEN_ADCP_REPROCESS_PAUSE_MS);

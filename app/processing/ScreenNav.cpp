@@ -271,7 +271,7 @@ void CScreenNav::WriteNavRecord()
     if (!m_writer.IsOpen())
         m_writer.OpenSequence(m_nmsName, FileOpenMode{FOM_WRITE | FOM_BINARY, 0, m_nMaxFileSize}, true);
     if (m_writer.IsOpen())
-        m_writer.WriteRecord();
+        GetOwnerDoc()->ReportRecordWrite(m_writer, m_writer.WriteRecord());
     GetOwnerDoc()->m_evNavReady.SetEvent();
 }
 

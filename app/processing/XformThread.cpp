@@ -188,6 +188,7 @@ bool CXformThread::WriteTransformedEnsemble(CEns& ens)
     if (!m_output.IsOpen() && !m_output.OpenSequence(m_outName, m_outMode, true))
         return false;
     const bool written = m_output.WriteEnsemble(ens);
+    GetOwnerDoc()->ReportRecordWrite(m_output, written);
 
     if (m_pAscii)
         m_pAscii->Output(ens);

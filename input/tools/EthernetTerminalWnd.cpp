@@ -11,6 +11,10 @@
 #include <QFontDatabase>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <string_view>
 
 namespace {
 
@@ -20,20 +24,22 @@ constexpr int kConnectedControls[] = {IDC_ET_COMMANDS, IDC_ET_LOAD_SCRIPT, IDC_E
 
 // The conversation as the box shows it: line ends of either kind as one,
 // other control bytes (an ensemble caught in a reply) left out; bytes kept
-// one to one as Latin-1.
-QString DisplayText(const std::string& conversation)
+// one to one as Latin-1. `afterCR` carries a CR at the end of one piece to
+// the next, whose LF then ends no second line.
+QString DisplayText(std::string_view conversation, bool& afterCR)
 {
     QString text;
     text.reserve(static_cast<qsizetype>(conversation.size()));
-    for (std::size_t i = 0; i < conversation.size(); ++i) {
-        const auto c = static_cast<unsigned char>(conversation[i]);
-        if (c == '\r') {
+    for (const char byte : conversation) {
+        const auto c = static_cast<unsigned char>(byte);
+        const bool lfAfterCR = afterCR && c == '\n';
+        afterCR = c == '\r';
+        if (lfAfterCR)
+            continue;
+        if (c == '\r' || c == '\n')
             text += QChar('\n');
-            if (i + 1 < conversation.size() && conversation[i + 1] == '\n')
-                ++i;
-        } else if (c == '\n' || c == '\t' || c >= 0x20) {
+        else if (c == '\t' || c >= 0x20)
             text += QChar(c);
-        }
     }
     return text;
 }
@@ -83,7 +89,24 @@ void CEthernetTerminalWnd::OnConversationChanged()
 {
     if (!m_pResponse)
         return;
-    m_pResponse->setPlainText(DisplayText(GetConversation()));
+    m_bShownAfterCR = false;
+    m_pResponse->setPlainText(DisplayText(GetConversation(), m_bShownAfterCR));
+    ShowNewestReply();
+}
+
+void CEthernetTerminalWnd::OnConversationAppended(std::string_view added)
+{
+    if (!m_pResponse)
+        return;
+    // Only the new text is laid out: the box keeps what it shows already.
+    QTextCursor end(m_pResponse->document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(DisplayText(added, m_bShownAfterCR));
+    ShowNewestReply();
+}
+
+void CEthernetTerminalWnd::ShowNewestReply()
+{
     m_pResponse->verticalScrollBar()->setValue(m_pResponse->verticalScrollBar()->maximum());
     // The exchanges hold the GUI thread: show each reply as it is added.
     if (QWidget* window = GetWidget(); window && window->isVisible())

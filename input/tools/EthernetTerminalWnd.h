@@ -29,10 +29,14 @@ protected:
     void OnBreak();
 
     void OnConversationChanged() override;
+    void OnConversationAppended(std::string_view added) override;
 
 private:
     void EnableControls();
+    void ShowNewestReply();
 
     QPlainTextEdit* m_pCommands = nullptr;
     QPlainTextEdit* m_pResponse = nullptr;
+    // The text shown last ended with a CR.
+    bool m_bShownAfterCR = false;
 };

@@ -33,7 +33,7 @@ constexpr int kSelectBinary = 6;
 constexpr int kSelectSpeedLog = 7;
 constexpr int kSelectAscii = 8;
 
-constexpr UINT kBaudRates[] = {115200, 57600, 38400, 19200, 9600, 4800, 2400, 1200, 600, 300, 110};
+constexpr const auto& kBaudRates = SERIAL_BAUD_RATES;
 constexpr UINT kDefaultBaud = 9600;
 
 struct Coded {

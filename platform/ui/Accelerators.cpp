@@ -9,18 +9,6 @@
 
 namespace {
 
-const AccelEntry kProgramAccelerators[] = {
-#include "res/accelerators/app.inc"
-};
-
-void RegisterProgramAccelerators()
-{
-    static const bool registered = RegisterAcceleratorTables(AfxGetAppModuleState(), kProgramAccelerators);
-    (void)registered;
-}
-
-[[maybe_unused]] const bool g_programAccelerators = (RegisterProgramAccelerators(), true);
-
 // The Qt key of a virtual-key code; the number-pad keys carry the keypad
 // modifier. Key_unknown for a key no table uses.
 QKeyCombination KeyOf(WORD vk)
@@ -78,7 +66,6 @@ bool RegisterAcceleratorTables(AFX_MODULE_STATE* module, std::span<const AccelEn
 
 std::span<const AccelEntry> FindAcceleratorTable(UINT id)
 {
-    RegisterProgramAccelerators();
     const auto found = AfxFindResource(ResourceKind::Accelerator, id);
     if (!found)
         return {};

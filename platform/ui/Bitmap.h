@@ -1,6 +1,6 @@
 #pragma once
-// Bitmap resources by id, from the current module (the program's in
-// res/bitmaps/).
+// Bitmap resources by id, from the current module (each part of the program
+// registers its own, res/bitmaps/).
 
 #include "platform/ModuleState.h"
 #include "platform/Types.h"
@@ -14,6 +14,9 @@ struct BitmapEntry {
     UINT id;
     const char* const* xpm;
 };
+
+// The word of a bitmap table (res/bitmaps/*.inc): BITMAP_ENTRY(id, XPM array).
+#define BITMAP_ENTRY(id, xpm) {id, xpm},
 
 // Adds `entries` (a static table that outlives its use) to `module`. An id
 // the module already has keeps its first image; false when any clashed (each

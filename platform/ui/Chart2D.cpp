@@ -160,7 +160,11 @@ struct CChart2D::Impl {
     // plot.
     void DrawFrame(QPainter& p, const QSize& size, const State& st, const Geometry& g, const QPaintDevice* device);
     void DrawSeries(QPainter& p, const State& st, const Geometry& g);
-    void DrawOnTop(QPainter& p, const State& st, const Geometry& g, const QPaintDevice* device, bool overPlotOnly);
+    // The header, and the legend where it lies over the plot or the header.
+    void DrawOnTop(QPainter& p, const State& st, const Geometry& g, const QPaintDevice* device);
+    static bool LegendOnTop(const Geometry& g);
+    // The frame of one geometry shows the same as that of the other.
+    static bool SameFrame(const Geometry& a, const Geometry& b);
     void DrawHeader(QPainter& p, const State& st, const Geometry& g, const QPaintDevice* device);
     void DrawLegend(QPainter& p, const State& st, const Geometry& g, const QPaintDevice* device);
     static void DrawPlotFrame(QPainter& p, const Geometry& g);
@@ -172,7 +176,6 @@ struct CChart2D::Impl {
     QImage frame;
     bool stale = true;
     bool frameStale = true;
-    bool dataChanged = false;
     std::map<std::tuple<std::string, double, int>, Face> faces;
     std::map<std::pair<std::tuple<std::string, double, int>, std::string>, chart2d::TextExtent, std::less<>> extents;
 };
@@ -221,9 +224,9 @@ chart2d::TextExtent CChart2D::MeasureText(const chart2d::Font& font, std::string
 void CChart2D::StateChanged(Change change)
 {
     m_impl->stale = true;
-    if (change == Change::Data)
-        m_impl->dataChanged = true;
-    else
+    // Series values and the header's text are drawn over the frame; the
+    // frame is drawn again only when what it shows differs.
+    if (change == Change::Look)
         m_impl->frameStale = true;
     if (!GetState().repaintSuspended)
         Invalidate(FALSE);
@@ -260,12 +263,13 @@ void CChart2D::OnPaint()
         Impl& impl = *m_impl;
         const State& st = GetState();
         if (!st.repaintSuspended) {
-            // Automatic limits follow the data: the frame's numbers change.
-            const bool autoLimits = std::any_of(st.axes.begin(), st.axes.end(),
-                                                [](const chart2d::AxisState& a) { return a.minimumAuto || a.maximumAuto; });
-            const bool redrawFrame = impl.frame.size() != size || impl.frameStale || (impl.dataChanged && autoLimits);
+            bool redrawFrame = impl.frame.size() != size || impl.frameStale;
             if (impl.stale || redrawFrame) {
-                impl.geometry = ComputeGeometry();
+                Geometry g = ComputeGeometry();
+                // Automatic limits follow the data: the frame's numbers may
+                // change with the series.
+                redrawFrame = redrawFrame || !Impl::SameFrame(g, impl.geometry);
+                impl.geometry = std::move(g);
                 impl.drawn = st;
             }
             if (redrawFrame) {
@@ -278,7 +282,7 @@ void CChart2D::OnPaint()
                     impl.DrawFrame(fp, size, impl.drawn, impl.geometry, widget);
                 }
             }
-            impl.stale = impl.frameStale = impl.dataChanged = false;
+            impl.stale = impl.frameStale = false;
         }
         // While suspended, the picture of the last state drawn.
         p.drawImage(0, 0, impl.frame);
@@ -286,7 +290,7 @@ void CChart2D::OnPaint()
         for (const QRect& r : (QRegion(paintRect) - QRegion(shown)))
             p.fillRect(r, Qt::white);
         impl.DrawSeries(p, impl.drawn, impl.geometry);
-        impl.DrawOnTop(p, impl.drawn, impl.geometry, widget, true);
+        impl.DrawOnTop(p, impl.drawn, impl.geometry, widget);
     } catch (...) {
         p.fillRect(paintRect, Qt::white);
     }
@@ -397,7 +401,8 @@ void CChart2D::Impl::DrawFrame(QPainter& p, const QSize& size, const State& st, 
             p.drawText(centred((left + right) / 2, numbersAt + dir * (h + 2), f.metrics, t), kCentred, t);
         }
     }
-    DrawOnTop(p, st, g, device, false);
+    if (g.legend && !LegendOnTop(g))
+        DrawLegend(p, st, g, device);
     p.restore();
 }
 
@@ -476,15 +481,31 @@ void CChart2D::Impl::DrawSeries(QPainter& p, const State& st, const Geometry& g)
     DrawPlotFrame(p, g);
 }
 
-// The header and legend go with the frame, unless they lie over the plot:
-// then they are drawn over the series.
-void CChart2D::Impl::DrawOnTop(QPainter& p, const State& st, const Geometry& g, const QPaintDevice* device, bool overPlotOnly)
+// The header changes with every ensemble: it is drawn over the frame, so
+// that the frame is kept. The legend goes with the frame unless it lies over
+// the plot or the header: then it is drawn over them.
+void CChart2D::Impl::DrawOnTop(QPainter& p, const State& st, const Geometry& g, const QPaintDevice* device)
 {
-    const QRect plot = ToQRect(g.plot);
-    if (g.header && ToQRect(g.headerRect).intersects(plot) == overPlotOnly)
+    if (g.header)
         DrawHeader(p, st, g, device);
-    if (g.legend && ToQRect(g.legendRect).intersects(plot) == overPlotOnly)
+    if (g.legend && LegendOnTop(g))
         DrawLegend(p, st, g, device);
+}
+
+bool CChart2D::Impl::LegendOnTop(const Geometry& g)
+{
+    const QRect legend = ToQRect(g.legendRect);
+    return legend.intersects(ToQRect(g.plot)) || (g.header && legend.intersects(ToQRect(g.headerRect)));
+}
+
+bool CChart2D::Impl::SameFrame(const Geometry& a, const Geometry& b)
+{
+    const auto same = [](const RECT& x, const RECT& y) {
+        return x.left == y.left && x.top == y.top && x.right == y.right && x.bottom == y.bottom;
+    };
+    // Whether the legend lies over the header follows the header's place.
+    return same(a.area, b.area) && same(a.plot, b.plot) && a.scales == b.scales && a.legend == b.legend &&
+           same(a.legendRect, b.legendRect) && a.header == b.header && LegendOnTop(a) == LegendOnTop(b);
 }
 
 void CChart2D::Impl::DrawHeader(QPainter& p, const State& st, const Geometry& g, const QPaintDevice* device)

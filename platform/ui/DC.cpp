@@ -645,6 +645,26 @@ HDC CDC::Detach()
 
 int CDC::GetDeviceCaps(int index) const { return m_hDC ? m_hDC->Caps(index) : 0; }
 
+COLORREF CDC::GetNearestColor(COLORREF color) const
+{
+    const int bits = GetDeviceCaps(BITSPIXEL);
+    if (bits >= 24 || bits <= 0)
+        return color & 0xFFFFFF;
+    const int r = GetRValue(color), g = GetGValue(color), b = GetBValue(color);
+    if (bits == 1)
+        return r * 299 + g * 587 + b * 114 >= 128 * 1000 ? RGB(255, 255, 255) : RGB(0, 0, 0);
+    // The kept high bits, repeated into the low ones so that full stays full.
+    const int kept = std::max(1, bits / 3);
+    const auto cut = [kept](int v) {
+        const int high = v >> (8 - kept);
+        int out = 0;
+        for (int shift = 8 - kept; shift > -kept; shift -= kept)
+            out |= shift >= 0 ? high << shift : high >> -shift;
+        return out & 0xFF;
+    };
+    return RGB(cut(r), cut(g), cut(b));
+}
+
 CPen* CDC::SelectObject(CPen* pen)
 {
     if (!m_hDC || !pen)

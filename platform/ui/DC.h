@@ -87,6 +87,10 @@ constexpr int HORZSIZE = 4;
 constexpr int VERTSIZE = 6;
 constexpr int BITSPIXEL = 12;
 constexpr int PLANES = 14;
+// The raster capabilities; RC_PALETTE marks a device that shows its colours
+// through a palette, which no surface of this platform does.
+constexpr int RASTERCAPS = 38;
+constexpr int RC_PALETTE = 0x0100;
 
 // Results of the clip operations.
 constexpr int ERROR = 0;
@@ -337,6 +341,10 @@ public:
     BOOL IsPrinting() const { return m_bPrinting; }
 
     int GetDeviceCaps(int index) const;
+    // The colour the device shows for `color`: the colour itself from 24
+    // bits per pixel on, black or white on one bit, else each channel cut
+    // to a third of the bits.
+    COLORREF GetNearestColor(COLORREF color) const;
 
     // Each returns the object selected before; for a memory context's first
     // bitmap, its empty stock bitmap, which deselects when selected back.

@@ -8,6 +8,7 @@
 // with UpdateData returning FALSE. The refused member keeps its value;
 // members read before it keep their new values.
 
+#include "platform/LibraryStrings.h"
 #include "platform/Types.h"
 
 #include <functional>
@@ -16,15 +17,6 @@
 class CControlWnd;
 class CDialog;
 class QWidget;
-
-// The library's messages (string table, res/strings/ui.inc).
-constexpr UINT AFX_IDP_PARSE_INT = 0xF110;
-constexpr UINT AFX_IDP_PARSE_REAL = 0xF111;
-constexpr UINT AFX_IDP_PARSE_INT_RANGE = 0xF112;
-constexpr UINT AFX_IDP_PARSE_REAL_RANGE = 0xF113;
-constexpr UINT AFX_IDP_PARSE_STRING_SIZE = 0xF114;
-constexpr UINT AFX_IDP_PARSE_BYTE = 0xF116;
-constexpr UINT AFX_IDP_PARSE_UINT = 0xF117;
 
 // Thrown by CDataExchange::Fail and caught by UpdateData.
 struct CUserException {};

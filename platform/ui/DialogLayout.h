@@ -24,7 +24,18 @@
 // group; CTL_GROUP on a radio button starts the next group. A static whose
 // text has a '&' mnemonic moves the focus to the control after it.
 
+#include "platform/ResourceIds.h"
 #include "platform/ui/DialogTemplate.h"
+
+#include <cstddef>
+
+// Build-time check of a layout table: each template id has one DIALOG line.
+template <std::size_t N>
+consteval bool DialogIdsUnique(const DialogItem (&items)[N])
+{
+    return ResourceIdsUnique(items, [](const DialogItem& item) { return item.templateId; },
+        [](const DialogItem (&all)[N], std::size_t i) { return all[i].kind == DialogItemKind::Dialog; });
+}
 
 #define DIALOG(tmpl, caption, cx, cy) {tmpl, DialogItemKind::Dialog, 0, caption, 0, 0, cx, cy, 0},
 #define DIALOG_PROGRESS(tmpl, id, x, y, cx, cy) {tmpl, DialogItemKind::Progress, id, "", x, y, cx, cy, 0},

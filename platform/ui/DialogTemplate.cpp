@@ -35,15 +35,6 @@
 
 namespace {
 
-const DialogItem kProgramLayouts[] = {
-#include "res/dialogs/app.inc"
-#include "res/dialogs/options.inc"
-#include "res/dialogs/display.inc"
-#include "res/dialogs/collect.inc"
-#include "res/dialogs/tables.inc"
-#include "res/dialogs/tools.inc"
-};
-
 const char* const kControlIdProperty = "ostrelControlId";
 const char* const kControlKindProperty = "ostrelControlKind";
 const char* const kRadioGroupProperty = "ostrelRadioGroup";
@@ -55,20 +46,10 @@ struct LayoutTable {
     std::size_t count;
 };
 
-void RegisterProgramLayouts()
-{
-    static const bool registered = RegisterDialogTemplates(AfxGetAppModuleState(), kProgramLayouts);
-    (void)registered;
-}
-
-// At load, so that a clash is known before the program starts.
-[[maybe_unused]] const bool g_programLayouts = (RegisterProgramLayouts(), true);
-
 // The layout of template `templateId` in the current module: its head item
 // and the items that follow it.
 bool FindTemplate(UINT templateId, LayoutTable& table, const DialogItem*& head)
 {
-    RegisterProgramLayouts();
     const auto item = AfxFindResource(ResourceKind::Dialog, templateId);
     if (!item)
         return false;

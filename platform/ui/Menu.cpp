@@ -12,19 +12,6 @@
 
 namespace {
 
-const MenuEntry kProgramMenus[] = {
-#include "res/menus/app.inc"
-};
-
-void RegisterProgramMenus()
-{
-    static const bool registered = RegisterMenuResources(AfxGetAppModuleState(), kProgramMenus);
-    (void)registered;
-}
-
-// At load, so that a clash is known before the program starts.
-[[maybe_unused]] const bool g_programMenus = (RegisterProgramMenus(), true);
-
 const char* const kCommandProperty = "ostrelCommandId";
 
 } // namespace
@@ -34,7 +21,6 @@ BOOL LoadMenuResource(UINT id, QMenuBar* bar, const std::function<void(UINT)>& o
 {
     if (!bar)
         return FALSE;
-    RegisterProgramMenus();
     const auto found = AfxFindResource(ResourceKind::Menu, id);
     if (!found)
         return FALSE;

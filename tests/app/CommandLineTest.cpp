@@ -76,6 +76,15 @@ Parsed With(std::function<void(Parsed&)> change)
     return p;
 }
 
+// A baud rate refused: named with the rates offered, the default kept.
+Parsed Refused(const std::string& argument)
+{
+    return With([&](Parsed& p) {
+        p.refused = {"\"" + argument +
+                     "\": the baud rate must be one of 115200 57600 38400 19200 9600 4800 2400 1200 600 300 110"};
+    });
+}
+
 } // namespace
 
 TEST(CommandLineTest, EachArgumentCountsForTheFirstKeyOfTheRuleOrder)
@@ -131,8 +140,14 @@ TEST(CommandLineTest, EachArgumentCountsForTheFirstKeyOfTheRuleOrder)
         {{"UDP:99999999999999999999999"}, With([](Parsed& p) {
              p.refused = {"\"UDP:99999999999999999999999\": the port number must lie from 0 to 65535"};
          })},
-        {{"BAUD:99999999999"},
-         With([](Parsed& p) { p.refused = {"\"BAUD:99999999999\": the baud rate is too large"}; })},
+        // So is a baud rate the serial settings do not offer.
+        {{"BAUD:115200", "BAUD:110"}, With([](Parsed& p) { p.baudRate = 110; })},
+        {{"BAUD:99999999999"}, Refused("BAUD:99999999999")},
+        {{"BAUD:-9600"}, Refused("BAUD:-9600")},
+        {{"BAUD:4294957696"}, Refused("BAUD:4294957696")},
+        {{"BAUD:9601"}, Refused("BAUD:9601")},
+        {{"BAUD:0"}, Refused("BAUD:0")},
+        {{"BAUD:fast"}, Refused("BAUD:fast")},
     };
     for (const Case& c : cases) {
         std::string shown;

@@ -309,6 +309,46 @@ TEST_F(GoStopTest, GoWarnsOfSimulationAndOfDisabledRecording)
     }
 }
 
+TEST_F(GoStopTest, GoCreatesTheBuiltInRecordingFoldersOfANewAccountButNoFolderTheUserChose)
+{
+    testsupport::TempDir account;
+    testsupport::ScopedEnv home("HOME", account.Path().c_str());
+    const std::string builtIn = account.Dir() + "Measurements";
+    const std::string chosen = account.Dir() + "Chosen";
+    struct Case {
+        const char* what;
+        std::string primary;
+        std::string backup;
+        BOOL dual;
+        bool builtInMade;
+    };
+    const Case cases[] = {
+        {"built-in primary", builtIn, m_backup.Dir(), FALSE, true},
+        {"built-in primary, as stored with its separator", builtIn + "/", m_backup.Dir(), FALSE, true},
+        {"built-in backup", m_data.Dir(), builtIn, TRUE, true},
+        {"built-in backup while single", m_data.Dir(), builtIn, FALSE, false},
+        {"chosen primary", chosen, m_backup.Dir(), FALSE, false},
+        {"chosen backup", m_data.Dir(), chosen, TRUE, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(builtIn);
+        std::filesystem::remove_all(chosen);
+        auto* doc = NewCollect();
+        ASSERT_NE(doc, nullptr);
+        COptions& o = *doc->m_pOptions;
+        ASSERT_EQ(std::string(o.FindOption(OPT_FileRecordPath)->def), builtIn);
+        o.FileRecordPath = c.primary;
+        o.FileRecordBackupPath = c.backup;
+        o.m_RecSetup.EnableDualRecordDir = c.dual;
+        doc->OnConnect();
+        doc->OnConnectClose();
+        EXPECT_EQ(std::filesystem::is_directory(builtIn), c.builtInMade);
+        EXPECT_FALSE(std::filesystem::exists(chosen));
+        doc->OnCloseDocument();
+    }
+}
+
 TEST_F(GoStopTest, StopNotesThatAnInstrumentSetUpFromTheCommandLineKeepsPinging)
 {
     auto* doc = NewCollect();

@@ -7,9 +7,12 @@
 #include "tests/support/gui/GuiTest.h"
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <sys/stat.h>
 
 using doctest::DocFixture;
 using doctest::FakeChildFrame;
@@ -209,6 +212,44 @@ TEST_F(PlaybackDocTest, FilesThatCannotBePlayedAreRefusedWithTheirPath)
     // Nor is a playback document made without a file.
     EXPECT_EQ(m_playback->OpenDocumentFile(nullptr), nullptr);
     EXPECT_TRUE(m_playback->GetDocuments().empty());
+}
+
+TEST_F(PlaybackDocTest, PathsThatAreNoRegularFileAreRefusedAtOnce)
+{
+    // Reading a folder fails forever, opening a pipe waits for a writer and
+    // a device gives bytes without end: each is refused before it is opened.
+    struct Case {
+        const char* what;
+        std::string (*make)(const testsupport::TempDir& dir);
+    };
+    const Case cases[] = {
+        {"folder",
+         [](const testsupport::TempDir& dir) {
+             std::filesystem::create_directory(dir.File("cruise"));
+             return dir.File("cruise");
+         }},
+        {"folder named as a deployment file",
+         [](const testsupport::TempDir& dir) {
+             std::filesystem::create_directory(dir.File("Survey001_000000.ENR"));
+             return dir.File("Survey001_000000.ENR");
+         }},
+        {"named pipe",
+         [](const testsupport::TempDir& dir) {
+             const std::string path = dir.File("Survey001_000000.ENS");
+             EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+             return path;
+         }},
+        {"device", [](const testsupport::TempDir&) { return std::string("/dev/zero"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        const std::string path = c.make(dir);
+        m_boxes.Clear();
+        EXPECT_EQ(OpenPlayback(path), nullptr);
+        EXPECT_EQ(m_boxes.Texts(), (std::vector<std::string>{"Can't open file '" + path + "'"}));
+        EXPECT_TRUE(m_playback->GetDocuments().empty());
+    }
 }
 
 TEST_F(PlaybackDocTest, RewindGoesBackToTheFirstFileOfTheSequence)

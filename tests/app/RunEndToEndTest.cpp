@@ -15,6 +15,7 @@
 #include "tests/support/AsciiBlocks.h"
 #include "tests/support/EnsembleFactory.h"
 #include "tests/support/FakeInstrument.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/LoopbackPeer.h"
 #include "tests/support/NmeaFeeder.h"
 #include "tests/support/PtyPair.h"
@@ -24,6 +25,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <regex>
 #include <set>
 #include <thread>
 #include <tuple>
@@ -504,6 +506,123 @@ TEST_F(RunEndToEndTest, CollectionWithTheAsciiCablePulledAndPluggedBackRecordsAl
     // One line when the cable went, one when it came back.
     EXPECT_EQ(LogLinesWith(dir, "Error in ensemble ASCII output: "), 1u);
     EXPECT_EQ(LogLinesWith(dir, "ADCP: Ascii serial port open."), 1u);
+}
+
+// The bytes of an ensemble file are its ensembles, one after the other,
+// with nothing torn between them.
+void ExpectOnlyWholeEnsembles(const CDeployFileName& name)
+{
+    const std::vector<Bytes> ensembles = testsupport::ReadEnsembles(name);
+    Bytes joined;
+    for (const Bytes& e : ensembles)
+        joined.insert(joined.end(), e.begin(), e.end());
+    const std::string text = ReadFileText(name.BuildFullPath());
+    EXPECT_EQ(Bytes(text.begin(), text.end()), joined) << name.BuildFullPath();
+}
+
+// Every line of a raw NMEA file is whole: a sentence or a time stamp from
+// its "$" to its line feed.
+void ExpectOnlyWholeNmeaLines(const std::string& path)
+{
+    const std::string text = ReadFileText(path);
+    ASSERT_FALSE(text.empty()) << path;
+    EXPECT_EQ(text.back(), '\n') << path;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size() - 1);
+        const std::string line = text.substr(at, end - at);
+        EXPECT_EQ(line.rfind('$'), 0u) << path << ": " << line;
+        at = end + 1;
+    }
+}
+
+// Every entry of an I/O log is whole: each time stamp starts a line (a
+// torn entry would run into the stamp of the next), and the file ends with
+// a line feed.
+void ExpectOnlyWholeLogEntries(const std::string& path)
+{
+    const std::string text = ReadFileText(path);
+    ASSERT_FALSE(text.empty()) << path;
+    EXPECT_EQ(text.back(), '\n') << path;
+    const std::regex stamp(R"(\[\d{4}/\d\d/\d\d, \d\d:\d\d:\d\d\.\d{3}\]: )");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), stamp); it != std::sregex_iterator(); ++it) {
+        const auto at = static_cast<std::size_t>(it->position());
+        EXPECT_TRUE(at > 0 && text[at - 1] == '\n') << path << " at " << at << ": " << text.substr(at - 40, 80);
+    }
+}
+
+TEST_F(RunEndToEndTest, CollectionOnADiskThatFillsUpKeepsItsFilesWholeAndRecordsAgainWhenSpaceReturns)
+{
+    testsupport::SmallFileSystem disk(8u << 20);
+    if (!disk.IsMounted())
+        GTEST_SKIP() << disk.Failure();
+    constexpr int kPings = 160;
+    Connect(kPings);
+    auto* doc = NewCollect();
+    ASSERT_NE(doc, nullptr);
+    runtest::RunPeers::CollectOptions(*doc->m_pOptions, disk.Dir(), m_backup.Dir());
+    doc->OnConnect();
+    ASSERT_TRUE(m_boxes.Texts().empty()) << m_boxes.Texts().front();
+    ASSERT_TRUE(doc->IsConnected());
+    ASSERT_TRUE(NmeaPortOpen(doc));
+    StartSensor();
+    const std::string dir = disk.Dir();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return CountOf(RunName(dir, "LTA")) >= 1; }, std::chrono::seconds(60)));
+
+    // The disk fills: one box for the run, the ADCP indicator shows the
+    // failure, and the instrument goes on being read.
+    ASSERT_TRUE(disk.Fill());
+    const int answeredAtFull = m_answered;
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !m_boxes.Texts().empty() && m_answered >= answeredAtFull + 20; },
+                                   std::chrono::seconds(60)));
+    EXPECT_EQ(m_main.m_nAdcpState, INPUT_STATE_FAILED);
+    const std::size_t rawWhileFull = CountOf(RunName(dir, "ENR"));
+
+    // Space returns: recording goes on by itself.
+    disk.MakeRoom();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_answered == kPings; }, std::chrono::seconds(60)));
+    ReplyFault silent(ReplyFault::Silence);
+    silent.times = -1;
+    m_instrument->FailCommand(FakeInstrument::WAKE, silent);
+    m_feeder->Stop();
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] {
+            const std::vector<DWORD> numbers = EnsembleNumbers(RunName(dir, "ENR"));
+            return !numbers.empty() && numbers.back() == static_cast<DWORD>(kPings) &&
+                   EnsembleNumbers(RunName(dir, "ENS")) == numbers && CountOf(RunName(dir, "ENX")) == numbers.size();
+        },
+        std::chrono::seconds(60)));
+    doc->OnConnectClose();
+    ExpectIdleAfterStop(doc);
+
+    const std::vector<std::string> shown = m_boxes.Texts();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind("Error while writing file \"", 0), 0u) << shown[0];
+    EXPECT_GT(CountOf(RunName(dir, "ENR")), rawWhileFull);
+    EXPECT_LT(CountOf(RunName(dir, "ENR")), static_cast<std::size_t>(kPings));
+    for (const char* extension : {"ENR", "ENS", "ENX", "STA", "LTA"})
+        ExpectOnlyWholeEnsembles(RunName(dir, extension));
+    ExpectOnlyWholeNmeaLines(RunName(dir, "N1R").BuildFullPath());
+    EXPECT_EQ(std::filesystem::file_size(RunName(dir, "NMS").BuildFullPath()) % NavFileRecord::SIZE, 0u);
+    const std::string logPath = RunName(dir, "LOG").BuildFullPath();
+    ExpectOnlyWholeLogEntries(logPath);
+    const std::string log = ReadFileText(logPath);
+    // The stages after the raw one had nothing to write while the raw file
+    // was full; the raw files tell what they lost.
+    for (const char* extension : {"ENR", "N1R"})
+        EXPECT_NE(log.find("Writing file \"" + RunName(dir, extension).BuildFullPath() + "\" again: "),
+                  std::string::npos)
+            << extension << "\n" << log;
+    // What the raw file lacks across the time it was full (an ensemble the
+    // link lost under load would be missing elsewhere, and is no write).
+    const std::vector<DWORD> numbers = EnsembleNumbers(RunName(dir, "ENR"));
+    ASSERT_GT(numbers.size(), rawWhileFull);
+    ASSERT_GT(rawWhileFull, 0u);
+    const DWORD gap = numbers[rawWhileFull] - numbers[rawWhileFull - 1] - 1;
+    EXPECT_GT(gap, 0u);
+    const std::string missing = std::to_string(gap) + " records were not written.";
+    EXPECT_NE(log.find("Writing file \"" + RunName(dir, "ENR").BuildFullPath() + "\" again: " + missing),
+              std::string::npos)
+        << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(AsciiOutput, WholeRunTest, ::testing::ValuesIn(WHOLE_RUN_CASES),

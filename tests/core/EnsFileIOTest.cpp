@@ -473,3 +473,33 @@ TEST(EnsFileIOTest, PlainFileReadsWithoutASequence)
     EXPECT_EQ(closed.GetNextEnsemble(), ENS_IO_NOTHING_TO_READ);
     EXPECT_EQ(closed.GetPrevEnsemble(), ENS_IO_NOTHING_TO_READ);
 }
+
+TEST(EnsFileIOTest, ReadTheSystemRefusesEndsTheCall)
+{
+    // A folder opens for reading but every read of it fails: the reader
+    // must give up, in every state the failure can meet it, not try forever.
+    struct Case {
+        const char* what;
+        bool sequence;
+        bool finished;
+    };
+    const Case cases[] = {
+        {"plain name", false, false},
+        {"plain name, finished recording", false, true},
+        {"sequence file", true, false},
+        {"sequence file, finished recording", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        std::filesystem::create_directory(dir.File(c.sequence ? FileOf(0) : "folder.ens"));
+        CEnsFileIO reader;
+        reader.SetRecordingFinished(c.finished);
+        const bool opened = c.sequence ? reader.OpenSequence(SequenceName(dir), READ_MODE, true)
+                                       : reader.Open(dir.File("folder.ens"), READ_MODE);
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(reader.GetNextEnsemble(), ENS_IO_NOTHING_TO_READ);
+        EXPECT_EQ(reader.GetNextEnsemble(), ENS_IO_NOTHING_TO_READ);
+        EXPECT_FALSE(reader.GetEns()->is_valid());
+    }
+}

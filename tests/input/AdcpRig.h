@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -70,6 +71,8 @@ struct OutputLog {
     std::vector<testsupport::Bytes> ensembles;
     std::vector<int> modelCodes;
     std::vector<double> times;
+    // Called on the thread after each ensemble handed over, with the count.
+    std::function<void(std::size_t)> onOutput;
 
     std::size_t Count() const
     {
@@ -95,10 +98,16 @@ public:
     }
     void Output(CEns& ens) override
     {
-        std::lock_guard hold(m_log->lock);
-        m_log->ensembles.emplace_back(ens.buffer(), ens.buffer() + ens.length());
-        m_log->modelCodes.push_back(ens.model_code());
-        m_log->times.push_back(GetNowSeconds());
+        std::size_t count;
+        {
+            std::lock_guard hold(m_log->lock);
+            m_log->ensembles.emplace_back(ens.buffer(), ens.buffer() + ens.length());
+            m_log->modelCodes.push_back(ens.model_code());
+            m_log->times.push_back(GetNowSeconds());
+            count = m_log->ensembles.size();
+        }
+        if (m_log->onOutput)
+            m_log->onOutput(count);
     }
     void Close() override
     {

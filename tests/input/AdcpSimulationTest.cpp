@@ -5,8 +5,13 @@
 #include "tests/input/AdcpRig.h"
 
 #include "core/WindowMessages.h"
+#include "tests/support/FullDisk.h"
+#include "tests/support/MessageBoxRecorder.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
 
 using adcptest::AdcpRig;
 using adcptest::Ensemble;
@@ -129,4 +134,38 @@ TEST(AdcpSimulationTest, EnsemblesBehindAFalseHeaderAtTheEndOfTheRecordingAreRep
     ASSERT_TRUE(rig.WaitRecorded(3));
     ASSERT_TRUE(rig.Stop());
     EXPECT_EQ(Numbers(rig.Enr()), (std::vector<DWORD>{1, 2, 3}));
+}
+
+TEST(AdcpSimulationTest, ARawFileOnAFullDiskKeepsWholeEnsemblesAndTheStateComesBackWithTheSpace)
+{
+    AdcpRig rig(Wire::None, "", 0.0);
+    const std::vector<Bytes> recorded = WriteRecording(rig, 1, 9);
+    rig.doc.GetOptions().FakeDataTimeBetweenEnsembles = 2.0;
+    // The disk fills after the third ensemble, in the middle of the fourth,
+    // and has room again after the sixth.
+    std::unique_ptr<testsupport::ScopedFileSizeLimit> disk;
+    rig.output->onOutput = [&](std::size_t count) {
+        if (count == 3)
+            disk = std::make_unique<testsupport::ScopedFileSizeLimit>(
+                std::filesystem::file_size(rig.doc.m_deployFileName.BuildFullPath()) + 100);
+        else if (count == 6)
+            disk.reset();
+    };
+    ASSERT_TRUE(rig.Start());
+    ASSERT_TRUE(rig.WaitRecorded(9));
+    ASSERT_TRUE(rig.Stop());
+
+    EXPECT_EQ(rig.Enr(), (std::vector<Bytes>{recorded[0], recorded[1], recorded[2], recorded[6], recorded[7],
+                                              recorded[8]}));
+    std::vector<WPARAM> states;
+    for (const auto& m : rig.doc.Notify().MessagesOf(WM_ADCP_STATE))
+        states.push_back(m.wParam);
+    EXPECT_EQ(states, (std::vector<WPARAM>{ADCP_STATUS_IO_ERROR, ADCP_STATUS_IO_ERROR, ADCP_STATUS_IO_ERROR,
+                                           ADCP_STATUS_SIMULATED}));
+    const std::string path = rig.doc.m_deployFileName.BuildFullPath();
+    EXPECT_EQ(rig.doc.IoLogLines(), (std::vector<std::string>{"Error while writing file \"" + path + "\"!",
+                                                              "Writing file \"" + path +
+                                                                  "\" again: 3 records were not written."}));
+    ASSERT_EQ(rig.boxes.Texts().size(), 1u);
+    EXPECT_EQ(rig.boxes.Texts()[0].rfind("Error while writing file \"" + path + "\"!", 0), 0u);
 }

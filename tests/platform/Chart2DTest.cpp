@@ -45,6 +45,44 @@ TEST(Chart2DTest, ReadBacksFollowTextLabelsAndFontWhileSuspended)
     EXPECT_EQ(c.Repaints(), 0);
 }
 
+// The profile charts write every setting again with every ensemble: only
+// what differs may cost a repaint.
+TEST(Chart2DTest, ASettingGivenTheValueItHasChangesNothing)
+{
+    RecordingChartControl c;
+    SetUpFixedChart(c);
+    c.ChartGroup(1).Data().SetSeriesCount(2);
+    c.ChartGroup(1).Data().SetX(1, std::vector<double>{0, 10, 20});
+    c.Header().SetText("Velocity - Ens 1");
+    const struct {
+        const char* what;
+        void (*set)(RecordingChartControl&, bool other);
+    } settings[] = {
+        {"title", [](RecordingChartControl& r, bool o) { r.ChartArea().Axis("X").SetTitle(o ? "Range (m)" : "Depth (m)"); }},
+        {"reversed", [](RecordingChartControl& r, bool o) { r.ChartArea().Axis("X").SetReversed(o); }},
+        {"minimum", [](RecordingChartControl& r, bool o) { r.ChartArea().Axis("Y").SetMinimum(o ? -2.0 : -1.0); }},
+        {"margin", [](RecordingChartControl& r, bool o) { r.ChartArea().PlotArea().SetMargin(Side::Top, o ? 40 : 30); }},
+        {"header", [](RecordingChartControl& r, bool o) { r.Header().SetText(o ? "Velocity - Ens 2" : "Velocity - Ens 1"); }},
+        {"font", [](RecordingChartControl& r, bool o) { r.Header().Font().SetSize(o ? 12.0 : 10.0); }},
+        {"legend", [](RecordingChartControl& r, bool o) { r.Legend().SetTop(o ? 100 : 90); }},
+        {"series", [](RecordingChartControl& r, bool o) { r.ChartGroup(1).Data().SetSeriesCount(o ? 3 : 2); }},
+        {"points", [](RecordingChartControl& r, bool o) { r.ChartGroup(1).Data().SetPointCount(1, o ? 2 : 3); }},
+        {"values", [](RecordingChartControl& r, bool o) {
+             r.ChartGroup(1).Data().SetX(1, o ? std::vector<double>{0, 10} : std::vector<double>{0, 10, 20});
+         }},
+        {"colour", [](RecordingChartControl& r, bool o) { r.ChartGroup(1).SetLineColor(1, o ? RGB(0, 0, 255) : RGB(255, 0, 0)); }},
+    };
+    for (const auto& s : settings) {
+        s.set(c, false);
+        const int before = c.Repaints();
+        s.set(c, false);
+        EXPECT_EQ(c.Repaints(), before) << s.what;
+        s.set(c, true);
+        EXPECT_EQ(c.Repaints(), before + 1) << s.what;
+        s.set(c, false);
+    }
+}
+
 TEST(Chart2DTest, LabelsAreInsertedAtTheirSeries)
 {
     RecordingChartControl c;

@@ -89,7 +89,10 @@ protected:
     testsupport::MessageBoxRecorder boxes{IDOK};
 };
 
-TEST_F(BarLegendPageTest, ShowsTheLegendAndOkWithoutAnEditWritesNothing)
+// OK without an edit still writes every value the page shows: what was set
+// on the legend meanwhile is put back, and a range shown through the
+// multiplier's decimals is written as shown.
+TEST_F(BarLegendPageTest, ShowsTheLegendAndOkWithoutAnEditWritesEveryValue)
 {
     legend->SetUseDataMinMax(false);
     legend->SetScale(1000);
@@ -107,10 +110,31 @@ TEST_F(BarLegendPageTest, ShowsTheLegendAndOkWithoutAnEditWritesNothing)
         EXPECT_TRUE(page.IsDlgItemEnabled(IDC_PP_LOW_CHANGE));
         EXPECT_FALSE(page.IsDlgItemEnabled(IDC_PP_HIGH_CHANGE));
         EXPECT_TRUE(page.IsDlgItemEnabled(IDC_PP_MINIMUM));
+        // Changed behind the page's back after it was shown.
+        legend->SetSections(9);
+        legend->SetLowOutlierMode(0);
+        legend->SetHighOutlierMode(2);
+        legend->SetSameMinMaxColor(!legend->m_bSameMinMaxColor);
+        const std::vector<bool> two{true, false, false, false, true};
+        legend->SetColorSelection(&two);
         sheet.PressButton(PSBTN_OK);
     });
     EXPECT_TRUE(boxes.Texts().empty());
-    EXPECT_EQ(State(), before);
+    std::string expected = before;
+    expected.replace(0, std::string("0.000520").size(), "0.000500");
+    EXPECT_EQ(State(), expected);
+    EXPECT_EQ(legend->GetMin(), 0.5 / 1000);
+    testsupport::ProcessEventsFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(window.posts, 1) << "the range written differs from the one held";
+
+    // Shown as held, the range written is the same: no message.
+    legend->SetScale(1);
+    legend->SetRange(0.25, 4.0);
+    testsupport::ProcessEventsFor(std::chrono::milliseconds(50));
+    window.posts = 0;
+    const std::string exact = State();
+    RunPage([&](CPPBarLegend&, CPropertySheet& sheet) { sheet.PressButton(PSBTN_OK); });
+    EXPECT_EQ(State(), exact);
     EXPECT_EQ(window.posts, 0);
 }
 

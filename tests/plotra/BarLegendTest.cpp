@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -37,7 +38,7 @@ protected:
     }
     void TearDown() override
     {
-        Plotra::SetScreenColorDepth({});
+        Plotra::SetScreenColorDepth(std::nullopt);
         ContourChartTest::TearDown();
     }
 
@@ -91,6 +92,43 @@ TEST_F(BarLegendTest, TheRampFollowsTheChosenColoursTheCountAndTheScreen)
             EXPECT_EQ(grays.front(), RGB(136, 136, 136));
         }
         m_legend->SetSameMinMaxColor(false);
+    }
+}
+
+// Without a screen put in, the limit is read from a context of the screen
+// and every entry is the colour that context shows for it.
+TEST_F(BarLegendTest, TheLimitAndTheNearestColoursComeFromTheScreensContext)
+{
+    CClientDC screen(nullptr);
+    const int bits = screen.GetDeviceCaps(BITSPIXEL);
+    EXPECT_EQ(screen.GetDeviceCaps(RASTERCAPS) & RC_PALETTE, 0);
+    const std::vector<bool> blueRed = Flags({true, false, false, false, true});
+    m_legend->SetColorSelection(&blueRed);
+    m_legend->SetColorCount(300);
+    const int limit = Plotra::ColorLimitOf({false, bits});
+    EXPECT_EQ(m_legend->GetColorTableSize(), std::min(300, limit)) << bits << " bits";
+    for (COLORREF c : m_legend->GetColorTable())
+        EXPECT_EQ(c, screen.GetNearestColor(c));
+
+    // What a context of fewer bits shows.
+    struct Case {
+        int bits;
+        COLORREF color, nearest;
+    };
+    const Case cases[] = {
+        {32, RGB(1, 2, 3), RGB(1, 2, 3)},
+        {24, RGB(17, 130, 255), RGB(17, 130, 255)},
+        {16, RGB(17, 130, 255), RGB(16, 132, 255)},
+        {16, RGB(255, 255, 255), RGB(255, 255, 255)},
+        {8, RGB(200, 100, 0), RGB(255, 85, 0)},
+        {1, RGB(200, 200, 200), RGB(255, 255, 255)},
+        {1, RGB(0, 0, 255), RGB(0, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        DeviceCaps caps = testsupport::RecordingScreenCaps();
+        caps.bitsPerPixel = c.bits;
+        testsupport::RecordingDC dc(caps);
+        EXPECT_EQ(dc.GetNearestColor(c.color), c.nearest) << c.bits << " bits";
     }
 }
 

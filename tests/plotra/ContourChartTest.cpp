@@ -489,6 +489,7 @@ TEST_F(ContourChartTest, TheBackBufferShowsTheRecordedCellsOverTheComponents)
              }
              SetRanges(c, -0.5, 59.5, 0.0, 25.0);
          }},
+        {"no profile", 400, 300, [](Plotra::CContourChart* c) { SetRanges(c, 0.0, 10.0, 0.0, 10.0); }},
         {"profiles of two layouts", 400, 300,
          [](Plotra::CContourChart* c) {
              AddShadedProfiles(c, 100, 20);
@@ -514,9 +515,7 @@ TEST_F(ContourChartTest, TheBackBufferShowsTheRecordedCellsOverTheComponents)
         RecordingDC dc;
         chart->Draw(&dc);
         ASSERT_EQ(*chart->GetPlotAreaObject()->GetRect(), plot);
-        const auto cells = CellFills(dc, plot);
-        ASSERT_FALSE(cells.empty());
-        EXPECT_EQ(Differences(drawn, PaintCells(components, cells)), "0 pixels differ");
+        EXPECT_EQ(Differences(drawn, PaintCells(components, CellFills(dc, plot))), "0 pixels differ");
         chart->DestroyWindow();
     }
 }
@@ -552,6 +551,7 @@ TEST_F(ContourChartTest, ARepaintShowsEveryChangeAsAChartMadeWithItDoes)
         {"the grid colour", [](Plotra::CContourChart* c) { c->GetPlotArea()->SetGridColor(RGB(255, 0, 0)); }},
         {"the bad value", [](Plotra::CContourChart* c) { c->SetBadValue(Shade(3)); }},
         {"the component", [](Plotra::CContourChart* c) { c->GetData()->SetCurrentSeries(1); }},
+        {"a smaller window", [](Plotra::CContourChart* c) { c->MoveWindow(0, 0, 430, 300); }},
     };
     const auto make = [this]() {
         auto* chart = Make(500, 360);

@@ -152,21 +152,26 @@ TEST_F(TableTest, ASpanBelowOneIsRefusedAndMeasuringStaysSound)
 // nothing past it.
 TEST_F(TableTest, CellsBeyondTheIntRangeOfPixelsStopAtAFarEdge)
 {
-    const int last = std::numeric_limits<int>::max();
-    CCell* wide = Add(last - 1, 1);
+    CCell* first = Add(1, 1);
+    first->SetString("first");
+    CCell* wide = Add(3, 3);
     wide->SetString("wide");
-    CCell* far = Add(1, last - 1);
-    far->SetString("far");
-    ASSERT_NE(far, nullptr);
-    const SIZE grid = LayOut();
+    const double block[] = {1.0, 2.0, 3.0, 4.0};
+    CCell* far = Add(1, 1);
+    ASSERT_TRUE(far->SetDoubleArray(block, 2, 2));
+    ASSERT_EQ(far->GetColumn(), 4);
+    // Half a billion pixels a cell: the fifth column starts at 2^31.
+    const SIZE grid{1 << 29, 1 << 29};
+    m_table.PlaceCells(POINT{0, 0}, grid);
     const LONG edge = std::numeric_limits<LONG>::max() / 4;
-    EXPECT_EQ(wide->GetRect(), (RECT{0, 0, edge, grid.cy}));
+    EXPECT_EQ(first->GetRect(), (RECT{0, 0, edge, edge}));
+    EXPECT_EQ(wide->GetRect(), (RECT{edge, 0, edge, edge}));
     EXPECT_EQ(far->GetRect(), (RECT{edge, 0, edge, edge}));
     RecordingDC printer(testsupport::RecordingScreenCaps(), true);
-    Draw(printer, grid, 0, last);
+    Draw(printer, grid, 0, 2);
     SIZE extent{};
-    m_table.DrawCells(&m_dc, POINT{0, 0}, grid, &m_label, &m_data, 0, last, &extent);
-    EXPECT_LE(extent.cx, edge + grid.cx);
+    m_table.DrawCells(&m_dc, POINT{0, 0}, grid, &m_label, &m_data, 0, 2, &extent);
+    EXPECT_LE(extent.cx, edge + 1);
 }
 
 TEST_F(TableTest, TheFirstNumberChoosesTheFormatByItsType)

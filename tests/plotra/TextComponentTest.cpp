@@ -118,7 +118,7 @@ TEST_F(TextComponentTest, NumbersAreWrittenWithADecimalPointWhateverTheLocale)
     EXPECT_EQ(text, "0.1");
 }
 
-TEST_F(TextComponentTest, AScaleThatWidensTheLabelsRelayoutsOtherwiseRepaints)
+TEST_F(TextComponentTest, AScaleRepaintsTheLabelsWithoutARelayoutARangeThatWidensThemRelayouts)
 {
     // Laid out as on the screen, where Refresh measures the labels.
     CClientDC screen(nullptr);
@@ -131,8 +131,11 @@ TEST_F(TextComponentTest, AScaleThatWidensTheLabelsRelayoutsOtherwiseRepaints)
     values->SetScale(2.0); // "200" as wide as "100"
     EXPECT_EQ(m_chart->relayouts, 0);
     EXPECT_EQ(m_chart->repaints, std::vector<RECT>{strip});
-    values->SetScale(10.0); // "1000"
-    EXPECT_EQ(m_chart->relayouts, 1);
+    m_chart->ForgetRequests();
+    values->SetScale(10.0); // "1000": wider, and still no relayout
+    EXPECT_EQ(m_chart->relayouts, 0);
+    EXPECT_EQ(m_chart->repaints, std::vector<RECT>{strip});
+    EXPECT_EQ(*values->GetRect(), strip) << "the strip keeps its size until the next relayout";
     EXPECT_EQ(Labels(1), (std::vector<std::string>{"1000", "750", "500", "250", "0"}));
 
     // A range whose widest label keeps its size repaints; one that grows it

@@ -43,6 +43,14 @@ void FakeClock::Advance(std::int64_t ms)
     m_advanced += ms;
 }
 
+void FakeClock::SetSpeedUp(double speedUp)
+{
+    std::lock_guard lock(m_lock);
+    m_advanced = ElapsedLocked();
+    m_realStart = std::chrono::steady_clock::now();
+    m_speedUp = speedUp;
+}
+
 void FakeClock::SetWallMs(std::int64_t wallMs)
 {
     std::lock_guard lock(m_lock);
@@ -63,14 +71,15 @@ std::int64_t FakeClock::MonotonicMs()
 
 std::chrono::nanoseconds FakeClock::RealWait(DWORD ms)
 {
-    if (m_speedUp <= 0.0)
+    const double speedUp = m_speedUp.load();
+    if (speedUp <= 0.0)
         return std::chrono::nanoseconds(0);
-    return std::chrono::nanoseconds(static_cast<std::int64_t>(ms * 1e6 / m_speedUp));
+    return std::chrono::nanoseconds(static_cast<std::int64_t>(ms * 1e6 / speedUp));
 }
 
 void FakeClock::WaitTimedOut(DWORD ms)
 {
-    if (m_speedUp <= 0.0 && ms != INFINITE)
+    if (m_speedUp.load() <= 0.0 && ms != INFINITE)
         Advance(ms);
 }
 

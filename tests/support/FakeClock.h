@@ -25,6 +25,9 @@ public:
     FakeClock& operator=(const FakeClock&) = delete;
 
     void Advance(std::int64_t ms);
+    // Runs time that many times faster than real time from now on (0
+    // freezes it); the time reached so far stays.
+    void SetSpeedUp(double speedUp);
     void SetWallMs(std::int64_t wallMs);
 
     std::int64_t WallMs() override;
@@ -36,8 +39,9 @@ private:
     std::int64_t ElapsedLocked() const;
 
     mutable std::mutex m_lock;
-    const double m_speedUp;
-    const std::chrono::steady_clock::time_point m_realStart;
+    // Read without the lock by every wait.
+    std::atomic<double> m_speedUp;
+    std::chrono::steady_clock::time_point m_realStart;
     std::int64_t m_wallStart;
     std::int64_t m_advanced = 0;
     IClock* m_previous;

@@ -195,6 +195,46 @@ TEST_F(Chart2DPictureTest, HeaderTextAndLegendSamplesAreDrawn)
     EXPECT_EQ(CountIn(hidden, legend, IsRed), 0);
 }
 
+// The header changes with every ensemble and is drawn over the kept frame:
+// a new text changes the picture inside the two texts' places only, and the
+// picture is the one a chart drawn afresh with that text shows.
+TEST_F(Chart2DPictureTest, ANewHeaderTextChangesOnlyTheHeader)
+{
+    chart.Header().SetText("Velocity - Ens 12,   05 Mar 2024 12:00:00.00");
+    chart.Header().SetTop(0);
+    Upload(1, {0, 100}, {5, 5});
+    const QImage before = Picture();
+    const QRect oldHeader = ToQRect(chart.ComputeGeometry().headerRect);
+    chart.Header().SetText("Velocity - Ens 1313,   05 Mar 2024 12:00:02.00");
+    const QImage after = Picture();
+    const QRect header = oldHeader.united(ToQRect(chart.ComputeGeometry().headerRect));
+    int changed = 0;
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x)
+            if (after.pixel(x, y) != before.pixel(x, y)) {
+                ++changed;
+                EXPECT_TRUE(header.contains(x, y)) << x << "," << y;
+            }
+    EXPECT_GT(changed, 0);
+
+    // A chart set up the same way with the new text from the start.
+    testsupport::WidgetWnd otherParent;
+    otherParent.GetWidget()->resize(300, 200);
+    CChart2D fresh;
+    ASSERT_TRUE(fresh.CreateControl(&otherParent));
+    fresh.SizeControl(300, 200);
+    testsupport::SetUpFixedChart(fresh);
+    fresh.ChartGroup(1).Data().SetSeriesCount(1);
+    fresh.ChartGroup(1).Data().SetHoleValue(kHole);
+    fresh.ChartGroup(1).SetLineColor(1, RGB(255, 0, 0));
+    fresh.Header().SetText("Velocity - Ens 1313,   05 Mar 2024 12:00:02.00");
+    fresh.Header().SetTop(0);
+    fresh.ChartGroup(1).Data().SetX(1, std::vector<double>{0, 100});
+    fresh.ChartGroup(1).Data().SetY(1, std::vector<double>{5, 5});
+    otherParent.GetWidget()->show();
+    EXPECT_EQ(fresh.GetWidget()->grab().toImage(), after);
+}
+
 TEST_F(Chart2DPictureTest, AxesDrawTheirNumbersAndTitles)
 {
     chart.ChartArea().Axis("X").SetTitle("Depth (m)");

@@ -1,4 +1,7 @@
+#include "app/Resource.h"
+#include "display/Resource.h"
 #include "platform/ui/MenuLayout.h"
+#include "platform/ui/StdIds.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +16,7 @@ namespace {
 
 const MenuEntry kProgramMenus[] = {
 #include "res/menus/app.inc"
+#include "res/menus/display.inc"
 };
 
 const MenuEntry kLibraryMenus[] = {

@@ -8,6 +8,7 @@
 #include "tests/support/FakeInstrument.h"
 #include "tests/support/LoopbackPeer.h"
 #include "tests/support/MessageBoxRecorder.h"
+#include "tests/support/ProcessMemory.h"
 #include "tests/support/TempFiles.h"
 #include "tests/support/gui/DialogActions.h"
 #include "tests/support/gui/FileDialogRecorder.h"
@@ -17,6 +18,10 @@
 #include <gtest/gtest.h>
 
 #include <QPlainTextEdit>
+
+#include <atomic>
+#include <functional>
+#include <thread>
 
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -48,6 +53,31 @@ struct TerminalRig {
         testsupport::Type(terminal, IDC_ET_PORT, std::to_string(port));
         testsupport::Click(terminal, IDC_ET_CONNECT);
     }
+};
+
+// A peer on a loopback listener, on a thread of its own: what it says on
+// connecting, then its part of the conversation, given the connection.
+class ScriptedPeer {
+public:
+    ScriptedPeer(std::string greeting, std::function<void(testsupport::TcpPeer&)> talk)
+        : m_thread([this, greeting = std::move(greeting), talk = std::move(talk)] {
+              testsupport::TcpPeer peer = m_listener.Accept(5000);
+              if (!peer.IsConnected())
+                  return;
+              peer.AcknowledgeAtOnce();
+              peer.Send(greeting);
+              talk(peer);
+              // Open until the terminal has read what it wants.
+              peer.WaitClosedByOtherSide(10'000);
+          })
+    {
+    }
+    ~ScriptedPeer() { m_thread.join(); }
+    std::uint16_t Port() const { return m_listener.Port(); }
+
+private:
+    testsupport::TcpListener m_listener;
+    std::thread m_thread;
 };
 
 const int kConnectedControls[] = {IDC_ET_COMMANDS, IDC_ET_LOAD_SCRIPT, IDC_ET_SEND_COMMANDS, IDC_ET_BREAK,
@@ -191,4 +221,94 @@ TEST(EthernetTerminalTest, TheCloseBoxDoesNotCloseButCancelDoes)
         testsupport::Click(terminal, IDCANCEL);
     });
     EXPECT_EQ(terminal.DoModal(), IDCANCEL);
+}
+
+TEST(EthernetTerminalTest, APeerFloodingWithoutAPromptLeavesTheReplyAndMemoryBounded)
+{
+    TerminalRig rig;
+    constexpr std::size_t kFloodBytes = 100u << 20;
+    std::atomic<std::size_t> sent{0};
+    ScriptedPeer peer("", [&](testsupport::TcpPeer& connection) {
+        if (connection.Receive(4, 5000) != "===\n")
+            return;
+        const std::string block(64 * 1024, 'x');
+        while (sent < kFloodBytes && connection.Send(block))
+            sent += block.size();
+        // No prompt will come: end the terminal's wait for one.
+        rig.clock.Advance(CEthernetTerminal::REPLY_TIMEOUT_MS);
+    });
+    CEthernetTerminalWnd terminal;
+    testsupport::RunInModalLoop([&] {
+        rig.ConnectTo(terminal, peer.Port());
+        ASSERT_TRUE(terminal.IsConnected());
+        // The flood runs at the speed of loopback, not at the instrument's.
+        rig.clock.SetSpeedUp(50.0);
+        ASSERT_TRUE(testsupport::ResetPeakResidentMemory());
+        const std::int64_t before = testsupport::ResidentBytes();
+        testsupport::Click(terminal, IDC_ET_BREAK);
+        // The device takes in a good minute's worth of the flood at most
+        // while the terminal waits; it drops the rest as it comes.
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return sent == kFloodBytes; }, 20'000));
+        const std::int64_t growth = testsupport::PeakResidentBytes() - before;
+        EXPECT_LT(growth, std::int64_t{8} << 20) << growth << " bytes more at the peak";
+
+        const std::string& conversation = terminal.GetConversation();
+        const std::string connected = "*** CONNECTED ***\n";
+        const std::string note = "\n*** REPLY TOO LONG: ";
+        ASSERT_EQ(conversation.substr(0, connected.size()), connected);
+        const std::size_t noteAt = conversation.find(note);
+        ASSERT_NE(noteAt, std::string::npos);
+        EXPECT_EQ(noteAt - connected.size(), CEthernetTerminal::MAX_REPLY_BYTES);
+        EXPECT_THAT(conversation.substr(noteAt), testing::MatchesRegex("\n\\*\\*\\* REPLY TOO LONG: [0-9]+ MORE BYTES DROPPED \\*\\*\\*\n"));
+        // Compared whole, printed only in part: the texts are long.
+        EXPECT_TRUE(rig.Response(terminal) == conversation) << rig.Response(terminal).substr(0, 200);
+    });
+    terminal.DoModal();
+}
+
+TEST(EthernetTerminalTest, TheConversationKeepsItsNewestPartAndTheBoxShowsItAsItGrows)
+{
+    TerminalRig rig;
+    constexpr int kCommands = 8;
+    // Replies of 50 000 bytes in lines; the greeting ends in a CR whose LF
+    // comes with the first reply.
+    auto reply = [](int n) {
+        std::string text;
+        while (text.size() < 50'000)
+            text += "reply " + std::to_string(n) + " line " + std::to_string(text.size()) + "\n";
+        return text + ">";
+    };
+    ScriptedPeer peer("ADCP ready\r", [&](testsupport::TcpPeer& connection) {
+        for (int n = 0; n < kCommands; ++n) {
+            const std::string command = "C" + std::to_string(n) + "\n";
+            if (connection.Receive(command.size(), 5000) != command)
+                return;
+            connection.Send((n == 0 ? "\n" : "") + reply(n));
+        }
+    });
+    CEthernetTerminalWnd terminal;
+    testsupport::RunInModalLoop([&] {
+        rig.ConnectTo(terminal, peer.Port());
+        ASSERT_TRUE(terminal.IsConnected());
+        rig.Box(terminal, IDC_ET_COMMANDS)->setPlainText("C0");
+        testsupport::Click(terminal, IDC_ET_SEND_COMMANDS);
+        EXPECT_TRUE(rig.Response(terminal) == "*** CONNECTED ***\nADCP ready\n" + reply(0))
+            << rig.Response(terminal).substr(0, 200);
+
+        std::string script;
+        for (int n = 1; n < kCommands; ++n)
+            script += "C" + std::to_string(n) + "\n";
+        rig.Box(terminal, IDC_ET_COMMANDS)->setPlainText(QString::fromStdString(script));
+        testsupport::Click(terminal, IDC_ET_SEND_COMMANDS);
+        const std::string& conversation = terminal.GetConversation();
+        EXPECT_LE(conversation.size(), CEthernetTerminal::MAX_CONVERSATION_BYTES);
+        EXPECT_GE(conversation.size(), CEthernetTerminal::MAX_CONVERSATION_BYTES / 2);
+        // The newest replies whole, from the start of a line.
+        const std::string last = reply(kCommands - 1);
+        ASSERT_GE(conversation.size(), last.size());
+        EXPECT_TRUE(conversation.substr(conversation.size() - last.size()) == last);
+        EXPECT_EQ(conversation.rfind("reply ", 0), 0u) << conversation.substr(0, 200);
+        EXPECT_TRUE(rig.Response(terminal) == conversation) << rig.Response(terminal).substr(0, 200);
+    });
+    terminal.DoModal();
 }
