@@ -321,7 +321,16 @@ void COstrelApp::OnHelpContents()
         return;
     }
     const std::vector<std::string> argv{"xdg-open", guide};
-    const int failure = m_launcher ? m_launcher(argv) : SpawnProcess(argv);
+    // The opener starts at once but learns only later that no program on
+    // the desktop shows HTML: its exit status tells, on a thread of its own.
+    auto onExit = [guide](int status) {
+        if (status != 0)
+            AfxMessageBox("The user guide \"" + guide + "\" cannot be opened: the desktop's opener (xdg-open) " +
+                              "found no program to show it (exit status " + std::to_string(status) +
+                              ").\nOpen the file in a web browser.",
+                          MB_OK | MB_ICONERROR);
+    };
+    const int failure = m_launcher ? m_launcher(argv) : SpawnProcess(argv, onExit);
     if (failure != 0)
         AfxMessageBox("The user guide \"" + guide + "\" cannot be opened: the desktop's opener (xdg-open) " +
                           "could not be started (" + std::strerror(failure) + ").\nOpen the file in a web browser.",

@@ -1,7 +1,8 @@
 #pragma once
 // What the fuzz targets assert, written apart from the code they check: the
 // checksum rule of an ensemble record, that every data type the record finds
-// lies inside it, and the navigation records a plain scan finds.
+// lies inside it, the ensembles a hunt over a stream finds, and the
+// navigation records a plain scan finds.
 
 #include "core/Constants.h"
 #include "core/Ens.h"
@@ -71,6 +72,51 @@ inline void RequireDataTypesInside(const CEns& ens)
         Require(offset + size <= ens.length() - 4 && offset + size <= get_le16(ens.buffer() + 2) - 2);
         Require(get_le16(p) == id);
     }
+}
+
+// An ensemble framed from a stream (intact: its bytes), or a frame that
+// failed its checksum.
+struct Frame {
+    bool intact = false;
+    std::vector<BYTE> bytes;
+    bool operator==(const Frame&) const = default;
+};
+
+// The frames of a stream in order: two 0x7F, a byte count in range (else the
+// hunt goes on after the count), the frame of the count and two checksum
+// bytes, right or wrong, and the hunt after it. A frame the stream does not
+// complete is not one.
+inline std::vector<Frame> StreamFrames(const BYTE* p, std::size_t n)
+{
+    std::vector<Frame> found;
+    for (std::size_t i = 0; i < n;) {
+        if (p[i] != ENS_HEADER_ID) {
+            ++i;
+            continue;
+        }
+        if (i + 1 < n && p[i + 1] != ENS_HEADER_ID) {
+            i += 2;
+            continue;
+        }
+        if (i + 4 > n)
+            break;
+        const std::size_t count = p[i + 2] | p[i + 3] << 8;
+        if (count < ENS_MIN_BYTE_COUNT || count > ENS_MAX_BYTE_COUNT) {
+            i += 4;
+            continue;
+        }
+        if (i + count + 2 > n)
+            break;
+        unsigned sum = 0;
+        for (std::size_t k = 0; k < count; ++k)
+            sum += p[i + k];
+        if (static_cast<WORD>(sum) == get_le16(p + i + count))
+            found.push_back({true, std::vector<BYTE>(p + i, p + i + count + 2)});
+        else
+            found.push_back({false, {}});
+        i += count + 2;
+    }
+    return found;
 }
 
 // The bodies of the navigation records a byte-by-byte scan finds: 0x02 0xA5,

@@ -1,16 +1,19 @@
 #pragma once
 // The ADCP link's surroundings for the fuzz targets: a serial line whose
 // input is what the harness queues (optionally only once the program has
-// written, as an instrument answers), and a host that records what the
-// link hands it.
+// written, as an instrument answers), a host that records what the link
+// hands it, and the link opened on such a line.
 
 #include "core/DataQueue.h"
 #include "input/EnsComHost.h"
+#include "input/EnsComIO.h"
 #include "options/Options.h"
 #include "platform/SerialPort.h"
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -106,6 +109,24 @@ public:
 private:
     COptions m_options;
     CDataQueue m_queue;
+};
+
+// The link opened as a serial port on a fake line, with room for 8192 bytes
+// each way; `answer` arrives at the program's first write or break.
+struct SerialLink {
+    Line line;
+    CEnsComIO link;
+
+    explicit SerialLink(IEnsComHost& host, std::string_view answer = {})
+        : link(&host, std::make_unique<FuzzPort>(line))
+    {
+        line.answer.assign(answer.begin(), answer.end());
+        SerialPortSettings settings;
+        settings.m_strPortName = "/dev/fuzz";
+        settings.m_dwInQueue = settings.m_dwOutQueue = 8192;
+        if (!link.OpenSerial(&settings))
+            std::abort();
+    }
 };
 
 } // namespace fuzzlink

@@ -61,13 +61,14 @@ void Exercise(CEns& ens, BOOL firstSet)
     p.m_percentGood.ClearBin(254);
 }
 
-// Whether the offset table names data types in order, each at least its ID
-// long, all between the table and the origin mark.
+// Whether the byte count spans the record and the offset table names data
+// types in order, each at least its ID long, all between the table and the
+// origin mark.
 bool IsOrdered(const CEns& ens)
 {
     const int n = ens.num_data_types();
     int previous = ENS_HEADER_SIZE + 2 * n - 2;
-    if (previous + 2 > ens.length())
+    if (previous + 2 > ens.length() || get_le16(ens.buffer() + 2) != ens.length() - 2)
         return false;
     for (int i = 0; i < n; ++i) {
         const int offset = get_le16(ens.buffer() + ENS_HEADER_SIZE + 2 * i);
@@ -80,8 +81,8 @@ bool IsOrdered(const CEns& ens)
 
 // A data type of an ID the record does not hold yet, its bytes taken from
 // the input, is added after the others and named by the last offset; in a
-// record whose table is in order it is the one found for its ID, with its
-// size. The bytes set into the first data type found are then read there.
+// record whose byte count and table are in order it is the one found for
+// its ID, with its size. The bytes set into the first data type found are then read there.
 void AddAndSet(CEns& ens, const std::uint8_t* data, std::size_t size)
 {
     std::vector<BYTE> bytes(data, data + std::min<std::size_t>(size, 300));

@@ -9,9 +9,8 @@
 
 #include "fuzz/FuzzChecks.h"
 #include "fuzz/FuzzLink.h"
+#include "fuzz/FuzzSetup.h"
 #include "input/EnsComIO.h"
-#include "platform/MessageBox.h"
-#include "tests/support/FakeClock.h"
 
 #include <cmath>
 #include <cstddef>
@@ -70,12 +69,8 @@ void CheckMatrix(const fuzzlink::Host& host, int handedBefore)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    // Waits pass at once on a clock that stands still between them.
-    static testsupport::FakeClock* clock = [] {
-        SetMessageBoxHook([](const std::string&, const std::string&, UINT) { return IDOK; });
-        return new testsupport::FakeClock(1'709'640'000'000, 0.0);
-    }();
-    (void)clock;
+    fuzzsetup::AnswerMessageBoxes();
+    fuzzsetup::StopTheClock();
     if (size < 2)
         return 0;
     const std::uint8_t flags = data[0];
@@ -84,14 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     fuzzlink::Host host;
     SetOptions(host.Options(), flags);
-    fuzzlink::Line line;
-    line.answer.assign(answers.begin(), answers.end());
-    CEnsComIO link(&host, std::make_unique<fuzzlink::FuzzPort>(line));
-    SerialPortSettings settings;
-    settings.m_strPortName = "/dev/fuzz";
-    settings.m_dwInQueue = settings.m_dwOutQueue = 8192;
-    if (!link.OpenSerial(&settings))
-        return 0;
+    fuzzlink::SerialLink serial(host, answers);
+    CEnsComIO& link = serial.link;
+    const fuzzlink::Line& line = serial.line;
 
     const bool detected = link.DetectAdcpType((flags & 0x80) != 0);
     const CEns& ens = *link.GetEns();

@@ -8,8 +8,8 @@
 
 #include "fuzz/FuzzChecks.h"
 #include "fuzz/FuzzFiles.h"
+#include "fuzz/FuzzSetup.h"
 #include "options/Options.h"
-#include "platform/MessageBox.h"
 
 #include <cstdint>
 #include <string>
@@ -65,10 +65,8 @@ bool EndsInThreeDigitsAndUnderscore(std::string_view name)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static COptions* options = [] {
-        SetMessageBoxHook([](const std::string&, const std::string&, UINT) { return IDOK; });
-        return new COptions(); // one store for the whole run: building its table is costly
-    }();
+    fuzzsetup::AnswerMessageBoxes();
+    static COptions* options = new COptions(); // one store for the whole run: building its table is costly
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const std::string file = fuzzfiles::Folder() + "commands.txt";
     if (!fuzzfiles::WriteBytes(file, data, size))

@@ -7,6 +7,7 @@
 // count in range (else the hunt goes on after the count), the frame of the
 // count and two checksum bytes, right or wrong, and the hunt after it.
 
+#include "fuzz/FuzzChecks.h"
 #include "fuzz/FuzzLink.h"
 #include "input/EnsComIO.h"
 
@@ -21,32 +22,16 @@
 
 namespace {
 
-using fuzzlink::FuzzPort;
-using fuzzlink::Line;
-
 fuzzlink::Host& Host()
 {
     static fuzzlink::Host host;
     return host;
 }
 
-struct Result {
-    int code;
-    std::vector<BYTE> bytes;
-    bool operator==(const Result&) const = default;
-};
+using Result = fuzzcheck::Frame;
 
-struct Framer {
-    Line line;
-    CEnsComIO link{&Host(), std::make_unique<FuzzPort>(line)};
-
-    Framer()
-    {
-        SerialPortSettings s;
-        s.m_strPortName = "/dev/fuzz";
-        if (!link.OpenSerial(&s))
-            std::abort();
-    }
+struct Framer : fuzzlink::SerialLink {
+    Framer() : SerialLink(Host()) {}
 
     // Frames until the bytes at hand are used up.
     void Drain(std::vector<Result>& results)
@@ -57,7 +42,7 @@ struct Framer {
                 break;
             if (code != ENS_COM_READY && code != ENS_COM_CHECKSUM_ERROR)
                 std::abort();
-            Result r{code, {}};
+            Result r{code == ENS_COM_READY, {}};
             if (code == ENS_COM_READY) {
                 const CEns& ens = *link.GetEns();
                 const int n = ens.byte_count();
@@ -72,40 +57,6 @@ struct Framer {
             std::abort();
     }
 };
-
-// The ensembles and damaged frames of the stream, in order.
-std::vector<Result> Scan(const BYTE* p, std::size_t n)
-{
-    std::vector<Result> found;
-    for (std::size_t i = 0; i < n;) {
-        if (p[i] != ENS_HEADER_ID) {
-            ++i;
-            continue;
-        }
-        if (i + 1 < n && p[i + 1] != ENS_HEADER_ID) {
-            i += 2;
-            continue;
-        }
-        if (i + 4 > n)
-            break;
-        const std::size_t count = p[i + 2] | p[i + 3] << 8;
-        if (count < ENS_MIN_BYTE_COUNT || count > ENS_MAX_BYTE_COUNT) {
-            i += 4;
-            continue;
-        }
-        if (i + count + 2 > n)
-            break;
-        unsigned sum = 0;
-        for (std::size_t k = 0; k < count; ++k)
-            sum += p[i + k];
-        if (static_cast<WORD>(sum) == (p[i + count] | p[i + count + 1] << 8))
-            found.push_back({ENS_COM_READY, std::vector<BYTE>(p + i, p + i + count + 2)});
-        else
-            found.push_back({ENS_COM_CHECKSUM_ERROR, {}});
-        i += count + 2;
-    }
-    return found;
-}
 
 } // namespace
 
@@ -135,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (inChunks != atOnce || chunked.link.GetHuntState() != whole.link.GetHuntState() ||
         chunked.link.GetWriteIndex() != whole.link.GetWriteIndex())
         std::abort();
-    if (atOnce != Scan(data, size))
+    if (atOnce != fuzzcheck::StreamFrames(data, size))
         std::abort();
     return 0;
 }

@@ -1,9 +1,9 @@
 // Arbitrary bytes as one received sentence: the checks, the type look-up and
 // every parser always end, the validity follows the sentence rule (a '$'
-// first and nowhere else, under 200 characters, and a '*' two or three to
-// five characters before the end followed by the XOR of the characters
-// between '$' and '*' in hexadecimal), and whatever a parser marks valid
-// lies in the range that parser promises.
+// first and nowhere else, under 200 characters, and after a first '*' two
+// to four characters, the first two the XOR of the characters between '$'
+// and '*' in hexadecimal), and whatever a parser marks valid lies in the
+// range that parser promises.
 
 #include "input/Nmea.h"
 #include "options/Options.h"

@@ -2,7 +2,8 @@
 // reprocessing do (every option read, then the option-table upgrade), and as
 // a custom NMEA sentence file. The options loaded, written as a deployment
 // file and read from it again are the same options; only the two version
-// entries, which a save always writes as this program's, may change.
+// entries, which a save always writes as this program's, may change, and a
+// real comes back as it reads from its text of six significant digits.
 
 #include "fuzz/FuzzChecks.h"
 #include "fuzz/FuzzFiles.h"
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -20,9 +22,18 @@ using fuzzcheck::Require;
 
 bool SameNumber(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 
-bool Same(const OptionValue& a, const OptionValue& b)
+// What a real reads as after a save: printf's "%g".
+double AsSaved(double value)
 {
-    return a.i == b.i && a.u == b.u && a.b == b.b && a.by == b.by && SameNumber(a.d, b.d) && a.s == b.s;
+    char text[64];
+    std::snprintf(text, sizeof text, "%g", value);
+    return std::strtod(text, nullptr);
+}
+
+bool Same(const OptionValue& a, const OptionValue& b, bool real)
+{
+    return a.i == b.i && a.u == b.u && a.b == b.b && a.by == b.by && SameNumber(real ? AsSaved(a.d) : a.d, b.d) &&
+           a.s == b.s;
 }
 
 std::vector<OptionValue> Load(COptions& options, const std::string& file)
@@ -59,11 +70,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < loaded.size(); ++i) {
         if (entries[i]->type == OptionType::ProgVer || entries[i]->type == OptionType::TableVer)
             continue;
-        if (!Same(loaded[i], again[i]))
+        const bool real = entries[i]->type == OptionType::Real;
+        if (!Same(loaded[i], again[i], real))
             std::fprintf(stderr, "option %zu (id %d): '%s' %d %u %d %.17g, then '%s' %d %u %d %.17g\n", i,
                          entries[i]->id, loaded[i].s.c_str(), loaded[i].i, loaded[i].u, loaded[i].by,
                          loaded[i].d, again[i].s.c_str(), again[i].i, again[i].u, again[i].by, again[i].d);
-        Require(Same(loaded[i], again[i]));
+        Require(Same(loaded[i], again[i], real));
     }
     std::remove(file.c_str());
     std::remove(saved.c_str());

@@ -644,6 +644,29 @@ TextExtent CControlModel::LegendExtent(std::vector<LegendEntry>* entries) const
             2 * kLegendPadding + rows * rowHeight};
 }
 
+void CControlModel::PlaceHeader(Geometry& g) const
+{
+    const State& st = m_state;
+    const TextExtent header = HeaderExtent();
+    g.header = st.headerShown && header.height > 0;
+    g.headerRect = {};
+    if (g.header) {
+        const LONG left = st.area.left + (Width(st.area) - header.width) / 2;
+        const LONG top = st.area.top + st.headerTop;
+        g.headerRect = {left, top, left + header.width, top + header.height};
+    }
+}
+
+bool CControlModel::SeriesMoveScales() const
+{
+    // "Y2" left automatic follows "Y", whose scale the series do not move
+    // unless it is automatic itself.
+    for (int a : {kAxisX, kAxisY})
+        if (m_state.axes[a].minimumAuto || m_state.axes[a].maximumAuto)
+            return true;
+    return false;
+}
+
 Geometry CControlModel::ComputeGeometry() const
 {
     const State& st = m_state;
@@ -718,13 +741,7 @@ Geometry CControlModel::ComputeGeometry() const
     }
 
     // Header and legend, placed where the caller put them.
-    const TextExtent header = HeaderExtent();
-    g.header = st.headerShown && header.height > 0;
-    if (g.header) {
-        const LONG left = st.area.left + (Width(st.area) - header.width) / 2;
-        const LONG top = st.area.top + st.headerTop;
-        g.headerRect = {left, top, left + header.width, top + header.height};
-    }
+    PlaceHeader(g);
     const TextExtent legend = LegendExtent(&g.entries);
     g.legend = st.legendShown && legend.height > 0;
     if (g.legend) {

@@ -378,6 +378,11 @@ public:
 
     const State& GetState() const { return m_state; }
     Geometry ComputeGeometry() const;
+    // The header's place alone, in a geometry computed before with another
+    // header text of the same height.
+    void PlaceHeader(Geometry& g) const;
+    // Whether series values can change the scales (automatic limits).
+    bool SeriesMoveScales() const;
 
     void SetRepaintSuspended(bool suspended) override;
     void SetSwitchA(bool on) override;

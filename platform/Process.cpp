@@ -2,9 +2,14 @@
 
 #include "platform/Thread.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <csignal>
+#include <filesystem>
+#include <iterator>
+#include <string_view>
+#include <system_error>
 #include <spawn.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -80,6 +85,11 @@ struct SpawnAttributes {
 
 int SpawnProcess(const std::vector<std::string>& argv)
 {
+    return SpawnProcess(argv, {});
+}
+
+int SpawnProcess(const std::vector<std::string>& argv, std::function<void(int status)> onExit)
+{
     if (argv.empty() || argv.front().empty())
         return ENOENT;
     std::vector<char*> args;
@@ -96,18 +106,68 @@ int SpawnProcess(const std::vector<std::string>& argv)
     if (rc != 0)
         return rc;
     // No zombie is left when the program ends before we do.
-    StartDetachedThread("REAPER", [pid] {
+    StartDetachedThread("REAPER", [pid, onExit = std::move(onExit)] {
         int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        pid_t reaped;
+        while ((reaped = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
         }
+        if (onExit && reaped == pid)
+            onExit(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
     });
     return 0;
 }
 
-std::string TextEditorProgram()
+namespace {
+
+// Editors that end their options at "--".
+bool TakesEndOfOptions(const std::string& program)
 {
-    for (const char* name : {"VISUAL", "EDITOR"})
-        if (const char* program = std::getenv(name); program && *program)
-            return program;
-    return "xdg-open";
+    static constexpr std::string_view kEditors[] = {"vi",    "vim",  "nvim",  "gvim", "view",  "nano",
+                                                    "emacs", "gedit", "kate", "kwrite", "mousepad"};
+    const std::string_view name = std::string_view(program).substr(program.rfind('/') + 1);
+    return std::find(std::begin(kEditors), std::end(kEditors), name) != std::end(kEditors);
+}
+
+std::vector<std::string> EditorArguments(const std::string& program, const std::string& path)
+{
+    if (TakesEndOfOptions(program))
+        return {program, "--", path};
+    return {program, path};
+}
+
+std::string Environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+} // namespace
+
+std::string EditorFilePath(const std::string& file)
+{
+    if (file.empty())
+        return file;
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::absolute(file, error);
+    if (!error)
+        return full.string();
+    // Without the current folder the name stays relative, but not an option.
+    return file.front() == '/' ? file : "./" + file;
+}
+
+std::vector<std::vector<std::string>> TextEditorCommands(const std::string& file)
+{
+    const std::string path = EditorFilePath(file);
+    std::vector<std::vector<std::string>> commands;
+    if (const std::string visual = Environment("VISUAL"); !visual.empty())
+        commands.push_back(EditorArguments(visual, path));
+    commands.push_back({"xdg-open", path});
+    // A terminal editor started without a terminal shows nothing.
+    if (const std::string editor = Environment("EDITOR"); !editor.empty()) {
+        std::vector<std::string> inTerminal{"x-terminal-emulator", "-e"};
+        for (std::string& argument : EditorArguments(editor, path))
+            inTerminal.push_back(std::move(argument));
+        commands.push_back(std::move(inTerminal));
+    }
+    return commands;
 }

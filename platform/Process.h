@@ -4,6 +4,7 @@
 // command. A started program runs on by itself; it is reaped in the
 // background when it ends.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,16 @@ int SpawnErrorCode(int err);
 // vector as its arguments. The program gets no descriptor of ours beyond
 // standard input, output and error. 0 on success, else the errno value.
 int SpawnProcess(const std::vector<std::string>& argv);
+// The same; once the program ends, `onExit` is called on a thread of its own
+// with its exit status (-1 when a signal ended it).
+int SpawnProcess(const std::vector<std::string>& argv, std::function<void(int status)> onExit);
 
-// The program that edits a text file: $VISUAL, else $EDITOR, else xdg-open
-// (the desktop's own choice for the file). Started as {program, file}.
-std::string TextEditorProgram();
+// The path an editor is handed for `file`: absolute, so that no file name
+// reads as an option or a command of the editor.
+std::string EditorFilePath(const std::string& file);
+// The ways to start an editor on a text file from a program with no
+// terminal, in the order to try them: $VISUAL when set, the desktop's choice
+// (xdg-open), then $EDITOR inside a terminal emulator (x-terminal-emulator
+// -e). The file is EditorFilePath(file), after "--" for an editor known to
+// take one.
+std::vector<std::vector<std::string>> TextEditorCommands(const std::string& file);

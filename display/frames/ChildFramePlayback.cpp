@@ -282,6 +282,10 @@ BOOL CChildFramePlayback::CreateViews(LPCREATESTRUCT, CCreateContext* context)
         if (!view)
             return FALSE;
         m_views[static_cast<std::size_t>(pane.view)] = view;
+        hider.SetReadableSize(pane.row, pane.col,
+                              pane.type == PaneType::Table  ? READABLE_TABLE_SIZE
+                              : pane.type == PaneType::List ? READABLE_LIST_SIZE
+                                                            : READABLE_CHART_SIZE);
     }
     m_wndMainHider.m_bLocked = TRUE;
     m_wndMainHider.SetThinBars(TRUE);
@@ -449,6 +453,7 @@ int CChildFramePlayback::LoadWindowStates()
 
     // The troubleshooting table only opens on request.
     HideOrSubstitute(GetView(PV_BB_TRBL), GetView(PV_BB_VELOCITY));
+    m_wndMainHider.MakeReadable();
     return 0;
 }
 
@@ -499,6 +504,7 @@ void CChildFramePlayback::ToggleView(CView* view)
     // A splitter around the view that hides it (the ship tracks in the
     // default layout) opens with what it showed before.
     m_wndMainHider.ToggleWithin(view, CHiderWnd::Reopen::AsLeft, TableHiders());
+    m_wndMainHider.MakeReadable();
 }
 
 void CChildFramePlayback::Follow(CView* leader, CView* follower)
@@ -511,6 +517,7 @@ void CChildFramePlayback::Follow(CView* leader, CView* follower)
     } else {
         m_wndMainHider.HideInParent(follower);
     }
+    m_wndMainHider.MakeReadable();
 }
 
 bool CChildFramePlayback::IsCombinedVelocityBarred() const
@@ -531,6 +538,7 @@ void CChildFramePlayback::SelectBand(DisplayBand band)
     m_wndMainHider.ShowOnly(0, band);
     if (band == DISPLAY_BAND_CMB)
         KeepCombinedVelocityHidden();
+    m_wndMainHider.MakeReadable();
     auto& sized = m_bandSized[static_cast<std::size_t>(band)];
     if (m_bFreshLayout && !sized) {
         sized = true;
@@ -680,6 +688,7 @@ void CChildFramePlayback::OnResize()
     default:
         break;
     }
+    m_wndMainHider.MakeReadable();
 }
 
 void CChildFramePlayback::OnLegend()

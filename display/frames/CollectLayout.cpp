@@ -29,6 +29,20 @@ constexpr double VB_VELOCITY_LIMIT = 1.0;
 constexpr double VELOCITY_FALLBACK = 3000.0;
 constexpr double COUNTS_FALLBACK = 256.0;
 
+SIZE ReadableSizeOf(CollectViewType type)
+{
+    switch (type) {
+    case CollectViewType::Profile:
+    case CollectViewType::Contour:
+    case CollectViewType::ShipTrack:
+        return READABLE_CHART_SIZE;
+    case CollectViewType::ProfileList:
+        return READABLE_LIST_SIZE;
+    default:
+        return READABLE_TABLE_SIZE;
+    }
+}
+
 std::array<CollectHiderSpec, COLLECT_HIDER_COUNT> BuildHiders()
 {
     std::array<CollectHiderSpec, COLLECT_HIDER_COUNT> h{};
@@ -401,6 +415,7 @@ void CCollectLayout::TogglePane(DisplayMode mode, PaneRole role)
     // back alone in its splitter, as a collapsed splitter reopens.
     if (CWnd* pane = Pane(mode, role))
         Hider(HIDER_MAIN).ToggleWithin(pane, CHiderWnd::Reopen::Alone, m_tableHiders);
+    MakeReadable();
 }
 
 void CCollectLayout::MatchPane(DisplayMode mode, PaneRole first, PaneRole second)
@@ -419,6 +434,7 @@ void CCollectLayout::MatchPane(DisplayMode mode, PaneRole first, PaneRole second
     } else {
         main.HideInParent(follower);
     }
+    MakeReadable();
 }
 
 bool CCollectLayout::CreateHiders(CWnd* frame)
@@ -430,7 +446,15 @@ bool CCollectLayout::CreateHiders(CWnd* frame)
         if (!CreateNestedHider(Hider(s.parent), s.row, s.col, Hider(i), s.rows, s.cols))
             return false;
     }
+    for (const CollectPaneSpec& pane : kPaneList)
+        Hider(pane.hider).SetReadableSize(pane.row, pane.col, ReadableSizeOf(pane.type));
     return true;
+}
+
+void CCollectLayout::MakeReadable()
+{
+    if (IsBuilt())
+        Hider(HIDER_MAIN).MakeReadable();
 }
 
 bool CCollectLayout::AttachPane(int index, CWnd* pane)
@@ -475,6 +499,7 @@ void CCollectLayout::ShowDisplayMode(DisplayMode mode)
     if (mode < 0 || mode >= DISPLAY_MODE_COUNT || !IsBuilt())
         return;
     Hider(HIDER_MAIN).ShowOnly(0, mode);
+    MakeReadable();
 }
 
 void CCollectLayout::ResizeDisplayMode(DisplayMode mode)
@@ -487,10 +512,12 @@ void CCollectLayout::ResizeDisplayMode(DisplayMode mode)
     if (band == DISPLAY_BAND_CMB) {
         const int column = HIDER_CMB_RAW_COLUMN + avg;
         Hider(column).EqualizeSizes();
-        if (avg == DISPLAY_AVERAGE_RAW)
-            return;
-        Hider(avg == DISPLAY_AVERAGE_SHORT ? HIDER_CMB_SHORT_GRAPHS : HIDER_CMB_LONG_GRAPHS).EqualizeSizes();
-        Hider(avg == DISPLAY_AVERAGE_SHORT ? HIDER_CMB_SHORT_SHIP_TRACKS : HIDER_CMB_LONG_SHIP_TRACKS).EqualizeSizes();
+        if (avg != DISPLAY_AVERAGE_RAW) {
+            Hider(avg == DISPLAY_AVERAGE_SHORT ? HIDER_CMB_SHORT_GRAPHS : HIDER_CMB_LONG_GRAPHS).EqualizeSizes();
+            Hider(avg == DISPLAY_AVERAGE_SHORT ? HIDER_CMB_SHORT_SHIP_TRACKS : HIDER_CMB_LONG_SHIP_TRACKS)
+                .EqualizeSizes();
+        }
+        MakeReadable();
         return;
     }
     const int o = band == DISPLAY_BAND_BB ? 0 : HIDER_NB_OFFSET;
@@ -500,6 +527,7 @@ void CCollectLayout::ResizeDisplayMode(DisplayMode mode)
     if (avg != DISPLAY_AVERAGE_RAW)
         Hider((avg == DISPLAY_AVERAGE_SHORT ? HIDER_BB_SHORT_SHIP_TRACKS : HIDER_BB_LONG_SHIP_TRACKS) + o)
             .EqualizeSizes();
+    MakeReadable();
 }
 
 int CCollectLayout::LoadStates(std::span<const SIZE, COLLECT_TABLE_ROWS> tableSizes, int columnWidth)
@@ -562,6 +590,7 @@ int CCollectLayout::LoadStates(std::span<const SIZE, COLLECT_TABLE_ROWS> tableSi
         for (DisplayMode mode = DISPLAY_MODE_COUNT - 1; mode >= 0; --mode)
             ResizeDisplayMode(mode);
     }
+    MakeReadable();
     return start;
 }
 

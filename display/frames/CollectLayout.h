@@ -192,6 +192,10 @@ public:
     void ShowDisplayMode(DisplayMode mode);
     // The Resize rule of one mode.
     void ResizeDisplayMode(DisplayMode mode);
+    // Every shown pane gets the room it needs to be read, as far as the
+    // frame has it (CHiderWnd::MakeReadable); each command above that shows
+    // or sizes panes ends with it.
+    void MakeReadable();
 
 private:
     // Every splitter the rule needs is made.

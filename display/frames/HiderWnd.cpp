@@ -1,6 +1,7 @@
 #include "display/frames/HiderWnd.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -42,6 +43,72 @@ int NextShown(const std::array<BOOL, CHiderWnd::MAX>& hidden, int count, int ind
             return i;
     }
     return -1;
+}
+
+// The sizes the splitter gives `count` shown rows (columns) from their
+// ideal sizes in `space`, as its layout does: each its ideal size while
+// room is left, the last what remains.
+std::vector<int> LaidOutSizes(const std::vector<CRowColInfo>& infos, int count, int space, int gap)
+{
+    std::vector<int> sizes(static_cast<std::size_t>(count));
+    int left = std::max(space, 0);
+    for (int i = 0; i < count; ++i) {
+        const CRowColInfo& info = infos[static_cast<std::size_t>(i)];
+        if (i == count - 1) {
+            sizes[static_cast<std::size_t>(i)] = left;
+            break;
+        }
+        const int wanted = info.nIdealSize < info.nMinSize ? 0 : std::max(info.nIdealSize, 0);
+        sizes[static_cast<std::size_t>(i)] = std::min(wanted, left);
+        left = std::max(left - sizes[static_cast<std::size_t>(i)] - gap, 0);
+    }
+    return sizes;
+}
+
+// Raises every size below its need to the need, taking the room from the
+// sizes above their needs in proportion to what each has over; when the
+// needs exceed the room, every size becomes its share of the room in
+// proportion to its need. False when every size had its need already.
+bool FitToNeeds(std::vector<int>& sizes, const std::vector<int>& needs)
+{
+    long long room = 0, needed = 0, lacking = 0, over = 0;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        room += sizes[i];
+        needed += needs[i];
+        lacking += std::max(needs[i] - sizes[i], 0);
+        over += std::max(sizes[i] - needs[i], 0);
+    }
+    if (lacking == 0)
+        return false;
+    if (needed >= room) {
+        long long given = 0;
+        for (std::size_t i = 0; i < sizes.size(); ++i) {
+            sizes[i] = static_cast<int>(needs[i] * room / needed);
+            given += sizes[i];
+        }
+        // What the rounding left goes to the largest.
+        auto largest = std::max_element(sizes.begin(), sizes.end());
+        *largest += static_cast<int>(room - given);
+        return true;
+    }
+    long long taken = 0;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        const int surplus = sizes[i] - needs[i];
+        if (surplus > 0) {
+            const long long take = lacking * surplus / over;
+            sizes[i] -= static_cast<int>(take);
+            taken += take;
+        } else {
+            sizes[i] = needs[i];
+        }
+    }
+    // What the rounding left is taken from the one with most to spare.
+    std::size_t donor = 0;
+    for (std::size_t i = 1; i < sizes.size(); ++i)
+        if (sizes[i] - needs[i] > sizes[donor] - needs[donor])
+            donor = i;
+    sizes[donor] -= static_cast<int>(lacking - taken);
+    return true;
 }
 
 } // namespace
@@ -690,6 +757,95 @@ void CHiderWnd::SetThinBars(BOOL on)
         m_cySplitterGap = m_savedMetrics[5];
     }
     RecalcLayout();
+}
+
+// --- Readable sizes ---
+
+void CHiderWnd::SetReadableSize(int row, int col, SIZE size)
+{
+    if (InRange(row, MAX) && InRange(col, MAX))
+        m_readable[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)] = size;
+}
+
+SIZE CHiderWnd::PaneReadableSize(int row, int col) const
+{
+    if (const auto* nested = dynamic_cast<const CHiderWnd*>(GetPane(row, col)))
+        return nested->GetReadableSize();
+    const int homeRow = CurrentToRow(row);
+    const int homeCol = CurrentToColumn(col);
+    if (!InRange(homeRow, MAX) || !InRange(homeCol, MAX))
+        return SIZE{};
+    return m_readable[static_cast<std::size_t>(homeRow)][static_cast<std::size_t>(homeCol)];
+}
+
+SIZE CHiderWnd::GetReadableSize() const
+{
+    if (!IsSetUp() || m_nRows <= 0 || m_nCols <= 0)
+        return SIZE{};
+    std::vector<int> rows(static_cast<std::size_t>(m_nRows)), cols(static_cast<std::size_t>(m_nCols));
+    for (int r = 0; r < m_nRows; ++r) {
+        for (int c = 0; c < m_nCols; ++c) {
+            const SIZE need = PaneReadableSize(r, c);
+            rows[static_cast<std::size_t>(r)] = std::max(rows[static_cast<std::size_t>(r)], static_cast<int>(need.cy));
+            cols[static_cast<std::size_t>(c)] = std::max(cols[static_cast<std::size_t>(c)], static_cast<int>(need.cx));
+        }
+    }
+    // The bars and borders count once the panes need anything; the layout
+    // leaves a bar's gap twice between panes (LaidOutSizes).
+    auto total = [](const std::vector<int>& needs, int gap, int border) {
+        int sum = 0;
+        for (int n : needs)
+            sum += n;
+        return sum > 0 ? sum + 2 * static_cast<int>(needs.size() - 1) * gap + 2 * border : 0;
+    };
+    return SIZE{total(cols, m_cxSplitterGap, m_cxBorder), total(rows, m_cySplitterGap, m_cyBorder)};
+}
+
+void CHiderWnd::MakeReadable()
+{
+    if (!IsSetUp() || m_nRows <= 0 || m_nCols <= 0)
+        return;
+    const SIZE available = GetAvailableSize();
+    std::vector<int> rowNeeds(static_cast<std::size_t>(m_nRows)), colNeeds(static_cast<std::size_t>(m_nCols));
+    for (int r = 0; r < m_nRows; ++r) {
+        for (int c = 0; c < m_nCols; ++c) {
+            const SIZE need = PaneReadableSize(r, c);
+            auto& rowNeed = rowNeeds[static_cast<std::size_t>(r)];
+            auto& colNeed = colNeeds[static_cast<std::size_t>(c)];
+            rowNeed = std::max(rowNeed, static_cast<int>(need.cy));
+            colNeed = std::max(colNeed, static_cast<int>(need.cx));
+        }
+    }
+    auto fit = [](std::vector<CRowColInfo>& infos, int count, const std::vector<int>& needs, int space, int gap) {
+        // Nothing to share before the hider has a size.
+        if (space <= 0)
+            return;
+        std::vector<int> sizes = LaidOutSizes(infos, count, space, gap);
+        if (!FitToNeeds(sizes, needs))
+            return;
+        for (int i = 0; i < count; ++i) {
+            CRowColInfo& info = infos[static_cast<std::size_t>(i)];
+            info.nIdealSize = sizes[static_cast<std::size_t>(i)];
+            // A size below the minimum would hide the pane altogether.
+            info.nMinSize = std::min(info.nMinSize, info.nIdealSize);
+        }
+    };
+    fit(m_pRowInfo, m_nRows, rowNeeds, available.cy, m_cySplitterGap);
+    fit(m_pColInfo, m_nCols, colNeeds, available.cx, m_cxSplitterGap);
+    RecalcLayout();
+    for (int r = 0; r < m_nRows; ++r) {
+        for (int c = 0; c < m_nCols; ++c) {
+            if (auto* nested = dynamic_cast<CHiderWnd*>(GetPane(r, c)))
+                nested->MakeReadable();
+        }
+    }
+}
+
+void CHiderWnd::OnSize(UINT type, int cx, int cy)
+{
+    CSplitterWnd::OnSize(type, cx, cy);
+    if (!ParentHider())
+        MakeReadable();
 }
 
 // --- Stored state ---

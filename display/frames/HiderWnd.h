@@ -18,6 +18,13 @@
 
 constexpr DWORD WS_BORDER = 0x00800000;
 
+// The room a pane needs to be read: a chart draws its title, its axes with
+// five labels each way and its legend without overlapping them; a table
+// or list shows its header and a line or two and scrolls the rest.
+constexpr SIZE READABLE_CHART_SIZE{300, 200};
+constexpr SIZE READABLE_TABLE_SIZE{0, 60};
+constexpr SIZE READABLE_LIST_SIZE{0, 80};
+
 class CHiderWnd : public CSplitterWnd {
 public:
     static constexpr int MAX = WINDOW_STATE_MAX_PANES;
@@ -94,6 +101,19 @@ public:
     // their sizes (tables keep their layouts' heights).
     void GiveRoom(CWnd* pane, const std::vector<const CHiderWnd*>& fixed);
 
+    // --- Readable sizes ---
+    // The room the pane at home (row, col) needs to be read (a chart: its
+    // axes drawn without overlapping labels); none until set. A pane that
+    // is a hider needs what its shown panes need.
+    void SetReadableSize(int row, int col, SIZE size);
+    SIZE GetReadableSize() const;
+    // Every shown row and column, here and in the shown hiders inside,
+    // outermost first, gets at least the room its panes need, taken from
+    // the others that have more than they need; when the hider has not the
+    // room for all, each gets its share of what there is in proportion.
+    // The outermost hider does this whenever its own size changes.
+    void MakeReadable();
+
     // --- Sizes and stored state ---
     // Every shown row and column the same share of the available size
     // (raised to a minimum that exceeds it, for that one and the later).
@@ -122,6 +142,7 @@ public:
     std::array<BOOL, MAX> m_rowHidden{};
     std::array<BOOL, MAX> m_colHidden{};
     std::array<std::array<CWnd*, MAX>, MAX> m_panes{};
+    std::array<std::array<SIZE, MAX>, MAX> m_readable{};
     std::array<CRowColInfo, MAX> m_savedRowInfo{};
     std::array<CRowColInfo, MAX> m_savedColInfo{};
     CWndStateHider m_state;
@@ -132,6 +153,7 @@ protected:
     void OnLButtonDown(UINT flags, CPoint point) override;
     void OnMouseMove(UINT flags, CPoint point) override;
     BOOL OnSetCursor(CPoint point) override;
+    void OnSize(UINT type, int cx, int cy) override;
 
 private:
     // The hider this one is a pane of, or null.
@@ -143,6 +165,8 @@ private:
     void ReopenCollapsed();
     // A pane shown again in this hider is no longer collapsed.
     static void MarkShown(CWnd* pane);
+    // What the pane at current (row, col) needs.
+    SIZE PaneReadableSize(int row, int col) const;
     // Walks from `wnd` to the first hider that hides it.
     bool FindHiding(CWnd* wnd, CHiderWnd** hider, int* row, int* col) const;
 

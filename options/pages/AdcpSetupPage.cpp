@@ -169,11 +169,14 @@ void CAdcpSetupPage::OnViewEdit()
 {
     if (ReadOnly)
         return;
-    // The file last stored, not what the edit may show since.
-    const std::vector<std::string> argv{TextEditorProgram(), m_setup.AdcpConfigFilename};
-    const int err = m_launcher ? m_launcher(argv) : SpawnProcess(argv);
-    if (err != 0)
-        AfxMessageBox(LoadStringText(IDS_EDITOR_NOT_STARTED), MB_OK | MB_ICONEXCLAMATION);
+    // The file last stored, not what the edit may show since, in the first
+    // editor that starts.
+    const std::string& file = m_setup.AdcpConfigFilename;
+    for (const std::vector<std::string>& argv : TextEditorCommands(file)) {
+        if ((m_launcher ? m_launcher(argv) : SpawnProcess(argv)) == 0)
+            return;
+    }
+    AfxMessageBox(LoadStringText(IDS_EDITOR_NOT_STARTED) + "\n\n" + EditorFilePath(file), MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CAdcpSetupPage::DisableControls()

@@ -176,6 +176,7 @@ struct CChart2D::Impl {
     QImage frame;
     bool stale = true;
     bool frameStale = true;
+    bool dataChanged = false;
     std::map<std::tuple<std::string, double, int>, Face> faces;
     std::map<std::pair<std::tuple<std::string, double, int>, std::string>, chart2d::TextExtent, std::less<>> extents;
 };
@@ -228,6 +229,8 @@ void CChart2D::StateChanged(Change change)
     // frame is drawn again only when what it shows differs.
     if (change == Change::Look)
         m_impl->frameStale = true;
+    else if (change == Change::Data)
+        m_impl->dataChanged = true;
     if (!GetState().repaintSuspended)
         Invalidate(FALSE);
 }
@@ -264,14 +267,19 @@ void CChart2D::OnPaint()
         const State& st = GetState();
         if (!st.repaintSuspended) {
             bool redrawFrame = impl.frame.size() != size || impl.frameStale;
-            if (impl.stale || redrawFrame) {
+            if (redrawFrame || (impl.stale && impl.dataChanged && SeriesMoveScales())) {
                 Geometry g = ComputeGeometry();
                 // Automatic limits follow the data: the frame's numbers may
                 // change with the series.
                 redrawFrame = redrawFrame || !Impl::SameFrame(g, impl.geometry);
                 impl.geometry = std::move(g);
-                impl.drawn = st;
+            } else if (impl.stale) {
+                // Fixed scales and a header of the same height: only the
+                // header's place may differ.
+                PlaceHeader(impl.geometry);
             }
+            if (impl.stale || redrawFrame)
+                impl.drawn = st;
             if (redrawFrame) {
                 impl.frame = QImage(size, QImage::Format_RGB32);
                 const int dpm = static_cast<int>(std::lround(widget->logicalDpiX() / 0.0254));
@@ -282,7 +290,7 @@ void CChart2D::OnPaint()
                     impl.DrawFrame(fp, size, impl.drawn, impl.geometry, widget);
                 }
             }
-            impl.stale = impl.frameStale = false;
+            impl.stale = impl.frameStale = impl.dataChanged = false;
         }
         // While suspended, the picture of the last state drawn.
         p.drawImage(0, 0, impl.frame);
@@ -298,10 +306,14 @@ void CChart2D::OnPaint()
 
 void CChart2D::Impl::DrawPlotFrame(QPainter& p, const Geometry& g)
 {
+    // The pixels a one-pixel outline of the rectangle covers, as four fills:
+    // it is drawn again over the series with every paint.
     const QRect plot = ToQRect(g.plot);
     if (plot.width() > 0 && plot.height() > 0) {
-        p.setPen(QPen(Qt::black, 0));
-        p.drawRect(plot.adjusted(0, 0, -1, -1));
+        p.fillRect(QRect(plot.left(), plot.top(), plot.width(), 1), Qt::black);
+        p.fillRect(QRect(plot.left(), plot.bottom(), plot.width(), 1), Qt::black);
+        p.fillRect(QRect(plot.left(), plot.top(), 1, plot.height()), Qt::black);
+        p.fillRect(QRect(plot.right(), plot.top(), 1, plot.height()), Qt::black);
     }
 }
 
@@ -428,8 +440,27 @@ void CChart2D::Impl::DrawSeries(QPainter& p, const State& st, const Geometry& g)
         p.setClipRect(plot);
 
     // "X" positions run down the plot, "Y" values across it; a hole value
-    // breaks the line.
-    QPolygonF run;
+    // breaks the line. The mapping is that of Geometry::MapX and MapY, its
+    // constants taken once: the loop runs for every point on every paint.
+    const Scale& sx = g.scales[kAxisX];
+    const Scale& sy = g.scales[kAxisY];
+    const double xLow = sx.low;
+    const double xRange = sx.high - sx.low;
+    const double xSpan = g.plot.bottom - 1 - g.plot.top;
+    const double xFrom = sx.reversed ? g.plot.top : g.plot.bottom - 1;
+    const double yLow = sy.low;
+    const double yRange = sy.high - sy.low;
+    const double ySpan = g.plot.right - 1 - g.plot.left;
+    const double yFrom = sy.reversed ? g.plot.right - 1 : g.plot.left;
+    const auto mapX = [&](double depth) {
+        const double f = (depth - xLow) / xRange;
+        return sx.reversed ? xFrom + f * xSpan : xFrom - f * xSpan;
+    };
+    const auto mapY = [&](double value) {
+        const double f = (value - yLow) / yRange;
+        return sy.reversed ? yFrom - f * ySpan : yFrom + f * ySpan;
+    };
+    std::vector<QPointF> run;
     std::vector<QPointF> markers;
     for (const SeriesState& s : st.series) {
         const std::vector<double>& xs = st.layout == 1 ? st.series.front().x : s.x;
@@ -441,7 +472,7 @@ void CChart2D::Impl::DrawSeries(QPainter& p, const State& st, const Geometry& g)
         markers.clear();
         const auto flush = [&] {
             if (run.size() >= 2)
-                p.drawPolyline(run);
+                p.drawPolyline(run.data(), static_cast<int>(run.size()));
             run.clear();
         };
         bool havePrevious = false;
@@ -454,18 +485,18 @@ void CChart2D::Impl::DrawSeries(QPainter& p, const State& st, const Geometry& g)
                 havePrevious = false;
                 continue;
             }
-            const QPointF at(std::round(g.MapY(value)), std::round(g.MapX(depth)));
+            const QPointF at(std::round(mapY(value)), std::round(mapX(depth)));
             if (s.marker > 1 && inPlot(at))
                 markers.push_back(at);
             if (line && havePrevious) {
                 QPointF a = previous;
                 QPointF b = at;
                 if ((inPlot(a) && inPlot(b)) || ClipSegment(a, b, box)) {
-                    if (run.isEmpty() || run.back() != a) {
+                    if (run.empty() || run.back() != a) {
                         flush();
-                        run << a;
+                        run.push_back(a);
                     }
-                    run << b;
+                    run.push_back(b);
                 } else {
                     flush();
                 }

@@ -2,9 +2,11 @@
 
 #include "app/Resource.h"
 #include "platform/ui/Desktop.h"
+#include "platform/ui/WinApp.h"
 #include "tests/support/gui/GuiTest.h"
 
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -108,4 +110,31 @@ TEST(LogWndTest, TextAfterTheWindowIsGoneIsHarmless)
     wnd.reset();
     EXPECT_FALSE(IsWindow(hwnd));
     ProcessEventsFor(std::chrono::milliseconds(20));
+}
+
+TEST(LogWndTest, StaysAboveTheMainWindowAsItsTransient)
+{
+    // Made before or after the main window has a window of the system.
+    for (const bool mainShownFirst : {true, false}) {
+        SCOPED_TRACE(mainShownFirst ? "main window shown first" : "log made first");
+        CWinApp app;
+        testsupport::WidgetWnd main;
+        app.m_pMainWnd = &main;
+        if (mainShownFirst)
+            main.GetWidget()->show();
+        CLogWnd wnd("ADCP Communication", 0, 0);
+        ASSERT_TRUE(wnd.Create());
+        if (!mainShownFirst)
+            main.GetWidget()->show();
+        wnd.Show(TRUE);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return wnd.GetWidget()->isVisible(); }));
+        const QWindow* log = wnd.GetWidget()->windowHandle();
+        ASSERT_NE(log, nullptr);
+        ASSERT_NE(main.GetWidget()->windowHandle(), nullptr);
+        EXPECT_EQ(log->transientParent(), main.GetWidget()->windowHandle());
+        // The window system keeps only a dialog-like window above its owner.
+        EXPECT_EQ(wnd.GetWidget()->windowType(), Qt::Dialog);
+        EXPECT_FALSE(wnd.GetWidget()->isModal());
+        app.m_pMainWnd = nullptr;
+    }
 }

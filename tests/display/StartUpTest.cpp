@@ -48,6 +48,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 using testsupport::FakeInstrument;
 using testsupport::ProcessEventsUntil;
 
@@ -385,6 +387,36 @@ TEST_F(StartUpTest, HelpAndTheHelpKeyOpenTheUserGuideWithTheDesktopsOpener)
     EXPECT_EQ(m_boxes.Texts()[0].rfind("The user guide \"" + guide + "\" cannot be opened", 0), 0u);
 }
 
+TEST_F(StartUpTest, HelpSaysSoWhenTheDesktopsOpenerFindsNoProgramForTheGuide)
+{
+    ASSERT_TRUE(Start({}));
+    m_app->m_strProgramFolder = m_data.Dir();
+    const std::string guide = m_data.Write("Ostrel Users Guide.html", "<html></html>");
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+    for (const int status : {0, 3}) {
+        SCOPED_TRACE(status);
+        // The desktop's opener, as it answers with and without a browser.
+        testsupport::TempDir bin;
+        const std::string opener = bin.File("xdg-open");
+        testsupport::ScopedEnv searched("PATH", (bin.Path() + ":" + path).c_str());
+        bin.Write("xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" > \"$0.asked\"\nexit " + std::to_string(status) + "\n");
+        ASSERT_EQ(::chmod(opener.c_str(), 0755), 0);
+        m_boxes.Clear();
+        m_app->GetMainFrame()->SendMessage(WM_COMMAND, ID_HELP_CONTENTS, 0);
+        ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return bin.Read("xdg-open.asked") == guide + "\n"; }));
+        if (status == 0) {
+            testsupport::ProcessEventsFor(std::chrono::milliseconds(200));
+            EXPECT_TRUE(m_boxes.Texts().empty());
+            continue;
+        }
+        ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return !m_boxes.Texts().empty(); }));
+        EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"The user guide \"" + guide +
+                                                            "\" cannot be opened: the desktop's opener (xdg-open) "
+                                                            "found no program to show it (exit status 3).\nOpen the "
+                                                            "file in a web browser."});
+    }
+}
+
 TEST_F(StartUpTest, AboutShowsTheIconNameAndVersionOfTheProgram)
 {
     ASSERT_TRUE(Start({}));
@@ -441,6 +473,22 @@ TEST_F(StartUpTest, RecentFilesOpenAsPlaybackAndAFileGoneSinceLeavesTheList)
     EXPECT_NE(m_boxes.Texts()[0].find(second), std::string::npos) << m_boxes.Texts()[0];
     EXPECT_EQ(list.GetCount(), 1);
     EXPECT_EQ(GetProfileString("Recent File List", "File2"), "");
+
+    // So does an entry that has become a folder since.
+    std::filesystem::remove(first);
+    std::filesystem::create_directory(first);
+    m_boxes.Clear();
+    main->SendMessage(WM_COMMAND, ID_FILE_MRU_FILE1, 0);
+    EXPECT_TRUE(m_app->m_pPlaybackTemplate->GetDocuments().empty());
+    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"Can't open file '" + first + "'"});
+    EXPECT_EQ(list.GetCount(), 0);
+}
+
+TEST_F(StartUpTest, AFolderOnTheCommandLineIsRefusedWithTheMessageAndNothingOpens)
+{
+    ASSERT_TRUE(Start({m_data.Path()}));
+    EXPECT_TRUE(AllDocuments().empty());
+    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"Can't open file '" + m_data.Path() + "'"});
 }
 
 TEST_F(StartUpTest, CollectAndReprocessFromTheMenuOpenTheirDocuments)

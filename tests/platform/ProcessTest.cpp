@@ -8,6 +8,8 @@
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
+#include <future>
+#include <memory>
 #include <thread>
 #include <unistd.h>
 
@@ -54,6 +56,19 @@ TEST(ProcessTest, StartedProgramHoldsNoDescriptorOfOurs)
     close(fds[1]);
 }
 
+TEST(ProcessTest, TheExitStatusReachesTheCallerOnceTheProgramEnds)
+{
+    const std::pair<const char*, int> cases[] = {{"exit 0", 0}, {"exit 3", 3}, {"kill -9 $$", -1}};
+    for (const auto& [script, status] : cases) {
+        // Shared with the reaper, which may outlive a failed wait.
+        auto ended = std::make_shared<std::promise<int>>();
+        std::future<int> result = ended->get_future();
+        ASSERT_EQ(SpawnProcess({"/bin/sh", "-c", script}, [ended](int s) { ended->set_value(s); }), 0) << script;
+        ASSERT_EQ(result.wait_for(std::chrono::seconds(5)), std::future_status::ready) << script;
+        EXPECT_EQ(result.get(), status) << script;
+    }
+}
+
 TEST(ProcessTest, FailuresGiveTheErrnoOfTheStart)
 {
     TempDir dir;
@@ -76,18 +91,46 @@ TEST(ProcessTest, ErrnoValuesMapToTheFailureNumbers)
         EXPECT_EQ(SpawnErrorCode(err), code) << err;
 }
 
-TEST(ProcessTest, TextEditorIsVisualThenEditorThenTheDesktopsChoice)
+TEST(ProcessTest, EditorsAreVisualThenTheDesktopsChoiceThenATerminalEditorInATerminal)
 {
+    using Commands = std::vector<std::vector<std::string>>;
+    const std::string file = "/data/cmds/run.txt";
     struct Case {
         const char* visual;
         const char* editor;
-        const char* program;
+        Commands commands;
     };
-    for (const Case& c : {Case{"gedit", "vi", "gedit"}, Case{"", "vi", "vi"}, Case{nullptr, "nano", "nano"},
-                          Case{nullptr, "", "xdg-open"}, Case{nullptr, nullptr, "xdg-open"}}) {
+    const Case cases[] = {
+        {"gedit", "vi",
+         {{"gedit", "--", file}, {"xdg-open", file}, {"x-terminal-emulator", "-e", "vi", "--", file}}},
+        // A program not known to take "--" gets the path alone.
+        {"/opt/bin/my-editor", nullptr, {{"/opt/bin/my-editor", file}, {"xdg-open", file}}},
+        {"", "/usr/bin/nano", {{"xdg-open", file}, {"x-terminal-emulator", "-e", "/usr/bin/nano", "--", file}}},
+        {nullptr, "", {{"xdg-open", file}}},
+        {nullptr, nullptr, {{"xdg-open", file}}},
+    };
+    for (const Case& c : cases) {
         testsupport::ScopedEnv visual("VISUAL", c.visual);
         testsupport::ScopedEnv editor("EDITOR", c.editor);
-        EXPECT_EQ(TextEditorProgram(), c.program) << (c.visual ? c.visual : "unset") << " "
-                                                  << (c.editor ? c.editor : "unset");
+        EXPECT_EQ(TextEditorCommands(file), c.commands) << (c.visual ? c.visual : "unset") << " "
+                                                       << (c.editor ? c.editor : "unset");
     }
+}
+
+// A name from an option file is handed as an absolute path after "--": vi
+// would run "+!touch X" as a command and read "-c" as an option.
+TEST(ProcessTest, AnEditorGetsEveryFileNameAsAnAbsolutePath)
+{
+    const std::string here = std::filesystem::current_path().string();
+    testsupport::ScopedEnv visual("VISUAL", "vi");
+    testsupport::ScopedEnv editor("EDITOR", nullptr);
+    for (const std::string name : {"+!touch X", "-c", "--help", "cmds/+10 run.txt", "/abs/-c"}) {
+        const std::string path = name.front() == '/' ? name : here + "/" + name;
+        EXPECT_EQ(EditorFilePath(name), path);
+        const auto commands = TextEditorCommands(name);
+        ASSERT_EQ(commands.size(), 2u) << name;
+        EXPECT_EQ(commands[0], (std::vector<std::string>{"vi", "--", path}));
+        EXPECT_EQ(commands[1], (std::vector<std::string>{"xdg-open", path}));
+    }
+    EXPECT_EQ(EditorFilePath(""), "");
 }

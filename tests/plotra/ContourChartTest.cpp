@@ -551,6 +551,7 @@ TEST_F(ContourChartTest, ARepaintShowsEveryChangeAsAChartMadeWithItDoes)
         {"the grid colour", [](Plotra::CContourChart* c) { c->GetPlotArea()->SetGridColor(RGB(255, 0, 0)); }},
         {"the bad value", [](Plotra::CContourChart* c) { c->SetBadValue(Shade(3)); }},
         {"the component", [](Plotra::CContourChart* c) { c->GetData()->SetCurrentSeries(1); }},
+        {"a smaller window", [](Plotra::CContourChart* c) { c->MoveWindow(0, 0, 430, 300); }},
     };
     const auto make = [this]() {
         auto* chart = Make(500, 360);

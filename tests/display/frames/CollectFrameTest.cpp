@@ -350,6 +350,43 @@ TEST_F(CollectFrameTest, BandAndAverageCommandsAndTheDataKindsSwitchColumns)
     EXPECT_EQ(frame->GetLayout().IsShown(8, ROLE_LIST_NB), frame->GetLayout().IsShown(8, ROLE_LIST));
 }
 
+TEST_F(CollectFrameTest, ChartsShownBesideFiveTablesGetTheRoomToBeRead)
+{
+    CChildFrameSerial* frame = FrameOf(Open());
+    ASSERT_NE(frame, nullptr);
+    Command(ID_CHART_SHORT_AVG);
+    ASSERT_EQ(frame->m_nDisplayMode, 1);
+    for (UINT table : {ID_CHART_CONFIGURATION, ID_CHART_VARIABLE_LEADER, ID_CHART_BOTTOM_TRACK, ID_CHART_WATER_TRACK,
+                       ID_CHART_NAV})
+        Command(table);
+    testsupport::ProcessEventsFor(std::chrono::milliseconds(50));
+    auto height = [&](PaneRole role) {
+        CWnd* pane = frame->GetView(1, role);
+        return pane && pane->GetWidget() ? pane->GetWidget()->height() : -1;
+    };
+    for (PaneRole table : {ROLE_FLDR, ROLE_VLDR, ROLE_BTRK, ROLE_WTRK, ROLE_NAV})
+        ASSERT_TRUE(frame->GetLayout().IsShown(1, table)) << table;
+    // The tables leave room for the profile charts and the list.
+    for (PaneRole chart : {ROLE_VELOCITY, ROLE_QUALITY})
+        EXPECT_GE(height(chart), READABLE_CHART_SIZE.cy) << chart;
+    EXPECT_GE(height(ROLE_LIST), READABLE_LIST_SIZE.cy);
+
+    // With both ship tracks as well the frame has not the room for all:
+    // every pane gets its share, none is left without height.
+    Command(ID_CHART_SHIP_TRACK_1);
+    Command(ID_CHART_SHIP_TRACK_2);
+    testsupport::ProcessEventsFor(std::chrono::milliseconds(50));
+    const CHiderWnd& column = frame->GetLayout().Hider(HIDER_BB_SHORT_COLUMN);
+    const double share = std::min(1.0, static_cast<double>(column.GetAvailableSize().cy) /
+                                           (column.GetReadableSize().cy - 2 * column.m_cyBorder));
+    for (PaneRole chart : {ROLE_VELOCITY, ROLE_QUALITY, ROLE_SHIP_TRACK_1, ROLE_SHIP_TRACK_2}) {
+        ASSERT_TRUE(frame->GetLayout().IsShown(1, chart)) << chart;
+        EXPECT_GE(height(chart), static_cast<int>(READABLE_CHART_SIZE.cy * share) - 8) << chart;
+    }
+    for (PaneRole table : {ROLE_FLDR, ROLE_VLDR, ROLE_BTRK, ROLE_WTRK, ROLE_NAV})
+        EXPECT_GE(height(table), static_cast<int>(READABLE_TABLE_SIZE.cy * share) - 8) << table;
+}
+
 TEST_F(CollectFrameTest, GraphBarKeysMoveTheProfilesAndDoNothingForShipTracksInARawMode)
 {
     CChildFrameSerial* frame = FrameOf(Open());

@@ -415,6 +415,90 @@ TEST(HiderWndTest, APaneHiddenTwoSplittersDeepShowsWithItsSplittersAndGetsRoom)
     ExpectWhole(t);
 }
 
+// A column of three rows: a table (p0), a row of two charts (inner), a
+// table (p2); `height` pixels for the rows once gaps and borders are taken.
+struct ReadableColumn {
+    CHiderWnd outer;
+    CHiderWnd inner;
+    CWnd p0, p2, c0, c1;
+
+    explicit ReadableColumn(int height)
+    {
+        outer.CreateHider(nullptr, 3, 1, CHILD, AFX_IDW_PANE_FIRST);
+        inner.CreateHider(&outer, 1, 2, CHILD, Id(1, 0));
+        outer.AttachPane(&p0, 0, 0);
+        outer.AttachPane(&p2, 2, 0);
+        inner.AttachPane(&c0, 0, 0);
+        inner.AttachPane(&c1, 0, 1);
+        outer.SetReadableSize(0, 0, SIZE{0, 60});
+        outer.SetReadableSize(2, 0, SIZE{0, 60});
+        inner.SetReadableSize(0, 0, SIZE{150, 200});
+        inner.SetReadableSize(0, 1, SIZE{150, 200});
+        outer.SetClientSize(400 + 2 * outer.m_cxBorder,
+                            height + 2 * outer.m_cySplitterGap + 2 * outer.m_cyBorder);
+    }
+    // The sizes the rows get, the last one what is left.
+    std::vector<int> Rows()
+    {
+        outer.RecalcLayout();
+        std::vector<int> rows;
+        for (int r = 0; r < outer.m_nRows; ++r)
+            rows.push_back(outer.m_pRowInfo[static_cast<std::size_t>(r)].nCurSize);
+        return rows;
+    }
+};
+
+TEST(HiderWndTest, AShownPaneGetsTheRoomItNeedsFromTheOthersAsFarAsThereIsRoom)
+{
+    struct Case {
+        const char* name;
+        int height;
+        std::vector<int> ideals; // rows 0 and 1; row 2 takes the rest
+        std::vector<int> rows;   // after MakeReadable
+    };
+    // The charts' row needs 202 (the charts and the inner borders); the
+    // layout leaves the rows 12 pixels less than asked (two gaps).
+    const Case cases[] = {
+        // 162 short: taken from 300 and 248 in proportion to what each has
+        // over its 60 (240 : 188), the rounding from the first.
+        {"squeezed charts", 600, {300, 40}, {209, 202, 177}},
+        {"every row readable: nothing moves", 600, {100, 250}, {100, 250, 238}},
+        // 322 needed, 162 there: each its share by its need.
+        {"a frame without the room", 174, {150, 10}, {30, 102, 30}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReadableColumn col(c.height);
+        col.outer.m_pRowInfo[0].nIdealSize = c.ideals[0];
+        col.outer.m_pRowInfo[1].nIdealSize = c.ideals[1];
+        const std::vector<int> before = col.Rows();
+        col.outer.MakeReadable();
+        const std::vector<int> after = col.Rows();
+        int total = 0, totalBefore = 0;
+        for (std::size_t i = 0; i < after.size(); ++i) {
+            total += after[i];
+            totalBefore += before[i];
+        }
+        EXPECT_EQ(total, totalBefore) << "the room is shared, not made";
+        EXPECT_EQ(after, c.rows);
+    }
+
+    // The charts' row needs the widest of them; its columns get theirs.
+    ReadableColumn col(600);
+    EXPECT_EQ(col.inner.GetReadableSize().cy, 200 + 2 * col.inner.m_cyBorder);
+    EXPECT_EQ(col.outer.GetReadableSize().cy,
+              60 + 60 + col.inner.GetReadableSize().cy + 4 * col.outer.m_cySplitterGap + 2 * col.outer.m_cyBorder);
+    col.inner.m_pColInfo[0].nIdealSize = 380;
+    col.outer.MakeReadable();
+    EXPECT_LE(col.inner.m_pColInfo[0].nIdealSize, col.inner.GetAvailableSize().cx - 150);
+    EXPECT_GE(col.inner.m_pColInfo[0].nIdealSize, 150);
+
+    // A hidden row needs nothing: the charts keep what the tables leave.
+    ReadableColumn hidden(600);
+    hidden.outer.HideRow(1);
+    EXPECT_EQ(hidden.outer.GetReadableSize().cy, 120 + 2 * hidden.outer.m_cySplitterGap + 2 * hidden.outer.m_cyBorder);
+}
+
 TEST(HiderWndTest, ThinBarsOnAndOffGiveBackTheMetrics)
 {
     Row row(2);

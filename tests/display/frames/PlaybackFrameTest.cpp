@@ -445,7 +445,7 @@ std::string StoredTables(const std::vector<bool>& hidden)
     return text;
 }
 
-TEST_F(PlaybackFrameTest, TheTroubleshootingTableIsHiddenAfterEveryLoadAndTablesKeepTheirLayoutSizes)
+TEST_F(PlaybackFrameTest, TheTroubleshootingTableIsHiddenAfterEveryLoadAndTablesGiveTheChartsTheirRoom)
 {
     const std::string path = Record("Leg001_000000.ENR", 2);
     // Every table shown, all stored at 7 pixels.
@@ -461,10 +461,18 @@ TEST_F(PlaybackFrameTest, TheTroubleshootingTableIsHiddenAfterEveryLoadAndTables
         int width = 0;
         int height = 0;
         ASSERT_TRUE(GetDialogTemplateSize(templates[i], frame->GetWidget(), width, height));
+        // At most their layouts' sizes; five of them leave the charts too
+        // little, so they give up room, but stay readable themselves.
         const CRowColInfo& info = tables.m_pRowInfo[static_cast<std::size_t>(tables.RowToCurrent(row))];
-        EXPECT_EQ(info.nIdealSize, height) << row;
-        EXPECT_EQ(info.nMinSize, height) << row;
+        EXPECT_LE(info.nIdealSize, height) << row;
+        EXPECT_GE(info.nCurSize, READABLE_TABLE_SIZE.cy) << row;
+        EXPECT_LE(info.nMinSize, info.nIdealSize) << row;
     }
+    const int charts = tables.RowToCurrent(6);
+    ASSERT_GE(charts, 0);
+    EXPECT_GE(tables.m_pRowInfo[static_cast<std::size_t>(charts)].nCurSize,
+              frame->GetHider(PH_BB_GRAPHS).GetReadableSize().cy);
+    EXPECT_GE(frame->GetHider(PH_BB_GRAPHS).GetReadableSize().cy, READABLE_CHART_SIZE.cy);
     Close(frame);
 
     // Only the troubleshooting table was shown: the velocity chart, with the

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -25,13 +26,13 @@ protected:
     {
         page.SetLauncher([this](const std::vector<std::string>& argv) {
             started.push_back(argv);
-            return launchResult;
+            return std::find(missing.begin(), missing.end(), argv.front()) != missing.end() ? ENOENT : 0;
         });
     }
 
     CAdcpSetupPage& page = MakePage<CAdcpSetupPage>(opts.m_AdcpSetupPP);
     std::vector<std::vector<std::string>> started;
-    int launchResult = 0;
+    std::vector<std::string> missing;
 };
 
 TEST_F(AdcpSetupPageTest, EnsembleTimeIsStoredInHundredthsOrZeroWhenPingingAsFastAsPossible)
@@ -213,22 +214,38 @@ TEST_F(AdcpSetupPageTest, BrowseStartsInTheStoredFolderForAnEmptyPathAndStoresTh
     EXPECT_EQ(dialogs.Shown()[3].request.initialFolder, "");
 }
 
-TEST_F(AdcpSetupPageTest, ViewEditOpensTheStoredCommandFileInTheEditorOrSaysItCannot)
+TEST_F(AdcpSetupPageTest, ViewEditOpensTheStoredCommandFileInTheFirstEditorThatStartsOrNamesTheFile)
 {
     testsupport::ScopedEnv visual("VISUAL", "my-editor");
+    testsupport::ScopedEnv editor("EDITOR", "vi");
+    const std::string file = "/data/cmds/Survey cmds; rm -rf.txt";
     opts.ADCPSetupMethod = ADCP_SETUP_COMMAND_FILE;
-    opts.AdcpConfigFilename = "/data/cmds/Survey cmds; rm -rf.txt";
+    opts.AdcpConfigFilename = file;
     Open();
     Type(IDC_SETUP_CMD_FILE, "/typed/but/not/stored.txt");
-    Click(IDC_SETUP_CMD_EDIT);
-    ASSERT_EQ(started.size(), 1u);
-    EXPECT_EQ(started[0], (std::vector<std::string>{"my-editor", "/data/cmds/Survey cmds; rm -rf.txt"}));
-    EXPECT_TRUE(boxes.Texts().empty());
-
-    launchResult = ENOENT;
-    Click(IDC_SETUP_CMD_EDIT);
-    EXPECT_EQ(started.size(), 2u);
-    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Cannot find the text editor."});
+    const std::vector<std::string> mine{"my-editor", file};
+    const std::vector<std::string> desktop{"xdg-open", file};
+    const std::vector<std::string> terminal{"x-terminal-emulator", "-e", "vi", "--", file};
+    struct Case {
+        std::vector<std::string> missing; // programs that cannot be started
+        std::vector<std::vector<std::string>> tried;
+        bool refused;
+    };
+    const Case cases[] = {
+        {{}, {mine}, false},
+        {{"my-editor"}, {mine, desktop}, false},
+        {{"my-editor", "xdg-open"}, {mine, desktop, terminal}, false},
+        {{"my-editor", "xdg-open", "x-terminal-emulator"}, {mine, desktop, terminal}, true},
+    };
+    for (const Case& c : cases) {
+        started.clear();
+        boxes.Clear();
+        missing = c.missing;
+        Click(IDC_SETUP_CMD_EDIT);
+        EXPECT_EQ(started, c.tried) << c.missing.size();
+        EXPECT_EQ(boxes.Texts(), c.refused ? std::vector<std::string>{"Cannot find the text editor.\n\n" + file}
+                                           : std::vector<std::string>{});
+    }
 }
 
 TEST_F(AdcpSetupPageTest, ReadOnlyPageUnsetsUnsentSensorTypesAndStoresNothingElse)

@@ -1,0 +1,166 @@
+// Arbitrary bytes as what an ADCP on the network sends to the link, over
+// UDP or TCP as the first byte chooses, in datagrams or receives whose sizes
+// follow from it: first a command reply up to the prompt with the start of
+// the stream after it in the same datagram, then the rest. The reply is read
+// byte by byte up to the prompt; what followed it in its datagram comes
+// first to the ensemble reader, which then reads on from the device, and the
+// link frames exactly the ensembles and damaged frames a plain scan of the
+// stream finds.
+
+#include "core/IOSocket.h"
+#include "core/IOTcp.h"
+#include "core/IOUdp.h"
+#include "fuzz/FuzzChecks.h"
+#include "fuzz/FuzzLink.h"
+#include "fuzz/FuzzSetup.h"
+#include "input/EnsComIO.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+using fuzzcheck::Require;
+
+bool WaitFor(const auto& condition)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
+}
+
+// The bytes waiting in the receive queue of this computer's UDP socket on
+// `port`, from the system's socket table.
+long UdpQueued(WORD port)
+{
+    std::FILE* table = std::fopen("/proc/net/udp", "r");
+    if (!table)
+        std::abort();
+    char line[512];
+    long queued = 0;
+    unsigned local = 0, rx = 0, tx = 0;
+    while (std::fgets(line, sizeof line, table))
+        if (std::sscanf(line, " %*d: %*x:%x %*x:%*x %*x %x:%x", &local, &tx, &rx) == 3 && local == port)
+            queued = rx;
+    std::fclose(table);
+    return queued;
+}
+
+sockaddr_in Loopback(WORD port)
+{
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = inet_addr("127.0.0.1");
+    a.sin_port = htons(port);
+    return a;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    fuzzsetup::AnswerMessageBoxes();
+    if (size < 1)
+        return 0;
+    const bool udp = (data[0] & 1) != 0;
+    unsigned seed = data[0] >> 1;
+    const BYTE* stream = data + 1;
+    const std::size_t length = size - 1;
+
+    fuzzlink::Host host;
+    host.Options().AdcpEthernetEnable = TRUE;
+    fuzzlink::Line unused;
+    CEnsComIO link(&host, std::make_unique<fuzzlink::FuzzPort>(unused));
+    CIOSocketSettings settings;
+    settings.m_nConnectionType = udp ? CONNECTION_UDP : CONNECTION_TCP;
+    settings.m_nServiceType = SERVICE_SERVER;
+    settings.m_strHost = "Local Address";
+    settings.m_bRaw = true;
+    settings.m_nTimeout = 1000;
+    if (!link.OpenNetwork(&settings))
+        return 0;
+    link.SetCommandTimeouts(5000, 5000);
+    auto* device = dynamic_cast<CIOSocket*>(link.GetNetworkDevice());
+    Require(device != nullptr);
+    const sockaddr_in to = Loopback(device->GetLocalPort());
+
+    const int peer = ::socket(AF_INET, (udp ? SOCK_DGRAM : SOCK_STREAM) | SOCK_CLOEXEC, 0);
+    Require(peer >= 0);
+    if (!udp) {
+        Require(::connect(peer, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0);
+        auto* tcp = dynamic_cast<CIOTcp*>(device);
+        Require(WaitFor([&] { return tcp->GetConnectionCount() > 0; }));
+    }
+    auto send = [&](const BYTE* p, std::size_t n) {
+        const ssize_t sent = udp ? ::sendto(peer, p, n, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to)
+                                 : ::send(peer, p, n, MSG_NOSIGNAL);
+        Require(sent == static_cast<ssize_t>(n));
+    };
+    auto next = [&](std::size_t max) {
+        seed = seed * 1103515245u + 12345u;
+        return 1 + (seed >> 16) % max;
+    };
+
+    // The reply and the first part of the stream in one datagram.
+    const std::size_t first = std::min(length, next(SOCKET_RECEIVE_MAX - 8) - 1);
+    std::vector<BYTE> reply = {'P', 'S', '0', '\r', '\n', '>'};
+    reply.insert(reply.end(), stream, stream + first);
+    send(reply.data(), reply.size());
+    if (udp) {
+        auto* server = dynamic_cast<CIOUdp*>(device);
+        Require(WaitFor([&] { return server->GetHeardSender().has_value(); }));
+    }
+    Require(link.SendCommand("PS0"));
+    Require(link.GetResponse() == "PS0\r\n>");
+
+    std::vector<fuzzcheck::Frame> got;
+    auto drain = [&] {
+        for (;;) {
+            const int code = link.GetNextEnsemble();
+            if (code == ENS_COM_INCOMPLETE)
+                break;
+            Require(code == ENS_COM_READY || code == ENS_COM_CHECKSUM_ERROR);
+            const CEns& ens = *link.GetEns();
+            got.push_back(code == ENS_COM_READY
+                              ? fuzzcheck::Frame{true, std::vector<BYTE>(ens.buffer(), ens.buffer() + ens.length())}
+                              : fuzzcheck::Frame{false, {}});
+        }
+    };
+    int batch = 0;
+    for (std::size_t at = first; at < length;) {
+        const std::size_t n = std::min(next(SOCKET_RECEIVE_MAX), length - at);
+        send(stream + at, n);
+        at += n;
+        if (udp && ++batch == 20) {
+            Require(WaitFor([&] { return UdpQueued(ntohs(to.sin_port)) == 0; }));
+            drain();
+            batch = 0;
+        }
+    }
+
+    const std::vector<fuzzcheck::Frame> expected = fuzzcheck::StreamFrames(stream, length);
+    Require(WaitFor([&] {
+        drain();
+        return got.size() >= expected.size();
+    }));
+    Require(got == expected);
+    ::close(peer);
+    link.Close();
+    return 0;
+}
