@@ -800,4 +800,71 @@ Geometry CControlModel::ComputeGeometry() const
     return g;
 }
 
+#if defined(__GNUC__)
+namespace {
+
+using Pair = double __attribute__((vector_size(16)));
+using PairBits = long long __attribute__((vector_size(16)));
+
+// std::round of both, to the bit. Below 2^52 adding and taking away 2^52
+// rounds to the nearest even whole number; a half that went down to even is
+// put up again, away from zero. From 2^52 up every double is whole, and
+// infinities and NaN pass as they are.
+Pair RoundBoth(Pair v)
+{
+    const PairBits sign = {static_cast<long long>(0x8000000000000000ULL), static_cast<long long>(0x8000000000000000ULL)};
+    const Pair big = {4503599627370496.0, 4503599627370496.0};
+    const Pair downHalf = {-0.5, -0.5};
+    const Pair one = {1.0, 1.0};
+    const PairBits bits = reinterpret_cast<PairBits>(v);
+    const Pair size = reinterpret_cast<Pair>(bits & ~sign);
+    Pair whole = (size + big) - big;
+    whole += reinterpret_cast<Pair>((whole - size == downHalf) & reinterpret_cast<PairBits>(one));
+    const PairBits small = size < big;
+    const PairBits rounded = (reinterpret_cast<PairBits>(whole) & small) | (reinterpret_cast<PairBits>(size) & ~small);
+    return reinterpret_cast<Pair>(rounded | (bits & sign));
+}
+
+} // namespace
+#endif
+
+void Geometry::MapPoints(std::span<const double> depths, std::span<const double> values, double holeValue,
+                         std::span<PixelPoint> points, std::span<PointPlace> places) const
+{
+    const std::size_t n = std::min({depths.size(), values.size(), points.size(), places.size()});
+    // The arithmetic of MapY and MapX, in the same order: adding the span
+    // times minus one is the same as taking it away.
+    const Scale& sx = scales[kAxisX];
+    const Scale& sy = scales[kAxisY];
+    const double xSpan = plot.bottom - 1 - plot.top;
+    const double ySpan = plot.right - 1 - plot.left;
+    const double xFrom = sx.reversed ? plot.top : plot.bottom - 1;
+    const double yFrom = sy.reversed ? plot.right - 1 : plot.left;
+    const double xStep = sx.reversed ? xSpan : -xSpan;
+    const double yStep = sy.reversed ? -ySpan : ySpan;
+    const double xLow = sx.low;
+    const double yLow = sy.low;
+    const double xRange = sx.high - sx.low;
+    const double yRange = sy.high - sy.low;
+    const double left = plot.left;
+    const double right = plot.right - 1;
+    const double top = plot.top;
+    const double bottom = plot.bottom - 1;
+    for (std::size_t k = 0; k < n; ++k) {
+        const double depth = depths[k];
+        const double value = values[k];
+#if defined(__GNUC__)
+        const Pair at = RoundBoth(Pair{yFrom, xFrom} + (Pair{value, depth} - Pair{yLow, xLow}) / Pair{yRange, xRange} * Pair{yStep, xStep});
+        const PixelPoint p{at[0], at[1]};
+#else
+        const PixelPoint p{std::round(yFrom + (value - yLow) / yRange * yStep),
+                           std::round(xFrom + (depth - xLow) / xRange * xStep)};
+#endif
+        points[k] = p;
+        const bool usable = (depth != holeValue) & (value != holeValue) & std::isfinite(depth) & std::isfinite(value);
+        const bool inside = (p.x >= left) & (p.x <= right) & (p.y >= top) & (p.y <= bottom);
+        places[k] = static_cast<PointPlace>(usable + (usable & inside));
+    }
+}
+
 } // namespace chart2d

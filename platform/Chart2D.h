@@ -331,6 +331,17 @@ struct LegendEntry {
     std::string label;
 };
 
+// A series point's pixel: across from its value on "Y", down from its depth
+// on "X".
+struct PixelPoint {
+    double x = 0.0;
+    double y = 0.0;
+};
+
+// Whether a series point is drawn: a hole or an unusable value is not; a
+// point inside lies in the plot, its edges included.
+enum class PointPlace : std::uint8_t { Hole, Outside, Inside };
+
 // The picture's geometry in window pixels.
 struct Geometry {
     RECT area{};
@@ -358,6 +369,12 @@ struct Geometry {
         const double span = plot.right - 1 - plot.left;
         return s.reversed ? plot.right - 1 - f * span : plot.left + f * span;
     }
+    // Pixels and places of the first points of both spans, as many as the
+    // shortest of the four holds. Each coordinate is std::round of MapY or
+    // MapX to the bit; the series map every point on every paint, so the
+    // points are mapped two coordinates at a time and without a branch.
+    void MapPoints(std::span<const double> depths, std::span<const double> values, double holeValue,
+                   std::span<PixelPoint> points, std::span<PointPlace> places) const;
 };
 
 // Sizes of the picture's parts in pixels.

@@ -179,6 +179,11 @@ struct CChart2D::Impl {
     bool dataChanged = false;
     std::map<std::tuple<std::string, double, int>, Face> faces;
     std::map<std::pair<std::tuple<std::string, double, int>, std::string>, chart2d::TextExtent, std::less<>> extents;
+    // The series' points of one paint, kept so that a paint allocates none.
+    std::vector<QPointF> runBuffer;
+    std::vector<QPointF> markerBuffer;
+    std::vector<chart2d::PixelPoint> points;
+    std::vector<chart2d::PointPlace> places;
 };
 
 CChart2D::CChart2D() : m_impl(std::make_unique<Impl>()) {}
@@ -428,7 +433,6 @@ void CChart2D::Impl::DrawSeries(QPainter& p, const State& st, const Geometry& g)
     const double top = plot.top();
     const double bottom = plot.top() + plot.height() - 1;
     const QRectF box(left, top, right - left, bottom - top);
-    const auto inPlot = [&](QPointF at) { return at.x() >= left && at.x() <= right && at.y() >= top && at.y() <= bottom; };
 
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
@@ -440,33 +444,21 @@ void CChart2D::Impl::DrawSeries(QPainter& p, const State& st, const Geometry& g)
         p.setClipRect(plot);
 
     // "X" positions run down the plot, "Y" values across it; a hole value
-    // breaks the line. The mapping is that of Geometry::MapX and MapY, its
-    // constants taken once: the loop runs for every point on every paint.
-    const Scale& sx = g.scales[kAxisX];
-    const Scale& sy = g.scales[kAxisY];
-    const double xLow = sx.low;
-    const double xRange = sx.high - sx.low;
-    const double xSpan = g.plot.bottom - 1 - g.plot.top;
-    const double xFrom = sx.reversed ? g.plot.top : g.plot.bottom - 1;
-    const double yLow = sy.low;
-    const double yRange = sy.high - sy.low;
-    const double ySpan = g.plot.right - 1 - g.plot.left;
-    const double yFrom = sy.reversed ? g.plot.right - 1 : g.plot.left;
-    const auto mapX = [&](double depth) {
-        const double f = (depth - xLow) / xRange;
-        return sx.reversed ? xFrom + f * xSpan : xFrom - f * xSpan;
-    };
-    const auto mapY = [&](double value) {
-        const double f = (value - yLow) / yRange;
-        return sy.reversed ? yFrom - f * ySpan : yFrom + f * ySpan;
-    };
-    std::vector<QPointF> run;
-    std::vector<QPointF> markers;
+    // breaks the line. The points are mapped first, then joined: a run of
+    // points inside the plot goes on in one piece.
+    std::vector<QPointF>& run = runBuffer;
+    std::vector<QPointF>& markers = markerBuffer;
     for (const SeriesState& s : st.series) {
         const std::vector<double>& xs = st.layout == 1 ? st.series.front().x : s.x;
         const std::size_t n = std::min(xs.size(), s.y.size());
+        if (points.size() < n) {
+            points.resize(n);
+            places.resize(n);
+        }
+        g.MapPoints(xs, s.y, st.holeValue, points, places);
         const QPen pen = SeriesPen(s);
         const bool line = pen.style() != Qt::NoPen;
+        const bool marked = s.marker > 1;
         p.setPen(pen);
         run.clear();
         markers.clear();
@@ -475,34 +467,74 @@ void CChart2D::Impl::DrawSeries(QPainter& p, const State& st, const Geometry& g)
                 p.drawPolyline(run.data(), static_cast<int>(run.size()));
             run.clear();
         };
+        // The run goes on from `a` unless it was broken.
+        const auto continues = [&](QPointF a) {
+            return !run.empty() && ((run.back().x() == a.x() && run.back().y() == a.y()) || run.back() == a);
+        };
+        const auto append = [&](std::vector<QPointF>& to, std::size_t from, std::size_t end) {
+            for (std::size_t k = from; k < end; ++k)
+                to.emplace_back(points[k].x, points[k].y);
+        };
         bool havePrevious = false;
+        bool previousIn = false;
         QPointF previous;
-        for (std::size_t k = 0; k < n; ++k) {
-            const double depth = xs[k];
-            const double value = s.y[k];
-            if (depth == st.holeValue || value == st.holeValue || !std::isfinite(depth) || !std::isfinite(value)) {
+        std::size_t k = 0;
+        while (k < n) {
+            if (places[k] == chart2d::PointPlace::Hole) {
                 flush();
                 havePrevious = false;
+                ++k;
                 continue;
             }
-            const QPointF at(std::round(mapY(value)), std::round(mapX(depth)));
-            if (s.marker > 1 && inPlot(at))
+            const QPointF at(points[k].x, points[k].y);
+            const bool in = places[k] == chart2d::PointPlace::Inside;
+            if (marked && in)
                 markers.push_back(at);
             if (line && havePrevious) {
-                QPointF a = previous;
-                QPointF b = at;
-                if ((inPlot(a) && inPlot(b)) || ClipSegment(a, b, box)) {
-                    if (run.empty() || run.back() != a) {
+                if (previousIn && in) {
+                    if (!continues(previous)) {
                         flush();
-                        run.push_back(a);
+                        run.push_back(previous);
                     }
-                    run.push_back(b);
+                    run.push_back(at);
                 } else {
-                    flush();
+                    QPointF a = previous;
+                    QPointF b = at;
+                    if (ClipSegment(a, b, box)) {
+                        if (!continues(a)) {
+                            flush();
+                            run.push_back(a);
+                        }
+                        run.push_back(b);
+                    } else {
+                        flush();
+                    }
                 }
             }
             previous = at;
+            previousIn = in;
             havePrevious = true;
+            ++k;
+            // The points inside that follow one inside: each segment
+            // continues the run, so they join it together.
+            if (in) {
+                std::size_t end = k;
+                while (end < n && places[end] == chart2d::PointPlace::Inside)
+                    ++end;
+                if (end > k) {
+                    if (line) {
+                        if (!continues(at)) {
+                            flush();
+                            run.push_back(at);
+                        }
+                        append(run, k, end);
+                    }
+                    if (marked)
+                        append(markers, k, end);
+                    previous = QPointF(points[end - 1].x, points[end - 1].y);
+                    k = end;
+                }
+            }
         }
         flush();
         for (const QPointF& m : markers)

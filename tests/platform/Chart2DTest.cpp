@@ -5,6 +5,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 using chart2d::Side;
@@ -352,4 +356,106 @@ TEST(Chart2DTest, NumbersNeverReadMinusZero)
     EXPECT_EQ(chart2d::FormatNumber(-0.0001, 2), "0.00");
     EXPECT_EQ(chart2d::FormatNumber(-0.25, 2), "-0.25");
     EXPECT_EQ(chart2d::FormatNumber(1500.0, 0), "1500");
+}
+
+namespace {
+
+struct MappingCase {
+    const char* name;
+    RECT plot;
+    double xLow, xHigh;
+    bool xReversed;
+    double yLow, yHigh;
+    bool yReversed;
+};
+
+// Depths and values across and beyond the scales, exact halves of a pixel
+// and their neighbours, and what cannot be drawn.
+std::vector<double> ProbeValues(double low, double high, double hole)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<double> v = {hole, std::nan(""), inf, -inf, 1e300, -1e300, 1e20, -1e20, 4503599627370497.0,
+                             -4503599627370497.0, 9007199254740993.0, 0.0, -0.0, 5e-324, -5e-324, -32768.0, 32768.0};
+    for (int k = -300; k <= 2300; ++k) {
+        const double at = low + (high - low) * k / 2000.0;
+        v.push_back(at);
+        v.push_back(std::nextafter(at, inf));
+        v.push_back(std::nextafter(at, -inf));
+    }
+    return v;
+}
+
+} // namespace
+
+TEST(Chart2DTest, MappedPointsAreTheRoundedMapToTheBitAndKnowTheirPlace)
+{
+    // Odd and even spans, a plot left of the window's edge (negative halves),
+    // both directions on both axes.
+    const MappingCase cases[] = {
+        {"fixed chart", {40, 20, 290, 170}, 0, 100, false, 0, 10, false},
+        {"odd span, halves", {0, 0, 400, 301}, 0, 1000, true, 0, 256, false},
+        {"reversed values", {7, 3, 408, 260}, -50, 950, true, -32, 224, true},
+        {"left of the window", {-300, -100, 101, 150}, 0, 2, false, 0, 2, false},
+        {"one pixel", {10, 10, 12, 12}, 0, 1, true, 0, 1, true},
+    };
+    constexpr double kHole = -32768.0;
+    for (const MappingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        chart2d::Geometry g;
+        g.plot = c.plot;
+        g.scales[chart2d::kAxisX].low = c.xLow;
+        g.scales[chart2d::kAxisX].high = c.xHigh;
+        g.scales[chart2d::kAxisX].reversed = c.xReversed;
+        g.scales[chart2d::kAxisY].low = c.yLow;
+        g.scales[chart2d::kAxisY].high = c.yHigh;
+        g.scales[chart2d::kAxisY].reversed = c.yReversed;
+        // Every depth against a value from the other end, and the reverse.
+        std::vector<double> depths = ProbeValues(c.xLow, c.xHigh, kHole);
+        std::vector<double> values = ProbeValues(c.yLow, c.yHigh, kHole);
+        values.resize(depths.size(), c.yLow);
+        std::vector<double> reversedValues(values.rbegin(), values.rend());
+        for (const std::vector<double>* ys : {&values, &reversedValues}) {
+            std::vector<chart2d::PixelPoint> points(depths.size());
+            std::vector<chart2d::PointPlace> places(depths.size());
+            g.MapPoints(depths, *ys, kHole, points, places);
+            int wrong = 0;
+            for (std::size_t k = 0; k < depths.size() && wrong < 5; ++k) {
+                const double depth = depths[k];
+                const double value = (*ys)[k];
+                const double x = std::round(g.MapY(value));
+                const double y = std::round(g.MapX(depth));
+                const auto same = [](double a, double b) {
+                    return (std::isnan(a) && std::isnan(b)) || std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+                };
+                const bool usable = depth != kHole && value != kHole && std::isfinite(depth) && std::isfinite(value);
+                const bool inside = x >= c.plot.left && x <= c.plot.right - 1 && y >= c.plot.top && y <= c.plot.bottom - 1;
+                const chart2d::PointPlace place = !usable ? chart2d::PointPlace::Hole
+                                                  : inside ? chart2d::PointPlace::Inside
+                                                           : chart2d::PointPlace::Outside;
+                if (!same(points[k].x, x) || !same(points[k].y, y) || places[k] != place) {
+                    ++wrong;
+                    ADD_FAILURE() << "depth " << depth << " value " << value << ": got (" << points[k].x << ", "
+                                  << points[k].y << ") place " << static_cast<int>(places[k]) << ", want (" << x
+                                  << ", " << y << ") place " << static_cast<int>(place);
+                }
+            }
+        }
+    }
+}
+
+TEST(Chart2DTest, MappingStopsAtTheShortestSpan)
+{
+    chart2d::Geometry g;
+    g.plot = {0, 0, 101, 101};
+    const std::vector<double> depths = {0.25, 0.5, 0.75};
+    const std::vector<double> values = {0.5, 0.5};
+    std::vector<chart2d::PixelPoint> points(3, chart2d::PixelPoint{-7, -7});
+    std::vector<chart2d::PointPlace> places(3, chart2d::PointPlace::Outside);
+    g.MapPoints(depths, values, -1.0, points, places);
+    EXPECT_EQ(points[1].x, 50.0);
+    EXPECT_EQ(points[1].y, 50.0); // 100 - 0.5 * 100, depths rising upward
+    EXPECT_EQ(places[1], chart2d::PointPlace::Inside);
+    // The third point has no value: left as it was.
+    EXPECT_EQ(points[2].x, -7.0);
+    EXPECT_EQ(places[2], chart2d::PointPlace::Outside);
 }
