@@ -250,7 +250,10 @@ TEST(EthernetTerminalTest, APeerFloodingWithoutAPromptLeavesTheReplyAndMemoryBou
         // while the terminal waits; it drops the rest as it comes.
         EXPECT_TRUE(testsupport::WaitUntil([&] { return sent == kFloodBytes; }, 20'000));
         const std::int64_t growth = testsupport::PeakResidentBytes() - before;
-        EXPECT_LT(growth, std::int64_t{8} << 20) << growth << " bytes more at the peak";
+        // Far below the flood either way: a terminal that kept it would
+        // grow by more than 100 MB.
+        const std::int64_t limit = std::int64_t{testsupport::kUnderAddressSanitizer ? 32 : 8} << 20;
+        EXPECT_LT(growth, limit) << growth << " bytes more at the peak";
 
         const std::string& conversation = terminal.GetConversation();
         const std::string connected = "*** CONNECTED ***\n";
