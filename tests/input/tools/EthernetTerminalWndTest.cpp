@@ -282,6 +282,9 @@ TEST(EthernetTerminalTest, TheConversationKeepsItsNewestPartAndTheBoxShowsItAsIt
         return text + ">";
     };
     ScriptedPeer peer("ADCP ready\r", [&](testsupport::TcpPeer& connection) {
+        // Greeted: the terminal's wait for what comes at the connection
+        // may run out now.
+        rig.clock.SetSpeedUp(4.0);
         for (int n = 0; n < kCommands; ++n) {
             const std::string command = "C" + std::to_string(n) + "\n";
             if (connection.Receive(command.size(), 5000) != command)
@@ -291,6 +294,10 @@ TEST(EthernetTerminalTest, TheConversationKeepsItsNewestPartAndTheBoxShowsItAsIt
     });
     CEthernetTerminalWnd terminal;
     testsupport::RunInModalLoop([&] {
+        // A slow clock until the peer has greeted: on a busy machine its
+        // thread may take longer than the terminal's second of program time
+        // at the usual speed.
+        rig.clock.SetSpeedUp(0.1);
         rig.ConnectTo(terminal, peer.Port());
         ASSERT_TRUE(terminal.IsConnected());
         rig.Box(terminal, IDC_ET_COMMANDS)->setPlainText("C0");
