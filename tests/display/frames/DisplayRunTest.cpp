@@ -7,6 +7,7 @@
 #include "display/frames/ChildFrame.h"
 #include "display/frames/ChildFrameReprocess.h"
 #include "display/views/ReprocessView.h"
+#include "display/views/ViewSources.h"
 
 #include "app/LogWnd.h"
 #include "app/MainFrm.h"
@@ -234,6 +235,10 @@ TEST_F(ProgramRunTest, ReprocessingRunShowsItsProgressInTheReprocessFrame)
     EXPECT_GE(numbers.front(), static_cast<int>(kFirst));
     EXPECT_LT(numbers.back(), static_cast<int>(kFirst) + kCount);
     EXPECT_TRUE(m_boxes.Texts().empty());
+
+    // The feed's last announcement may still wait in the queue when the run ends.
+    view->SendMessage(WM_NEW_ENSEMBLE, FeedParam(&frame->m_shortThread), 0);
+    EXPECT_EQ(frame->GetProcessingText(), "Done!");
 }
 
 // Sheets that record the page each edit would open on.
