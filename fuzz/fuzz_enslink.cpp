@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -69,15 +70,19 @@ bool Connect(int fd, const sockaddr_in& to)
 {
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0)
         return true;
-    if (errno != EINTR && errno != EINPROGRESS)
-        return false;
-    pollfd p{fd, POLLOUT, 0};
-    int ready = 0;
-    while ((ready = ::poll(&p, 1, 5000)) < 0 && errno == EINTR) {
+    int error = errno;
+    if (error == EINTR || error == EINPROGRESS) {
+        pollfd p{fd, POLLOUT, 0};
+        int ready = 0;
+        while ((ready = ::poll(&p, 1, 5000)) < 0 && errno == EINTR) {
+        }
+        socklen_t length = sizeof error;
+        if (ready != 1 || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
+            error = ETIMEDOUT;
     }
-    int error = 0;
-    socklen_t length = sizeof error;
-    return ready == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+    if (error != 0)
+        std::fprintf(stderr, "connect to port %u: %s\n", static_cast<unsigned>(ntohs(to.sin_port)), std::strerror(error));
+    return error == 0;
 }
 
 sockaddr_in Loopback(WORD port)
