@@ -5,6 +5,7 @@
 #include "platform/ui/WinApp.h"
 #include "tests/support/gui/GuiTest.h"
 
+#include <QImage>
 #include <QWidget>
 #include <QWindow>
 
@@ -137,4 +138,22 @@ TEST(LogWndTest, StaysAboveTheMainWindowAsItsTransient)
         EXPECT_FALSE(wnd.GetWidget()->isModal());
         app.m_pMainWnd = nullptr;
     }
+}
+
+TEST(LogWndTest, ABytePastAsciiThatIsNoUtf8ShowsAsItsWindows1252Character)
+{
+    // What the window shows of a line, as an image.
+    auto shown = [](const std::string& line) {
+        CLogWnd wnd("ADCP Communication", 0, 0);
+        EXPECT_TRUE(wnd.Create());
+        wnd.Show(TRUE);
+        wnd.AddText(line + "\r\n");
+        EXPECT_TRUE(ProcessEventsUntil([&] { return wnd.GetWidget()->isVisible() && !wnd.GetLines().empty(); }));
+        ProcessEventsFor(std::chrono::milliseconds(20));
+        return wnd.GetWidget()->grab().toImage();
+    };
+    // 0xB0, 0x80 and 0x99 on their own: the degree, euro and trade-mark signs.
+    const QImage latin = shown("Heading 12\xB0 cost \x80 5\x99");
+    EXPECT_EQ(latin, shown("Heading 12\xC2\xB0 cost \xE2\x82\xAC 5\xE2\x84\xA2"));
+    EXPECT_NE(latin, shown("Heading 12\xEF\xBF\xBD cost \xEF\xBF\xBD 5\xEF\xBF\xBD"));
 }
