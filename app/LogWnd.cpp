@@ -2,6 +2,7 @@
 
 #include "app/Resource.h"
 #include "core/WindowMessages.h"
+#include "platform/TextCodec.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/WndWidget.h"
@@ -10,6 +11,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -30,7 +32,9 @@ public:
     explicit View(QWidget* owner)
         : CWndWidget<QAbstractScrollArea>(owner)
     {
-        setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+        // A window the main window owns: the window system keeps a dialog
+        // (not a plain window) above the window it is transient for.
+        setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                        Qt::WindowCloseButtonHint);
         setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -60,7 +64,9 @@ protected:
         const std::size_t count = static_cast<std::size_t>(viewport()->height() / lineHeight + 1);
         int y = 0;
         wnd->m_lines.ForEachLine(static_cast<std::size_t>(wnd->m_nTopLine), count, [&](const std::string& line) {
-            painter.drawText(0, y + fm.ascent(), QString::fromUtf8(line.data(), static_cast<int>(line.size())));
+            // The links send 8-bit text: a byte that is no UTF-8 is a Windows character.
+            const std::string text = Utf8OrWindows1252(line);
+            painter.drawText(0, y + fm.ascent(), QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
             y += lineHeight;
         });
     }
@@ -103,6 +109,7 @@ BOOL CLogWnd::Create()
         return FALSE;
     }
     view->setWindowTitle(QString::fromStdString(m_strTitle));
+    AttachToOwner();
     m_nWidth = 4 * GetScreenDeviceCaps(LOGPIXELSX);
     m_nHeight = 3 * GetScreenDeviceCaps(LOGPIXELSY);
     view->setGeometry(m_x, m_y, m_nWidth, m_nHeight);
@@ -148,6 +155,19 @@ void CLogWnd::Clear()
     m_lines.Clear();
 }
 
+void CLogWnd::AttachToOwner()
+{
+    // Without an owner a click in the main window buries the log.
+    View* view = GetView();
+    QWidget* owner = view ? view->parentWidget() : nullptr;
+    QWindow* ownerWindow = owner ? owner->window()->windowHandle() : nullptr;
+    if (!ownerWindow)
+        return;
+    view->winId();
+    if (QWindow* window = view->windowHandle(); window && window->transientParent() != ownerWindow)
+        window->setTransientParent(ownerWindow);
+}
+
 LRESULT CLogWnd::OnApplyShown(WPARAM, LPARAM)
 {
     // The flag as it stands now: requests may have crossed on the way.
@@ -155,9 +175,12 @@ LRESULT CLogWnd::OnApplyShown(WPARAM, LPARAM)
     if (!view)
         return 0;
     const bool shown = m_lines.IsShown();
-    if (shown && !view->isVisible())
+    if (shown && !view->isVisible()) {
+        // The main window may have had no window of the system at Create.
+        AttachToOwner();
         view->show();
-    else if (!shown && view->isVisible())
+    }
+    if (!shown && view->isVisible())
         view->hide();
     return 0;
 }

@@ -39,6 +39,9 @@ private:
 
     LRESULT OnLogTextAdded(WPARAM wParam, LPARAM lParam);
     LRESULT OnApplyShown(WPARAM wParam, LPARAM lParam);
+    // Makes the window transient for the main window, once that has a
+    // window of the system: it stays above it and is minimised with it.
+    void AttachToOwner();
     void OnClose() override;
     void OnSize(int clientHeight);
     void OnVScroll(int position);

@@ -322,6 +322,7 @@ void CSerialDoc::OnConnect()
         m_deployFileName.SetDateStamp();
     }
     m_bNavInputEnded = false;
+    m_bNmeaInputEnded = false;
     m_nMaxFileSize = MaxFileSizeBytes(o.MaximumFileSize);
 
     if (!FindUnusedDeploymentNumber(m_deployFileName)) {

@@ -107,6 +107,9 @@ public:
     // --- Run state shared with the workers ---
     std::atomic<bool> m_bStopRequested{false};
     std::atomic<bool> m_bNavInputEnded{false};
+    // Set by the NMEA input thread once its raw files are closed: nothing
+    // more will be written to them in this run.
+    std::atomic<bool> m_bNmeaInputEnded{false};
     std::atomic<int> m_nAdcpMarkMatch{0};
 
     // Auto-reset data and done events, and the manual-reset stop event.

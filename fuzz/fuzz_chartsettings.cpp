@@ -16,6 +16,7 @@
 #include "platform/ui/DC.h"
 #include "platform/ui/WinApp.h"
 #include "plotra/BaseChart.h"
+#include "plotra/ComponentData.h"
 #include "plotra/ContourChart.h"
 #include "plotra/Exports.h"
 #include "plotra/PlotArea.h"
@@ -205,6 +206,10 @@ void CheckFont(IFont* font)
 {
     Require(font != nullptr);
     Require(IsValidFontSize(font->GetSize()));
+    if (auto* chartFont = dynamic_cast<CChartFont*>(font)) {
+        Require(IsValidFontAngle(chartFont->GetLogFont().lfEscapement));
+        Require(IsValidFontAngle(chartFont->GetLogFont().lfOrientation));
+    }
 }
 
 void CheckLineLegend(ILineLegend* legend)

@@ -218,6 +218,9 @@ void CAutoRotationController::Start()
 bool CAutoRotationController::Configure()
 {
     m_serialEns.Open(m_strPortName, static_cast<DWORD>(m_nBaudRate), m_nParity, m_nStopBits);
+    // The ensemble asked for by the last "CS" of an earlier run may still be
+    // on its way: it would spoil the first reply.
+    m_serialEns.DiscardInput(STALE_INPUT_QUIET_MS, STALE_INPUT_MAX_MS);
     for (const ConfigurationCommand& command : kConfiguration) {
         m_serialEns.SendCommand(std::string(command.text) + "\n");
         m_serialEns.SetCmdTimeouts(command.noResponseMs, command.betweenCharsMs);

@@ -75,6 +75,10 @@ public:
     static constexpr int NO_DATA_MS = 12000;
     // The pause of each pass of the measurement loop.
     static constexpr DWORD PASS_MS = 50;
+    // Before the configuration, the port's input is thrown away until the
+    // line has been quiet this long (a ping's time), or for this long at most.
+    static constexpr int STALE_INPUT_QUIET_MS = 1000;
+    static constexpr int STALE_INPUT_MAX_MS = 3000;
 
     // Without a back-end factory the port is a termios device.
     explicit CAutoRotationController(SerialBackendFactory factory = {});

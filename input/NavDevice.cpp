@@ -322,6 +322,7 @@ void CNavDevice::Run()
         WaitForStop(m_nIdleVisits >= portsInUse ? IDLE_WAIT_MS : 1);
     }
     StopDevice();
+    doc->m_bNmeaInputEnded = true;
 }
 
 void CNavDevice::SelectNextPort()

@@ -71,6 +71,23 @@ void COstrelSerialCommand::ClearResponse()
     std::memset(m_response, 0, sizeof m_response);
 }
 
+void COstrelSerialCommand::DiscardInput(int quietMs, int maxMs)
+{
+    const std::int64_t start = GetClock().MonotonicMs();
+    std::int64_t lastByte = start;
+    BYTE buffer[BUFFER_SIZE];
+    for (;;) {
+        const std::int64_t now = GetClock().MonotonicMs();
+        if (ReadDevice(buffer, static_cast<int>(sizeof buffer)) > 0)
+            lastByte = now;
+        else if (now - lastByte >= quietMs)
+            return;
+        if (now - start >= maxMs)
+            return;
+        ::Sleep(static_cast<DWORD>(m_nLaterPollMs));
+    }
+}
+
 int COstrelSerialCommand::ReadDevice(BYTE* buffer, int length)
 {
     return m_device.IsOpen() ? m_device.Read(buffer, length) : 0;

@@ -65,6 +65,10 @@ public:
     bool SendText(const char* chars, int length = 0);
 
     void ClearResponse();
+    // Throws away what has arrived and what still comes until the line has
+    // been quiet for `quietMs` (`maxMs` at most): what the instrument sends
+    // for a request made before the port was opened again.
+    void DiscardInput(int quietMs, int maxMs);
     // Reads a reply with the time-outs of its kind (any other kind: command);
     // returns the characters received.
     int WaitForResponse(int kind);

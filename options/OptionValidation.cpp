@@ -16,10 +16,11 @@
 
 namespace {
 
-bool NamesAFileNotAFolder(const std::string& path)
+// A folder fails every read, a pipe blocks the open and a device never
+// ends: only a regular file is a recording to replay.
+bool NamesARegularFile(const std::string& path)
 {
-    std::error_code error;
-    return !path.empty() && !std::filesystem::is_directory(path, error);
+    return CKvFile::FileExists(path);
 }
 
 struct FileCloser {
@@ -49,7 +50,7 @@ bool COptions::Validate(OptionSheetPage* failedPage)
 
     if (collecting && AdcpSimCollectionType == ADCP_SIM_FILE) {
         CEnsFileIO simulation;
-        if (!NamesAFileNotAFolder(AdcpFakeDataFilename) ||
+        if (!NamesARegularFile(AdcpFakeDataFilename) ||
             !simulation.Open(AdcpFakeDataFilename, FileOpenMode{FOM_READ | FOM_BINARY, 0, 0}))
             return refuse(OptionSheetPage::SimInputs, IDS_VALIDATE_SIM_FILE_NOT_FOUND);
     }

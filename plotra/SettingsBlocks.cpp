@@ -53,6 +53,8 @@ bool LoadComponentBlock(IStream* stream, COLORREF& background)
 
 bool IsValidFontSize(LONG tenths) { return tenths >= -kMaxFontSize && tenths <= kMaxFontSize; }
 
+bool IsValidFontAngle(LONG tenths) { return tenths >= -kFullTurn && tenths <= kFullTurn; }
+
 bool SaveFontBlock(IStream* stream, const FontBlock& font)
 {
     const LOGFONT& lf = font.logFont;
@@ -73,7 +75,7 @@ bool LoadFontBlock(IStream* stream, FontBlock& font)
         !StreamReadInt32(stream, lf.lfEscapement) || !StreamReadInt32(stream, lf.lfOrientation) ||
         !StreamReadInt32(stream, lf.lfWeight) || !StreamReadBytes(stream, bytes, sizeof bytes) ||
         !StreamReadBytes(stream, lf.lfFaceName, LF_FACESIZE) || !StreamReadDword(stream, read.color) ||
-        !IsValidFontSize(lf.lfHeight))
+        !IsValidFontSize(lf.lfHeight) || !IsValidFontAngle(lf.lfEscapement) || !IsValidFontAngle(lf.lfOrientation))
         return false;
     lf.lfItalic = bytes[0];
     lf.lfUnderline = bytes[1];

@@ -59,6 +59,10 @@ bool LoadComponentBlock(IStream* stream, COLORREF& background);
 // every layout sum past the int range.
 constexpr LONG kMaxFontSize = 7200;
 bool IsValidFontSize(LONG tenths);
+// Escapement and orientation, in tenths of a degree, within a full turn
+// either way; a block with another angle fails.
+constexpr LONG kFullTurn = 3600;
+bool IsValidFontAngle(LONG tenths);
 struct FontBlock {
     LOGFONT logFont;
     COLORREF color = kDefaultColor;

@@ -7,6 +7,7 @@
 #include "input/NavDevice.h"
 #include "options/HprSourceCodes.h"
 #include "options/Options.h"
+#include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/StringTable.h"
 #include "platform/TextFormat.h"
@@ -145,6 +146,68 @@ void CScreenNav::Run()
     bool markerPending[PORT_COUNT] = {};
     LONG markerEnsemble[PORT_COUNT] = {};
 
+    // Reads the next sentence of every used port that is not held at its
+    // stamp line; true when any port gave one, `anyBytes` when any read
+    // something at all.
+    const auto readSentences = [&](bool& anyBytes) {
+        bool anyRecord = false;
+        anyBytes = false;
+        for (int n = 0; n < PORT_COUNT; ++n) {
+            gotRecord[n] = false;
+            newBytes[n] = false;
+            if (!m_bUsed[n] || markerPending[n])
+                continue;
+            gotRecord[n] = m_readers[n].ReadSentence(newBytes[n]);
+            anyRecord = anyRecord || gotRecord[n];
+            anyBytes = anyBytes || newBytes[n];
+        }
+        return anyRecord;
+    };
+    // Feeds the sentences read and writes a record once every port reached
+    // the stamp line of the same ping.
+    const auto processSentences = [&] {
+        bool anyMarker = false;
+        LONG largest = 0;
+        for (int n = 0; n < PORT_COUNT; ++n) {
+            if (!gotRecord[n])
+                continue;
+            CNmeaFileIO& reader = m_readers[n];
+            if (reader.GetNmea().GetType() == NMEA_UNKNOWN && !reader.GetPitchRollHdg().m_bPitchValid)
+                continue;
+            bool marker = false;
+            LONG ensemble = 0;
+            ProcessNmea(reader, marker, ensemble, n + 1);
+            if (!marker)
+                continue;
+            markerPending[n] = true;
+            markerEnsemble[n] = ensemble;
+            largest = anyMarker ? std::max(largest, ensemble) : ensemble;
+            anyMarker = true;
+        }
+        // A marker without a readable number still ends its ping, so
+        // that a single port never waits for itself.
+        if (!anyMarker)
+            return;
+        bool complete = true;
+        for (int n = 0; n < PORT_COUNT; ++n) {
+            if (!m_bUsed[n])
+                continue;
+            if (!markerPending[n]) {
+                complete = false;
+            } else if (markerEnsemble[n] < largest) {
+                markerPending[n] = false;
+                complete = false;
+            }
+        }
+        if (!complete)
+            return;
+        for (bool& pending : markerPending)
+            pending = false;
+        WriteNavRecord();
+        if (m_bReprocessing)
+            WaitForStop(10);
+    };
+
     m_nState = STATE_START;
     while (!IsStopRequested()) {
         switch (m_nState) {
@@ -182,17 +245,8 @@ void CScreenNav::Run()
         }
 
         case STATE_READ: {
-            bool anyRecord = false;
             bool anyBytes = false;
-            for (int n = 0; n < PORT_COUNT; ++n) {
-                gotRecord[n] = false;
-                newBytes[n] = false;
-                if (!m_bUsed[n] || markerPending[n])
-                    continue;
-                gotRecord[n] = m_readers[n].ReadSentence(newBytes[n]);
-                anyRecord = anyRecord || gotRecord[n];
-                anyBytes = anyBytes || newBytes[n];
-            }
+            const bool anyRecord = readSentences(anyBytes);
             if (anyRecord) {
                 if (m_bReprocessing)
                     PostNavState(runningState);
@@ -209,59 +263,42 @@ void CScreenNav::Run()
             break;
         }
 
-        case STATE_PROCESS: {
-            bool anyMarker = false;
-            LONG largest = 0;
-            for (int n = 0; n < PORT_COUNT; ++n) {
-                if (!gotRecord[n])
-                    continue;
-                CNmeaFileIO& reader = m_readers[n];
-                if (reader.GetNmea().GetType() == NMEA_UNKNOWN && !reader.GetPitchRollHdg().m_bPitchValid)
-                    continue;
-                bool marker = false;
-                LONG ensemble = 0;
-                ProcessNmea(reader, marker, ensemble, n + 1);
-                if (!marker)
-                    continue;
-                markerPending[n] = true;
-                markerEnsemble[n] = ensemble;
-                largest = anyMarker ? std::max(largest, ensemble) : ensemble;
-                anyMarker = true;
-            }
+        case STATE_PROCESS:
             m_nState = STATE_READ;
-            // A marker without a readable number still ends its ping, so
-            // that a single port never waits for itself.
-            if (!anyMarker)
-                break;
-            bool complete = true;
-            for (int n = 0; n < PORT_COUNT; ++n) {
-                if (!m_bUsed[n])
-                    continue;
-                if (!markerPending[n]) {
-                    complete = false;
-                } else if (markerEnsemble[n] < largest) {
-                    markerPending[n] = false;
-                    complete = false;
-                }
-            }
-            if (!complete)
-                break;
-            for (bool& pending : markerPending)
-                pending = false;
-            WriteNavRecord();
-            if (m_bReprocessing)
-                WaitForStop(10);
+            processSentences();
             break;
-        }
 
         default:
             WaitForStop(500);
             break;
         }
     }
+    // Stop reaches this stage and the NMEA input together, and the input
+    // may still write the stamp lines of its last pass: they, and any lines
+    // not read yet, still become records once the input is over.
+    if (!m_bReprocessing && (m_nState == STATE_READ || m_nState == STATE_PROCESS)) {
+        WaitForNmeaInputEnd();
+        if (m_nState == STATE_PROCESS)
+            processSentences();
+        for (;;) {
+            bool anyBytes = false;
+            if (readSentences(anyBytes))
+                processSentences();
+            else if (!anyBytes)
+                break;
+        }
+    }
     for (CNmeaFileIO& reader : m_readers)
         reader.Close();
     m_writer.Close();
+}
+
+void CScreenNav::WaitForNmeaInputEnd()
+{
+    CRunDocument* doc = GetOwnerDoc();
+    const std::int64_t until = GetClock().MonotonicMs() + STOP_NMEA_INPUT_WAIT_MS;
+    while (doc->m_bNmeaRunning && !doc->m_bNmeaInputEnded && GetClock().MonotonicMs() < until)
+        WaitForSingleObject(&doc->m_evNmeaRawReady, 10);
 }
 
 void CScreenNav::WriteNavRecord()

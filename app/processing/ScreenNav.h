@@ -18,6 +18,9 @@ public:
     static constexpr int PORT_COUNT = 3;
     // How long a collection waits for new time stamps before reading again.
     static constexpr DWORD RAW_READY_WAIT_MS = 2000;
+    // How long Stop lets the NMEA input finish its raw files before the
+    // stage reads what they hold and ends.
+    static constexpr DWORD STOP_NMEA_INPUT_WAIT_MS = 10000;
 
     CScreenNav();
     ~CScreenNav() override;
@@ -52,6 +55,7 @@ private:
     void AddAttitude(const CPitchRollHdg& attitude, bool headingPrimary, bool headingBackup, bool tiltPrimary,
                      bool tiltBackup);
     void AddGga(CNmea& nmea, int role);
+    void WaitForNmeaInputEnd();
     void WriteNavRecord();
     void PostNavState(WPARAM state, bool always = false);
 

@@ -113,8 +113,7 @@ void CContourView::SetDepthRange(IChartFrame& frame)
         m_chart.m_pChart->GetPlotArea()->GetAxis(1, 0)->SetNormalDirection(true);
         m_chart.SetYRange(0.0, scales.m_dDepthSpan * toMetres);
     } else {
-        m_chart.SetYRange(scales.m_dDepthOffset * toMetres,
-                          (scales.m_dDepthOffset + scales.m_dDepthSpan) * toMetres);
+        m_chart.SetYRange(scales.m_dDepthOffset * toMetres, (scales.m_dDepthOffset + scales.m_dDepthSpan) * toMetres);
     }
     m_chart.SetXRange(0.0, 512.0);
 }

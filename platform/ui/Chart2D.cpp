@@ -440,8 +440,27 @@ void CChart2D::Impl::DrawSeries(QPainter& p, const State& st, const Geometry& g)
         p.setClipRect(plot);
 
     // "X" positions run down the plot, "Y" values across it; a hole value
-    // breaks the line.
-    QPolygonF run;
+    // breaks the line. The mapping is that of Geometry::MapX and MapY, its
+    // constants taken once: the loop runs for every point on every paint.
+    const Scale& sx = g.scales[kAxisX];
+    const Scale& sy = g.scales[kAxisY];
+    const double xLow = sx.low;
+    const double xRange = sx.high - sx.low;
+    const double xSpan = g.plot.bottom - 1 - g.plot.top;
+    const double xFrom = sx.reversed ? g.plot.top : g.plot.bottom - 1;
+    const double yLow = sy.low;
+    const double yRange = sy.high - sy.low;
+    const double ySpan = g.plot.right - 1 - g.plot.left;
+    const double yFrom = sy.reversed ? g.plot.right - 1 : g.plot.left;
+    const auto mapX = [&](double depth) {
+        const double f = (depth - xLow) / xRange;
+        return sx.reversed ? xFrom + f * xSpan : xFrom - f * xSpan;
+    };
+    const auto mapY = [&](double value) {
+        const double f = (value - yLow) / yRange;
+        return sy.reversed ? yFrom - f * ySpan : yFrom + f * ySpan;
+    };
+    std::vector<QPointF> run;
     std::vector<QPointF> markers;
     for (const SeriesState& s : st.series) {
         const std::vector<double>& xs = st.layout == 1 ? st.series.front().x : s.x;
@@ -453,7 +472,7 @@ void CChart2D::Impl::DrawSeries(QPainter& p, const State& st, const Geometry& g)
         markers.clear();
         const auto flush = [&] {
             if (run.size() >= 2)
-                p.drawPolyline(run);
+                p.drawPolyline(run.data(), static_cast<int>(run.size()));
             run.clear();
         };
         bool havePrevious = false;
@@ -466,18 +485,18 @@ void CChart2D::Impl::DrawSeries(QPainter& p, const State& st, const Geometry& g)
                 havePrevious = false;
                 continue;
             }
-            const QPointF at(std::round(g.MapY(value)), std::round(g.MapX(depth)));
+            const QPointF at(std::round(mapY(value)), std::round(mapX(depth)));
             if (s.marker > 1 && inPlot(at))
                 markers.push_back(at);
             if (line && havePrevious) {
                 QPointF a = previous;
                 QPointF b = at;
                 if ((inPlot(a) && inPlot(b)) || ClipSegment(a, b, box)) {
-                    if (run.isEmpty() || run.back() != a) {
+                    if (run.empty() || run.back() != a) {
                         flush();
-                        run << a;
+                        run.push_back(a);
                     }
-                    run << b;
+                    run.push_back(b);
                 } else {
                     flush();
                 }

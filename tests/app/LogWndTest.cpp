@@ -2,9 +2,12 @@
 
 #include "app/Resource.h"
 #include "platform/ui/Desktop.h"
+#include "platform/ui/WinApp.h"
 #include "tests/support/gui/GuiTest.h"
 
+#include <QImage>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -108,4 +111,49 @@ TEST(LogWndTest, TextAfterTheWindowIsGoneIsHarmless)
     wnd.reset();
     EXPECT_FALSE(IsWindow(hwnd));
     ProcessEventsFor(std::chrono::milliseconds(20));
+}
+
+TEST(LogWndTest, StaysAboveTheMainWindowAsItsTransient)
+{
+    // Made before or after the main window has a window of the system.
+    for (const bool mainShownFirst : {true, false}) {
+        SCOPED_TRACE(mainShownFirst ? "main window shown first" : "log made first");
+        CWinApp app;
+        testsupport::WidgetWnd main;
+        app.m_pMainWnd = &main;
+        if (mainShownFirst)
+            main.GetWidget()->show();
+        CLogWnd wnd("ADCP Communication", 0, 0);
+        ASSERT_TRUE(wnd.Create());
+        if (!mainShownFirst)
+            main.GetWidget()->show();
+        wnd.Show(TRUE);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return wnd.GetWidget()->isVisible(); }));
+        const QWindow* log = wnd.GetWidget()->windowHandle();
+        ASSERT_NE(log, nullptr);
+        ASSERT_NE(main.GetWidget()->windowHandle(), nullptr);
+        EXPECT_EQ(log->transientParent(), main.GetWidget()->windowHandle());
+        // The window system keeps only a dialog-like window above its owner.
+        EXPECT_EQ(wnd.GetWidget()->windowType(), Qt::Dialog);
+        EXPECT_FALSE(wnd.GetWidget()->isModal());
+        app.m_pMainWnd = nullptr;
+    }
+}
+
+TEST(LogWndTest, ABytePastAsciiThatIsNoUtf8ShowsAsItsWindows1252Character)
+{
+    // What the window shows of a line, as an image.
+    auto shown = [](const std::string& line) {
+        CLogWnd wnd("ADCP Communication", 0, 0);
+        EXPECT_TRUE(wnd.Create());
+        wnd.Show(TRUE);
+        wnd.AddText(line + "\r\n");
+        EXPECT_TRUE(ProcessEventsUntil([&] { return wnd.GetWidget()->isVisible() && !wnd.GetLines().empty(); }));
+        ProcessEventsFor(std::chrono::milliseconds(20));
+        return wnd.GetWidget()->grab().toImage();
+    };
+    // 0xB0, 0x80 and 0x99 on their own: the degree, euro and trade-mark signs.
+    const QImage latin = shown("Heading 12\xB0 cost \x80 5\x99");
+    EXPECT_EQ(latin, shown("Heading 12\xC2\xB0 cost \xE2\x82\xAC 5\xE2\x84\xA2"));
+    EXPECT_NE(latin, shown("Heading 12\xEF\xBF\xBD cost \xEF\xBF\xBD 5\xEF\xBF\xBD"));
 }

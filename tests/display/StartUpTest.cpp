@@ -473,6 +473,22 @@ TEST_F(StartUpTest, RecentFilesOpenAsPlaybackAndAFileGoneSinceLeavesTheList)
     EXPECT_NE(m_boxes.Texts()[0].find(second), std::string::npos) << m_boxes.Texts()[0];
     EXPECT_EQ(list.GetCount(), 1);
     EXPECT_EQ(GetProfileString("Recent File List", "File2"), "");
+
+    // So does an entry that has become a folder since.
+    std::filesystem::remove(first);
+    std::filesystem::create_directory(first);
+    m_boxes.Clear();
+    main->SendMessage(WM_COMMAND, ID_FILE_MRU_FILE1, 0);
+    EXPECT_TRUE(m_app->m_pPlaybackTemplate->GetDocuments().empty());
+    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"Can't open file '" + first + "'"});
+    EXPECT_EQ(list.GetCount(), 0);
+}
+
+TEST_F(StartUpTest, AFolderOnTheCommandLineIsRefusedWithTheMessageAndNothingOpens)
+{
+    ASSERT_TRUE(Start({m_data.Path()}));
+    EXPECT_TRUE(AllDocuments().empty());
+    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"Can't open file '" + m_data.Path() + "'"});
 }
 
 TEST_F(StartUpTest, CollectAndReprocessFromTheMenuOpenTheirDocuments)

@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+#include <sys/stat.h>
+
 using optiontest::TestOptionHost;
 using testsupport::MessageBoxRecorder;
 
@@ -253,9 +255,15 @@ TEST_F(Validation, OpensTheSimulationFileAsAFile)
     m_opts->AdcpFakeDataFilename = m_host.Write("sim.enr", "");
     EXPECT_TRUE(m_opts->Validate());
 
-    m_opts->AdcpFakeDataFilename = m_host.m_dir.Path();
-    EXPECT_FALSE(m_opts->Validate()) << "a folder is no simulation file";
-    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"Sim data options: ADCP simulation data file not found."});
+    // A folder, a pipe (whose open would wait for a writer) and a device.
+    const std::string pipe = m_host.m_dir.Path() + "/sim.fifo";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& path : {m_host.m_dir.Path(), pipe, std::string("/dev/zero")}) {
+        m_boxes.Clear();
+        m_opts->AdcpFakeDataFilename = path;
+        EXPECT_FALSE(m_opts->Validate()) << path << " is no simulation file";
+        EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"Sim data options: ADCP simulation data file not found."});
+    }
 }
 
 TEST_F(Validation, SimulatedNmeaSkipsThePortChecks)

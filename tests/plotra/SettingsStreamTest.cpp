@@ -353,7 +353,7 @@ TEST_F(SettingsStreamTest, HostileBlocksFailAndChangeNothingOfTheirBlock)
 }
 
 // A font height far beyond any text would overflow the layout sums.
-TEST_F(SettingsStreamTest, AFontHeightBeyondTheBoundFailsTheLoadAndSetSizeClampsIt)
+TEST_F(SettingsStreamTest, AFontHeightOrAngleBeyondTheBoundFailsTheLoadAndSetSizeClampsIt)
 {
     Offsets at;
     const std::vector<BYTE> good = DefaultChart(3, &at);
@@ -372,6 +372,22 @@ TEST_F(SettingsStreamTest, AFontHeightBeyondTheBoundFailsTheLoadAndSetSizeClamps
         Patch(bytes, height, c.tenths);
         EXPECT_EQ(Load(chart, bytes), c.loads);
         EXPECT_EQ(chart->GetTitle()->GetFont()->GetSize(), c.loads ? c.tenths : 120);
+    }
+    // Escapement and orientation beyond a full turn either way fail too:
+    // drawing would turn the text by a negated INT_MIN.
+    const struct {
+        std::size_t offset;
+        LONG tenths;
+        bool loads;
+    } angles[] = {{8, LONG{-0x7FFFFFFF} - 1, false}, {8, 3601, false},  {12, -3601, false},
+                  {12, 0x7FFFFFFF, false},       {8, -3600, true}, {12, 3600, true}};
+    for (const auto& a : angles) {
+        SCOPED_TRACE(testing::Message() << a.offset << " " << a.tenths);
+        chart->GetTitle()->GetFont()->SetSize(120);
+        std::vector<BYTE> bytes = good;
+        Patch(bytes, height + a.offset, a.tenths);
+        EXPECT_EQ(Load(chart, bytes), a.loads);
+        EXPECT_EQ(chart->GetTitle()->GetFont()->GetSize(), a.loads ? 100 : 120);
     }
     Plotra::IFont* font = chart->GetTitle()->GetFont();
     for (const auto& [asked, kept] : std::vector<std::pair<int, int>>{

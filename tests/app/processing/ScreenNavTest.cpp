@@ -203,6 +203,31 @@ TEST_F(ScreenNavTest, WritesOneRecordPerPingOnceEveryPortReachedItsStampLine)
     stage = nullptr;
 }
 
+TEST_F(ScreenNavTest, StopStillRecordsTheStampLinesTheNmeaInputWritesOnItsWayOut)
+{
+    clock = std::make_unique<FakeClock>(TestDayMs(12, 0, 10), 1.0);
+    Options().EnableGGASource = TRUE;
+    Options().NmeaPortForGGASource = 1;
+    doc.m_bNmeaRunning = true;
+    AppendRaw(1, Gga("120000.00", "4807.038") + Stamp(1, "120001.00"));
+    ASSERT_TRUE(Start(true, false, false));
+    ASSERT_TRUE(WaitForRecords(1));
+
+    // Stop comes while the input still runs: its last pass writes the stamp
+    // line of one more ping, then it ends.
+    doc.m_pStopEvent->SetEvent();
+    AppendRaw(1, Gga("120001.00", "4807.040") + Stamp(2, "120002.00"));
+    doc.m_evNmeaRawReady.SetEvent();
+    doc.m_bNmeaInputEnded = true;
+    ASSERT_EQ(WaitForSingleObject(&doc.m_evScreenNavDone, 5000), WAIT_OBJECT_0);
+    const std::vector<NavBlock> records = Records();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[1].ensembleNumber, 2);
+    EXPECT_NEAR(Degrees(records[1].firstLatitude), 48 + 7.040 / 60, 1e-7);
+    delete stage;
+    stage = nullptr;
+}
+
 namespace {
 
 struct ReprocessCase {

@@ -28,16 +28,16 @@ TEST(WholeTicks, EveryTickStandsOnAWholeNumberAndTheRangeHoldsTheData)
         const char* labels;
     };
     const Case cases[] = {
-        {1, 1, "1"},                     // one profile
+        {1, 1, "1"}, // one profile
         {1, 2, "1 2"},
-        {1, 4, "1 2 3 4"},               // four: fewer sections on a short range
+        {1, 4, "1 2 3 4"}, // four: fewer sections on a short range
         {1, 5, "1 2 3 4 5"},
-        {1, 6, "1 2 3 4 5 6"},           // six
-        {1, 10, "1 4 7 10"},             // ten
-        {1, 15, "1 8 15"},               // fifteen
-        {1, 8, "1 3 5 7 9"},             // seven sections divide nothing: widened at the top
+        {1, 6, "1 2 3 4 5 6"}, // six
+        {1, 10, "1 4 7 10"},   // ten
+        {1, 15, "1 8 15"},     // fifteen
+        {1, 8, "1 3 5 7 9"},   // seven sections divide nothing: widened at the top
         {70001, 70512, "70001 70129 70257 70385 70513"},
-        {0, 25, "0 5 10 15 20 25"},      // a depth span of 25 m
+        {0, 25, "0 5 10 15 20 25"}, // a depth span of 25 m
         {0, 100, "0 25 50 75 100"},
         {3.048, 33.528, "3 11 19 27 35"}, // feet shown in metres: widened to whole metres first
         {-2.5, 2.5, "-3 -1 1 3"},

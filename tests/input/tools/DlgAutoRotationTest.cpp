@@ -107,6 +107,35 @@ struct AlignmentRig {
 const std::vector<int> kResultControls = {IDC_AR_RESULT_FRAME, IDC_AR_EA_LABEL, IDC_AR_EA,
                                           IDC_AR_STD_DEV_LABEL, IDC_AR_STD_DEV, IDC_AR_SAVE};
 
+// The commands a Start sends, from the `from`th command the instrument got.
+std::vector<std::string> ConfigurationFrom(const FakeInstrument& instrument, std::size_t from)
+{
+    const std::vector<std::string> commands = instrument.Commands();
+    const std::size_t end = std::min(commands.size(), from + 9);
+    return from < end ? std::vector<std::string>(commands.begin() + static_cast<std::ptrdiff_t>(from),
+                                                 commands.begin() + static_cast<std::ptrdiff_t>(end))
+                      : std::vector<std::string>{};
+}
+
+// Starts again and stops at the first ensemble taken: the ensemble asked for
+// by the last "CS" of the run before waits on the line when the port is
+// opened again, and must not be taken for a reply.
+void ExpectASecondStartConfigures(AlignmentRig& rig)
+{
+    // Every ensemble the run took was asked for by a "CS", and so was one
+    // more. On a busy machine its reply may lag behind the start's quiet
+    // wait, which the fast test clock makes a tenth as long in real time.
+    EXPECT_TRUE(rig.instrument.WaitForEnsembles(rig.Accepted() + 1));
+    const std::size_t before = rig.instrument.Commands().size();
+    const auto stop = WhenTrue([&] { return rig.Accepted() >= 1; },
+                               [&] { testsupport::Click(rig.dialog, IDC_AR_START); });
+    testsupport::Click(rig.dialog, IDC_AR_START);
+    EXPECT_TRUE(rig.boxes.Texts().empty()) << rig.boxes.Texts().front();
+    EXPECT_EQ(rig.dialog.GetDlgItemText(IDC_AR_STATUS), "The user stopped the measurement before completion");
+    EXPECT_THAT(ConfigurationFrom(rig.instrument, before),
+                ElementsAre("CR1", "EX01100", "CF01110", "EA0", "BK2", "BP1", "WP0", "TP00:00.00", "CS"));
+}
+
 } // namespace
 
 TEST(DlgAutoRotationTest, OpensIdleWithTheResultHidden)
@@ -215,6 +244,9 @@ TEST(DlgAutoRotationTest, TheTwoHundredthAfterAMinuteCompletesAtOnceAndSaveStore
         EXPECT_EQ(rig.dialog.GetDlgItemText(IDC_AR_MEASUREMENTS), "200");
         EXPECT_EQ(rig.dialog.GetDlgItemText(IDC_AR_EA), "3.00");
         testsupport::Click(rig.dialog, IDC_AR_SAVE);
+        watch.stop();
+        // The last "CS" of the measurement was answered after its end.
+        ExpectASecondStartConfigures(rig);
         testsupport::Click(rig.dialog, IDOK);
     });
     rig.dialog.DoModal();
@@ -337,6 +369,20 @@ TEST(DlgAutoRotationTest, StopOkAndTheCloseBoxEndTheLoopAndCloseThePort)
         EXPECT_EQ(rig.dialog.DoModal(), action == Action::CloseBox ? IDCANCEL : IDOK);
         EXPECT_LT(rig.Accepted(), CAutoRotationController::REQUIRED_ENSEMBLES);
     }
+}
+
+TEST(DlgAutoRotationTest, ASecondStartAfterAStopConfiguresAgain)
+{
+    AlignmentRig rig(400);
+    testsupport::RunInModalLoop([&] {
+        const auto stop = WhenTrue([&] { return rig.Accepted() >= 3; },
+                                   [&] { testsupport::Click(rig.dialog, IDC_AR_START); });
+        testsupport::Click(rig.dialog, IDC_AR_START);
+        ASSERT_EQ(rig.dialog.GetDlgItemText(IDC_AR_STATUS), "The user stopped the measurement before completion");
+        ExpectASecondStartConfigures(rig);
+        testsupport::Click(rig.dialog, IDOK);
+    });
+    rig.dialog.DoModal();
 }
 
 TEST(DlgAutoRotationTest, CancelWhileStartHandsOnTheWaitingEventsConfiguresNothing)
