@@ -16,17 +16,20 @@
 #include "input/EnsComIO.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -60,6 +63,26 @@ long UdpQueued(WORD port)
             queued = rx;
     std::fclose(table);
     return queued;
+}
+
+// A connect that the fuzzer's alarm signal cuts short goes on by itself.
+bool Connect(int fd, const sockaddr_in& to)
+{
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0)
+        return true;
+    int error = errno;
+    if (error == EINTR || error == EINPROGRESS) {
+        pollfd p{fd, POLLOUT, 0};
+        int ready = 0;
+        while ((ready = ::poll(&p, 1, 5000)) < 0 && errno == EINTR) {
+        }
+        socklen_t length = sizeof error;
+        if (ready != 1 || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
+            error = ETIMEDOUT;
+    }
+    if (error != 0)
+        std::fprintf(stderr, "connect to port %u: %s\n", static_cast<unsigned>(ntohs(to.sin_port)), std::strerror(error));
+    return error == 0;
 }
 
 sockaddr_in Loopback(WORD port)
@@ -103,14 +126,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int peer = ::socket(AF_INET, (udp ? SOCK_DGRAM : SOCK_STREAM) | SOCK_CLOEXEC, 0);
     Require(peer >= 0);
     if (!udp) {
-        Require(::connect(peer, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0);
+        Require(Connect(peer, to));
         auto* tcp = dynamic_cast<CIOTcp*>(device);
         Require(WaitFor([&] { return tcp->GetConnectionCount() > 0; }));
     }
     auto send = [&](const BYTE* p, std::size_t n) {
-        const ssize_t sent = udp ? ::sendto(peer, p, n, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to)
-                                 : ::send(peer, p, n, MSG_NOSIGNAL);
-        Require(sent == static_cast<ssize_t>(n));
+        // The fuzzer's alarm signal may cut a call short. A datagram may
+        // be empty.
+        for (std::size_t done = 0; udp || done < n;) {
+            const ssize_t sent = udp ? ::sendto(peer, p, n, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to)
+                                     : ::send(peer, p + done, n - done, MSG_NOSIGNAL);
+            if (sent < 0 && errno == EINTR)
+                continue;
+            Require(sent >= 0 && (!udp || sent == static_cast<ssize_t>(n)));
+            done += static_cast<std::size_t>(sent);
+            if (udp)
+                break;
+        }
     };
     auto next = [&](std::size_t max) {
         seed = seed * 1103515245u + 12345u;

@@ -12,6 +12,7 @@
 #include "fuzz/FuzzChecks.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -64,7 +65,10 @@ public:
     int Take(BYTE* buffer, bool raw)
     {
         pollfd p{Fd(), POLLIN, 0};
-        if (::poll(&p, 1, 200) != 1)
+        int ready = 0;
+        while ((ready = ::poll(&p, 1, 200)) < 0 && errno == EINTR) {
+        } // the fuzzer's alarm signal
+        if (ready != 1)
             return -1;
         return Receive(buffer, nullptr, raw);
     }
@@ -123,8 +127,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             at += length;
         }
         const int fd = from == 1 ? rig->stranger : from >= 2 ? server.Fd() : rig->peer;
-        if (::sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&rig->to), sizeof rig->to) !=
-            static_cast<ssize_t>(bytes.size()))
+        ssize_t sent = 0;
+        while ((sent = ::sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&rig->to),
+                                sizeof rig->to)) < 0 &&
+               errno == EINTR) {
+        }
+        if (sent != static_cast<ssize_t>(bytes.size()))
             continue; // the system refused the datagram: nothing to check
         const bool heard = server.Heard();
         const sockaddr_in before = server.Sender();

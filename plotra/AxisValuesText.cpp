@@ -34,6 +34,8 @@ void CAxisValuesText::SetPrecision(int digits)
     if (digits < 0 || digits > 9)
         return;
     m_strFormat = PrecisionFormat(digits);
+    if (CAxis* axis = Axis())
+        axis->OnLabelsChanged();
     if (_IWnd* owner = Owner())
         owner->InvalidateLayout();
 }
@@ -45,10 +47,15 @@ void CAxisValuesText::SetScale(double scale)
     if (scale == m_dScale)
         return;
     m_dScale = scale;
-    // Only the labels are repainted: the strip keeps its size until the
-    // next relayout.
-    if (_IWnd* owner = Owner())
+    CAxis* axis = Axis();
+    const bool moved = axis && axis->OnLabelsChanged();
+    // Only the labels are repainted (and the plot's grid when its ticks
+    // moved): the strip keeps its size until the next relayout.
+    if (_IWnd* owner = Owner()) {
         owner->InvalidateRect(&m_rect);
+        if (moved)
+            owner->InvalidateRect(m_pChart->GetPlotAreaObject()->GetRect());
+    }
 }
 
 void CAxisValuesText::FormatValue(double value, std::string& text) const
@@ -163,7 +170,11 @@ void CAxisValuesText::Draw(CDC* dc)
 
 bool CAxisValuesText::Load(IStream* stream, DWORD)
 {
-    return CTextComponentData::Load(stream) && LoadFormatBlock(stream, m_strFormat);
+    if (!CTextComponentData::Load(stream) || !LoadFormatBlock(stream, m_strFormat))
+        return false;
+    if (CAxis* axis = Axis())
+        axis->OnLabelsChanged();
+    return true;
 }
 
 bool CAxisValuesText::Save(IStream* stream, DWORD)

@@ -3,6 +3,7 @@
 #include "app/ChildFrameInterface.h"
 #include "app/OstrelDoc.h"
 #include "app/Resource.h"
+#include "app/SerialDoc.h"
 #include "core/VariableLeader.h"
 #include "core/WindowMessages.h"
 #include "display/views/ViewSources.h"
@@ -54,6 +55,10 @@ LRESULT CReprocessView::OnNewEnsemble(WPARAM wParam, LPARAM)
     // A reprocessing run has one feed, the frame's short-term one.
     FeedFromParam(wParam)->TakeEnsemble(m_ens);
     if (!m_ens.is_valid())
+        return 0;
+    // An announcement still queued when the run ended must not cover its "Done!".
+    const auto* run = dynamic_cast<const CSerialDoc*>(GetDocument());
+    if (run && !run->IsConnected())
         return 0;
     CVariableLeader leader(TRUE);
     m_ens >> leader;

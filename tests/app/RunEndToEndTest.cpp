@@ -584,13 +584,20 @@ TEST_F(RunEndToEndTest, CollectionOnADiskThatFillsUpKeepsItsFilesWholeAndRecords
     silent.times = -1;
     m_instrument->FailCommand(FakeInstrument::WAKE, silent);
     m_feeder->Stop();
+    std::string state;
     ASSERT_TRUE(ProcessEventsUntil(
         [&] {
             const std::vector<DWORD> numbers = EnsembleNumbers(RunName(dir, "ENR"));
-            return !numbers.empty() && numbers.back() == static_cast<DWORD>(kPings) &&
-                   EnsembleNumbers(RunName(dir, "ENS")) == numbers && CountOf(RunName(dir, "ENX")) == numbers.size();
+            const std::vector<DWORD> screened = EnsembleNumbers(RunName(dir, "ENS"));
+            const std::size_t transformed = CountOf(RunName(dir, "ENX"));
+            state = "ENR " + std::to_string(numbers.size()) + " up to " +
+                    std::to_string(numbers.empty() ? 0 : numbers.back()) + ", ENS " + std::to_string(screened.size()) +
+                    ", ENX " + std::to_string(transformed);
+            return !numbers.empty() && numbers.back() == static_cast<DWORD>(kPings) && screened == numbers &&
+                   transformed == numbers.size();
         },
-        std::chrono::seconds(60)));
+        std::chrono::seconds(60)))
+        << state;
     doc->OnConnectClose();
     ExpectIdleAfterStop(doc);
 

@@ -1,5 +1,6 @@
 #include "plotra/Axis.h"
 
+#include "plotra/AxisValuesText.h"
 #include "plotra/PlotArea.h"
 #include "tests/plotra/TestChart.h"
 
@@ -63,6 +64,84 @@ TEST_F(AxisTest, ARangeWithoutWidthHasOneTickBearingItsValue)
     EXPECT_EQ(X()->GetMajorTickPixels(), (std::vector<int>{50}));
     X()->SetSections(0);
     EXPECT_TRUE(X()->GetMajorTickValues().empty()) << "no sections, no ticks";
+}
+
+TEST_F(AxisTest, TicksOfLabelsWithoutDecimalsStandOnWholeLabels)
+{
+    // The plot is 400 pixels from x = 50 and from y = 10.
+    struct Case {
+        int orientation;
+        double min, max;
+        int sections, precision;
+        double scale;
+        std::vector<double> values; // from the start edge
+    };
+    const Case cases[] = {
+        // Ticks spread from edge to edge that bear whole labels stay.
+        {0, 0, 100, 4, 0, 1, {0, 25, 50, 75, 100}},
+        {0, 1, 10, 3, 0, 1, {1, 4, 7, 10}},
+        // A fractional range: whole numbers in steps of 1, 2, 2.5, 3, 4 or
+        // 5 times a power of ten, no more sections than asked.
+        {0, -3.7, 103.7, 4, 0, 1, {0, 25, 50, 75, 100}},
+        {0, 0, 50, 4, 0, 1, {0, 20, 40}},
+        {0, 0.5, 12.5, 4, 0, 1, {3, 6, 9, 12}},
+        {0, -1234.5, 5678.9, 4, 0, 1, {0, 2000, 4000}},
+        // A short range: the whole numbers it holds, or none.
+        {0, 147.5, 152.5, 4, 0, 1, {148, 149, 150, 151, 152}},
+        {0, 149.3, 150.8, 4, 0, 1, {150}},
+        {0, 149.6, 149.9, 4, 0, 1, {}},
+        // Grown upward, the top first.
+        {1, -3.7, 103.7, 4, 0, 1, {100, 75, 50, 25, 0}},
+        // Whole labels of scaled values; decimals keep the spread ticks.
+        {0, 0.37, 10.37, 4, 0, 10, {2, 4, 6, 8, 10}},
+        {0, -3.7, 103.7, 4, 1, 1, {-3.7, 23.15, 50, 76.85, 103.7}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.orientation ? "Y " : "X ") << c.min << " to " << c.max << ", "
+                                        << c.sections << " sections, precision " << c.precision << ", scale "
+                                        << c.scale);
+        Plotra::CAxis* axis = c.orientation ? Y() : X();
+        Plotra::CAxisValuesText* values = m_chart->GetAxisValuesObject(c.orientation, 0);
+        ASSERT_TRUE(axis->SetRange(c.min, c.max, false) || axis->GetMin() == c.min);
+        axis->SetSections(c.sections);
+        values->SetPrecision(c.precision);
+        values->SetScale(c.scale);
+        const std::vector<double>& ticks = axis->GetMajorTickValues();
+        ASSERT_EQ(ticks.size(), c.values.size());
+        for (std::size_t i = 0; i < ticks.size(); ++i) {
+            EXPECT_NEAR(ticks[i], c.values[i], 1e-9) << i;
+            // Each at the pixel of its value (spread ticks truncate theirs).
+            const double fraction = (c.values[i] - c.min) / (c.max - c.min);
+            const double at = c.orientation ? 10 + (1 - fraction) * 200 : 50 + fraction * 400;
+            EXPECT_NEAR(axis->GetMajorTickPixels()[i], at, 1.0) << i;
+        }
+    }
+}
+
+TEST_F(AxisTest, MinorTicksDivideTheStepsOfWholeLabels)
+{
+    ASSERT_TRUE(X()->SetRange(-3.7, 103.7, false));
+    // Eight minor divisions for four sections: two a step of 25.
+    std::vector<int> expected;
+    for (double v = 0; v <= 100; v += 12.5)
+        expected.push_back(static_cast<int>(50 + (v + 3.7) * 400 / 107.4 + 0.5));
+    EXPECT_EQ(X()->GetMinorTickPixels(), expected);
+}
+
+TEST_F(AxisTest, ANewFormatOrMultiplierMovesTicksAlreadyComputed)
+{
+    Plotra::CAxisValuesText* values = m_chart->GetAxisValuesObject(0, 0);
+    values->SetPrecision(1);
+    ASSERT_TRUE(X()->SetRange(-3.7, 103.7, false));
+    EXPECT_EQ(X()->GetMajorTickValues().front(), -3.7) << "decimals show the edges' values";
+    values->SetPrecision(0);
+    EXPECT_EQ(X()->GetMajorTickValues().front(), 0.0);
+    m_chart->ForgetRequests();
+    values->SetScale(0.1);
+    // Labels -0.37 to 10.37: whole ones in steps of 3, values ten times.
+    EXPECT_EQ(X()->GetMajorTickValues(), (std::vector<double>{0, 30, 60, 90}));
+    EXPECT_EQ(m_chart->RepaintsOf(*m_chart->GetPlotAreaObject()->GetRect()), 1) << "the grid moved with them";
+    EXPECT_EQ(m_chart->relayouts, 0);
 }
 
 TEST_F(AxisTest, ValuesAndPixelsMapBothWays)

@@ -6,6 +6,21 @@
 
 namespace testsupport {
 
+// AddressSanitizer keeps freed blocks in quarantine and maps shadow memory
+// for what is touched: the resident size grows by a few times what the code
+// itself keeps.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kUnderAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kUnderAddressSanitizer = true;
+#else
+inline constexpr bool kUnderAddressSanitizer = false;
+#endif
+#else
+inline constexpr bool kUnderAddressSanitizer = false;
+#endif
+
 // Starts the peak anew at the present resident size; false when the system
 // does not allow it.
 bool ResetPeakResidentMemory();

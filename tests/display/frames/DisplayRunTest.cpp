@@ -7,6 +7,7 @@
 #include "display/frames/ChildFrame.h"
 #include "display/frames/ChildFrameReprocess.h"
 #include "display/views/ReprocessView.h"
+#include "display/views/ViewSources.h"
 
 #include "app/LogWnd.h"
 #include "app/MainFrm.h"
@@ -234,6 +235,10 @@ TEST_F(ProgramRunTest, ReprocessingRunShowsItsProgressInTheReprocessFrame)
     EXPECT_GE(numbers.front(), static_cast<int>(kFirst));
     EXPECT_LT(numbers.back(), static_cast<int>(kFirst) + kCount);
     EXPECT_TRUE(m_boxes.Texts().empty());
+
+    // The feed's last announcement may still wait in the queue when the run ends.
+    view->SendMessage(WM_NEW_ENSEMBLE, FeedParam(&frame->m_shortThread), 0);
+    EXPECT_EQ(frame->GetProcessingText(), "Done!");
 }
 
 // Sheets that record the page each edit would open on.
@@ -375,16 +380,27 @@ TEST_F(FeedRunTest, EveryRecordedEnsembleReachesTheViewsOfItsKindInOrder)
     ASSERT_TRUE(doc->IsConnected()) << (m_boxes.Texts().empty() ? "" : m_boxes.Texts().front());
     FeedFrame* frame = FrameOf(doc);
     const std::string dir = m_data.Dir();
-    // Until every ensemble recorded so far was announced: all the raw ones,
-    // and the averages that closed while the instrument pinged.
+    // Until every ensemble recorded was announced: all the raw ones, and the
+    // averages that closed while the instrument pinged. The raw recording is
+    // complete once the instrument was pinged past its last answer; a
+    // loaded machine may let the link time out on an answer, and the
+    // ensemble it gives up is not recorded.
+    std::string state;
     ASSERT_TRUE(ProcessEventsUntil(
         [&] {
+            const std::size_t enr = CountOf(Recorded(dir, "ENR"));
             const std::size_t sta = CountOf(Recorded(dir, "STA"));
             const std::size_t lta = CountOf(Recorded(dir, "LTA"));
-            return m_peers.Answered() == kPings && frame->View(0)->m_keys.size() == kPings && sta > 0 && lta > 0 &&
+            state = "pinged " + std::to_string(m_peers.Instrument().LastEnsembleNumber()) + ", ENR " +
+                    std::to_string(enr) + " seen " + std::to_string(frame->View(0)->m_keys.size()) + ", STA " +
+                    std::to_string(sta) + " seen " + std::to_string(frame->View(1)->m_keys.size()) + ", LTA " +
+                    std::to_string(lta) + " seen " + std::to_string(frame->View(2)->m_keys.size());
+            return m_peers.Instrument().LastEnsembleNumber() > static_cast<DWORD>(kPings) && enr > 0 &&
+                   frame->View(0)->m_keys.size() == enr && sta > 0 && lta > 0 &&
                    frame->View(1)->m_keys.size() == sta && frame->View(2)->m_keys.size() == lta;
         },
-        60s));
+        60s))
+        << state;
     doc->OnConnectClose();
     ASSERT_TRUE(RunOver(doc));
 

@@ -10,6 +10,8 @@
 #include "platform/ui/PropertyPage.h"
 #include "platform/ui/PropertySheet.h"
 #include "plotra/ContourInterfaces.h"
+#include "plotra/Resource.h"
+#include "tests/display/views/AxisLabels.h"
 #include "tests/display/views/PassThroughChart.h"
 #include "tests/display/views/ProfileTestFrame.h"
 #include "tests/display/views/ViewTestSupport.h"
@@ -323,6 +325,27 @@ TEST_F(ContourViewTest, EnsembleNumberTicksStandOnTheNumbersTheyShow)
             Feed(Numbered(n));
         EXPECT_EQ(TickLabels(Axis(0)), c.labels) << c.profiles << " profiles";
     }
+}
+
+TEST_F(ContourViewTest, ZoomingInKeepsEveryEnsembleNumberAtItsTick)
+{
+    ASSERT_NE(m_frame, nullptr);
+    for (DWORD n = 140; n <= 160; ++n)
+        Feed(Numbered(n));
+    ASSERT_EQ(Axis(0).GetMin(), 140.0);
+    ASSERT_EQ(Axis(0).GetMax(), 160.0);
+    // Zoom X In (the chart's command, also Shift+Left) halves the range
+    // about 150: past the fourth only 150 itself lies in it.
+    CWnd* chart = CWnd::FromHandle(Chart().GetHwnd());
+    for (int zoom = 0; zoom <= 40; ++zoom) {
+        if (zoom > 0)
+            chart->SendMessage(WM_COMMAND, Plotra::ID_ZOOM_X_IN);
+        const viewtest::DrawnAxisLabels drawn = viewtest::DrawAxisLabels(Chart());
+        EXPECT_FALSE(drawn.labels[0].empty()) << "after " << zoom;
+        EXPECT_EQ(viewtest::LabelFaults(drawn, 0, Axis(0).GetMin(), Axis(0).GetMax(), true), "")
+            << "after " << zoom << ": " << viewtest::LabelLine(drawn, 0);
+    }
+    EXPECT_LT(Axis(0).GetMax() - Axis(0).GetMin(), 1e-9) << "the zooms reached the chart";
 }
 
 TEST_F(ContourViewTest, The513thProfileDropsTheFirst)

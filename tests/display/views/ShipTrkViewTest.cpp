@@ -12,9 +12,12 @@
 #include "display/Resource.h"
 #include "display/frames/ChildFrame.h"
 #include "options/OptionCodes.h"
+#include "plotra/XYChartInterfaces.h"
+#include "tests/display/views/AxisLabels.h"
 #include "tests/display/views/FakeStickChart.h"
 #include "tests/display/views/ProfileTestFrame.h"
 #include "tests/support/EnsFiles.h"
+#include "tests/support/gui/GuiTest.h"
 
 #include <QAbstractButton>
 
@@ -530,6 +533,55 @@ TEST(ChartSeriesTest, StepsZoomsDecimalsAndKeepingAPointOnScreen)
     EXPECT_EQ(series.m_nLines, 7);
     series.InitStickData();
     EXPECT_EQ(fake.data.stickLines, 6);
+}
+
+TEST(ChartSeriesTest, LabelsWithoutDecimalsAreTheValuesAtTheirTicks)
+{
+    testsupport::WidgetWnd parent;
+    CChartSeries series;
+    int velUnit = VEL_UNIT_M_S;
+    series.m_pVelUnit = &velUnit;
+    series.m_nDistUnit = DISTANCE_UNIT_KM;
+    const RECT rect{0, 0, 1000, 800};
+    ASSERT_TRUE(series.Create(&rect, parent.GetSafeHwnd(), 1));
+    Plotra::IChart& chart = *series.m_pChart;
+    Plotra::IPlotArea& plot = *chart.GetPlotArea();
+    // The chart's own aspect keeps the ranges and fits the plot to them;
+    // the plot-area page's "Size Range To Rect" widens the shorter range
+    // about its centre instead.
+    constexpr int kRectToRange = 2, kRangeToRect = 1;
+    struct Case {
+        double x, y;         // the centre: the ship's position
+        double xSpan, ySpan; // above 30: no decimals
+        int aspect;
+    };
+    const Case cases[] = {{3.7, -2.2, 100, 50, kRectToRange}, {0, 0, 50, 40, kRectToRange},
+                          {0, 0, 60, 40, kRangeToRect},       {0, 0, 100, 35, kRangeToRect},
+                          {0, 0, 50, 200, kRangeToRect},      {12.3, 4.5, 37, 1000, kRangeToRect}};
+    for (const Case& c : cases) {
+        series.SetAxisCentreSpan(0, c.x, c.xSpan);
+        series.SetAxisCentreSpan(1, c.y, c.ySpan);
+        plot.SetAspectMethod(c.aspect);
+        ASSERT_EQ(chart.GetAxisValuesText(0, 0)->GetPrecision(), 0);
+        ASSERT_EQ(chart.GetAxisValuesText(1, 0)->GetPrecision(), 0);
+        const viewtest::DrawnAxisLabels drawn = viewtest::DrawAxisLabels(chart);
+        const double w = drawn.plot.right - drawn.plot.left, h = drawn.plot.bottom - drawn.plot.top;
+        ASSERT_GT(w * h, 0.0);
+        double xHalf = c.xSpan / 2, yHalf = c.ySpan / 2;
+        if (c.aspect == kRangeToRect) {
+            const double perPixel = std::max(c.xSpan / w, c.ySpan / h);
+            xHalf = perPixel * w / 2;
+            yHalf = perPixel * h / 2;
+        }
+        const std::string what = std::to_string(c.xSpan) + " by " + std::to_string(c.ySpan) + ", aspect " +
+                                 std::to_string(c.aspect) + ": ";
+        EXPECT_GE(drawn.labels[0].size(), 2u) << what << viewtest::LabelLine(drawn, 0);
+        EXPECT_GE(drawn.labels[1].size(), 2u) << what << viewtest::LabelLine(drawn, 1);
+        EXPECT_EQ(viewtest::LabelFaults(drawn, 0, c.x - xHalf, c.x + xHalf, true), "")
+            << what << viewtest::LabelLine(drawn, 0);
+        EXPECT_EQ(viewtest::LabelFaults(drawn, 1, c.y - yHalf, c.y + yHalf, true), "")
+            << what << viewtest::LabelLine(drawn, 1);
+    }
 }
 
 // --- A recorded run through the short-average feed -------------------------

@@ -118,10 +118,14 @@ std::vector<std::string> ConfigurationFrom(const FakeInstrument& instrument, std
 }
 
 // Starts again and stops at the first ensemble taken: the ensemble asked for
-// by the last "CS" of the run before may come after the port is opened
-// again, and must not be taken for a reply.
+// by the last "CS" of the run before waits on the line when the port is
+// opened again, and must not be taken for a reply.
 void ExpectASecondStartConfigures(AlignmentRig& rig)
 {
+    // Every ensemble the run took was asked for by a "CS", and so was one
+    // more. On a busy machine its reply may lag behind the start's quiet
+    // wait, which the fast test clock makes a tenth as long in real time.
+    EXPECT_TRUE(rig.instrument.WaitForEnsembles(rig.Accepted() + 1));
     const std::size_t before = rig.instrument.Commands().size();
     const auto stop = WhenTrue([&] { return rig.Accepted() >= 1; },
                                [&] { testsupport::Click(rig.dialog, IDC_AR_START); });

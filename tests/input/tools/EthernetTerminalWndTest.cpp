@@ -250,7 +250,10 @@ TEST(EthernetTerminalTest, APeerFloodingWithoutAPromptLeavesTheReplyAndMemoryBou
         // while the terminal waits; it drops the rest as it comes.
         EXPECT_TRUE(testsupport::WaitUntil([&] { return sent == kFloodBytes; }, 20'000));
         const std::int64_t growth = testsupport::PeakResidentBytes() - before;
-        EXPECT_LT(growth, std::int64_t{8} << 20) << growth << " bytes more at the peak";
+        // Far below the flood either way: a terminal that kept it would
+        // grow by more than 100 MB.
+        const std::int64_t limit = std::int64_t{testsupport::kUnderAddressSanitizer ? 32 : 8} << 20;
+        EXPECT_LT(growth, limit) << growth << " bytes more at the peak";
 
         const std::string& conversation = terminal.GetConversation();
         const std::string connected = "*** CONNECTED ***\n";
@@ -279,6 +282,9 @@ TEST(EthernetTerminalTest, TheConversationKeepsItsNewestPartAndTheBoxShowsItAsIt
         return text + ">";
     };
     ScriptedPeer peer("ADCP ready\r", [&](testsupport::TcpPeer& connection) {
+        // Greeted: the terminal's wait for what comes at the connection may
+        // run out now, in a real second, time enough to read the greeting.
+        rig.clock.SetSpeedUp(1.0);
         for (int n = 0; n < kCommands; ++n) {
             const std::string command = "C" + std::to_string(n) + "\n";
             if (connection.Receive(command.size(), 5000) != command)
@@ -288,7 +294,14 @@ TEST(EthernetTerminalTest, TheConversationKeepsItsNewestPartAndTheBoxShowsItAsIt
     });
     CEthernetTerminalWnd terminal;
     testsupport::RunInModalLoop([&] {
+        // A slow clock until the peer has greeted and the terminal has taken
+        // the greeting in: on a busy machine the peer's thread may take
+        // longer than the terminal's second of program time at the usual
+        // speed, and a greeting after it is drained away before the first
+        // command.
+        rig.clock.SetSpeedUp(0.1);
         rig.ConnectTo(terminal, peer.Port());
+        rig.clock.SetSpeedUp(4.0);
         ASSERT_TRUE(terminal.IsConnected());
         rig.Box(terminal, IDC_ET_COMMANDS)->setPlainText("C0");
         testsupport::Click(terminal, IDC_ET_SEND_COMMANDS);
