@@ -168,12 +168,20 @@ struct CChart2D::Impl {
     void DrawHeader(QPainter& p, const State& st, const Geometry& g, const QPaintDevice* device);
     void DrawLegend(QPainter& p, const State& st, const Geometry& g, const QPaintDevice* device);
     static void DrawPlotFrame(QPainter& p, const Geometry& g);
+    // Inside the plot's outline the frame is mostly white with grid lines:
+    // when it is exactly that, the paint fills it so instead of copying it.
+    void FindPlainInterior();
+    void DrawFramePicture(QPainter& p) const;
 
     // The last state drawn and its frame, kept while only series values
     // change: shown unchanged while repainting is suspended.
     State drawn;
     Geometry geometry;
     QImage frame;
+    // The frame's plot inside its outline, and its grid lines, when white
+    // and those lines are all it shows there; else empty.
+    QRect interior;
+    std::vector<QRect> gridLines;
     bool stale = true;
     bool frameStale = true;
     bool dataChanged = false;
@@ -293,12 +301,14 @@ void CChart2D::OnPaint()
                 if (!impl.frame.isNull()) {
                     QPainter fp(&impl.frame);
                     impl.DrawFrame(fp, size, impl.drawn, impl.geometry, widget);
+                    fp.end();
                 }
+                impl.FindPlainInterior();
             }
             impl.stale = impl.frameStale = impl.dataChanged = false;
         }
         // While suspended, the picture of the last state drawn.
-        p.drawImage(0, 0, impl.frame);
+        impl.DrawFramePicture(p);
         const QRect shown(QPoint(0, 0), impl.frame.size());
         for (const QRect& r : (QRegion(paintRect) - QRegion(shown)))
             p.fillRect(r, Qt::white);
@@ -307,6 +317,63 @@ void CChart2D::OnPaint()
     } catch (...) {
         p.fillRect(paintRect, Qt::white);
     }
+}
+
+void CChart2D::Impl::FindPlainInterior()
+{
+    interior = QRect();
+    gridLines.clear();
+    const QRect plot = ToQRect(geometry.plot);
+    const QRect inside = plot.adjusted(1, 1, -1, -1).intersected(frame.rect());
+    if (frame.isNull() || inside.isEmpty())
+        return;
+    // The grid lines of DrawFrame, as the one-pixel rectangles they cover.
+    std::vector<QRect> lines;
+    if (drawn.axes[kAxisX].shown)
+        for (double v : geometry.scales[kAxisX].grid)
+            lines.emplace_back(inside.left(), static_cast<int>(std::round(geometry.MapX(v))), inside.width(), 1);
+    if (drawn.axes[kAxisY].shown)
+        for (double v : geometry.scales[kAxisY].grid)
+            lines.emplace_back(static_cast<int>(std::round(geometry.MapY(v))), inside.top(), 1, inside.height());
+    QImage plain(inside.size(), frame.format());
+    plain.fill(Qt::white);
+    {
+        QPainter pp(&plain);
+        pp.translate(-inside.topLeft());
+        for (QRect& r : lines) {
+            r = r.intersected(inside);
+            pp.fillRect(r, kGridColour);
+        }
+    }
+    // Anything else there (a border, text, a legend reaching in) keeps the
+    // copy.
+    if (plain != frame.copy(inside))
+        return;
+    interior = inside;
+    for (const QRect& r : lines)
+        if (!r.isEmpty())
+            gridLines.push_back(r);
+}
+
+void CChart2D::Impl::DrawFramePicture(QPainter& p) const
+{
+    if (interior.isEmpty()) {
+        p.drawImage(0, 0, frame);
+        return;
+    }
+    const QRect all = frame.rect();
+    const QRect bands[] = {
+        QRect(all.left(), all.top(), all.width(), interior.top() - all.top()),
+        QRect(all.left(), interior.bottom() + 1, all.width(), all.bottom() - interior.bottom()),
+        QRect(all.left(), interior.top(), interior.left() - all.left(), interior.height()),
+        QRect(interior.right() + 1, interior.top(), all.right() - interior.right(), interior.height()),
+    };
+    for (const QRect& b : bands)
+        if (!b.isEmpty())
+            p.drawImage(b.topLeft(), frame, b);
+    p.fillRect(interior, Qt::white);
+    for (const QRect& r : gridLines)
+        p.fillRect(r, kGridColour);
 }
 
 void CChart2D::Impl::DrawPlotFrame(QPainter& p, const Geometry& g)

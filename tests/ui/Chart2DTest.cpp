@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -250,6 +252,51 @@ TEST_F(Chart2DPictureTest, AxesDrawTheirNumbersAndTitles)
     EXPECT_EQ(CountIn(image, QRect(g.plot.left, 0, 250, 19), IsDark), 0);
     chart.ChartArea().Axis("Y2").SetShown(true);
     EXPECT_GT(CountIn(Picture(), QRect(g.plot.left, 0, 250, 19), IsDark), 10);
+}
+
+// Inside its outline the plot shows white, the grid lines and what lies over
+// them: a border drawn through the plot stays in the picture.
+TEST_F(Chart2DPictureTest, ThePlotInsideShowsTheGridAndABorderRunningThroughIt)
+{
+    const auto gridColour = [](QRgb c) { return qRed(c) == 208 && qGreen(c) == 208 && qBlue(c) == 208; };
+    const auto white = [](QRgb c) { return (c & 0xffffff) == 0xffffff; };
+    const auto grey = [](QRgb c) { return qRed(c) == 128 && qGreen(c) == 128 && qBlue(c) == 128; };
+    struct Case {
+        const char* name;
+        int border;
+    };
+    for (const Case& c : {Case{"no border", 0}, Case{"border through the plot", 60}}) {
+        SCOPED_TRACE(c.name);
+        chart.ChartArea().SetBorderStyle(c.border > 0 ? 1 : 0);
+        chart.ChartArea().SetBorderWidth(c.border);
+        const QImage image = Picture();
+        const chart2d::Geometry g = chart.ComputeGeometry();
+        const QRect inside = ToQRect(g.plot).adjusted(1, 1, -1, -1);
+        int lines = 0;
+        int others = 0;
+        int border = 0;
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                const bool onGrid = std::any_of(g.scales[chart2d::kAxisX].grid.begin(), g.scales[chart2d::kAxisX].grid.end(),
+                                                [&](double v) { return std::lround(g.MapX(v)) == y; }) ||
+                                    std::any_of(g.scales[chart2d::kAxisY].grid.begin(), g.scales[chart2d::kAxisY].grid.end(),
+                                                [&](double v) { return std::lround(g.MapY(v)) == x; });
+                const bool inBorder = c.border > 0 && (x < c.border || y < c.border || x >= 300 - c.border || y >= 200 - c.border);
+                if (inBorder)
+                    border += grey(p);
+                else if (onGrid)
+                    lines += gridColour(p);
+                else
+                    others += !white(p);
+            }
+        }
+        EXPECT_GT(lines, 50);
+        EXPECT_EQ(others, 0);
+        if (c.border > 0) {
+            EXPECT_GT(border, 1000);
+        }
+    }
 }
 
 TEST_F(Chart2DPictureTest, NothingIsPaintedWhileSuspendedAndOnceAfter)
