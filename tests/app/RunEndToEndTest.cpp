@@ -22,6 +22,7 @@
 #include "tests/support/RunFiles.h"
 #include "tests/support/gui/GuiTest.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -29,6 +30,8 @@
 #include <set>
 #include <thread>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 using runtest::EnsembleTimes;
 using runtest::ExpectedAverages;
@@ -550,6 +553,17 @@ void ExpectOnlyWholeLogEntries(const std::string& path)
     }
 }
 
+// The records the log says were not written to `path`, over every time it
+// was written again.
+std::size_t LostRecordsLogged(const std::string& log, const std::string& path)
+{
+    const std::string head = "Writing file \"" + path + "\" again: ";
+    std::size_t lost = 0;
+    for (std::size_t at = log.find(head); at != std::string::npos; at = log.find(head, at + 1))
+        lost += std::stoul(log.substr(at + head.size()));
+    return lost;
+}
+
 TEST_F(RunEndToEndTest, CollectionOnADiskThatFillsUpKeepsItsFilesWholeAndRecordsAgainWhenSpaceReturns)
 {
     testsupport::SmallFileSystem disk(8u << 20);
@@ -593,8 +607,12 @@ TEST_F(RunEndToEndTest, CollectionOnADiskThatFillsUpKeepsItsFilesWholeAndRecords
             state = "ENR " + std::to_string(numbers.size()) + " up to " +
                     std::to_string(numbers.empty() ? 0 : numbers.back()) + ", ENS " + std::to_string(screened.size()) +
                     ", ENX " + std::to_string(transformed);
-            return !numbers.empty() && numbers.back() == static_cast<DWORD>(kPings) && screened == numbers &&
-                   transformed == numbers.size();
+            // A stage that lagged when the disk filled lost records of its own;
+            // it has caught up once it holds the last ping.
+            const std::vector<DWORD> transformedNumbers = EnsembleNumbers(RunName(dir, "ENX"));
+            return !numbers.empty() && numbers.back() == static_cast<DWORD>(kPings) && !screened.empty() &&
+                   screened.back() == numbers.back() && !transformedNumbers.empty() &&
+                   transformedNumbers.back() == numbers.back();
         },
         std::chrono::seconds(60)))
         << state;
@@ -613,8 +631,17 @@ TEST_F(RunEndToEndTest, CollectionOnADiskThatFillsUpKeepsItsFilesWholeAndRecords
     const std::string logPath = RunName(dir, "LOG").BuildFullPath();
     ExpectOnlyWholeLogEntries(logPath);
     const std::string log = ReadFileText(logPath);
-    // The stages after the raw one had nothing to write while the raw file
-    // was full; the raw files tell what they lost.
+    // Each later file holds what its stage read but the records the full disk
+    // refused it, and the log tells how many those were.
+    const std::pair<const char*, const char*> stages[] = {{"ENR", "ENS"}, {"ENS", "ENX"}};
+    for (const auto& [input, output] : stages) {
+        const std::vector<DWORD> read = EnsembleNumbers(RunName(dir, input));
+        const std::vector<DWORD> written = EnsembleNumbers(RunName(dir, output));
+        EXPECT_TRUE(std::includes(read.begin(), read.end(), written.begin(), written.end())) << output;
+        EXPECT_EQ(read.size() - written.size(), LostRecordsLogged(log, RunName(dir, output).BuildFullPath()))
+            << output << "\n" << log;
+    }
+    // The raw files tell what they lost.
     for (const char* extension : {"ENR", "N1R"})
         EXPECT_NE(log.find("Writing file \"" + RunName(dir, extension).BuildFullPath() + "\" again: "),
                   std::string::npos)
