@@ -117,7 +117,8 @@ std::string AbbreviatePathName(const std::string& path, int maxLength)
         tail = candidate;
         end = start;
     }
-    if (end == firstEnd)
+    // "..." that stands for no more than it takes shortens nothing.
+    if (end == firstEnd || head.size() + 4 + tail.size() >= path.size())
         return path;
     return head + ".../" + tail;
 }

@@ -91,6 +91,9 @@ TEST(RecentFileListTest, LongPathsKeepTheirFirstFolderAndTheFileName)
         {"/home/crew/survey/2024/north/Leg001_000000.ENR", 20, "/home/.../Leg001_000000.ENR"},
         {"/Leg001_000000_and_a_very_long_name.ENR", 10, "/Leg001_000000_and_a_very_long_name.ENR"},
         {"relative/folder/deeper/Leg1.ENR", 20, "relative/.../Leg1.ENR"},
+        // "..." would stand for less than it takes.
+        {"/a/b/Leg001_000000.ENR", 10, "/a/b/Leg001_000000.ENR"},
+        {"a/bc/Leg001_000000.ENR", 10, "a/bc/Leg001_000000.ENR"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(AbbreviatePathName(c.path, c.length), c.shown) << c.path;
