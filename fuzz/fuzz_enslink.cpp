@@ -5,7 +5,8 @@
 // byte by byte up to the prompt; what followed it in its datagram comes
 // first to the ensemble reader, which then reads on from the device, and the
 // link frames exactly the ensembles and damaged frames a plain scan of the
-// stream finds.
+// stream finds. Before that, a wake drops everything that came before it
+// (what the device holds, the rest of a datagram, what was read ahead).
 
 #include "core/IOSocket.h"
 #include "core/IOTcp.h"
@@ -14,6 +15,7 @@
 #include "fuzz/FuzzLink.h"
 #include "fuzz/FuzzSetup.h"
 #include "input/EnsComIO.h"
+#include "tests/support/FakeClock.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -23,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,17 +39,9 @@
 namespace {
 
 using fuzzcheck::Require;
+using fuzzlink::WaitFor;
 
-bool WaitFor(const auto& condition)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return true;
-}
+constexpr int kSpeedUp = 1000;
 
 // The bytes waiting in the receive queue of this computer's UDP socket on
 // `port`, from the system's socket table.
@@ -65,40 +60,15 @@ long UdpQueued(WORD port)
     return queued;
 }
 
-// A connect that the fuzzer's alarm signal cuts short goes on by itself.
-bool Connect(int fd, const sockaddr_in& to)
-{
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0)
-        return true;
-    int error = errno;
-    if (error == EINTR || error == EINPROGRESS) {
-        pollfd p{fd, POLLOUT, 0};
-        int ready = 0;
-        while ((ready = ::poll(&p, 1, 5000)) < 0 && errno == EINTR) {
-        }
-        socklen_t length = sizeof error;
-        if (ready != 1 || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
-            error = ETIMEDOUT;
-    }
-    if (error != 0)
-        std::fprintf(stderr, "connect to port %u: %s\n", static_cast<unsigned>(ntohs(to.sin_port)), std::strerror(error));
-    return error == 0;
-}
-
-sockaddr_in Loopback(WORD port)
-{
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = inet_addr("127.0.0.1");
-    a.sin_port = htons(port);
-    return a;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     fuzzsetup::AnswerMessageBoxes();
+    // The link's socket readers poll a thousand times as often; the link's
+    // time-outs are as long in real time as they would be on the system
+    // clock.
+    static testsupport::FakeClock clock(1'709'640'000'000, kSpeedUp);
     if (size < 1)
         return 0;
     const bool udp = (data[0] & 1) != 0;
@@ -118,17 +88,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     settings.m_nTimeout = 1000;
     if (!link.OpenNetwork(&settings))
         return 0;
-    link.SetCommandTimeouts(5000, 5000);
+    link.SetCommandTimeouts(5000 * kSpeedUp, 5000 * kSpeedUp);
+    link.SetBreakTimeouts(5000 * kSpeedUp, 5000 * kSpeedUp);
     auto* device = dynamic_cast<CIOSocket*>(link.GetNetworkDevice());
     Require(device != nullptr);
-    const sockaddr_in to = Loopback(device->GetLocalPort());
+    const sockaddr_in to = fuzzlink::Loopback(device->GetLocalPort());
 
     const int peer = ::socket(AF_INET, (udp ? SOCK_DGRAM : SOCK_STREAM) | SOCK_CLOEXEC, 0);
     Require(peer >= 0);
+    std::optional<fuzzlink::Way> toLink;
     if (!udp) {
-        Require(Connect(peer, to));
+        fuzzlink::SendAtOnce(peer);
+        Require(fuzzlink::Connect(peer, to));
         auto* tcp = dynamic_cast<CIOTcp*>(device);
         Require(WaitFor([&] { return tcp->GetConnectionCount() > 0; }));
+        const int own = fuzzlink::OwnSocket(device->GetLocalPort(), fuzzlink::LocalPort(peer));
+        Require(own >= 0);
+        toLink.emplace(peer, own);
     }
     auto send = [&](const BYTE* p, std::size_t n) {
         // The fuzzer's alarm signal may cut a call short. A datagram may
@@ -148,6 +124,63 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         seed = seed * 1103515245u + 12345u;
         return 1 + (seed >> 16) % max;
     };
+
+    // A wake drops what came before it: a reply with the start of the
+    // stream after it, all of it with the link, which has read the reply
+    // and maybe some of the rest ahead. The banner that answers the wake
+    // and then a probe are all the link reads after it.
+    {
+        const std::size_t early = std::min(length, next(SOCKET_RECEIVE_MAX - 8) - 1);
+        std::vector<BYTE> reply = {'P', 'S', '0', '\r', '\n', '>'};
+        reply.insert(reply.end(), stream, stream + early);
+        send(reply.data(), reply.size());
+        if (udp) {
+            auto* server = dynamic_cast<CIOUdp*>(device);
+            Require(WaitFor([&] { return server->GetHeardSender().has_value(); }));
+        }
+        Require(link.SendCommand("PS0"));
+        Require(link.GetResponse() == "PS0\r\n>");
+        if (toLink)
+            Require(toLink->Delivered());
+        for (std::size_t n = next(early + 1) - 1; n > 0; --n) {
+            BYTE byte = 0;
+            Require(link.ReadByte(&byte) == 1);
+        }
+        const std::string banner = "\r\nWoken\r\n>";
+        bool answered = false;
+        std::thread wake([&] {
+            std::string heard;
+            char buffer[2048];
+            pollfd p{peer, POLLIN, 0};
+            while (heard.find("=======") == std::string::npos) {
+                const int ready = ::poll(&p, 1, 5000);
+                if (ready < 0 && errno == EINTR)
+                    continue;
+                const ssize_t n = ready == 1 ? ::recv(peer, buffer, sizeof buffer, 0) : -1;
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0)
+                    return;
+                heard.append(buffer, static_cast<std::size_t>(n));
+            }
+            send(reinterpret_cast<const BYTE*>(banner.data()), banner.size());
+            answered = true;
+        });
+        link.DetectAdcpType(false);
+        wake.join();
+        Require(answered && link.GetResponse() == banner);
+        const std::string probe = "PROBE";
+        send(reinterpret_cast<const BYTE*>(probe.data()), probe.size());
+        std::string after;
+        Require(WaitFor([&] {
+            BYTE byte = 0;
+            while (after.size() < probe.size() && link.ReadByte(&byte))
+                after += static_cast<char>(byte);
+            return after.size() >= probe.size();
+        }));
+        BYTE more = 0;
+        Require(after == probe && link.ReadByte(&more) == 0);
+    }
 
     // The reply and the first part of the stream in one datagram.
     const std::size_t first = std::min(length, next(SOCKET_RECEIVE_MAX - 8) - 1);

@@ -261,6 +261,9 @@ void CEnsComIO::PurgeNetworkInput()
     while (m_pNetDevice && m_pNetDevice->Read(scratch, static_cast<int>(sizeof scratch)) > 0) {
     }
     m_nDatagramPos = m_nDatagramCount = 0;
+    // Bytes already read ahead came before the wake as well.
+    m_nUnread = 0;
+    m_nReadPos = 0;
 }
 
 bool CEnsComIO::WaitForNetworkConnection()

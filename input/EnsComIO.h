@@ -191,8 +191,9 @@ private:
     // A new connection starts its framing afresh: bytes and a partly framed
     // ensemble of the last one would only spoil its first ensemble.
     void ForgetInput();
-    // Discards what the network device holds (and the rest of a datagram)
-    // before a wake, as the serial break purges its input.
+    // Discards what the network device holds (and the rest of a datagram,
+    // and what was read ahead) before a wake, as the serial break purges
+    // its input.
     void PurgeNetworkInput();
     // Gives a connecting TCP client up to its connect wait to connect.
     bool WaitForNetworkConnection();

@@ -95,6 +95,8 @@ std::string CEthernetTerminal::Receive(int ms, bool toPrompt)
     std::string received;
     std::size_t dropped = 0;
     bool prompted = false;
+    // The prompt came after the limit: it still ends the reply.
+    bool promptPastLimit = false;
     const std::int64_t start = GetClock().MonotonicMs();
     while (!prompted && GetClock().MonotonicMs() - start < ms) {
         if (received.size() < MAX_REPLY_BYTES) {
@@ -119,13 +121,12 @@ std::string CEthernetTerminal::Receive(int ms, bool toPrompt)
         const void* prompt = toPrompt ? std::memchr(block, PROMPT, static_cast<std::size_t>(got)) : nullptr;
         dropped += prompt ? static_cast<std::size_t>(static_cast<const char*>(prompt) - block)
                           : static_cast<std::size_t>(got);
-        prompted = prompt != nullptr;
+        prompted = promptPastLimit = prompt != nullptr;
     }
-    if (dropped > 0) {
+    if (dropped > 0)
         received += LoadStringWithArgument(IDS_ET_REPLY_CUT, std::to_string(dropped));
-        if (prompted)
-            received += PROMPT;
-    }
+    if (promptPastLimit)
+        received += PROMPT;
     return received;
 }
 

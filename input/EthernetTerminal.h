@@ -52,7 +52,8 @@ public:
     std::string Drain();
     // Sends `text`, then reads until a prompt came or REPLY_TIMEOUT_MS
     // passed; returns what came, the prompt included: at most
-    // MAX_REPLY_BYTES of it, then a line that tells how many were dropped.
+    // MAX_REPLY_BYTES of it, then a line that tells how many were dropped,
+    // then the prompt if it came after them.
     std::string SendAndWait(const std::string& text);
 
     // Sends each command of the script (below), each after the previous

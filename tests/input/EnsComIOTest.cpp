@@ -12,6 +12,8 @@
 
 #include <chrono>
 #include <future>
+#include <string>
+#include <thread>
 #include <vector>
 
 using enscomtest::BytePeerRig;
@@ -333,4 +335,35 @@ TEST(EnsComIOTest, UdpRepliesAndWhatFollowsThemInADatagramAreAllKept)
     EXPECT_STREQ(buffer.data(), "B1\r\n>");
     EXPECT_EQ(rig.link->GetNextEnsemble(), ENS_COM_READY);
     EXPECT_EQ(rig.link->GetEns()->length(), ensemble.size());
+}
+
+TEST(EnsComIOTest, AWakeOverTheNetworkDropsWhatWasReadAheadBeforeIt)
+{
+    for (const Wire wire : {Wire::Tcp, Wire::Udp}) {
+        BytePeerRig rig(wire);
+        ASSERT_TRUE(rig.opened) << enscomtest::WireName(wire);
+        rig.Send("PS0\r\n>stale bytes");
+        rig.Join();
+        ASSERT_TRUE(rig.link->SendCommand("PS0")) << enscomtest::WireName(wire);
+        BYTE byte = 0;
+        ASSERT_EQ(rig.link->ReadByte(&byte), 1);
+        EXPECT_EQ(byte, 's');
+        // The instrument answers the wake with its banner.
+        std::thread instrument([&] {
+            if (rig.Written(std::string_view("PS0\r=======").size()).ends_with("======="))
+                rig.Send("\r\nWoken\r\n>");
+        });
+        rig.link->DetectAdcpType(false);
+        instrument.join();
+        EXPECT_EQ(rig.link->GetResponse(), "\r\nWoken\r\n>");
+        rig.Send("fresh");
+        rig.Join();
+        std::string after;
+        testsupport::WaitUntil([&] {
+            while (rig.link->ReadByte(&byte))
+                after += static_cast<char>(byte);
+            return after.size() >= 5;
+        });
+        EXPECT_EQ(after, "fresh") << enscomtest::WireName(wire);
+    }
 }

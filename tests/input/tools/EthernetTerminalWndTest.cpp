@@ -19,6 +19,7 @@
 
 #include <QPlainTextEdit>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <thread>
@@ -267,6 +268,39 @@ TEST(EthernetTerminalTest, APeerFloodingWithoutAPromptLeavesTheReplyAndMemoryBou
         EXPECT_TRUE(rig.Response(terminal) == conversation) << rig.Response(terminal).substr(0, 200);
     });
     terminal.DoModal();
+}
+
+TEST(EthernetTerminalTest, APromptAtOrPastTheReplyLimitStillEndsTheReply)
+{
+    constexpr std::size_t kLimit = CEthernetTerminal::MAX_REPLY_BYTES;
+    const std::string cut = "\n*** REPLY TOO LONG: 5 MORE BYTES DROPPED ***\n";
+    const struct {
+        std::size_t before;
+        std::string tail;
+    } cases[] = {
+        {kLimit - 1, ">"},
+        {kLimit, ">"},
+        {kLimit + 5, cut + ">"},
+    };
+    for (const auto& c : cases) {
+        TerminalRig rig;
+        ScriptedPeer peer("", [&](testsupport::TcpPeer& connection) {
+            if (connection.Receive(4, 5000) == "===\n")
+                connection.Send(std::string(c.before, 'x') + ">");
+        });
+        CEthernetTerminalWnd terminal;
+        testsupport::RunInModalLoop([&] {
+            rig.ConnectTo(terminal, peer.Port());
+            ASSERT_TRUE(terminal.IsConnected());
+            testsupport::Click(terminal, IDC_ET_BREAK);
+            const std::string expected = "*** CONNECTED ***\n" + std::string(std::min(c.before, kLimit), 'x') + c.tail;
+            // Compared whole, printed only in part: the texts are long.
+            const std::string& conversation = terminal.GetConversation();
+            EXPECT_TRUE(conversation == expected)
+                << c.before << ": ..." << conversation.substr(std::max<std::size_t>(conversation.size(), 80) - 80);
+        });
+        terminal.DoModal();
+    }
 }
 
 TEST(EthernetTerminalTest, TheConversationKeepsItsNewestPartAndTheBoxShowsItAsItGrows)
