@@ -2,9 +2,9 @@
 // terminal, over a real TCP connection on loopback. The first byte chooses
 // the soft break or a script of commands, and the sizes of the peer's sends;
 // the rest, split at "\xFE\xFF", is the greeting and then the answer to each
-// line the terminal sends. An answer's first byte repeats its body (all but
-// its last few bytes) up to 2^15 times, so that small inputs make replies of
-// any length.
+// line the terminal sends. An answer's first three bytes repeat the rest of
+// it (all but its last few bytes) up to 65 535 times, so that small inputs
+// make replies of any length.
 //
 // The peer answers in step with the terminal's polls (fuzzlink::StepClock),
 // so a drain or a wait for the prompt ends only once the terminal has read
@@ -13,7 +13,8 @@
 // its first prompt within 64 KiB; past 64 KiB the first 64 KiB, a line that
 // tells how many bytes before the prompt (or in all) were dropped, and the
 // prompt when one came. Past 256 KiB the conversation keeps its newest
-// 192 KiB from just after their first line end. Every change reaches the
+// 192 KiB from just after their first line end (all of them when none
+// ends before their last byte). Every change reaches the
 // terminal's window as an append of exactly the new text or as a whole new
 // text. The break goes on with "CSTOP" only after a reply that names
 // "Cragen" and does not say "Not Pinging".
@@ -47,8 +48,28 @@ constexpr std::size_t kConversationKept = 192 * 1024;
 // An answer is cut to this: past the reply limit by two of the blocks in
 // which the terminal drops what is too much.
 constexpr std::size_t kAnswerMax = 96 * 1024;
-constexpr std::size_t kMaxCommands = 12;
+constexpr std::size_t kMaxCommands = 8;
 constexpr std::string_view kSeparator = "\xFE\xFF";
+
+// An answer of the input: its part repeated, all but its last few bytes,
+// which come once. The first byte tells how many come once (up to 15), the
+// next two how often the rest repeats (big-endian, 0 as once). A part of
+// fewer than three bytes is the answer itself.
+std::string Answer(std::string_view part)
+{
+    if (part.size() < 3)
+        return std::string(part);
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(part[i]); };
+    const std::size_t once = std::min<std::size_t>(byte(0) & 15, part.size() - 3);
+    const unsigned times = std::max(1u, static_cast<unsigned>(byte(1) << 8 | byte(2)));
+    part.remove_prefix(3);
+    const std::string_view body = part.substr(0, part.size() - once);
+    const std::string_view tail = part.substr(part.size() - once);
+    std::string answer;
+    for (unsigned n = times; n > 0 && !body.empty() && answer.size() + body.size() + tail.size() <= kAnswerMax; --n)
+        answer += body;
+    return answer += tail;
+}
 
 // The answers of the input, the greeting first.
 std::vector<std::string> Answers(std::string_view input)
@@ -56,20 +77,7 @@ std::vector<std::string> Answers(std::string_view input)
     std::vector<std::string> answers;
     for (;;) {
         const std::size_t end = input.find(kSeparator);
-        std::string_view part = input.substr(0, end);
-        std::string answer;
-        if (!part.empty()) {
-            const unsigned control = static_cast<unsigned char>(part[0]);
-            part.remove_prefix(1);
-            const std::size_t kept = std::min<std::size_t>(control >> 4, part.size());
-            const std::string_view body = part.substr(0, part.size() - kept);
-            const std::string_view tail = part.substr(part.size() - kept);
-            for (unsigned n = 1u << (control & 15);
-                 n > 0 && !body.empty() && answer.size() + body.size() + tail.size() <= kAnswerMax; --n)
-                answer += body;
-            answer += tail;
-        }
-        answers.push_back(std::move(answer));
+        answers.push_back(Answer(input.substr(0, end)));
         if (end == std::string_view::npos || answers.size() > kMaxCommands)
             return answers;
         input.remove_prefix(end + kSeparator.size());
