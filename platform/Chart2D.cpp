@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace chart2d {
 
@@ -800,71 +805,122 @@ Geometry CControlModel::ComputeGeometry() const
     return g;
 }
 
-#if defined(__GNUC__)
 namespace {
 
-using Pair = double __attribute__((vector_size(16)));
-using PairBits = long long __attribute__((vector_size(16)));
+// What maps one series' points, taken once from the geometry: the
+// arithmetic of MapY and MapX in the same order (adding the span times minus
+// one is the same as taking it away), "Y" first as the pixel's x.
+struct PointMap {
+    double from[2];
+    double step[2];
+    double low[2];
+    double range[2];
+    double lowEdge[2];
+    double highEdge[2];
+    double hole;
+};
 
+#if defined(__SSE2__)
 // std::round of both, to the bit. Below 2^52 adding and taking away 2^52
 // rounds to the nearest even whole number; a half that went down to even is
 // put up again, away from zero. From 2^52 up every double is whole, and
 // infinities and NaN pass as they are.
-Pair RoundBoth(Pair v)
+inline __attribute__((always_inline)) __m128d RoundBoth(__m128d v)
 {
-    const PairBits sign = {static_cast<long long>(0x8000000000000000ULL), static_cast<long long>(0x8000000000000000ULL)};
-    const Pair big = {4503599627370496.0, 4503599627370496.0};
-    const Pair downHalf = {-0.5, -0.5};
-    const Pair one = {1.0, 1.0};
-    const PairBits bits = reinterpret_cast<PairBits>(v);
-    const Pair size = reinterpret_cast<Pair>(bits & ~sign);
-    Pair whole = (size + big) - big;
-    whole += reinterpret_cast<Pair>((whole - size == downHalf) & reinterpret_cast<PairBits>(one));
-    const PairBits small = size < big;
-    const PairBits rounded = (reinterpret_cast<PairBits>(whole) & small) | (reinterpret_cast<PairBits>(size) & ~small);
-    return reinterpret_cast<Pair>(rounded | (bits & sign));
+    const __m128d sign = _mm_set1_pd(-0.0);
+    const __m128d big = _mm_set1_pd(4503599627370496.0);
+    const __m128d size = _mm_andnot_pd(sign, v);
+    __m128d whole = _mm_sub_pd(_mm_add_pd(size, big), big);
+    whole = _mm_add_pd(whole, _mm_and_pd(_mm_cmpeq_pd(_mm_sub_pd(whole, size), _mm_set1_pd(-0.5)), _mm_set1_pd(1.0)));
+    const __m128d small = _mm_cmplt_pd(size, big);
+    const __m128d rounded = _mm_or_pd(_mm_and_pd(small, whole), _mm_andnot_pd(small, size));
+    return _mm_or_pd(rounded, _mm_and_pd(v, sign));
 }
 
-} // namespace
+// Both coordinates of a point at once; its place from whole-register masks,
+// so that no iteration waits on the flags of the one before.
+inline __attribute__((always_inline)) void MapEach(const PointMap& m, const double* depths, const double* values,
+                                                   PixelPoint* points, PointPlace* places, std::size_t n)
+{
+    static_assert(sizeof(PixelPoint) == 2 * sizeof(double) && offsetof(PixelPoint, y) == sizeof(double));
+    const __m128d from = _mm_loadu_pd(m.from);
+    const __m128d step = _mm_loadu_pd(m.step);
+    const __m128d low = _mm_loadu_pd(m.low);
+    const __m128d range = _mm_loadu_pd(m.range);
+    const __m128d lowEdge = _mm_loadu_pd(m.lowEdge);
+    const __m128d highEdge = _mm_loadu_pd(m.highEdge);
+    const __m128d hole = _mm_set1_pd(m.hole);
+    for (std::size_t k = 0; k < n; ++k) {
+        const __m128d given = _mm_set_pd(depths[k], values[k]);
+        const __m128d at = RoundBoth(_mm_add_pd(from, _mm_mul_pd(_mm_div_pd(_mm_sub_pd(given, low), range), step)));
+        _mm_storeu_pd(reinterpret_cast<double*>(points + k), at);
+        // Taking a value from itself gives 0 for finite values only.
+        const __m128d usable = _mm_and_pd(_mm_cmpneq_pd(given, hole), _mm_cmpeq_pd(_mm_sub_pd(given, given), _mm_setzero_pd()));
+        const __m128d inside = _mm_and_pd(_mm_cmpge_pd(at, lowEdge), _mm_cmple_pd(at, highEdge));
+        const unsigned u = static_cast<unsigned>(_mm_movemask_pd(usable));
+        const unsigned i = static_cast<unsigned>(_mm_movemask_pd(_mm_and_pd(usable, inside)));
+        places[k] = static_cast<PointPlace>((u & (u >> 1)) + (i & (i >> 1)));
+    }
+}
+
+void MapWithSse2(const PointMap& m, const double* depths, const double* values, PixelPoint* points, PointPlace* places,
+                 std::size_t n)
+{
+    MapEach(m, depths, values, points, places, n);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The same instructions in their AVX encoding. After other code of the
+// process has used the wide registers, the older encoding can wait on each
+// register's unused upper half on a processor that has AVX: inside the
+// program this loop ran four to five times slower. The AVX encoding clears
+// those halves. No fused multiply-add: the results are the same.
+__attribute__((target("avx"))) void MapWithAvx(const PointMap& m, const double* depths, const double* values,
+                                              PixelPoint* points, PointPlace* places, std::size_t n)
+{
+    MapEach(m, depths, values, points, places, n);
+}
 #endif
+#endif
+
+} // namespace
 
 void Geometry::MapPoints(std::span<const double> depths, std::span<const double> values, double holeValue,
                          std::span<PixelPoint> points, std::span<PointPlace> places) const
 {
     const std::size_t n = std::min({depths.size(), values.size(), points.size(), places.size()});
-    // The arithmetic of MapY and MapX, in the same order: adding the span
-    // times minus one is the same as taking it away.
     const Scale& sx = scales[kAxisX];
     const Scale& sy = scales[kAxisY];
     const double xSpan = plot.bottom - 1 - plot.top;
     const double ySpan = plot.right - 1 - plot.left;
-    const double xFrom = sx.reversed ? plot.top : plot.bottom - 1;
-    const double yFrom = sy.reversed ? plot.right - 1 : plot.left;
-    const double xStep = sx.reversed ? xSpan : -xSpan;
-    const double yStep = sy.reversed ? -ySpan : ySpan;
-    const double xLow = sx.low;
-    const double yLow = sy.low;
-    const double xRange = sx.high - sx.low;
-    const double yRange = sy.high - sy.low;
-    const double left = plot.left;
-    const double right = plot.right - 1;
-    const double top = plot.top;
-    const double bottom = plot.bottom - 1;
+    const PointMap m{{sy.reversed ? plot.right - 1.0 : plot.left, sx.reversed ? plot.top : plot.bottom - 1.0},
+                     {sy.reversed ? -ySpan : ySpan, sx.reversed ? xSpan : -xSpan},
+                     {sy.low, sx.low},
+                     {sy.high - sy.low, sx.high - sx.low},
+                     {static_cast<double>(plot.left), static_cast<double>(plot.top)},
+                     {plot.right - 1.0, plot.bottom - 1.0},
+                     holeValue};
+#if defined(__SSE2__)
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool avx = __builtin_cpu_supports("avx");
+    if (avx) {
+        MapWithAvx(m, depths.data(), values.data(), points.data(), places.data(), n);
+        return;
+    }
+#endif
+    MapWithSse2(m, depths.data(), values.data(), points.data(), places.data(), n);
+#else
     for (std::size_t k = 0; k < n; ++k) {
         const double depth = depths[k];
         const double value = values[k];
-#if defined(__GNUC__)
-        const Pair at = RoundBoth(Pair{yFrom, xFrom} + (Pair{value, depth} - Pair{yLow, xLow}) / Pair{yRange, xRange} * Pair{yStep, xStep});
-        const PixelPoint p{at[0], at[1]};
-#else
-        const PixelPoint p{std::round(yFrom + (value - yLow) / yRange * yStep),
-                           std::round(xFrom + (depth - xLow) / xRange * xStep)};
-#endif
+        const PixelPoint p{std::round(m.from[0] + (value - m.low[0]) / m.range[0] * m.step[0]),
+                           std::round(m.from[1] + (depth - m.low[1]) / m.range[1] * m.step[1])};
         points[k] = p;
         const bool usable = (depth != holeValue) & (value != holeValue) & std::isfinite(depth) & std::isfinite(value);
-        const bool inside = (p.x >= left) & (p.x <= right) & (p.y >= top) & (p.y <= bottom);
+        const bool inside = (p.x >= m.lowEdge[0]) & (p.x <= m.highEdge[0]) & (p.y >= m.lowEdge[1]) & (p.y <= m.highEdge[1]);
         places[k] = static_cast<PointPlace>(usable + (usable & inside));
     }
+#endif
 }
 
 } // namespace chart2d
