@@ -125,14 +125,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 1 + (seed >> 16) % max;
     };
 
-    // A wake drops what came before it: a reply with the start of the
-    // stream after it, all of it with the link, which has read the reply
-    // and maybe some of the rest ahead. The banner that answers the wake
-    // and then a probe are all the link reads after it.
-    {
-        const std::size_t early = std::min(length, next(SOCKET_RECEIVE_MAX - 8) - 1);
+    // The reply to a command, with the first `count` bytes of the stream
+    // after it in the same send (one datagram), read by the link as its
+    // response; the bytes after the prompt stay with the link.
+    const auto replyWithStream = [&](std::size_t count) {
         std::vector<BYTE> reply = {'P', 'S', '0', '\r', '\n', '>'};
-        reply.insert(reply.end(), stream, stream + early);
+        reply.insert(reply.end(), stream, stream + count);
         send(reply.data(), reply.size());
         if (udp) {
             auto* server = dynamic_cast<CIOUdp*>(device);
@@ -140,6 +138,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         Require(link.SendCommand("PS0"));
         Require(link.GetResponse() == "PS0\r\n>");
+    };
+
+    // A wake drops what came before it: a reply with the start of the
+    // stream after it, all of it with the link, which has read the reply
+    // and maybe some of the rest ahead. The banner that answers the wake
+    // and then a probe are all the link reads after it.
+    {
+        const std::size_t early = std::min(length, next(SOCKET_RECEIVE_MAX - 8) - 1);
+        replyWithStream(early);
         if (toLink)
             Require(toLink->Delivered());
         for (std::size_t n = next(early + 1) - 1; n > 0; --n) {
@@ -184,15 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The reply and the first part of the stream in one datagram.
     const std::size_t first = std::min(length, next(SOCKET_RECEIVE_MAX - 8) - 1);
-    std::vector<BYTE> reply = {'P', 'S', '0', '\r', '\n', '>'};
-    reply.insert(reply.end(), stream, stream + first);
-    send(reply.data(), reply.size());
-    if (udp) {
-        auto* server = dynamic_cast<CIOUdp*>(device);
-        Require(WaitFor([&] { return server->GetHeardSender().has_value(); }));
-    }
-    Require(link.SendCommand("PS0"));
-    Require(link.GetResponse() == "PS0\r\n>");
+    replyWithStream(first);
 
     std::vector<fuzzcheck::Frame> got;
     auto drain = [&] {
