@@ -12,6 +12,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -653,6 +654,85 @@ void CContourChart::DrawCells(CDC* dc, ContourBrushSet& brushes, const RECT& plo
     }
 }
 
+namespace {
+
+// The overlay lines' segments for the device. The pixel of a value far off
+// its axis can lie billions of pixels away; a segment reaching beyond
+// kPixelLimit is cut to that square first, in doubles, so that its visible
+// part stays where it is and no pixel arithmetic of the device overflows.
+// Segments within it go to the device exactly as given.
+class CLineSegments {
+public:
+    explicit CLineSegments(CDC* dc) : m_dc(dc) {}
+
+    void MoveTo(int x, int y)
+    {
+        m_x = x;
+        m_y = y;
+        m_placed = false;
+    }
+
+    void LineTo(int x, int y)
+    {
+        if (Near(m_x) && Near(m_y) && Near(x) && Near(y)) {
+            if (!m_placed)
+                m_dc->MoveTo(m_x, m_y);
+            m_dc->LineTo(x, y);
+            m_placed = true;
+        } else {
+            double ax = m_x, ay = m_y, bx = x, by = y;
+            if (Cut(ax, ay, bx, by)) {
+                m_dc->MoveTo(static_cast<int>(std::lround(ax)), static_cast<int>(std::lround(ay)));
+                m_dc->LineTo(static_cast<int>(std::lround(bx)), static_cast<int>(std::lround(by)));
+            }
+            m_placed = false;
+        }
+        m_x = x;
+        m_y = y;
+    }
+
+private:
+    static bool Near(int v) { return std::fabs(static_cast<double>(v)) <= kPixelLimit; }
+
+    // Liang-Barsky against the square of ±kPixelLimit; false when the
+    // segment misses it.
+    static bool Cut(double& ax, double& ay, double& bx, double& by)
+    {
+        const double dx = bx - ax, dy = by - ay;
+        const double p[4] = {-dx, dx, -dy, dy};
+        const double q[4] = {ax + kPixelLimit, kPixelLimit - ax, ay + kPixelLimit, kPixelLimit - ay};
+        double t0 = 0.0, t1 = 1.0;
+        for (int i = 0; i < 4; ++i) {
+            if (p[i] == 0.0) {
+                if (q[i] < 0.0)
+                    return false;
+                continue;
+            }
+            const double t = q[i] / p[i];
+            if (p[i] < 0.0)
+                t0 = std::max(t0, t);
+            else
+                t1 = std::min(t1, t);
+            if (t0 > t1)
+                return false;
+        }
+        const double x = ax, y = ay;
+        ax = x + t0 * dx;
+        ay = y + t0 * dy;
+        bx = x + t1 * dx;
+        by = y + t1 * dy;
+        return true;
+    }
+
+    CDC* m_dc;
+    int m_x = 0;
+    int m_y = 0;
+    // Whether the device's current position is (m_x, m_y).
+    bool m_placed = false;
+};
+
+} // namespace
+
 void CContourChart::DrawLines(CDC* dc, bool monochrome, const std::vector<LineColumn>& columns)
 {
     CAxis* xAxis = m_pPlotArea->GetAxisObject(0, 0);
@@ -685,6 +765,7 @@ void CContourChart::DrawLines(CDC* dc, bool monochrome, const std::vector<LineCo
         CPen* old = dc->SelectObject(&pen);
         // Runs of good columns: each starts at its first column's left
         // edge and ends at its last column's right edge.
+        CLineSegments segments(dc);
         bool inRun = false;
         for (size_t i = 0; i < n; ++i) {
             if (IsBadValue(positions[i], bad) || IsBadValue(values[i], bad)) {
@@ -692,15 +773,15 @@ void CContourChart::DrawLines(CDC* dc, bool monochrome, const std::vector<LineCo
                 continue;
             }
             if (!inRun) {
-                dc->MoveTo(columns[i].left, ys[i]);
-                dc->LineTo(xs[i], ys[i]);
+                segments.MoveTo(columns[i].left, ys[i]);
+                segments.LineTo(xs[i], ys[i]);
                 inRun = true;
             } else {
-                dc->LineTo(xs[i], ys[i]);
+                segments.LineTo(xs[i], ys[i]);
             }
             const bool last = i + 1 == n || IsBadValue(positions[i + 1], bad) || IsBadValue(values[i + 1], bad);
             if (last)
-                dc->LineTo(columns[i].right, ys[i]);
+                segments.LineTo(columns[i].right, ys[i]);
         }
         if (old)
             dc->SelectObject(old);

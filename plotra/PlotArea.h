@@ -21,7 +21,8 @@ constexpr int ASPECT_NONE = 0;
 constexpr int ASPECT_RANGE_TO_RECT = 1; // "Size Range To Rect"
 constexpr int ASPECT_RECT_TO_RANGE = 2; // "Size Rect To Range"
 
-// Pixel coordinates beyond this are scaled back toward the device origin.
+// Pixel coordinates beyond this do not reach the device: the XY charts scale
+// them back toward the device origin, the contour cuts its lines there.
 constexpr double kPixelLimit = 32000.0;
 
 class CPlotArea : public CComponentData, public IPlotArea, public _IComponent {

@@ -286,6 +286,70 @@ TEST_F(ContourChartTest, LineOverlaysRunOverGoodColumnsWithStubsToTheirOuterEdge
     EXPECT_EQ(black, 1);
 }
 
+TEST_F(ContourChartTest, ALineToAValueFarOffItsAxisHeadsForItAndStaysWithinThePixelLimit)
+{
+    // Profile 3's line value lies a trillion metres up and profile 5's as far
+    // down: billions of pixels beyond the plot, beyond what a pixel holds.
+    auto* chart = Make();
+    ASSERT_NE(chart, nullptr);
+    const char* names[] = {"Bottom"};
+    const COLORREF colors[] = {RGB(200, 0, 100)};
+    const int widths[] = {1};
+    chart->GetData()->SetLines(1, names, colors, widths);
+    const double v[] = {1.5};
+    const double lines[7] = {2.0, 2.0, 2.0, 1e12, 4.0, -1e12, 4.0};
+    for (int i = 0; i < 7; ++i)
+        chart->GetData()->AddProfile(10.0 * (i + 1), 0.5, 1.0, 1, v, 0, &lines[i], false);
+    chart->GetPlotArea()->GetAxis(0, 0)->SetRange(0.0, 80.0, false);
+    chart->GetPlotArea()->GetAxis(1, 0)->SetRange(0.0, 10.0, false);
+    SizePlot(chart, 400, 200);
+
+    RecordingDC dc;
+    DrawOn(chart, dc);
+    int lineCalls = 0;
+    for (const DrawCall& c : dc.Calls(testsupport::DrawKind::Line))
+        if (c.pen.color == colors[0]) {
+            ++lineCalls;
+            for (LONG coordinate : {c.from.x, c.from.y, c.to.x, c.to.y})
+                EXPECT_LE(std::abs(coordinate), 32000) << c.from.x << "," << c.from.y << " to " << c.to.x << "," << c.to.y;
+        }
+    EXPECT_GT(lineCalls, 0);
+
+    // Painted: from profile 3's neighbours the line runs straight up to the
+    // plot's top, and from profile 5's straight down to its bottom; beside
+    // those columns nothing of it but its level parts.
+    const QImage image = DrawInBackBuffer(chart, RGB(1, 2, 3));
+    const RECT plot = *chart->GetPlotAreaObject()->GetRect();
+    const auto pixel = [&](int axis, double value) {
+        int p = 0;
+        chart->GetPlotAreaObject()->GetAxisObject(axis, 0)->ValuesToPixels(&value, &p, 1);
+        return static_cast<LONG>(p);
+    };
+    const auto lineAt = [&](LONG x, LONG y) {
+        const QRgb p = image.pixel(x, y);
+        return RGB(qRed(p), qGreen(p), qBlue(p)) == colors[0];
+    };
+    const LONG at2 = pixel(1, 2.0), at4 = pixel(1, 4.0);
+    const struct {
+        LONG x;
+        LONG from;
+        LONG to;
+    } verticals[] = {{pixel(0, 30.0), plot.top + 1, at2},
+                     {pixel(0, 50.0), plot.top + 1, at4},
+                     {pixel(0, 50.0), at4, plot.bottom - 2},
+                     {pixel(0, 70.0), at4, plot.bottom - 2}};
+    for (const auto& line : verticals) {
+        int missing = 0, beside = 0;
+        for (LONG y = line.from; y <= line.to; ++y) {
+            missing += !lineAt(line.x, y);
+            if (y != at2 && y != at4)
+                beside += lineAt(line.x - 3, y) + lineAt(line.x + 3, y);
+        }
+        EXPECT_EQ(missing, 0) << "x " << line.x << " from " << line.from << " to " << line.to;
+        EXPECT_EQ(beside, 0) << "x " << line.x;
+    }
+}
+
 TEST_F(ContourChartTest, TheBackBufferGetsTheSameCellsAsTheRecording)
 {
     auto* chart = Make(500, 360);
