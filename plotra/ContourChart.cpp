@@ -1,5 +1,6 @@
 #include "plotra/ContourChart.h"
 
+#include "platform/SegmentClip.h"
 #include "platform/Stream.h"
 #include "platform/StringTable.h"
 #include "platform/ui/DC.h"
@@ -694,34 +695,10 @@ public:
 private:
     static bool Near(int v) { return std::fabs(static_cast<double>(v)) <= kPixelLimit; }
 
-    // Liang-Barsky against the square of ±kPixelLimit; false when the
-    // segment misses it.
+    // The part of a-b within ±kPixelLimit; false when it misses that square.
     static bool Cut(double& ax, double& ay, double& bx, double& by)
     {
-        const double dx = bx - ax, dy = by - ay;
-        const double p[4] = {-dx, dx, -dy, dy};
-        const double q[4] = {ax + kPixelLimit, kPixelLimit - ax, ay + kPixelLimit, kPixelLimit - ay};
-        double t0 = 0.0, t1 = 1.0;
-        for (int i = 0; i < 4; ++i) {
-            if (p[i] == 0.0) {
-                if (q[i] < 0.0)
-                    return false;
-                continue;
-            }
-            const double t = q[i] / p[i];
-            if (p[i] < 0.0)
-                t0 = std::max(t0, t);
-            else
-                t1 = std::min(t1, t);
-            if (t0 > t1)
-                return false;
-        }
-        const double x = ax, y = ay;
-        ax = x + t0 * dx;
-        ay = y + t0 * dy;
-        bx = x + t1 * dx;
-        by = y + t1 * dy;
-        return true;
+        return ClipSegment(ax, ay, bx, by, ClipBox{-kPixelLimit, -kPixelLimit, kPixelLimit, kPixelLimit});
     }
 
     CDC* m_dc;

@@ -1,5 +1,6 @@
 #include "platform/ui/Chart2D.h"
 
+#include "platform/SegmentClip.h"
 #include "platform/ui/WndWidget.h"
 
 #include <QFont>
@@ -97,34 +98,14 @@ void DrawMarker(QPainter& p, int code, QPointF at, const QColor& colour)
     p.setBrush(Qt::NoBrush);
 }
 
-// Cuts the segment a-b to `box` (Liang-Barsky); false when nothing is left.
-// Values far outside the axes (the bad value on a count axis) thus never
-// reach the rasteriser as huge coordinates.
+// Cuts the segment a-b to `box`; false when nothing is left.
 bool ClipSegment(QPointF& a, QPointF& b, const QRectF& box)
 {
-    double t0 = 0.0;
-    double t1 = 1.0;
-    const double dx = b.x() - a.x();
-    const double dy = b.y() - a.y();
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {a.x() - box.left(), box.right() - a.x(), a.y() - box.top(), box.bottom() - a.y()};
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0.0) {
-            if (q[i] < 0.0)
-                return false;
-            continue;
-        }
-        const double t = q[i] / p[i];
-        if (p[i] < 0.0)
-            t0 = std::max(t0, t);
-        else
-            t1 = std::min(t1, t);
-        if (t0 > t1)
-            return false;
-    }
-    const QPointF start = a;
-    a = start + QPointF(dx * t0, dy * t0);
-    b = start + QPointF(dx * t1, dy * t1);
+    double ax = a.x(), ay = a.y(), bx = b.x(), by = b.y();
+    if (!::ClipSegment(ax, ay, bx, by, ClipBox{box.left(), box.top(), box.right(), box.bottom()}))
+        return false;
+    a = QPointF(ax, ay);
+    b = QPointF(bx, by);
     return true;
 }
 
