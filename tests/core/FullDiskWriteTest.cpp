@@ -129,13 +129,7 @@ TEST(FullDiskWriteTest, TheIoLogKeepsWholeLinesAndCountsThoseItLost)
 {
     testsupport::FakeClock clock(1709643723045);
     TempDir dir;
-    DeployFileNameParts parts;
-    parts.directory = dir.Dir();
-    parts.name = "Survey";
-    parts.extension = "LOG";
-    parts.namingType = DEPLOY_NAME_COLLECT;
-    parts.deploymentNumber = 1;
-    CIoLogFile log(CDeployFileName(parts), 100'000, "I/O log");
+    CIoLogFile log(testsupport::SequenceName(dir, "LOG"), 100'000, "I/O log");
     ASSERT_TRUE(log.Write("first"));
     const std::string before = dir.Read("Survey001_000000.LOG");
     {
