@@ -6,7 +6,6 @@
 #include "plotra/PlotArea.h"
 #include "plotra/SettingsBlocks.h"
 
-#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -15,63 +14,6 @@ namespace Plotra {
 namespace {
 
 constexpr std::size_t kHistoryDepth = 4;
-
-// Labels that should be whole (a tick of 0.1 x 3) are taken as whole
-// within this part of their size.
-constexpr double kNearlyWhole = 1e-9;
-
-bool IsNearlyWhole(double label)
-{
-    return std::fabs(label - std::round(label)) <= kNearlyWhole * std::max(1.0, std::fabs(label));
-}
-
-// The multiples of `step` in [lo, hi], ascending: the first of them as a
-// count of steps, and how many.
-struct Multiples {
-    double first;
-    double count;
-};
-
-Multiples MultiplesIn(double lo, double hi, double step)
-{
-    const double first = std::ceil(lo / step - kNearlyWhole), last = std::floor(hi / step + kNearlyWhole);
-    return Multiples{first, std::max(0.0, last - first + 1.0)};
-}
-
-std::vector<double> Values(const Multiples& m, double step)
-{
-    std::vector<double> at;
-    // + 0.0: a zero is never written "-0".
-    for (long long k = 0; k < static_cast<long long>(m.count); ++k)
-        at.push_back((m.first + static_cast<double>(k)) * step + 0.0);
-    return at;
-}
-
-// The whole labels in [lo, hi] at multiples of a step of 1, 2, 2.5, 3, 4 or 5
-// times a power of ten, the smallest such step that leaves at most
-// `sections` sections; ascending. A range holding no whole label has none.
-// `step` is the step taken; 0 when none is finite.
-std::vector<double> WholeLabels(double lo, double hi, int sections, double& step)
-{
-    static constexpr double kSteps[] = {1.0, 2.0, 2.5, 3.0, 4.0, 5.0};
-    const double least = (hi - lo) / sections;
-    double decade = 1.0;
-    while (decade * 100.0 <= least && std::isfinite(decade * 100.0))
-        decade *= 10.0;
-    for (step = 0.0; std::isfinite(decade); decade *= 10.0)
-        for (double m : kSteps) {
-            const double s = m * decade;
-            // Below ten a step of 2.5 would stand between whole numbers.
-            if (!std::isfinite(s) || !IsNearlyWhole(s))
-                continue;
-            const Multiples at = MultiplesIn(lo, hi, s);
-            if (at.count > static_cast<double>(sections) + 1.0)
-                continue;
-            step = s;
-            return Values(at, s);
-        }
-    return {};
-}
 
 } // namespace
 
@@ -293,86 +235,17 @@ void CAxis::RecalcTicks()
     m_minorPixels.clear();
     m_majorValues.clear();
     m_rcTickCache = *m_pPlotArea->GetRect();
-    if (RecalcWholeTicks())
-        return;
     int start = 0, len = 0;
     Extent(start, len);
+    // Also a range without width: every tick then bears the same value.
     const double span = m_dDisplayMax - m_dDisplayMin;
-    // A range without width is one value at one place: one tick, not a row
-    // of ticks all bearing it.
-    const long long last = span == 0.0 ? 0 : m_nSections;
-    for (long long i = 0; m_nSections > 0 && i <= last; ++i) {
+    const double anchor = Anchor();
+    for (long long i = 0; m_nSections > 0 && i <= m_nSections; ++i) {
         m_majorPixels.push_back(static_cast<int>(start + i * len / m_nSections));
-        m_majorValues.push_back(EvenTickValue(i));
+        m_majorValues.push_back(anchor + static_cast<double>(i) * span * m_nDirection / m_nSections);
     }
     for (long long i = 0; m_nMinorTicks > 0 && i <= m_nMinorTicks; ++i)
         m_minorPixels.push_back(static_cast<int>(start + i * len / m_nMinorTicks));
-}
-
-double CAxis::EvenTickValue(long long i) const
-{
-    const double span = m_dDisplayMax - m_dDisplayMin;
-    return Anchor() + static_cast<double>(i) * span * m_nDirection / m_nSections;
-}
-
-bool CAxis::RecalcWholeTicks()
-{
-    // Labels without decimals round the tick values: a tick between whole
-    // labels would bear a number that is not its value.
-    CAxisValuesText* values = m_pChart ? m_pChart->GetAxisValuesObject(m_nOrientation, m_nDataSet) : nullptr;
-    const double span = m_dDisplayMax - m_dDisplayMin;
-    if (!values || values->GetPrecision() != 0 || m_nSections <= 0 || span == 0.0)
-        return false;
-    const double scale = values->GetScale();
-    const double a = m_dDisplayMin * scale, b = m_dDisplayMax * scale;
-    if (scale == 0.0 || !std::isfinite(a) || !std::isfinite(b))
-        return false;
-    // Ticks spread from edge to edge that already bear whole labels stay
-    // (closer than a unit apart they cannot all be whole).
-    bool even = std::fabs(b - a) / m_nSections >= 0.5;
-    for (long long i = 0; even && i <= m_nSections; ++i)
-        even = IsNearlyWhole(EvenTickValue(i) * scale);
-    if (even)
-        return false;
-    double step = 0.0;
-    const std::vector<double> labels = WholeLabels(std::min(a, b), std::max(a, b), m_nSections, step);
-    if (step == 0.0)
-        return false;
-    const double width = GetDisplayWidth();
-    const auto place = [&](const std::vector<double>& at, std::vector<int>& pixels, std::vector<double>* kept) {
-        for (double label : at) {
-            const double value = label / scale;
-            pixels.push_back(TruncatePixel(ValueToPixel(value, width)));
-            if (kept)
-                kept->push_back(value);
-        }
-        // From the start edge to the far one, as the pixels grow.
-        if (pixels.size() > 1 && pixels.front() > pixels.back()) {
-            std::reverse(pixels.begin(), pixels.end());
-            if (kept)
-                std::reverse(kept->begin(), kept->end());
-        }
-    };
-    place(labels, m_majorPixels, &m_majorValues);
-    if (m_nMinorTicks > 0) {
-        // As many minor divisions to a major one as spread over the axis.
-        const int perSection = std::max(1, m_nMinorTicks / m_nSections);
-        const double minorStep = step / perSection;
-        const Multiples at = MultiplesIn(std::min(a, b), std::max(a, b), minorStep);
-        // Far more than the axis has pixels for: none rather than millions.
-        if (at.count <= (m_nSections + 2.0) * perSection + 1.0)
-            place(Values(at, minorStep), m_minorPixels, nullptr);
-    }
-    return true;
-}
-
-bool CAxis::OnLabelsChanged()
-{
-    const bool fresh = m_rcTickCache.left != INT_MIN;
-    const std::vector<int> major = m_majorPixels, minor = m_minorPixels;
-    MarkTicksStale();
-    EnsureTicks();
-    return !fresh || major != m_majorPixels || minor != m_minorPixels;
 }
 
 void CAxis::EnsureTicks()

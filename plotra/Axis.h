@@ -71,11 +71,6 @@ public:
     const std::vector<int>& GetMajorTickPixels();
     const std::vector<double>& GetMajorTickValues();
     const std::vector<int>& GetMinorTickPixels();
-    // Labels shown with no decimals put the ticks on whole labels (values
-    // times the labels' multiplier), in fewer sections when the range is
-    // short; so a change of the labels' format or multiplier can move them.
-    // True when the tick pixels moved (or were not known before).
-    bool OnLabelsChanged();
 
     // start + (value - anchor) x length x direction / width + 0.5, the
     // anchor being the value shown at the start pixel.
@@ -94,11 +89,6 @@ private:
     double Anchor() const { return m_nDirection > 0 ? m_dDisplayMin : m_dDisplayMax; }
     void MarkTicksStale();
     void RecalcTicks();
-    // The ticks on whole labels; false when the labels have decimals or the
-    // ticks spread from edge to edge already bear whole labels.
-    bool RecalcWholeTicks();
-    // The value of tick i of those spread evenly from the start edge.
-    double EvenTickValue(long long i) const;
     void EnsureTicks();
     // Tells the plot area and the values text that something changed.
     void Notice();

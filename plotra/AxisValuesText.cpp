@@ -34,8 +34,6 @@ void CAxisValuesText::SetPrecision(int digits)
     if (digits < 0 || digits > 9)
         return;
     m_strFormat = PrecisionFormat(digits);
-    if (CAxis* axis = Axis())
-        axis->OnLabelsChanged();
     if (_IWnd* owner = Owner())
         owner->InvalidateLayout();
 }
@@ -47,15 +45,10 @@ void CAxisValuesText::SetScale(double scale)
     if (scale == m_dScale)
         return;
     m_dScale = scale;
-    CAxis* axis = Axis();
-    const bool moved = axis && axis->OnLabelsChanged();
-    // Only the labels are repainted (and the plot's grid when its ticks
-    // moved): the strip keeps its size until the next relayout.
-    if (_IWnd* owner = Owner()) {
+    // Only the labels are repainted: the strip keeps its size until the
+    // next relayout.
+    if (_IWnd* owner = Owner())
         owner->InvalidateRect(&m_rect);
-        if (moved)
-            owner->InvalidateRect(m_pChart->GetPlotAreaObject()->GetRect());
-    }
 }
 
 void CAxisValuesText::FormatValue(double value, std::string& text) const
@@ -170,11 +163,7 @@ void CAxisValuesText::Draw(CDC* dc)
 
 bool CAxisValuesText::Load(IStream* stream, DWORD)
 {
-    if (!CTextComponentData::Load(stream) || !LoadFormatBlock(stream, m_strFormat))
-        return false;
-    if (CAxis* axis = Axis())
-        axis->OnLabelsChanged();
-    return true;
+    return CTextComponentData::Load(stream) && LoadFormatBlock(stream, m_strFormat);
 }
 
 bool CAxisValuesText::Save(IStream* stream, DWORD)

@@ -235,28 +235,27 @@ void CPlotArea::Draw(CDC* dc)
     CPen* oldPen = dc->SelectObject(&gridPen);
     const int major = MulDiv(dc->GetDeviceCaps(LOGPIXELSY), 10, 100);
     const int minor = MulDiv(dc->GetDeviceCaps(LOGPIXELSY), 5, 100);
-    // The edges carry no tick lines: only the interior ticks are drawn (the
-    // ticks of whole-number labels need not stand on the edges).
-    const auto interior = [](const std::vector<int>& ticks, int start, int end, auto draw) {
-        for (int tick : ticks)
-            if (tick != start && tick != end)
-                draw(tick);
+    // The edges carry no tick lines: every tick but the first and the last
+    // is drawn, wherever the rounding of a short axis puts them.
+    const auto interior = [](const std::vector<int>& ticks, auto draw) {
+        for (std::size_t i = 1; i + 1 < ticks.size(); ++i)
+            draw(ticks[i]);
     };
     CAxis* x = GetAxisObject(0, 0);
     CAxis* y = GetAxisObject(1, 0);
-    interior(x->GetMajorTickPixels(), plot.left, plot.right, [&](int px) {
+    interior(x->GetMajorTickPixels(), [&](int px) {
         dc->MoveTo(px, m_bGrid ? plot.top : plot.bottom - major);
         dc->LineTo(px, plot.bottom);
     });
-    interior(x->GetMinorTickPixels(), plot.left, plot.right, [&](int px) {
+    interior(x->GetMinorTickPixels(), [&](int px) {
         dc->MoveTo(px, plot.bottom - minor);
         dc->LineTo(px, plot.bottom);
     });
-    interior(y->GetMajorTickPixels(), plot.top, plot.bottom, [&](int py) {
+    interior(y->GetMajorTickPixels(), [&](int py) {
         dc->MoveTo(plot.left, py);
         dc->LineTo(m_bGrid ? plot.right : plot.left + major, py);
     });
-    interior(y->GetMinorTickPixels(), plot.top, plot.bottom, [&](int py) {
+    interior(y->GetMinorTickPixels(), [&](int py) {
         dc->MoveTo(plot.left, py);
         dc->LineTo(plot.left + minor, py);
     });

@@ -3,11 +3,13 @@
 #include "plotra/AxisValuesText.h"
 #include "plotra/PlotArea.h"
 #include "tests/plotra/TestChart.h"
+#include "tests/support/gui/RecordingDC.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace {
@@ -57,91 +59,53 @@ TEST_F(AxisTest, ANewAxisTicksFromTheStartEdgeToTheFarOne)
     EXPECT_TRUE(X()->GetMinorTickPixels().empty());
 }
 
-TEST_F(AxisTest, ARangeWithoutWidthHasOneTickBearingItsValue)
+TEST_F(AxisTest, ARangeWithoutWidthStillHasATickPerSectionEdge)
 {
     ASSERT_TRUE(X()->SetRange(7.0, 7.0, false));
-    EXPECT_EQ(X()->GetMajorTickValues(), (std::vector<double>{7.0}));
-    EXPECT_EQ(X()->GetMajorTickPixels(), (std::vector<int>{50}));
-    X()->SetSections(0);
-    EXPECT_TRUE(X()->GetMajorTickValues().empty()) << "no sections, no ticks";
+    EXPECT_EQ(X()->GetMajorTickValues(), (std::vector<double>{7, 7, 7, 7, 7}));
+    EXPECT_EQ(X()->GetMajorTickPixels(), (std::vector<int>{50, 150, 250, 350, 450}));
+    ASSERT_TRUE(Y()->SetRange(-2.0, -2.0, false));
+    X()->SetSections(2);
+    EXPECT_EQ(Y()->GetMajorTickValues(), (std::vector<double>{-2, -2, -2, -2, -2}));
+    EXPECT_EQ(X()->GetMajorTickValues(), (std::vector<double>{7, 7, 7}));
 }
 
-TEST_F(AxisTest, TicksOfLabelsWithoutDecimalsStandOnWholeLabels)
+TEST_F(AxisTest, LabelsWithoutDecimalsTickFromEdgeToEdgeAndEveryTickIsLabelled)
 {
-    // The plot is 400 pixels from x = 50 and from y = 10.
+    // The plot is 400 pixels wide from x = 50 and 200 high from y = 10.
     struct Case {
         int orientation;
         double min, max;
-        int sections, precision;
-        double scale;
-        std::vector<double> values; // from the start edge
+        int sections;
+        std::vector<double> values;       // from the start edge
+        std::vector<std::string> labels;  // as drawn, "%.0f"
     };
     const Case cases[] = {
-        // Ticks spread from edge to edge that bear whole labels stay.
-        {0, 0, 100, 4, 0, 1, {0, 25, 50, 75, 100}},
-        {0, 1, 10, 3, 0, 1, {1, 4, 7, 10}},
-        // A fractional range: whole numbers in steps of 1, 2, 2.5, 3, 4 or
-        // 5 times a power of ten, no more sections than asked.
-        {0, -3.7, 103.7, 4, 0, 1, {0, 25, 50, 75, 100}},
-        {0, 0, 50, 4, 0, 1, {0, 20, 40}},
-        {0, 0.5, 12.5, 4, 0, 1, {3, 6, 9, 12}},
-        {0, -1234.5, 5678.9, 4, 0, 1, {0, 2000, 4000}},
-        // A short range: the whole numbers it holds, or none.
-        {0, 147.5, 152.5, 4, 0, 1, {148, 149, 150, 151, 152}},
-        {0, 149.3, 150.8, 4, 0, 1, {150}},
-        {0, 149.6, 149.9, 4, 0, 1, {}},
-        // Grown upward, the top first.
-        {1, -3.7, 103.7, 4, 0, 1, {100, 75, 50, 25, 0}},
-        // Whole labels of scaled values; decimals keep the spread ticks.
-        {0, 0.37, 10.37, 4, 0, 10, {2, 4, 6, 8, 10}},
-        {0, -3.7, 103.7, 4, 1, 1, {-3.7, 23.15, 50, 76.85, 103.7}},
+        {0, 0, 50, 4, {0, 12.5, 25, 37.5, 50}, {"0", "12", "25", "38", "50"}},
+        // Narrower than a unit: every label the same, as printed.
+        {0, 149.6, 149.9, 4, {149.6, 149.675, 149.75, 149.825, 149.9}, {"150", "150", "150", "150", "150"}},
+        {1, 149.6, 149.9, 4, {149.9, 149.825, 149.75, 149.675, 149.6}, {"150", "150", "150", "150", "150"}},
+        {0, -3.7, 103.7, 2, {-3.7, 50, 103.7}, {"-4", "50", "104"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << (c.orientation ? "Y " : "X ") << c.min << " to " << c.max << ", "
-                                        << c.sections << " sections, precision " << c.precision << ", scale "
-                                        << c.scale);
+        SCOPED_TRACE(testing::Message() << (c.orientation ? "Y " : "X ") << c.min << " to " << c.max);
         Plotra::CAxis* axis = c.orientation ? Y() : X();
         Plotra::CAxisValuesText* values = m_chart->GetAxisValuesObject(c.orientation, 0);
-        ASSERT_TRUE(axis->SetRange(c.min, c.max, false) || axis->GetMin() == c.min);
+        ASSERT_EQ(values->GetPrecision(), 0);
+        ASSERT_TRUE(axis->SetRange(c.min, c.max, false));
         axis->SetSections(c.sections);
-        values->SetPrecision(c.precision);
-        values->SetScale(c.scale);
         const std::vector<double>& ticks = axis->GetMajorTickValues();
         ASSERT_EQ(ticks.size(), c.values.size());
-        for (std::size_t i = 0; i < ticks.size(); ++i) {
+        for (std::size_t i = 0; i < ticks.size(); ++i)
             EXPECT_NEAR(ticks[i], c.values[i], 1e-9) << i;
-            // Each at the pixel of its value (spread ticks truncate theirs).
-            const double fraction = (c.values[i] - c.min) / (c.max - c.min);
-            const double at = c.orientation ? 10 + (1 - fraction) * 200 : 50 + fraction * 400;
-            EXPECT_NEAR(axis->GetMajorTickPixels()[i], at, 1.0) << i;
-        }
+        const std::vector<int>& pixels = axis->GetMajorTickPixels();
+        const int start = c.orientation ? 10 : 50, far = c.orientation ? 210 : 450;
+        EXPECT_EQ(pixels.front(), start);
+        EXPECT_EQ(pixels.back(), far);
+        testsupport::RecordingDC dc;
+        values->Draw(&dc);
+        EXPECT_EQ(dc.Texts(), c.labels);
     }
-}
-
-TEST_F(AxisTest, MinorTicksDivideTheStepsOfWholeLabels)
-{
-    ASSERT_TRUE(X()->SetRange(-3.7, 103.7, false));
-    // Eight minor divisions for four sections: two a step of 25.
-    std::vector<int> expected;
-    for (double v = 0; v <= 100; v += 12.5)
-        expected.push_back(static_cast<int>(50 + (v + 3.7) * 400 / 107.4 + 0.5));
-    EXPECT_EQ(X()->GetMinorTickPixels(), expected);
-}
-
-TEST_F(AxisTest, ANewFormatOrMultiplierMovesTicksAlreadyComputed)
-{
-    Plotra::CAxisValuesText* values = m_chart->GetAxisValuesObject(0, 0);
-    values->SetPrecision(1);
-    ASSERT_TRUE(X()->SetRange(-3.7, 103.7, false));
-    EXPECT_EQ(X()->GetMajorTickValues().front(), -3.7) << "decimals show the edges' values";
-    values->SetPrecision(0);
-    EXPECT_EQ(X()->GetMajorTickValues().front(), 0.0);
-    m_chart->ForgetRequests();
-    values->SetScale(0.1);
-    // Labels -0.37 to 10.37: whole ones in steps of 3, values ten times.
-    EXPECT_EQ(X()->GetMajorTickValues(), (std::vector<double>{0, 30, 60, 90}));
-    EXPECT_EQ(m_chart->RepaintsOf(*m_chart->GetPlotAreaObject()->GetRect()), 1) << "the grid moved with them";
-    EXPECT_EQ(m_chart->relayouts, 0);
 }
 
 TEST_F(AxisTest, ValuesAndPixelsMapBothWays)

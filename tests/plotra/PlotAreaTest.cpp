@@ -88,22 +88,25 @@ TEST_F(PlotAreaTest, DrawsGridOriginLinesAndFrame)
     EXPECT_FALSE(page.Calls(DrawKind::Line).front().clip.has_value());
 }
 
-TEST_F(PlotAreaTest, EveryTickOfWholeLabelsInsideTheEdgesHasItsGridLine)
+TEST_F(PlotAreaTest, GridLinesStandAtEveryTickButTheFirstAndTheLastWhereverTheyFall)
 {
+    // Three pixels for four sections: the ticks at 0, 0, 1, 2, 3 (and 0,
+    // 0, 1, 1, 2 down), so the second stands on the start edge.
+    m_plot->m_rect = RECT{0, 0, 3, 2};
     m_plot->SetOriginLinesVisible(false);
-    m_plot->GetAxis(0, 0)->SetRange(-3.7, 103.7, false);
     RecordingDC dc;
     m_plot->Draw(&dc);
-    // Labels 0 to 100 without decimals: five ticks, none on an edge.
-    std::vector<int> grid;
-    for (const Line& line : Lines(dc))
-        if (std::get<1>(line) == 0 && std::get<3>(line) == 200 && std::get<0>(line) == std::get<2>(line) &&
-            std::get<4>(line) == PS_DOT)
-            grid.push_back(std::get<0>(line));
-    std::vector<int> expected;
-    for (double v : {0, 25, 50, 75, 100})
-        expected.push_back(static_cast<int>((v + 3.7) * 400 / 107.4 + 0.5));
-    EXPECT_EQ(grid, expected);
+    std::vector<int> xs, ys;
+    for (const Line& line : Lines(dc)) {
+        if (std::get<4>(line) != PS_DOT)
+            continue;
+        if (std::get<0>(line) == std::get<2>(line) && std::get<1>(line) == 0)
+            xs.push_back(std::get<0>(line));
+        else if (std::get<1>(line) == std::get<3>(line) && std::get<0>(line) == 0 && std::get<2>(line) == 3)
+            ys.push_back(std::get<1>(line));
+    }
+    EXPECT_EQ(xs, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(ys, (std::vector<int>{0, 1, 1}));
 }
 
 TEST_F(PlotAreaTest, HiddenGridDrawsTickMarksATenthAndATwentiethOfAnInchLong)
