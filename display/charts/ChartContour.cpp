@@ -61,22 +61,23 @@ void CChartContour::AddProfile(double x, const double* values, double firstBinCe
 
 void CChartContour::Clear() { m_pChart->GetData()->Clear(); }
 
-void CChartContour::SetXRange(double min, double max) { SetWholeRange(0, min, max); }
+void CChartContour::SetXRange(double min, double max) { SetRangeForWholeLabels(0, min, max); }
 
-void CChartContour::SetYRange(double min, double max) { SetWholeRange(1, min, max); }
+void CChartContour::SetYRange(double min, double max) { SetRangeForWholeLabels(1, min, max); }
 
-void CChartContour::SetWholeRange(int orientation, double min, double max)
+void CChartContour::SetRangeForWholeLabels(int orientation, double min, double max)
 {
-    // Both axes show their values without decimals.
-    if (max < min)
+    // A range the axis refuses leaves its sections as they were too.
+    if (!(min <= max))
         return;
-    const WholeTicks ticks = WholeNumberTicks(min, max, kSections);
+    // Both axes show their values without decimals.
+    const int sections = SectionsForWholeLabels(min, max, kSections);
     Plotra::IAxis* axis = m_pChart->GetPlotArea()->GetAxis(orientation, 0);
-    if (axis->GetSections() != ticks.sections) {
-        axis->SetSections(ticks.sections);
-        axis->SetMinorTicks(ticks.sections);
+    if (axis->GetSections() != sections) {
+        axis->SetSections(sections);
+        axis->SetMinorTicks(sections);
     }
-    axis->SetRange(ticks.min, ticks.max, false);
+    axis->SetRange(min, max, false);
 }
 
 void CChartContour::Resize(int cx, int cy)

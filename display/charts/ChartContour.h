@@ -18,8 +18,9 @@ public:
     // One profile at `x`: bin j centred at firstBinCentre + j x binSize.
     void AddProfile(double x, const double* values, double firstBinCentre, double binSize, int bins);
     void Clear();
-    // The X or the Y axis of the chart, widened to whole numbers with its
-    // ticks on whole numbers; a reversed range is refused.
+    // The range of the X or the Y axis of the chart, as given, in as many
+    // sections as keep its labels (no decimals) apart; a reversed range is
+    // refused.
     void SetXRange(double min, double max);
     void SetYRange(double min, double max);
     void Resize(int cx, int cy);
@@ -29,5 +30,5 @@ public:
     Plotra::IContourChart* m_pChart = nullptr;
 
 private:
-    void SetWholeRange(int orientation, double min, double max);
+    void SetRangeForWholeLabels(int orientation, double min, double max);
 };

@@ -1,17 +1,12 @@
 #pragma once
-// The ticks of a chart axis shown with no decimals. Such an axis labels
-// each tick with its value rounded, so a tick between whole numbers would
-// show a label that is not its value ("1 2 2 3 4"); its ticks stand on
-// whole numbers instead.
+// The section count of a chart axis shown with no decimals. Such an axis
+// labels each tick with its value rounded, so sections shorter than one
+// unit would repeat a label ("1 2 2 3 4" for four profiles); the range
+// itself stays as the data give it.
 
-struct WholeTicks {
-    double min = 0.0;
-    double max = 0.0;
-    int sections = 0; // 1 on a range of one whole number: a single tick
-};
-
-// The range [min, max] widened to whole numbers, divided into sections of
-// one whole step each: `sections` of them when that divides the range,
-// else the nearest count that does (fewer on a short range), else the
-// range is widened at its top to the next multiple of the step.
-WholeTicks WholeNumberTicks(double min, double max, int sections);
+// `sections`, except for a span of at least one unit and fewer units than
+// `sections`: then one section per whole unit (four profiles, three
+// sections). A span below one unit (a single profile) keeps `sections`.
+// Every label then differs from its neighbours and lies within half a
+// unit of its tick's value.
+int SectionsForWholeLabels(double min, double max, int sections);

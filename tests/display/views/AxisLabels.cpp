@@ -44,7 +44,8 @@ DrawnAxisLabels DrawAxisLabels(Plotra::IChart& chart)
     return drawn;
 }
 
-std::string LabelFaults(const DrawnAxisLabels& drawn, int orientation, double lo, double hi, bool normal)
+std::string LabelFaults(const DrawnAxisLabels& drawn, int orientation, double lo, double hi, bool normal,
+                        bool mayRepeat)
 {
     static const std::regex whole("0|-?[1-9][0-9]*");
     const RECT& r = drawn.plot;
@@ -53,6 +54,8 @@ std::string LabelFaults(const DrawnAxisLabels& drawn, int orientation, double lo
     // X grows rightward and Y upward when normal: the start edge (left,
     // top) shows lo for a normal X and for a reversed Y.
     const bool loAtStart = x == normal;
+    // A label's box centre lies within a pixel of its tick.
+    const double slack = 0.5 + 1.5 * std::fabs(hi - lo) / len;
     std::ostringstream faults;
     std::set<std::string> seen;
     for (const auto& [text, pixel] : drawn.labels[orientation]) {
@@ -60,12 +63,12 @@ std::string LabelFaults(const DrawnAxisLabels& drawn, int orientation, double lo
             faults << "\"" << text << "\" is not a whole number; ";
             continue;
         }
-        if (!seen.insert(text).second)
+        if (!seen.insert(text).second && !mayRepeat)
             faults << "\"" << text << "\" repeats; ";
-        const double fraction = (std::stod(text) - lo) / (hi - lo);
-        const double at = start + (loAtStart ? fraction : 1.0 - fraction) * len;
-        if (std::fabs(at - pixel) > 1.0)
-            faults << "\"" << text << "\" at pixel " << pixel << " where its value lies at " << at << "; ";
+        const double fraction = (pixel - start) / len;
+        const double value = loAtStart ? lo + fraction * (hi - lo) : hi - fraction * (hi - lo);
+        if (std::fabs(std::stod(text) - value) > slack)
+            faults << "\"" << text << "\" at pixel " << pixel << " where " << value << " lies; ";
     }
     return faults.str();
 }

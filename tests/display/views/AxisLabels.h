@@ -24,9 +24,10 @@ DrawnAxisLabels DrawAxisLabels(Plotra::IChart& chart);
 // The faults of the labels of one axis that shows `lo` to `hi`, growing
 // rightward (X) or upward (Y) when `normal`: a label that is not a whole
 // number as a crew would read it ("3", "-12", not "-0" or "2.5"), one that
-// repeats another, or one more than a pixel from where its value lies.
-// Empty when there are none.
-std::string LabelFaults(const DrawnAxisLabels& drawn, int orientation, double lo, double hi, bool normal);
+// repeats another (unless `mayRepeat`), or one more than half a unit (and
+// a pixel) from the value that lies at its tick. Empty when there are none.
+std::string LabelFaults(const DrawnAxisLabels& drawn, int orientation, double lo, double hi, bool normal,
+                        bool mayRepeat = false);
 
 // The labels of one axis, as a line of text for messages.
 std::string LabelLine(const DrawnAxisLabels& drawn, int orientation);

@@ -26,7 +26,6 @@
 #include <chrono>
 #include <memory>
 #include <cmath>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -122,19 +121,6 @@ public:
     }
     CContourView* View(int band) const { return dynamic_cast<CContourView*>(m_views[static_cast<size_t>(band)]); }
 };
-
-// The labels of an axis's ticks, with the decimals a value has: the
-// ticks split the range into its sections, a range without width has one.
-std::string TickLabels(Plotra::IAxis& axis)
-{
-    const double min = axis.GetMin(), max = axis.GetMax();
-    const int sections = axis.GetSections();
-    const int last = max == min ? 0 : sections;
-    std::ostringstream text;
-    for (int i = 0; sections > 0 && i <= last; ++i)
-        text << (i ? " " : "") << min + i * (max - min) / sections;
-    return text.str();
-}
 
 template <class Doc>
 class ContourViewTestOf : public testing::Test {
@@ -302,32 +288,44 @@ TEST_F(ContourViewTest, TheDepthAxisIsTheFramesScaleInMetres)
     m_frame->m_scales.m_dDepthOffset = 10.0;
     m_frame->m_scales.m_dDepthSpan = 100.0;
     Feed(Numbered(5));
-    // 3.048 m to 33.528 m, widened to whole metres whose ticks are whole
-    // numbers too.
-    EXPECT_EQ(Axis(1).GetMin(), 3.0);
-    EXPECT_EQ(Axis(1).GetMax(), 35.0);
-    EXPECT_EQ(TickLabels(Axis(1)), "3 11 19 27 35");
+    // About 3.048 m to 33.528 m as they are, in four sections.
+    const double foot = CUnitDepth().GetFactor(DEPTH_UNIT_FT, DEPTH_UNIT_M);
+    EXPECT_NEAR(Axis(1).GetMin(), 10.0 * foot, 1e-9);
+    EXPECT_NEAR(Axis(1).GetMax(), 110.0 * foot, 1e-9);
+    EXPECT_EQ(Axis(1).GetSections(), 4);
+    const viewtest::DrawnAxisLabels drawn = viewtest::DrawAxisLabels(Chart());
+    EXPECT_EQ(viewtest::LabelLine(drawn, 1), "3 11 18 26 34");
+    EXPECT_EQ(viewtest::LabelFaults(drawn, 1, Axis(1).GetMin(), Axis(1).GetMax(), false), "");
     // The frame's scales stay as they were.
     EXPECT_EQ(m_frame->m_scales.m_dDepthSpan, 100.0);
 }
 
-TEST_F(ContourViewTest, EnsembleNumberTicksStandOnTheNumbersTheyShow)
+TEST_F(ContourViewTest, EnsembleNumbersRunFromTheFirstProfileToTheLastInLabelsThatNeverRepeat)
 {
     ASSERT_NE(m_frame, nullptr);
     struct Case {
         DWORD profiles;
         const char* labels;
     };
-    const Case cases[] = {{1, "1"}, {4, "1 2 3 4"}, {6, "1 2 3 4 5 6"}, {10, "1 4 7 10"}, {15, "1 8 15"}};
+    const Case cases[] = {
+        {2, "1 2"}, {4, "1 2 3 4"}, {6, "1 2 4 5 6"}, {10, "1 3 6 8 10"}, {14, "1 4 8 11 14"},
+        // One profile: a range without width, every tick on its number.
+        {1, "1 1 1 1 1"},
+    };
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.profiles << " profiles");
         View().OnUpdate(nullptr, HINT_INITIAL_UPDATE, nullptr);
         for (DWORD n = 1; n <= c.profiles; ++n)
             Feed(Numbered(n));
-        EXPECT_EQ(TickLabels(Axis(0)), c.labels) << c.profiles << " profiles";
+        EXPECT_EQ(Axis(0).GetMin(), 1.0);
+        EXPECT_EQ(Axis(0).GetMax(), static_cast<double>(c.profiles));
+        const viewtest::DrawnAxisLabels drawn = viewtest::DrawAxisLabels(Chart());
+        EXPECT_EQ(viewtest::LabelLine(drawn, 0), c.labels);
+        EXPECT_EQ(viewtest::LabelFaults(drawn, 0, Axis(0).GetMin(), Axis(0).GetMax(), true, c.profiles == 1), "");
     }
 }
 
-TEST_F(ContourViewTest, ZoomingInKeepsEveryEnsembleNumberAtItsTick)
+TEST_F(ContourViewTest, AZoomedEnsembleAxisKeepsALabelAtEveryTick)
 {
     ASSERT_NE(m_frame, nullptr);
     for (DWORD n = 140; n <= 160; ++n)
@@ -335,14 +333,14 @@ TEST_F(ContourViewTest, ZoomingInKeepsEveryEnsembleNumberAtItsTick)
     ASSERT_EQ(Axis(0).GetMin(), 140.0);
     ASSERT_EQ(Axis(0).GetMax(), 160.0);
     // Zoom X In (the chart's command, also Shift+Left) halves the range
-    // about 150: past the fourth only 150 itself lies in it.
+    // about 150: within a unit the labels repeat, each its tick's value.
     CWnd* chart = CWnd::FromHandle(Chart().GetHwnd());
     for (int zoom = 0; zoom <= 40; ++zoom) {
         if (zoom > 0)
             chart->SendMessage(WM_COMMAND, Plotra::ID_ZOOM_X_IN);
         const viewtest::DrawnAxisLabels drawn = viewtest::DrawAxisLabels(Chart());
-        EXPECT_FALSE(drawn.labels[0].empty()) << "after " << zoom;
-        EXPECT_EQ(viewtest::LabelFaults(drawn, 0, Axis(0).GetMin(), Axis(0).GetMax(), true), "")
+        EXPECT_EQ(drawn.labels[0].size(), 5u) << "after " << zoom;
+        EXPECT_EQ(viewtest::LabelFaults(drawn, 0, Axis(0).GetMin(), Axis(0).GetMax(), true, true), "")
             << "after " << zoom << ": " << viewtest::LabelLine(drawn, 0);
     }
     EXPECT_LT(Axis(0).GetMax() - Axis(0).GetMin(), 1e-9) << "the zooms reached the chart";
@@ -357,8 +355,7 @@ TEST_F(ContourViewTest, The513thProfileDropsTheFirst)
         Feed(Numbered(100 + n, o));
     EXPECT_EQ(Count(), 512);
     EXPECT_EQ(Axis(0).GetMin(), 102.0);
-    // 511 numbers to the last: four sections of 128, on whole numbers.
-    EXPECT_EQ(Axis(0).GetMax(), 614.0);
+    EXPECT_EQ(Axis(0).GetMax(), 613.0);
     EXPECT_EQ(Axis(0).GetSections(), 4);
 }
 
@@ -476,8 +473,7 @@ TEST_F(ContourViewTest, BothViewsFollowTheRecordedRunFromTheRawFeed)
             EXPECT_LT(Held(i - 1, band).x, Held(i, band).x);
         EXPECT_EQ(Held(0, band).x, Data(band).GetFirstX());
         EXPECT_EQ(Axis(0, band).GetMin(), Data(band).GetFirstX());
-        EXPECT_GE(Axis(0, band).GetMax(), 3012.0);
-        EXPECT_EQ(TickLabels(Axis(0, band)).find('.'), std::string::npos);
+        EXPECT_EQ(Axis(0, band).GetMax(), 3012.0);
         EXPECT_EQ(Held(count - 1, band).values.size(), band == 0 ? 20u : 15u);
     }
     // Destroying a view destroys its chart, which deletes itself (the leak

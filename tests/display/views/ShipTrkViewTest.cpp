@@ -535,7 +535,7 @@ TEST(ChartSeriesTest, StepsZoomsDecimalsAndKeepingAPointOnScreen)
     EXPECT_EQ(fake.data.stickLines, 6);
 }
 
-TEST(ChartSeriesTest, LabelsWithoutDecimalsAreTheValuesAtTheirTicks)
+TEST(ChartSeriesTest, LabelsWithoutDecimalsAreTheirTicksValuesRoundedAndNeverRepeat)
 {
     testsupport::WidgetWnd parent;
     CChartSeries series;
@@ -575,8 +575,9 @@ TEST(ChartSeriesTest, LabelsWithoutDecimalsAreTheValuesAtTheirTicks)
         }
         const std::string what = std::to_string(c.xSpan) + " by " + std::to_string(c.ySpan) + ", aspect " +
                                  std::to_string(c.aspect) + ": ";
-        EXPECT_GE(drawn.labels[0].size(), 2u) << what << viewtest::LabelLine(drawn, 0);
-        EXPECT_GE(drawn.labels[1].size(), 2u) << what << viewtest::LabelLine(drawn, 1);
+        // A label at every tick, from edge to edge.
+        EXPECT_EQ(drawn.labels[0].size(), 5u) << what << viewtest::LabelLine(drawn, 0);
+        EXPECT_EQ(drawn.labels[1].size(), 5u) << what << viewtest::LabelLine(drawn, 1);
         EXPECT_EQ(viewtest::LabelFaults(drawn, 0, c.x - xHalf, c.x + xHalf, true), "")
             << what << viewtest::LabelLine(drawn, 0);
         EXPECT_EQ(viewtest::LabelFaults(drawn, 1, c.y - yHalf, c.y + yHalf, true), "")
