@@ -66,10 +66,11 @@ std::vector<int> LaidOutSizes(const std::vector<CRowColInfo>& infos, int count, 
 }
 
 // Raises every size below its need to the need, taking the room from the
-// sizes above their needs in proportion to what each has over; when the
-// needs exceed the room, every size becomes its share of the room in
+// sizes above their needs in proportion to what each has over. When the
+// needs exceed the room, the firm sizes get their needs first (in order, as
+// far as the room goes) and every other size its share of what is left in
 // proportion to its need. False when every size had its need already.
-bool FitToNeeds(std::vector<int>& sizes, const std::vector<int>& needs)
+bool FitToNeeds(std::vector<int>& sizes, const std::vector<int>& needs, const std::vector<bool>& firm)
 {
     long long room = 0, needed = 0, lacking = 0, over = 0;
     for (std::size_t i = 0; i < sizes.size(); ++i) {
@@ -81,14 +82,28 @@ bool FitToNeeds(std::vector<int>& sizes, const std::vector<int>& needs)
     if (lacking == 0)
         return false;
     if (needed >= room) {
-        long long given = 0;
+        long long left = room, loose = 0;
         for (std::size_t i = 0; i < sizes.size(); ++i) {
-            sizes[i] = static_cast<int>(needs[i] * room / needed);
-            given += sizes[i];
+            if (firm[i]) {
+                sizes[i] = static_cast<int>(std::min<long long>(needs[i], left));
+                left -= sizes[i];
+            } else {
+                loose += needs[i];
+            }
         }
-        // What the rounding left goes to the largest.
-        auto largest = std::max_element(sizes.begin(), sizes.end());
-        *largest += static_cast<int>(room - given);
+        long long given = 0;
+        std::size_t largest = sizes.size();
+        for (std::size_t i = 0; i < sizes.size(); ++i) {
+            if (firm[i])
+                continue;
+            sizes[i] = loose > 0 ? static_cast<int>(needs[i] * left / loose) : 0;
+            given += sizes[i];
+            if (largest == sizes.size() || sizes[i] > sizes[largest])
+                largest = i;
+        }
+        // What the rounding left goes to the largest of the others.
+        if (largest < sizes.size())
+            sizes[largest] += static_cast<int>(left - given);
         return true;
     }
     long long taken = 0;
@@ -761,10 +776,22 @@ void CHiderWnd::SetThinBars(BOOL on)
 
 // --- Readable sizes ---
 
-void CHiderWnd::SetReadableSize(int row, int col, SIZE size)
+void CHiderWnd::SetReadableSize(int row, int col, SIZE size, bool firmHeight)
 {
-    if (InRange(row, MAX) && InRange(col, MAX))
-        m_readable[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)] = size;
+    if (!InRange(row, MAX) || !InRange(col, MAX))
+        return;
+    m_readable[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)] = size;
+    m_firmHeight[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)] = firmHeight;
+}
+
+bool CHiderWnd::IsPaneHeightFirm(int row, int col) const
+{
+    if (dynamic_cast<const CHiderWnd*>(GetPane(row, col)))
+        return false;
+    const int homeRow = CurrentToRow(row);
+    const int homeCol = CurrentToColumn(col);
+    return InRange(homeRow, MAX) && InRange(homeCol, MAX) &&
+           m_firmHeight[static_cast<std::size_t>(homeRow)][static_cast<std::size_t>(homeCol)];
 }
 
 SIZE CHiderWnd::PaneReadableSize(int row, int col) const
@@ -807,6 +834,7 @@ void CHiderWnd::MakeReadable()
         return;
     const SIZE available = GetAvailableSize();
     std::vector<int> rowNeeds(static_cast<std::size_t>(m_nRows)), colNeeds(static_cast<std::size_t>(m_nCols));
+    std::vector<bool> rowFirm(static_cast<std::size_t>(m_nRows)), colFirm(static_cast<std::size_t>(m_nCols));
     for (int r = 0; r < m_nRows; ++r) {
         for (int c = 0; c < m_nCols; ++c) {
             const SIZE need = PaneReadableSize(r, c);
@@ -814,14 +842,17 @@ void CHiderWnd::MakeReadable()
             auto& colNeed = colNeeds[static_cast<std::size_t>(c)];
             rowNeed = std::max(rowNeed, static_cast<int>(need.cy));
             colNeed = std::max(colNeed, static_cast<int>(need.cx));
+            if (IsPaneHeightFirm(r, c))
+                rowFirm[static_cast<std::size_t>(r)] = true;
         }
     }
-    auto fit = [](std::vector<CRowColInfo>& infos, int count, const std::vector<int>& needs, int space, int gap) {
+    auto fit = [](std::vector<CRowColInfo>& infos, int count, const std::vector<int>& needs,
+                  const std::vector<bool>& firm, int space, int gap) {
         // Nothing to share before the hider has a size.
         if (space <= 0)
             return;
         std::vector<int> sizes = LaidOutSizes(infos, count, space, gap);
-        if (!FitToNeeds(sizes, needs))
+        if (!FitToNeeds(sizes, needs, firm))
             return;
         for (int i = 0; i < count; ++i) {
             CRowColInfo& info = infos[static_cast<std::size_t>(i)];
@@ -830,8 +861,8 @@ void CHiderWnd::MakeReadable()
             info.nMinSize = std::min(info.nMinSize, info.nIdealSize);
         }
     };
-    fit(m_pRowInfo, m_nRows, rowNeeds, available.cy, m_cySplitterGap);
-    fit(m_pColInfo, m_nCols, colNeeds, available.cx, m_cxSplitterGap);
+    fit(m_pRowInfo, m_nRows, rowNeeds, rowFirm, available.cy, m_cySplitterGap);
+    fit(m_pColInfo, m_nCols, colNeeds, colFirm, available.cx, m_cxSplitterGap);
     RecalcLayout();
     for (int r = 0; r < m_nRows; ++r) {
         for (int c = 0; c < m_nCols; ++c) {

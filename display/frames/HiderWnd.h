@@ -104,14 +104,16 @@ public:
     // --- Readable sizes ---
     // The room the pane at home (row, col) needs to be read (a chart: its
     // axes drawn without overlapping labels); none until set. A pane that
-    // is a hider needs what its shown panes need.
-    void SetReadableSize(int row, int col, SIZE size);
+    // is a hider needs what its shown panes need. A firm height is kept
+    // however short the hider is (a table shows all its values).
+    void SetReadableSize(int row, int col, SIZE size, bool firmHeight = false);
     SIZE GetReadableSize() const;
     // Every shown row and column, here and in the shown hiders inside,
     // outermost first, gets at least the room its panes need, taken from
     // the others that have more than they need; when the hider has not the
-    // room for all, each gets its share of what there is in proportion.
-    // The outermost hider does this whenever its own size changes.
+    // room for all, the rows of firm heights keep theirs and each other
+    // gets its share of what is left in proportion to its need. The
+    // outermost hider does this whenever its own size changes.
     void MakeReadable();
 
     // --- Sizes and stored state ---
@@ -143,6 +145,7 @@ public:
     std::array<BOOL, MAX> m_colHidden{};
     std::array<std::array<CWnd*, MAX>, MAX> m_panes{};
     std::array<std::array<SIZE, MAX>, MAX> m_readable{};
+    std::array<std::array<bool, MAX>, MAX> m_firmHeight{};
     std::array<CRowColInfo, MAX> m_savedRowInfo{};
     std::array<CRowColInfo, MAX> m_savedColInfo{};
     CWndStateHider m_state;
@@ -165,8 +168,10 @@ private:
     void ReopenCollapsed();
     // A pane shown again in this hider is no longer collapsed.
     static void MarkShown(CWnd* pane);
-    // What the pane at current (row, col) needs.
+    // What the pane at current (row, col) needs, and whether it keeps that
+    // height (never a hider's: its rows share what it gets).
     SIZE PaneReadableSize(int row, int col) const;
+    bool IsPaneHeightFirm(int row, int col) const;
     // Walks from `wnd` to the first hider that hides it.
     bool FindHiding(CWnd* wnd, CHiderWnd** hider, int* row, int* col) const;
 

@@ -50,11 +50,14 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QToolBar>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <vector>
 
 using runtest::RunOver;
 using runtest::RunPeers;
@@ -350,41 +353,87 @@ TEST_F(CollectFrameTest, BandAndAverageCommandsAndTheDataKindsSwitchColumns)
     EXPECT_EQ(frame->GetLayout().IsShown(8, ROLE_LIST_NB), frame->GetLayout().IsShown(8, ROLE_LIST));
 }
 
-TEST_F(CollectFrameTest, ChartsShownBesideFiveTablesGetTheRoomToBeRead)
+TEST_F(CollectFrameTest, FiveTablesKeepTheirLayoutsHeightsAndTheChartsBesideThemShrink)
 {
-    CChildFrameSerial* frame = FrameOf(Open());
-    ASSERT_NE(frame, nullptr);
-    Command(ID_CHART_SHORT_AVG);
-    ASSERT_EQ(frame->m_nDisplayMode, 1);
-    for (UINT table : {ID_CHART_CONFIGURATION, ID_CHART_VARIABLE_LEADER, ID_CHART_BOTTOM_TRACK, ID_CHART_WATER_TRACK,
-                       ID_CHART_NAV})
-        Command(table);
-    testsupport::ProcessEventsFor(std::chrono::milliseconds(50));
-    auto height = [&](PaneRole role) {
-        CWnd* pane = frame->GetView(1, role);
-        return pane && pane->GetWidget() ? pane->GetWidget()->height() : -1;
+    struct Case {
+        const char* name;
+        int width, height;
+        bool shipTracks;
+        bool tablesFit; // else the frame ends within the tables
     };
-    for (PaneRole table : {ROLE_FLDR, ROLE_VLDR, ROLE_BTRK, ROLE_WTRK, ROLE_NAV})
-        ASSERT_TRUE(frame->GetLayout().IsShown(1, table)) << table;
-    // The tables leave room for the profile charts and the list.
-    for (PaneRole chart : {ROLE_VELOCITY, ROLE_QUALITY})
-        EXPECT_GE(height(chart), READABLE_CHART_SIZE.cy) << chart;
-    EXPECT_GE(height(ROLE_LIST), READABLE_LIST_SIZE.cy);
+    const Case cases[] = {
+        {"1500 x 950", 1500, 950, false, true},
+        {"1500 x 950 with both ship tracks", 1500, 950, true, true},
+        {"the first-start size", 800, 600, false, false},
+    };
+    const PaneRole tables[] = {ROLE_FLDR, ROLE_VLDR, ROLE_BTRK, ROLE_WTRK, ROLE_NAV};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(StateFile().c_str());
+        m_main.GetMainWindow()->resize(c.width, c.height);
+        testsupport::ProcessEventsFor(std::chrono::milliseconds(50));
+        CChildFrameSerial* frame = FrameOf(Open());
+        ASSERT_NE(frame, nullptr);
+        Command(ID_CHART_SHORT_AVG);
+        ASSERT_EQ(frame->m_nDisplayMode, 1);
+        for (UINT table : {ID_CHART_CONFIGURATION, ID_CHART_VARIABLE_LEADER, ID_CHART_BOTTOM_TRACK,
+                           ID_CHART_WATER_TRACK, ID_CHART_NAV})
+            Command(table);
+        if (c.shipTracks) {
+            Command(ID_CHART_SHIP_TRACK_1);
+            Command(ID_CHART_SHIP_TRACK_2);
+        }
+        testsupport::ProcessEventsFor(std::chrono::milliseconds(50));
+        auto widget = [&](PaneRole role) {
+            CWnd* pane = frame->GetView(1, role);
+            return pane ? pane->GetWidget() : nullptr;
+        };
+        auto height = [&](PaneRole role) { return widget(role) ? widget(role)->height() : -1; };
+        std::vector<PaneRole> charts{ROLE_VELOCITY, ROLE_QUALITY, ROLE_LIST};
+        if (c.shipTracks)
+            charts.insert(charts.end(), {ROLE_SHIP_TRACK_1, ROLE_SHIP_TRACK_2});
+        for (PaneRole role : tables)
+            ASSERT_TRUE(frame->GetLayout().IsShown(1, role)) << role;
+        for (PaneRole role : charts)
+            ASSERT_TRUE(frame->GetLayout().IsShown(1, role)) << role;
 
-    // With both ship tracks as well the frame has not the room for all:
-    // every pane gets its share, none is left without height.
-    Command(ID_CHART_SHIP_TRACK_1);
-    Command(ID_CHART_SHIP_TRACK_2);
-    testsupport::ProcessEventsFor(std::chrono::milliseconds(50));
-    const CHiderWnd& column = frame->GetLayout().Hider(HIDER_BB_SHORT_COLUMN);
-    const double share = std::min(1.0, static_cast<double>(column.GetAvailableSize().cy) /
-                                           (column.GetReadableSize().cy - 2 * column.m_cyBorder));
-    for (PaneRole chart : {ROLE_VELOCITY, ROLE_QUALITY, ROLE_SHIP_TRACK_1, ROLE_SHIP_TRACK_2}) {
-        ASSERT_TRUE(frame->GetLayout().IsShown(1, chart)) << chart;
-        EXPECT_GE(height(chart), static_cast<int>(READABLE_CHART_SIZE.cy * share) - 8) << chart;
+        // From the top every table has its layout's height; where the frame
+        // ends first, that table is cut there and those below it and the
+        // charts have nothing left.
+        const CHiderWnd& hider = frame->GetLayout().Hider(HIDER_BB_SHORT_COLUMN);
+        QWidget* column = hider.GetWidget();
+        ASSERT_NE(column, nullptr);
+        bool cut = false;
+        int below = static_cast<int>(std::size(tables)); // rows after this one, the charts' included
+        for (PaneRole role : tables) {
+            const int whole = static_cast<int>(frame->GetDialogTemplateSize(CollectTableTemplates()[role]).cy);
+            ASSERT_GT(whole, 0);
+            if (cut) {
+                EXPECT_EQ(height(role), 0) << role;
+            } else if (height(role) != whole) {
+                cut = true;
+                EXPECT_LT(height(role), whole) << role;
+                // Only bars lie under it: the layout's own between the rows
+                // and those of the empty rows below.
+                const int bottom = widget(role)->mapTo(column, QPoint(0, height(role))).y();
+                const int bars = (hider.m_nRows - 1 + below) * hider.m_cySplitterGap + 2 * hider.m_cyBorder;
+                EXPECT_GE(bottom, column->height() - bars) << role << " is cut only by the frame's edge";
+            }
+            --below;
+        }
+        EXPECT_EQ(cut, !c.tablesFit);
+        // The charts shrink first: below the room they need, but they share
+        // what the tables leave.
+        for (PaneRole role : charts) {
+            if (c.tablesFit) {
+                EXPECT_GT(height(role), 0) << role;
+                EXPECT_LT(height(role), role == ROLE_LIST ? READABLE_LIST_SIZE.cy : READABLE_CHART_SIZE.cy) << role;
+            } else {
+                EXPECT_EQ(height(role), 0) << role;
+            }
+        }
+        Close(frame);
     }
-    for (PaneRole table : {ROLE_FLDR, ROLE_VLDR, ROLE_BTRK, ROLE_WTRK, ROLE_NAV})
-        EXPECT_GE(height(table), static_cast<int>(READABLE_TABLE_SIZE.cy * share) - 8) << table;
 }
 
 TEST_F(CollectFrameTest, GraphBarKeysMoveTheProfilesAndDoNothingForShipTracksInARawMode)

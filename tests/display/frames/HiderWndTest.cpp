@@ -422,7 +422,7 @@ struct ReadableColumn {
     CHiderWnd inner;
     CWnd p0, p2, c0, c1;
 
-    explicit ReadableColumn(int height)
+    explicit ReadableColumn(int height, bool firmTables = false)
     {
         outer.CreateHider(nullptr, 3, 1, CHILD, AFX_IDW_PANE_FIRST);
         inner.CreateHider(&outer, 1, 2, CHILD, Id(1, 0));
@@ -430,8 +430,8 @@ struct ReadableColumn {
         outer.AttachPane(&p2, 2, 0);
         inner.AttachPane(&c0, 0, 0);
         inner.AttachPane(&c1, 0, 1);
-        outer.SetReadableSize(0, 0, SIZE{0, 60});
-        outer.SetReadableSize(2, 0, SIZE{0, 60});
+        outer.SetReadableSize(0, 0, SIZE{0, 60}, firmTables);
+        outer.SetReadableSize(2, 0, SIZE{0, 60}, firmTables);
         inner.SetReadableSize(0, 0, SIZE{150, 200});
         inner.SetReadableSize(0, 1, SIZE{150, 200});
         outer.SetClientSize(400 + 2 * outer.m_cxBorder,
@@ -453,6 +453,7 @@ TEST(HiderWndTest, AShownPaneGetsTheRoomItNeedsFromTheOthersAsFarAsThereIsRoom)
     struct Case {
         const char* name;
         int height;
+        bool firmTables;
         std::vector<int> ideals; // rows 0 and 1; row 2 takes the rest
         std::vector<int> rows;   // after MakeReadable
     };
@@ -461,14 +462,19 @@ TEST(HiderWndTest, AShownPaneGetsTheRoomItNeedsFromTheOthersAsFarAsThereIsRoom)
     const Case cases[] = {
         // 162 short: taken from 300 and 248 in proportion to what each has
         // over its 60 (240 : 188), the rounding from the first.
-        {"squeezed charts", 600, {300, 40}, {209, 202, 177}},
-        {"every row readable: nothing moves", 600, {100, 250}, {100, 250, 238}},
-        // 322 needed, 162 there: each its share by its need.
-        {"a frame without the room", 174, {150, 10}, {30, 102, 30}},
+        {"squeezed charts", 600, false, {300, 40}, {209, 202, 177}},
+        {"squeezed charts beside firm tables", 600, true, {300, 40}, {209, 202, 177}},
+        {"every row readable: nothing moves", 600, false, {100, 250}, {100, 250, 238}},
+        // 322 needed, 162 there: each its share by its need, or the tables
+        // theirs and the charts what is left.
+        {"a frame without the room", 174, false, {150, 10}, {30, 102, 30}},
+        {"a frame without the room beside firm tables", 174, true, {150, 10}, {60, 42, 60}},
+        // Less than the tables need: the first whole, the second cut.
+        {"a frame lower than the firm tables", 112, true, {30, 50}, {60, 0, 40}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ReadableColumn col(c.height);
+        ReadableColumn col(c.height, c.firmTables);
         col.outer.m_pRowInfo[0].nIdealSize = c.ideals[0];
         col.outer.m_pRowInfo[1].nIdealSize = c.ideals[1];
         const std::vector<int> before = col.Rows();
