@@ -97,10 +97,10 @@ void CLineLegend::SetLines(int count, const char* const* names, const COLORREF* 
         } else if (count == 0) {
             ClearPens(kind, dataSet);
             AddPen(kind, dataSet, colors ? colors[0] : RGB(0, 0, 0), widthAt(0), 0);
-        } else if (m_colors[kind][dataSet].empty()) {
-            // Names shown one at a time need the pen they share.
-            AddPen(kind, dataSet, colors ? colors[0] : RGB(0, 0, 0), widthAt(0), 0);
         }
+        // With names, stick lines shown one at a time keep the pen they
+        // share, or go on without one (the stick legend then draws its
+        // stick in the units colour).
         if (kind == LINE_KIND_STICK) {
             m_bShowOneStick[dataSet] = showOneStick;
             if (showOneStick && count > 0 && m_nSelected[dataSet] >= count)
@@ -304,20 +304,16 @@ bool CLineLegend::Load(IStream* stream, DWORD)
     std::array<size_t, 2> stickNames{};
     for (size_t set = 0; set < 2; ++set)
         stickNames[set] = m_names[LINE_KIND_STICK][set].size();
-    LineLegendBlock block;
-    if (!LoadLineLegendBlock(stream, stickNames, block))
-        return false;
     // Styles follow the table over the whole block, not per list.
     size_t read = 0;
-    for (int set = 0; set < 2; ++set) {
-        for (int kind = 0; kind < 2; ++kind) {
-            ClearPens(kind, set);
-            for (const LinePen& pen : block.pens[set][kind])
-                AddPen(kind, set, pen.color, pen.width, read++);
-        }
-        m_nSelected[set] = block.selected[set];
-    }
-    return true;
+    LineLegendReader reader;
+    reader.beginList = [this](size_t set, size_t kind) { ClearPens(static_cast<int>(kind), static_cast<int>(set)); };
+    reader.pen = [this, &read](size_t set, size_t kind, const LinePen& pen) {
+        AddPen(static_cast<int>(kind), static_cast<int>(set), pen.color, pen.width, read++);
+    };
+    reader.selected = [this](size_t set, int line) { m_nSelected[set] = line; };
+    // A block cut short keeps what was read of it.
+    return LoadLineLegendBlock(stream, stickNames, reader);
 }
 
 } // namespace Plotra

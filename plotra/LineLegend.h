@@ -52,9 +52,9 @@ public:
 
     // _ILineLegend: replaces the lines of one kind and data set. Widths
     // below 0 become 1, above 9 become 9, null gives 1. Stick lines shown
-    // one at a time keep their shared pen (a count of 0 makes it anew from
-    // colors[0] and widths[0]; a list without one gets a black pen of
-    // width 1), and the selected line is pulled below the count.
+    // one at a time keep their shared pen and get none with their names (a
+    // count of 0 makes it anew from colors[0] and widths[0]), and the
+    // selected line is pulled below the count.
     void SetLines(int count, const char* const* names, const COLORREF* colors, const int* widths, int kind,
                   int dataSet, bool showOneStick) override;
     bool IsShowOneStick(int dataSet) override;
@@ -80,8 +80,8 @@ public:
     void Draw(CDC* dc) override;
     CPropertyPage* CreatePropertyPage() override { return nullptr; }
     // The text data block, then the pens and selected lines; names, styles
-    // and the one-stick flags are not kept. A block whose pen counts differ
-    // from the legend's fails and changes no pen.
+    // and the one-stick flags are not kept. A block cut short fails and
+    // keeps the pens and lines it read.
     bool Load(IStream* stream, DWORD flags) override;
     bool Save(IStream* stream, DWORD flags) override;
     using CTextComponentData::Load;

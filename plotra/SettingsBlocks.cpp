@@ -223,9 +223,8 @@ bool SaveLineLegendBlock(IStream* stream, const LineLegendBlock& legend)
     return true;
 }
 
-bool LoadLineLegendBlock(IStream* stream, const std::array<size_t, 2>& stickNames, LineLegendBlock& legend)
+bool LoadLineLegendBlock(IStream* stream, const std::array<size_t, 2>& stickNames, const LineLegendReader& reader)
 {
-    LineLegendBlock read;
     if (!LoadVersion(stream))
         return false;
     for (size_t set = 0; set < 2; ++set) {
@@ -235,13 +234,14 @@ bool LoadLineLegendBlock(IStream* stream, const std::array<size_t, 2>& stickName
             // for it.
             if (!StreamReadDword(stream, n) || n > kMaxLoadedPens)
                 return false;
-            std::vector<LinePen>& list = read.pens[set][kind];
-            list.resize(n);
-            for (LinePen& pen : list) {
+            reader.beginList(set, kind);
+            for (DWORD i = 0; i < n; ++i) {
+                LinePen pen;
                 LONG width = 0;
                 if (!StreamReadDword(stream, pen.color) || !StreamReadInt32(stream, width))
                     return false;
                 pen.width = std::clamp<LONG>(width, 0, kMaxLineWidth);
+                reader.pen(set, kind, pen);
             }
         }
         LONG selected = 0;
@@ -251,9 +251,8 @@ bool LoadLineLegendBlock(IStream* stream, const std::array<size_t, 2>& stickName
         // the line is kept for the names to come, within the pens' limit.
         const size_t lines = stickNames[set] > 0 ? stickNames[set] : kMaxLoadedPens;
         const LONG last = static_cast<LONG>(lines - 1);
-        read.selected[set] = std::clamp<LONG>(selected, 0, last);
+        reader.selected(set, std::clamp<LONG>(selected, 0, last));
     }
-    legend = std::move(read);
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/ui/DC.h"
 
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -139,7 +140,17 @@ struct LineLegendBlock {
 constexpr int kMaxLineWidth = 9;
 constexpr DWORD kMaxLoadedPens = 1000;
 bool SaveLineLegendBlock(IStream* stream, const LineLegendBlock& legend);
-bool LoadLineLegendBlock(IStream* stream, const std::array<size_t, 2>& stickNames, LineLegendBlock& legend);
+// Where a loaded block goes, each part as soon as it is read: a list
+// begins (its pens are to be replaced by those that follow), a pen, a data
+// set's selected line.
+struct LineLegendReader {
+    std::function<void(size_t set, size_t kind)> beginList;
+    std::function<void(size_t set, size_t kind, const LinePen& pen)> pen;
+    std::function<void(size_t set, int line)> selected;
+};
+// Stops with false at the first failed read (or a count above the limit,
+// refused before its list begins); what was handed over stays.
+bool LoadLineLegendBlock(IStream* stream, const std::array<size_t, 2>& stickNames, const LineLegendReader& reader);
 
 // The stick block of a stick legend: the scale, which must be one a stick
 // takes (finite and not zero).

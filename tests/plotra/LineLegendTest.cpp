@@ -132,11 +132,18 @@ TEST_F(LineLegendTest, OneStickListsShareOnePenAndKeepTheSelectionInRange)
     EXPECT_EQ(l.colors, std::vector<COLORREF>{red});
     EXPECT_EQ(l.widths, std::vector<int>{2});
 
-    // Names shown one at a time before any pen was made get a default one,
-    // so that the listing never reads a pen that does not exist.
+    // Names shown one at a time before any pen was made get none: the
+    // listing leaves them out rather than read a pen that does not exist.
     m_legend->SetLines(3, five, nullptr, nullptr, Plotra::LINE_KIND_STICK, 1, true);
-    EXPECT_EQ(*m_legend->GetColors(1, 1), std::vector<COLORREF>{RGB(0, 0, 0)});
-    EXPECT_EQ(*m_legend->GetWidths(1, 1), std::vector<int>{1});
+    EXPECT_TRUE(m_legend->GetColors(1, 1)->empty());
+    EXPECT_TRUE(m_legend->GetWidths(1, 1)->empty());
+    EXPECT_EQ(*m_legend->GetNames(1, 1), (std::vector<std::string>{"s1", "s2", "s3"}));
+    EXPECT_EQ(List(true).names, std::vector<std::string>{"s5"});
+    // Its pen comes later, as a count of 0 makes it, and stays with names.
+    const COLORREF blue = RGB(0, 0, 255);
+    m_legend->SetLines(0, nullptr, &blue, nullptr, Plotra::LINE_KIND_STICK, 1, true);
+    m_legend->SetLines(3, five, nullptr, nullptr, Plotra::LINE_KIND_STICK, 1, true);
+    EXPECT_EQ(*m_legend->GetColors(1, 1), std::vector<COLORREF>{blue});
     EXPECT_EQ(List().names, (std::vector<std::string>{"s5", "s1"}));
 }
 
@@ -409,11 +416,10 @@ TEST_F(LineLegendBlockTest, HostileBlocksFailOrAreBroughtIntoRange)
         EXPECT_FALSE(Load(*m_legend, patched(word, value))) << word << " " << value;
         pensUnchanged();
     }
-    // Every truncated block fails.
+    // Every truncated block fails (what it keeps: below).
     for (size_t n = start; n < good.size(); ++n) {
         std::vector<BYTE> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n));
         EXPECT_FALSE(Load(*m_legend, cut)) << n;
-        pensUnchanged();
     }
     // Widths are brought to 0 to 9, the selection to the stick names.
     std::vector<BYTE> wide = patched(3, 12);
@@ -426,6 +432,51 @@ TEST_F(LineLegendBlockTest, HostileBlocksFailOrAreBroughtIntoRange)
     EXPECT_EQ(*m_legend->GetWidths(0, 0), (std::vector<int>{9, 0}));
     EXPECT_EQ(m_legend->GetSelectedLine(0), 2);
     EXPECT_EQ(m_legend->GetSelectedLine(1), 0);
+}
+
+TEST_F(LineLegendBlockTest, ABlockCutShortKeepsWhatWasRead)
+{
+    Fill(*m_legend);
+    const std::vector<BYTE> good = Saved(*m_legend);
+    const size_t start = BlockStart();
+    struct Case {
+        const char* name;
+        size_t bytes; // of the block kept, the version's first
+        std::vector<COLORREF> tracks0, sticks0, tracks1;
+        int selected0;
+    };
+    // The legend loaded into had tracks {1, 2, 3} and sticks {1, 2, 3} in
+    // data set 0, tracks {7} in data set 1, stick line 1 selected.
+    const std::vector<COLORREF> mine{1, 2, 3}, tracks{0x112233, 0x445566}, sticks{0x112233, 0x445566, 0x778899};
+    const Case cases[] = {
+        {"the version only", 4, mine, mine, {7}, 1},
+        {"the first track count", 2 * 4, {}, mine, {7}, 1},
+        {"one track pen", 4 * 4, {0x112233}, mine, {7}, 1},
+        {"a track pen's colour without its width", 5 * 4, {0x112233}, mine, {7}, 1},
+        {"data set 0 without its selected line", 13 * 4, tracks, sticks, {7}, 1},
+        {"data set 0 whole", 14 * 4, tracks, sticks, {7}, 2},
+        {"half of data set 1's first count", 14 * 4 + 2, tracks, sticks, {7}, 2},
+        {"data set 1's first count", 15 * 4, tracks, sticks, {}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        static const char* const names[] = {"x", "y", "z"};
+        static const COLORREF colors[] = {1, 2, 3}, seven = 7;
+        CLineLegend legend(m_chart, Plotra::IDS_LEGEND, 6);
+        legend.SetLines(3, names, colors, nullptr, 0, 0, false);
+        legend.SetLines(3, names, colors, nullptr, 1, 0, false);
+        legend.SetLines(1, names, &seven, nullptr, 0, 1, false);
+        legend.SetSelectedLine(1, 0);
+        const size_t bytes = start + c.bytes;
+        EXPECT_FALSE(Load(legend, std::vector<BYTE>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(bytes))));
+        EXPECT_EQ(*legend.GetColors(0, 0), c.tracks0);
+        EXPECT_EQ(*legend.GetColors(1, 0), c.sticks0);
+        EXPECT_EQ(*legend.GetColors(0, 1), c.tracks1);
+        EXPECT_EQ(legend.GetSelectedLine(0), c.selected0);
+        // Each pen read has its width and its style.
+        EXPECT_EQ(legend.GetWidths(0, 0)->size(), c.tracks0.size());
+        EXPECT_EQ(legend.GetStyles(1, 0)->size(), c.sticks0.size());
+    }
 }
 
 // The block says how many pens each list has; a host may load its

@@ -601,8 +601,10 @@ protected:
         // counts leaves it: no line of the page stands for it.
         legend->m_names[1][0].pop_back();
         Set(0, 1, {"Track 2"}, {RGB(4, 5, 6)}, {3}, false);
-        // Data set 1 shows one stick at a time through one shared pen.
-        Set(1, 1, {"S1", "S2"}, {RGB(10, 10, 10)}, {1}, true);
+        // Data set 1 shows one stick at a time through one shared pen, made
+        // before the names as the stick data make it.
+        Set(1, 1, {}, {RGB(10, 10, 10)}, {1}, true);
+        Set(1, 1, {"S1", "S2"}, {}, {}, true);
         legend->SetSelectedLine(1, 1);
         legend->m_widths[0][1][0] = 12;
     }

@@ -201,6 +201,20 @@ TEST_F(StickLegendTest, DrawsTheReferenceStickAndItsMagnitudeCentredInTheStrip)
     EXPECT_EQ(dc.Calls(DrawKind::Text)[0].rect.top, 406);
 }
 
+TEST_F(StickLegendTest, StickNamesWithoutAPenLeaveTheReferenceStickInTheUnitsColour)
+{
+    // As the stick data pass their labels: names only, one shown at a time.
+    static const char* const names[] = {"Bin 1", "Bin 2", "Bin 3"};
+    m_chart->lines->SetLines(3, names, nullptr, nullptr, Plotra::LINE_KIND_STICK, 0, true);
+    m_legend->m_rect = RECT{0, 20, 22, 420};
+    RecordingDC dc;
+    m_legend->Draw(&dc);
+    const std::vector<DrawCall> lines = dc.Calls(DrawKind::Line);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].pen.color, 0x800000u);
+    EXPECT_EQ(lines[0].pen.width, 1);
+}
+
 TEST_F(StickLegendTest, TakesAStripTwiceTheTextHeightLeftOfThePlotOrNoneWhenHidden)
 {
     RecordingDC dc;
