@@ -61,9 +61,15 @@ void CChartContour::AddProfile(double x, const double* values, double firstBinCe
 
 void CChartContour::Clear() { m_pChart->GetData()->Clear(); }
 
-void CChartContour::SetXRange(double min, double max) { SetRangeForWholeLabels(0, min, max); }
+void CChartContour::SetXRange(double min, double max)
+{
+    SetRangeForWholeLabels(0, min, max);
+}
 
-void CChartContour::SetYRange(double min, double max) { SetRangeForWholeLabels(1, min, max); }
+void CChartContour::SetYRange(double min, double max)
+{
+    SetRangeForWholeLabels(1, min, max);
+}
 
 void CChartContour::SetRangeForWholeLabels(int orientation, double min, double max)
 {

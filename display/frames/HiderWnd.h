@@ -104,8 +104,9 @@ public:
     // --- Readable sizes ---
     // The room the pane at home (row, col) needs to be read (a chart: its
     // axes drawn without overlapping labels); none until set. A pane that
-    // is a hider needs what its shown panes need. A firm height is kept
-    // however short the hider is (a table shows all its values).
+    // is a hider needs what its shown panes need. A firm height is kept as
+    // far as the hider has room: the other rows shrink first (a table
+    // shows all its values).
     void SetReadableSize(int row, int col, SIZE size, bool firmHeight = false);
     SIZE GetReadableSize() const;
     // Every shown row and column, here and in the shown hiders inside,

@@ -77,8 +77,8 @@ TEST_F(AxisTest, LabelsWithoutDecimalsTickFromEdgeToEdgeAndEveryTickIsLabelled)
         int orientation;
         double min, max;
         int sections;
-        std::vector<double> values;       // from the start edge
-        std::vector<std::string> labels;  // as drawn, "%.0f"
+        std::vector<double> values;      // from the start edge
+        std::vector<std::string> labels; // as drawn, "%.0f"
     };
     const Case cases[] = {
         {0, 0, 50, 4, {0, 12.5, 25, 37.5, 50}, {"0", "12", "25", "38", "50"}},

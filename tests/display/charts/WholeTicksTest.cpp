@@ -29,17 +29,17 @@ TEST(WholeTicks, ShortSpansGetOneSectionPerUnitOthersTheSectionsAsked)
         int sections;
     };
     const Case cases[] = {
-        {1, 1, 4},           // one profile: as the axis draws it
-        {0, 0.5, 4},         // less than a unit apart: nothing to keep apart
-        {1, 2, 1},           // two profiles
-        {1, 4, 3},           // four
-        {500, 503, 3},       // a restarted numbering appended
+        {1, 1, 4},            // one profile: as the axis draws it
+        {0, 0.5, 4},          // less than a unit apart: nothing to keep apart
+        {1, 2, 1},            // two profiles
+        {1, 4, 3},            // four
+        {500, 503, 3},        // a restarted numbering appended
         {0, 2.9999999999, 3}, // a sum that should be whole
         {0, 1.5, 1},
         {0, 3.5, 3},
-        {1, 5, 4},  // five: the four asked for
-        {1, 6, 4},  // six
-        {1, 14, 4}, // fourteen
+        {1, 5, 4},          // five: the four asked for
+        {1, 6, 4},          // six
+        {1, 14, 4},         // fourteen
         {3.048, 33.528, 4}, // a depth scale in feet, shown in metres
         {102, 613, 4},
     };

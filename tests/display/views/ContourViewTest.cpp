@@ -308,7 +308,11 @@ TEST_F(ContourViewTest, EnsembleNumbersRunFromTheFirstProfileToTheLastInLabelsTh
         const char* labels;
     };
     const Case cases[] = {
-        {2, "1 2"}, {4, "1 2 3 4"}, {6, "1 2 4 5 6"}, {10, "1 3 6 8 10"}, {14, "1 4 8 11 14"},
+        {2, "1 2"},
+        {4, "1 2 3 4"},
+        {6, "1 2 4 5 6"},
+        {10, "1 3 6 8 10"},
+        {14, "1 4 8 11 14"},
         // One profile: a range without width, every tick on its number.
         {1, "1 1 1 1 1"},
     };
