@@ -5,8 +5,19 @@
 
 #include <cstdio>
 
+namespace {
+
+// Posted when the dialog opens, so that the notice's box comes over it.
+constexpr UINT WM_AUTOSTART_SHOW_NOTICE = WM_USER + 0x200;
+
+} // namespace
+
 CDlgAutostart::CDlgAutostart(CWnd* parent) : CDialog(IDD_AUTOSTART, parent)
 {
+    MapMessage(WM_AUTOSTART_SHOW_NOTICE, [this](WPARAM, LPARAM) {
+        ShowNotice();
+        return LRESULT{0};
+    });
     MapNotify(IDC_AUTOSTART_YES, BN_CLICKED, [this] { OnYes(); });
     MapNotify(IDC_AUTOSTART_NO, BN_CLICKED, [this] { OnNo(); });
     MapNotify(IDC_AUTOSTART_STOP_TIMER, BN_CLICKED, [this] { OnStopTimer(); });
@@ -22,7 +33,15 @@ BOOL CDlgAutostart::OnInitDialog()
     if (!CDialog::OnInitDialog())
         return FALSE;
     StartCountdown(COUNTDOWN_PERIOD_MS);
+    if (!m_strNotice.empty())
+        PostMessage(WM_AUTOSTART_SHOW_NOTICE);
     return TRUE;
+}
+
+void CDlgAutostart::ShowNotice()
+{
+    // Modal over the countdown, whose timer keeps ticking meanwhile.
+    MessageBox(m_strNotice, {}, MB_OK | MB_ICONERROR);
 }
 
 void CDlgAutostart::StartCountdown(UINT periodMs)
