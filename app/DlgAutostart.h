@@ -2,8 +2,8 @@
 // The countdown of an automatic start: it asks whether to begin collecting
 // and answers Yes by itself 30 seconds after it opened, showing the seconds
 // left (29 down to 1) on a 1000 ms timer. "Stop timer" halts the count and
-// waits for a button. A notice given to it shows in a box over it; the
-// count goes on under the box, and the dialog's end closes it, so that an
+// waits for a button. A notice given to it shows in a box above it; the
+// count goes on meanwhile, and the dialog's end closes the box, so that an
 // unattended start does not wait for anybody to read it.
 
 #include "platform/ui/Dialog.h"
@@ -36,7 +36,7 @@ public:
     // The result EndDialog receives (and DoModal returns).
     int m_nResult = AUTOSTART_COLLECT;
     int m_nSecondsLeft = COUNTDOWN_SECONDS;
-    // Shown in a box over the countdown once it opens; none when empty.
+    // Shown in a box above the countdown once it opens; none when empty.
     std::string m_strNotice;
 
 protected:
@@ -51,4 +51,5 @@ private:
     void OnNo();
     void OnStopTimer();
     void ShowNotice();
+    void PlaceNotice();
 };

@@ -297,20 +297,26 @@ TEST(AutostartDialogTest, StopTimerHaltsTheCountAndTheButtonsGiveTheirResults)
     }
 }
 
-// Nobody answers the box: the count goes on under it, and its end closes
+// Nobody answers the box: the count goes on beside it, and its end closes
 // the box instead of waiting for a click.
-TEST(AutostartDialogTest, ANoticeShowsOverTheCountdownWhoseEndClosesIt)
+TEST(AutostartDialogTest, ANoticeShowsAboveTheCountdownWhoseEndClosesIt)
 {
     TestAutostart dialog;
     dialog.m_strNotice = "Refused on the command line:\n\"BAUD:9601\": not offered";
     std::string shown;
     bool over = false;
+    bool hidesCountdown = true;
     bool leftOpen = false;
+    int polls = 0;
     QTimer poll;
     poll.setInterval(5);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box)
+            return;
+        // The box is placed once it shows.
+        hidesCountdown = box->frameGeometry().intersects(dialog.GetWidget()->frameGeometry());
+        if (hidesCountdown && ++polls < 200)
             return;
         poll.stop();
         shown = box->text().toStdString();
@@ -327,5 +333,6 @@ TEST(AutostartDialogTest, ANoticeShowsOverTheCountdownWhoseEndClosesIt)
     EXPECT_EQ(dialog.DoModal(), AUTOSTART_COLLECT);
     EXPECT_EQ(shown, dialog.m_strNotice);
     EXPECT_TRUE(over);
+    EXPECT_FALSE(hidesCountdown);
     EXPECT_FALSE(leftOpen);
 }
