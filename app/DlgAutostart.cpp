@@ -12,8 +12,8 @@
 
 namespace {
 
-// Posted when the dialog opens, so that the notice's box comes over it,
-// and when the box opens, so that it is placed once shown.
+// Posted when the dialog opens, so that the notice's box comes once it
+// shows, and when the box opens, so that it is placed once shown.
 constexpr UINT WM_AUTOSTART_SHOW_NOTICE = WM_USER + 0x200;
 constexpr UINT WM_AUTOSTART_PLACE_NOTICE = WM_USER + 0x201;
 // Between the notice's box and the countdown, in pixels.
@@ -53,7 +53,7 @@ BOOL CDlgAutostart::OnInitDialog()
 
 void CDlgAutostart::ShowNotice()
 {
-    // Modal over the countdown, whose timer keeps ticking meanwhile.
+    // Modal, owned by the countdown, whose timer keeps ticking meanwhile.
     PostMessage(WM_AUTOSTART_PLACE_NOTICE);
     MessageBox(m_strNotice, {}, MB_OK | MB_ICONERROR);
 }

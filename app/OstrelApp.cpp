@@ -174,7 +174,7 @@ BOOL COstrelApp::InitInstance()
     InitTimeBase();
 
     // The refused arguments are the command start's: AUTOSTART uses none of
-    // them and shows them over its countdown.
+    // them and shows them above its countdown.
     if (m_bAutoStart)
         return AutoStart();
     if (!m_refusedArguments.empty()) {

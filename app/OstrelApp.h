@@ -151,7 +151,7 @@ public:
 
 protected:
     // The countdown dialog's result (AutostartResult); the refused
-    // arguments show over it.
+    // arguments show above it.
     virtual int RunAutostartDialog();
 
 private:
