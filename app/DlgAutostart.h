@@ -2,9 +2,13 @@
 // The countdown of an automatic start: it asks whether to begin collecting
 // and answers Yes by itself 30 seconds after it opened, showing the seconds
 // left (29 down to 1) on a 1000 ms timer. "Stop timer" halts the count and
-// waits for a button.
+// waits for a button. A notice given to it shows in a box above it; the
+// count goes on meanwhile, and the dialog's end closes the box, so that an
+// unattended start does not wait for anybody to read it.
 
 #include "platform/ui/Dialog.h"
+
+#include <string>
 
 // What the dialog ended with.
 enum AutostartResult : int {
@@ -32,6 +36,8 @@ public:
     // The result EndDialog receives (and DoModal returns).
     int m_nResult = AUTOSTART_COLLECT;
     int m_nSecondsLeft = COUNTDOWN_SECONDS;
+    // Shown in a box above the countdown once it opens; none when empty.
+    std::string m_strNotice;
 
 protected:
     // The countdown timer; tests count ticks themselves.
@@ -44,4 +50,6 @@ private:
     void OnYes();
     void OnNo();
     void OnStopTimer();
+    void ShowNotice();
+    void PlaceNotice();
 };

@@ -173,26 +173,32 @@ BOOL COstrelApp::InitInstance()
 
     InitTimeBase();
 
-    // Shown over the main window.
-    if (!m_refusedArguments.empty()) {
-        std::string lines;
-        for (const std::string& refusal : m_refusedArguments)
-            lines += refusal + "\n";
-        AfxMessageBox("Refused on the command line:\n" + lines + "No data collection is started.",
-                      MB_OK | MB_ICONERROR);
-        return TRUE;
-    }
-
+    // The refused arguments are the command start's: AUTOSTART uses none of
+    // them and shows them above its countdown.
     if (m_bAutoStart)
         return AutoStart();
+    if (!m_refusedArguments.empty()) {
+        AfxMessageBox(RefusedArgumentsText("No data collection is started."), MB_OK | MB_ICONERROR);
+        return TRUE;
+    }
     if (!m_strCmdsPath.empty())
         return CommandStart();
     return TRUE;
 }
 
+std::string COstrelApp::RefusedArgumentsText(const std::string& consequence) const
+{
+    std::string text = "Refused on the command line:\n";
+    for (const std::string& refusal : m_refusedArguments)
+        text += refusal + "\n";
+    return text + consequence;
+}
+
 int COstrelApp::RunAutostartDialog()
 {
     CDlgAutostart dialog(m_pMainFrame.get());
+    if (!m_refusedArguments.empty())
+        dialog.m_strNotice = RefusedArgumentsText("The automatic start does not use them: its countdown goes on.");
     return static_cast<int>(dialog.DoModal());
 }
 

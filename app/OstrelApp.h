@@ -145,16 +145,19 @@ public:
     WORD m_nCmdUdpPort = 10003;
     std::string m_strCmdHost;
     BYTE m_bAutoStart = 0;
-    // Why arguments were refused, one line each; while any is, nothing is
-    // started.
+    // Why arguments were refused, one line each; while any is, a command
+    // start does not start. AUTOSTART uses none of them and goes on.
     std::vector<std::string> m_refusedArguments;
 
 protected:
-    // The countdown dialog's result (AutostartResult).
+    // The countdown dialog's result (AutostartResult); the refused
+    // arguments show above it.
     virtual int RunAutostartDialog();
 
 private:
     void RemoveOptionHost();
+    // The refused arguments, one a line, then `consequence`.
+    std::string RefusedArgumentsText(const std::string& consequence) const;
     CDocument* OpenPlaybackFile(const std::string& path);
     // The new collect document of an automatic or command start; null after
     // the message when there is none.

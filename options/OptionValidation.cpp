@@ -9,15 +9,17 @@
 #include "platform/TextFormat.h"
 
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <memory>
 #include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace {
 
 // A folder fails every read, a pipe blocks the open and a device never
-// ends: only a regular file is a recording to replay.
+// ends: only a regular file is a recording to replay or a command file.
 bool NamesARegularFile(const std::string& path)
 {
     return CKvFile::FileExists(path);
@@ -154,12 +156,20 @@ bool COptions::CheckCommandFile() const
         AfxMessageBox(LoadStringWithArgument(IDS_VALIDATE_CANNOT_OPEN_COMMAND_FILE, AdcpConfigFilename), MB_OK);
         return false;
     };
-    std::unique_ptr<std::FILE, FileCloser> file(
-        AdcpConfigFilename.empty() ? nullptr : std::fopen(AdcpConfigFilename.c_str(), "rb"));
-    if (!file)
+    // Only a regular file is opened, and without waiting, in case a pipe
+    // took its place since: a pipe's open waits for a writer, a device may
+    // never end.
+    if (!NamesARegularFile(AdcpConfigFilename))
         return cannotOpen();
+    const int fd = ::open(AdcpConfigFilename.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    std::unique_ptr<std::FILE, FileCloser> file(fd < 0 ? nullptr : ::fdopen(fd, "rb"));
+    if (!file) {
+        if (fd >= 0)
+            ::close(fd);
+        return cannotOpen();
+    }
     struct stat info {};
-    if (::fstat(fileno(file.get()), &info) != 0 || S_ISDIR(info.st_mode))
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
         return cannotOpen();
 
     // The ADCP set-up reads a line of at most 198 characters, its line end

@@ -8,11 +8,14 @@
 #include <csignal>
 #include <filesystem>
 #include <iterator>
+#include <memory>
 #include <string_view>
 #include <system_error>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -141,6 +144,35 @@ std::string Environment(const char* name)
     return value ? value : "";
 }
 
+constexpr const char* kDesktopOpener = "xdg-open";
+
+bool IsRunnableFile(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+// Whether a start of `program` would find it: a path as it stands, a bare
+// name in the folders of PATH (the system's default ones when it is unset).
+bool ProgramFound(const std::string& program)
+{
+    if (program.find('/') != std::string::npos)
+        return IsRunnableFile(program);
+    const char* searched = std::getenv("PATH");
+    const std::string_view folders = searched ? searched : "/bin:/usr/bin";
+    for (std::size_t at = 0; at <= folders.size();) {
+        std::size_t end = folders.find(':', at);
+        if (end == std::string_view::npos)
+            end = folders.size();
+        // An empty entry is the current folder.
+        const std::string_view folder = folders.substr(at, end - at);
+        if (IsRunnableFile((folder.empty() ? std::string(".") : std::string(folder)) + "/" + program))
+            return true;
+        at = end + 1;
+    }
+    return false;
+}
+
 } // namespace
 
 std::string EditorFilePath(const std::string& file)
@@ -158,16 +190,54 @@ std::string EditorFilePath(const std::string& file)
 std::vector<std::vector<std::string>> TextEditorCommands(const std::string& file)
 {
     const std::string path = EditorFilePath(file);
-    std::vector<std::vector<std::string>> commands;
-    if (const std::string visual = Environment("VISUAL"); !visual.empty())
-        commands.push_back(EditorArguments(visual, path));
-    commands.push_back({"xdg-open", path});
-    // A terminal editor started without a terminal shows nothing.
-    if (const std::string editor = Environment("EDITOR"); !editor.empty()) {
+    std::vector<std::vector<std::string>> commands{{kDesktopOpener, path}};
+    for (const char* variable : {"VISUAL", "EDITOR"}) {
+        const std::string editor = Environment(variable);
+        if (editor.empty() || !ProgramFound(editor))
+            continue;
         std::vector<std::string> inTerminal{"x-terminal-emulator", "-e"};
         for (std::string& argument : EditorArguments(editor, path))
             inTerminal.push_back(std::move(argument));
         commands.push_back(std::move(inTerminal));
     }
     return commands;
+}
+
+namespace {
+
+using Commands = std::vector<std::vector<std::string>>;
+
+// Starts the commands from `next` on until one opens the file; continued on
+// the reaper's thread while the desktop's opener runs.
+void OpenWithFirstOf(const std::shared_ptr<const Commands>& commands, std::size_t next,
+                     const std::function<void(bool)>& done)
+{
+    for (; next < commands->size(); ++next) {
+        const std::vector<std::string>& argv = (*commands)[next];
+        if (argv.front() != kDesktopOpener) {
+            if (SpawnProcess(argv) == 0) {
+                done(true);
+                return;
+            }
+            continue;
+        }
+        auto onExit = [commands, next, done](int status) {
+            if (status == 0)
+                done(true);
+            else
+                OpenWithFirstOf(commands, next + 1, done);
+        };
+        if (SpawnProcess(argv, onExit) == 0)
+            return;
+    }
+    done(false);
+}
+
+} // namespace
+
+void OpenTextFile(const std::string& file, std::function<void(bool opened)> done)
+{
+    // Read here, before another thread carries on with them.
+    auto commands = std::make_shared<const Commands>(TextEditorCommands(file));
+    OpenWithFirstOf(commands, 0, done ? std::move(done) : [](bool) {});
 }

@@ -29,9 +29,15 @@ int SpawnProcess(const std::vector<std::string>& argv, std::function<void(int st
 // The path an editor is handed for `file`: absolute, so that no file name
 // reads as an option or a command of the editor.
 std::string EditorFilePath(const std::string& file);
-// The ways to start an editor on a text file from a program with no
-// terminal, in the order to try them: $VISUAL when set, the desktop's choice
-// (xdg-open), then $EDITOR inside a terminal emulator (x-terminal-emulator
-// -e). The file is EditorFilePath(file), after "--" for an editor known to
-// take one.
+// The ways to open a text file from a program with no terminal, in the
+// order to try them: the desktop's choice (xdg-open), then $VISUAL, then
+// $EDITOR, each inside a terminal emulator (x-terminal-emulator -e), since
+// an editor may need one; an editor whose program is not found is left out.
+// The file is EditorFilePath(file), after "--" for an editor known to take
+// one.
 std::vector<std::vector<std::string>> TextEditorCommands(const std::string& file);
+// Opens a text file with the first of TextEditorCommands that opens it,
+// without waiting for any: xdg-open's exit status tells whether the desktop
+// had a program for it; a terminal emulator counts once it started. `done`
+// is called once, on this thread or another, with whether anything opened.
+void OpenTextFile(const std::string& file, std::function<void(bool opened)> done);

@@ -169,14 +169,13 @@ void CAdcpSetupPage::OnViewEdit()
 {
     if (ReadOnly)
         return;
-    // The file last stored, not what the edit may show since, in the first
-    // editor that starts.
-    const std::string& file = m_setup.AdcpConfigFilename;
-    for (const std::vector<std::string>& argv : TextEditorCommands(file)) {
-        if ((m_launcher ? m_launcher(argv) : SpawnProcess(argv)) == 0)
-            return;
-    }
-    AfxMessageBox(LoadStringText(IDS_EDITOR_NOT_STARTED) + "\n\n" + EditorFilePath(file), MB_OK | MB_ICONEXCLAMATION);
+    // The file last stored, not what the edit may show since. The answer
+    // may come after the sheet closed: nothing of the page is kept for it.
+    const std::string path = EditorFilePath(m_setup.AdcpConfigFilename);
+    OpenTextFile(path, [path](bool opened) {
+        if (!opened)
+            AfxMessageBox(LoadStringText(IDS_EDITOR_NOT_STARTED) + "\n\n" + path, MB_OK | MB_ICONEXCLAMATION);
+    });
 }
 
 void CAdcpSetupPage::DisableControls()

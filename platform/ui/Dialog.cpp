@@ -6,6 +6,7 @@
 #include "platform/ui/WinApp.h"
 
 #include <QDialog>
+#include <QMessageBox>
 #include <QPointer>
 
 #include <charconv>
@@ -95,8 +96,15 @@ void CDialog::EndDialog(int result)
         return;
     }
     m_bModal = false;
-    if (dialog)
-        dialog->done(result);
+    if (!dialog)
+        return;
+    // A box the dialog showed holds its modal loop until answered: a dialog
+    // ended by its own timer must not wait for anybody. The box answers as
+    // when it is closed without a button.
+    for (QMessageBox* box : dialog->findChildren<QMessageBox*>(Qt::FindDirectChildrenOnly))
+        if (box->isVisible())
+            box->done(0);
+    dialog->done(result);
 }
 
 BOOL CDialog::UpdateData(BOOL saveAndValidate)

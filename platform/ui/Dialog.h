@@ -35,7 +35,8 @@ public:
     // window is destroyed; -1 when it cannot be created. OnInitDialog's
     // result only tells whether the focus was placed by the dialog itself.
     virtual INT_PTR DoModal();
-    // Ends a modal dialog with `result`; hides a modeless one.
+    // Ends a modal dialog with `result`, closing a message box it shows;
+    // hides a modeless one.
     void EndDialog(int result);
     BOOL IsModal() const { return m_bModal ? TRUE : FALSE; }
 

@@ -8,6 +8,10 @@
 #include "tests/support/gui/DialogActions.h"
 #include "tests/support/gui/GuiTest.h"
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -291,4 +295,44 @@ TEST(AutostartDialogTest, StopTimerHaltsTheCountAndTheButtonsGiveTheirResults)
         EXPECT_EQ(dialog.DoModal(), c.result) << c.button;
         EXPECT_EQ(dialog.m_nResult, c.result);
     }
+}
+
+// Nobody answers the box: the count goes on beside it, and its end closes
+// the box instead of waiting for a click.
+TEST(AutostartDialogTest, ANoticeShowsAboveTheCountdownWhoseEndClosesIt)
+{
+    TestAutostart dialog;
+    dialog.m_strNotice = "Refused on the command line:\n\"BAUD:9601\": not offered";
+    std::string shown;
+    bool over = false;
+    bool hidesCountdown = true;
+    bool leftOpen = false;
+    int polls = 0;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        // The box is placed once it shows.
+        hidesCountdown = box->frameGeometry().intersects(dialog.GetWidget()->frameGeometry());
+        if (hidesCountdown && ++polls < 200)
+            return;
+        poll.stop();
+        shown = box->text().toStdString();
+        over = box->parentWidget() == dialog.GetWidget() && dialog.IsWindowVisible();
+        for (int tick = 0; tick < CDlgAutostart::COUNTDOWN_SECONDS; ++tick)
+            dialog.OnTimer(CDlgAutostart::COUNTDOWN_TIMER);
+        // Still open here means the countdown would wait for it.
+        QTimer::singleShot(2000, box, [&leftOpen, box] {
+            leftOpen = true;
+            box->done(0);
+        });
+    });
+    poll.start();
+    EXPECT_EQ(dialog.DoModal(), AUTOSTART_COLLECT);
+    EXPECT_EQ(shown, dialog.m_strNotice);
+    EXPECT_TRUE(over);
+    EXPECT_FALSE(hidesCountdown);
+    EXPECT_FALSE(leftOpen);
 }

@@ -21,6 +21,7 @@
 #include "tests/support/EnsFiles.h"
 #include "tests/support/EnsembleFactory.h"
 #include "tests/support/FakeInstrument.h"
+#include "tests/support/FakePrograms.h"
 #include "tests/support/LoopbackPeer.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/RunFiles.h"
@@ -47,8 +48,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <sys/stat.h>
 
 using testsupport::FakeInstrument;
 using testsupport::ProcessEventsUntil;
@@ -348,6 +347,30 @@ TEST_F(StartUpTest, RefusedPortsAndBaudRatesAreNamedInOneBoxAndNothingStarts)
     EXPECT_EQ(m_app->m_nCmdComPort, 0);
 }
 
+// "BAUD:" belongs to the command start: the automatic start goes on, with
+// the refusal shown over its countdown.
+TEST_F(StartUpTest, ARefusedArgumentShowsOverTheCountdownAndTheAutomaticStartGoesOn)
+{
+    std::vector<std::string> shownInCountdown;
+    testsupport::RunInNextModalLoop([&] {
+        auto* dialog = dynamic_cast<CDlgAutostart*>(CWnd::FromWidget(QApplication::activeModalWidget()));
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return !m_boxes.Texts().empty(); }));
+        shownInCountdown = m_boxes.Texts();
+        testsupport::Click(*dialog, IDC_AUTOSTART_YES);
+    });
+    ASSERT_TRUE(Start({"AUTOSTART", "BAUD:9601"}));
+    ASSERT_EQ(shownInCountdown.size(), 1u) << ShownTexts();
+    EXPECT_EQ(shownInCountdown[0].rfind("Refused on the command line:\n\"BAUD:9601\": the baud rate must be one of", 0),
+              0u)
+        << shownInCountdown[0];
+    EXPECT_EQ(shownInCountdown[0].find("No data collection is started."), std::string::npos) << shownInCountdown[0];
+    EXPECT_EQ(m_app->m_nCmdBaudRate, 9600);
+    // Yes made the collect document and pressed Go.
+    EXPECT_EQ(m_app->m_bAutoStart, 0);
+    EXPECT_EQ(m_app->m_pCollectTemplate->GetDocuments().size(), 1u);
+}
+
 TEST_F(StartUpTest, HelpAndTheHelpKeyOpenTheUserGuideWithTheDesktopsOpener)
 {
     ASSERT_TRUE(Start({}));
@@ -392,18 +415,15 @@ TEST_F(StartUpTest, HelpSaysSoWhenTheDesktopsOpenerFindsNoProgramForTheGuide)
     ASSERT_TRUE(Start({}));
     m_app->m_strProgramFolder = m_data.Dir();
     const std::string guide = m_data.Write("Ostrel Users Guide.html", "<html></html>");
-    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
     for (const int status : {0, 3}) {
         SCOPED_TRACE(status);
         // The desktop's opener, as it answers with and without a browser.
-        testsupport::TempDir bin;
-        const std::string opener = bin.File("xdg-open");
-        testsupport::ScopedEnv searched("PATH", (bin.Path() + ":" + path).c_str());
-        bin.Write("xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" > \"$0.asked\"\nexit " + std::to_string(status) + "\n");
-        ASSERT_EQ(::chmod(opener.c_str(), 0755), 0);
+        testsupport::FakePrograms programs;
+        programs.Add("xdg-open", status);
         m_boxes.Clear();
         m_app->GetMainFrame()->SendMessage(WM_COMMAND, ID_HELP_CONTENTS, 0);
-        ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return bin.Read("xdg-open.asked") == guide + "\n"; }));
+        ASSERT_TRUE(programs.WaitForCalls("xdg-open", 1));
+        EXPECT_EQ(programs.Calls("xdg-open"), std::vector<std::vector<std::string>>{{guide}});
         if (status == 0) {
             testsupport::ProcessEventsFor(std::chrono::milliseconds(200));
             EXPECT_TRUE(m_boxes.Texts().empty());

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using optiontest::TestOptionHost;
 using testsupport::MessageBoxRecorder;
@@ -422,6 +423,28 @@ TEST_F(Validation, RefusesCommandFileLinesTooLongToRead)
         m_opts->AdcpConfigFilename = m_host.Write("cmd.txt", c.bytes);
         EXPECT_EQ(m_opts->CheckCommandFile(), c.accepted) << c.what;
         EXPECT_EQ(m_boxes.Texts(), Boxes(c.accepted ? "" : tooLong)) << c.what;
+    }
+}
+
+TEST_F(Validation, OpensOnlyARegularFileAsTheCommandFile)
+{
+    m_opts->ADCPSetupMethod = 1;
+    const std::string commands = m_host.Write("cmd.txt", "CR1\nCS\n");
+    const std::string link = m_host.m_dir.File("linked.txt");
+    ASSERT_EQ(::symlink(commands.c_str(), link.c_str()), 0);
+    m_opts->AdcpConfigFilename = link;
+    EXPECT_TRUE(m_opts->CheckCommandFile());
+    EXPECT_TRUE(m_boxes.Texts().empty());
+
+    // A pipe with no writer would hold the open, /dev/zero the reading.
+    const std::string pipe = m_host.m_dir.File("cmd.fifo");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& name : {pipe, std::string("/dev/null"), std::string("/dev/zero")}) {
+        m_boxes.Clear();
+        m_opts->AdcpConfigFilename = name;
+        EXPECT_FALSE(m_opts->CheckCommandFile()) << name;
+        EXPECT_EQ(m_boxes.Texts(),
+                  std::vector<std::string>{"ADCP setup options: Cannot open the command file '" + name + "'"});
     }
 }
 

@@ -26,13 +26,18 @@ namespace {
 constexpr const char* SEPARATOR = "//=====================================================\n";
 constexpr uid_t NOBODY = 65534;
 
-// Copies the crash helper to `folder` under `name`; returns its path.
+// Copies the crash helper to `folder` under `name`, with the platform library
+// it loads from its own folder; returns its path.
 std::string PlaceHelper(const std::string& folder, const std::string& name)
 {
+    const fs::perms everyoneRuns = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                   fs::perms::others_read | fs::perms::others_exec;
+    const std::string library = folder + "/" + fs::path(CRASH_HELPER_LIBRARY_PATH).filename().string();
+    fs::copy_file(CRASH_HELPER_LIBRARY_PATH, library, fs::copy_options::overwrite_existing);
+    fs::permissions(library, everyoneRuns);
     const std::string path = folder + "/" + name;
     fs::copy_file(CRASH_HELPER_PATH, path, fs::copy_options::overwrite_existing);
-    fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                              fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(path, everyoneRuns);
     return path;
 }
 

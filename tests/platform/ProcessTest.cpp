@@ -1,5 +1,6 @@
 #include "platform/Process.h"
 
+#include "tests/support/FakePrograms.h"
 #include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>
@@ -91,10 +92,15 @@ TEST(ProcessTest, ErrnoValuesMapToTheFailureNumbers)
         EXPECT_EQ(SpawnErrorCode(err), code) << err;
 }
 
-TEST(ProcessTest, EditorsAreVisualThenTheDesktopsChoiceThenATerminalEditorInATerminal)
+TEST(ProcessTest, EditorsAreTheDesktopsChoiceThenVisualThenEditorInATerminal)
 {
     using Commands = std::vector<std::vector<std::string>>;
+    testsupport::FakePrograms programs;
+    for (const char* name : {"gedit", "vi", "nano"})
+        programs.Add(name);
+    const std::string own = programs.Add("my-editor");
     const std::string file = "/data/cmds/run.txt";
+    const std::vector<std::string> desktop{"xdg-open", file};
     struct Case {
         const char* visual;
         const char* editor;
@@ -102,12 +108,14 @@ TEST(ProcessTest, EditorsAreVisualThenTheDesktopsChoiceThenATerminalEditorInATer
     };
     const Case cases[] = {
         {"gedit", "vi",
-         {{"gedit", "--", file}, {"xdg-open", file}, {"x-terminal-emulator", "-e", "vi", "--", file}}},
+         {desktop, {"x-terminal-emulator", "-e", "gedit", "--", file}, {"x-terminal-emulator", "-e", "vi", "--", file}}},
         // A program not known to take "--" gets the path alone.
-        {"/opt/bin/my-editor", nullptr, {{"/opt/bin/my-editor", file}, {"xdg-open", file}}},
-        {"", "/usr/bin/nano", {{"xdg-open", file}, {"x-terminal-emulator", "-e", "/usr/bin/nano", "--", file}}},
-        {nullptr, "", {{"xdg-open", file}}},
-        {nullptr, nullptr, {{"xdg-open", file}}},
+        {own.c_str(), nullptr, {desktop, {"x-terminal-emulator", "-e", own, file}}},
+        {"", "nano", {desktop, {"x-terminal-emulator", "-e", "nano", "--", file}}},
+        // An editor that is not installed is passed over.
+        {"emacs", "vi", {desktop, {"x-terminal-emulator", "-e", "vi", "--", file}}},
+        {"/opt/bin/my-editor", "", {desktop}},
+        {nullptr, nullptr, {desktop}},
     };
     for (const Case& c : cases) {
         testsupport::ScopedEnv visual("VISUAL", c.visual);
@@ -122,6 +130,8 @@ TEST(ProcessTest, EditorsAreVisualThenTheDesktopsChoiceThenATerminalEditorInATer
 TEST(ProcessTest, AnEditorGetsEveryFileNameAsAnAbsolutePath)
 {
     const std::string here = std::filesystem::current_path().string();
+    testsupport::FakePrograms programs;
+    programs.Add("vi");
     testsupport::ScopedEnv visual("VISUAL", "vi");
     testsupport::ScopedEnv editor("EDITOR", nullptr);
     for (const std::string name : {"+!touch X", "-c", "--help", "cmds/+10 run.txt", "/abs/-c"}) {
@@ -129,8 +139,60 @@ TEST(ProcessTest, AnEditorGetsEveryFileNameAsAnAbsolutePath)
         EXPECT_EQ(EditorFilePath(name), path);
         const auto commands = TextEditorCommands(name);
         ASSERT_EQ(commands.size(), 2u) << name;
-        EXPECT_EQ(commands[0], (std::vector<std::string>{"vi", "--", path}));
-        EXPECT_EQ(commands[1], (std::vector<std::string>{"xdg-open", path}));
+        EXPECT_EQ(commands[0], (std::vector<std::string>{"xdg-open", path}));
+        EXPECT_EQ(commands[1], (std::vector<std::string>{"x-terminal-emulator", "-e", "vi", "--", path}));
     }
     EXPECT_EQ(EditorFilePath(""), "");
+}
+
+// xdg-open exits 3 when it finds no program for the file, 4 when the one it
+// found fails; a terminal editor is started only inside a terminal.
+TEST(ProcessTest, ATextFileOpensWithTheDesktopsChoiceElseAnEditorInATerminal)
+{
+    using Calls = std::vector<std::vector<std::string>>;
+    const std::string file = "/data/cmds/Survey cmds; rm -rf.txt";
+    const std::vector<std::string> terminalVim{"-e", "vim", "--", file};
+    const std::vector<std::string> terminalNano{"-e", "nano", "--", file};
+    struct Case {
+        const char* what;
+        int opener;   // xdg-open's exit status; -1: not installed
+        bool terminal; // x-terminal-emulator installed
+        const char* visual;
+        const char* editor;
+        Calls terminalCalls;
+        bool opened;
+    };
+    const Case cases[] = {
+        {"the desktop opens it", 0, true, "vim", "nano", {}, true},
+        {"no program on the desktop", 3, true, "vim", "nano", {terminalVim}, true},
+        {"the desktop's program failed", 4, true, "vim", "nano", {terminalVim}, true},
+        {"no opener, VISUAL not installed", -1, true, "emacs", "nano", {terminalNano}, true},
+        {"no terminal", 3, false, "vim", "nano", {}, false},
+        {"no editor named", 3, true, nullptr, nullptr, {}, false},
+        {"nothing installed", -1, false, nullptr, "nano", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::FakePrograms programs;
+        for (const char* editor : {"vim", "nano"})
+            programs.Add(editor);
+        if (c.opener >= 0)
+            programs.Add("xdg-open", c.opener);
+        if (c.terminal)
+            programs.Add("x-terminal-emulator");
+        testsupport::ScopedEnv visual("VISUAL", c.visual);
+        testsupport::ScopedEnv editor("EDITOR", c.editor);
+        // Shared with the reaper, which may outlive a failed wait.
+        auto answered = std::make_shared<std::promise<bool>>();
+        std::future<bool> opened = answered->get_future();
+        OpenTextFile(file, [answered](bool o) { answered->set_value(o); });
+        ASSERT_EQ(opened.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        EXPECT_EQ(opened.get(), c.opened);
+        // A terminal counts as opened once started, before it ran.
+        EXPECT_TRUE(programs.WaitForCalls("x-terminal-emulator", c.terminalCalls.size()));
+        EXPECT_EQ(programs.Calls("xdg-open"), c.opener >= 0 ? Calls{{file}} : Calls{});
+        EXPECT_EQ(programs.Calls("x-terminal-emulator"), c.terminalCalls);
+        EXPECT_EQ(programs.Calls("vim"), Calls{}) << "never without a terminal";
+        EXPECT_EQ(programs.Calls("nano"), Calls{});
+    }
 }

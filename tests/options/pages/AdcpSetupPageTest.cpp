@@ -3,12 +3,13 @@
 #include "options/pages/PageIds.h"
 #include "platform/Registry.h"
 #include "tests/options/pages/PageTest.h"
+#include "tests/support/FakePrograms.h"
 #include "tests/support/TempFiles.h"
+#include "tests/support/gui/GuiTest.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cerrno>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -22,17 +23,10 @@ constexpr int kCommandFile[] = {IDC_SETUP_CMD_FILE, IDC_SETUP_CMD_BROWSE, IDC_SE
 
 class AdcpSetupPageTest : public optiontest::PageTest {
 protected:
-    AdcpSetupPageTest()
-    {
-        page.SetLauncher([this](const std::vector<std::string>& argv) {
-            started.push_back(argv);
-            return std::find(missing.begin(), missing.end(), argv.front()) != missing.end() ? ENOENT : 0;
-        });
-    }
-
     CAdcpSetupPage& page = MakePage<CAdcpSetupPage>(opts.m_AdcpSetupPP);
-    std::vector<std::vector<std::string>> started;
-    std::vector<std::string> missing;
+    // None of the desktop's programs unless a test adds it: an editor that
+    // cannot start is said so at once.
+    testsupport::FakePrograms programs;
 };
 
 TEST_F(AdcpSetupPageTest, EnsembleTimeIsStoredInHundredthsOrZeroWhenPingingAsFastAsPossible)
@@ -214,37 +208,48 @@ TEST_F(AdcpSetupPageTest, BrowseStartsInTheStoredFolderForAnEmptyPathAndStoresTh
     EXPECT_EQ(dialogs.Shown()[3].request.initialFolder, "");
 }
 
-TEST_F(AdcpSetupPageTest, ViewEditOpensTheStoredCommandFileInTheFirstEditorThatStartsOrNamesTheFile)
+TEST_F(AdcpSetupPageTest, ViewEditOpensTheStoredCommandFileOrSaysThatNoEditorOpened)
 {
-    testsupport::ScopedEnv visual("VISUAL", "my-editor");
-    testsupport::ScopedEnv editor("EDITOR", "vi");
+    using Calls = std::vector<std::vector<std::string>>;
+    testsupport::ScopedEnv visual("VISUAL", "vim");
+    testsupport::ScopedEnv editor("EDITOR", nullptr);
+    programs.Add("vim");
     const std::string file = "/data/cmds/Survey cmds; rm -rf.txt";
     opts.ADCPSetupMethod = ADCP_SETUP_COMMAND_FILE;
     opts.AdcpConfigFilename = file;
     Open();
     Type(IDC_SETUP_CMD_FILE, "/typed/but/not/stored.txt");
-    const std::vector<std::string> mine{"my-editor", file};
-    const std::vector<std::string> desktop{"xdg-open", file};
-    const std::vector<std::string> terminal{"x-terminal-emulator", "-e", "vi", "--", file};
     struct Case {
-        std::vector<std::string> missing; // programs that cannot be started
-        std::vector<std::vector<std::string>> tried;
+        int opener;    // xdg-open's exit status: 3 when the desktop has no program for it
+        bool terminal; // x-terminal-emulator installed from this case on
+        Calls terminalCalls;
         bool refused;
     };
     const Case cases[] = {
-        {{}, {mine}, false},
-        {{"my-editor"}, {mine, desktop}, false},
-        {{"my-editor", "xdg-open"}, {mine, desktop, terminal}, false},
-        {{"my-editor", "xdg-open", "x-terminal-emulator"}, {mine, desktop, terminal}, true},
+        {0, false, {}, false},
+        {3, false, {}, true},
+        {3, true, {{"-e", "vim", "--", file}}, false},
     };
     for (const Case& c : cases) {
-        started.clear();
+        SCOPED_TRACE(c.opener);
+        programs.ClearCalls();
         boxes.Clear();
-        missing = c.missing;
+        programs.Add("xdg-open", c.opener);
+        if (c.terminal)
+            programs.Add("x-terminal-emulator");
         Click(IDC_SETUP_CMD_EDIT);
-        EXPECT_EQ(started, c.tried) << c.missing.size();
+        ASSERT_TRUE(programs.WaitForCalls("xdg-open", 1));
+        EXPECT_EQ(programs.Calls("xdg-open"), Calls{{file}});
+        if (c.refused)
+            ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return !boxes.Texts().empty(); }));
+        else if (c.terminal)
+            ASSERT_TRUE(programs.WaitForCalls("x-terminal-emulator", 1));
+        else
+            testsupport::ProcessEventsFor(std::chrono::milliseconds(200));
         EXPECT_EQ(boxes.Texts(), c.refused ? std::vector<std::string>{"Cannot find the text editor.\n\n" + file}
                                            : std::vector<std::string>{});
+        EXPECT_EQ(programs.Calls("x-terminal-emulator"), c.terminalCalls);
+        EXPECT_EQ(programs.Calls("vim"), Calls{}) << "never without a terminal";
     }
 }
 
@@ -272,7 +277,7 @@ TEST_F(AdcpSetupPageTest, ReadOnlyPageUnsetsUnsentSensorTypesAndStoresNothingEls
     opts.HdgSensorType = 1;
     EXPECT_EQ(OptionTexts(), before) << "nothing else changed";
     EXPECT_EQ(opts.BandwidthType, 3);
-    EXPECT_TRUE(started.empty());
+    EXPECT_TRUE(boxes.Texts().empty()) << "no editor asked for";
     EXPECT_TRUE(dialogs.Shown().empty());
 }
 
