@@ -3,20 +3,51 @@
 #include <algorithm>
 #include <numeric>
 
-CBarFlow::CBarFlow(const std::vector<RECT>& controls) : m_controls(controls), m_column(controls.size(), 0)
+CBarFlow::CBarFlow(const std::vector<Control>& controls, int labelGap)
+    : m_controls(controls), m_column(controls.size(), 0)
 {
     std::vector<std::size_t> order(controls.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return controls[a].left < controls[b].left; });
+                     [&](std::size_t a, std::size_t b) { return controls[a].rect.left < controls[b].rect.left; });
+    // Columns of controls that overlap across.
+    std::vector<Column> overlapping;
+    std::vector<std::size_t> columnOf(controls.size(), 0);
     for (std::size_t i : order) {
-        const RECT& r = controls[i];
-        if (m_columns.empty() || r.left >= m_columns.back().right)
-            m_columns.push_back({r.left, r.right});
-        else
-            m_columns.back().right = std::max(m_columns.back().right, r.right);
-        m_column[i] = m_columns.size() - 1;
+        const Control& c = controls[i];
+        if (overlapping.empty() || c.rect.left >= overlapping.back().right) {
+            overlapping.push_back({c.rect.left, c.rect.right, c.label});
+        } else {
+            overlapping.back().right = std::max(overlapping.back().right, c.rect.right);
+            overlapping.back().label = overlapping.back().label && c.label;
+        }
+        columnOf[i] = overlapping.size() - 1;
     }
+    // A label column goes with the nearer neighbour close enough; `joined[k]`
+    // tells that column k and k + 1 form one.
+    const std::size_t count = overlapping.size();
+    std::vector<bool> joined(count, false);
+    for (std::size_t k = 0; k < count; ++k) {
+        if (!overlapping[k].label)
+            continue;
+        const LONG before = k > 0 ? overlapping[k].left - overlapping[k - 1].right : labelGap + 1;
+        const LONG after = k + 1 < count ? overlapping[k + 1].left - overlapping[k].right : labelGap + 1;
+        if (after <= labelGap && after <= before)
+            joined[k] = true;
+        else if (before <= labelGap)
+            joined[k - 1] = true;
+    }
+    std::vector<std::size_t> merged(count, 0);
+    for (std::size_t k = 0; k < count; ++k) {
+        if (k > 0 && joined[k - 1]) {
+            m_columns.back().right = std::max(m_columns.back().right, overlapping[k].right);
+        } else {
+            m_columns.push_back(overlapping[k]);
+        }
+        merged[k] = m_columns.size() - 1;
+    }
+    for (std::size_t i = 0; i < controls.size(); ++i)
+        m_column[i] = merged[columnOf[i]];
 }
 
 bool CBarFlow::Fits(int width) const
@@ -69,7 +100,8 @@ CBarFlow::Wrapped CBarFlow::Wrap(int width, int rowHeight) const
     wrapped.places.reserve(m_controls.size());
     for (std::size_t i = 0; i < m_controls.size(); ++i) {
         const std::size_t c = m_column[i];
-        wrapped.places.push_back(POINT{m_controls[i].left - shift[c], m_controls[i].top + row[c] * rowHeight});
+        const RECT& r = m_controls[i].rect;
+        wrapped.places.push_back(POINT{r.left - shift[c], r.top + row[c] * rowHeight});
     }
     return wrapped;
 }

@@ -2,7 +2,8 @@
 // The controls of a bar laid out in one row, seen as columns for a frame
 // narrower than the row: where the row is cut so that only whole controls
 // show, and where each control goes when the columns continue on further
-// rows. Controls that overlap across form one column and are never parted.
+// rows. Controls that overlap across form one column and are never parted;
+// a label goes with the control it stands close beside.
 // Qt-free, so that the rules are tested without a display; CDialogBar
 // (platform/ui/DialogBar.h) puts them on screen.
 
@@ -13,9 +14,15 @@
 
 class CBarFlow {
 public:
+    struct Control {
+        RECT rect{}; // in the row, in pixels
+        bool label = false;
+    };
+
     CBarFlow() = default;
-    // The controls' rectangles in the row, in pixels, in any order.
-    explicit CBarFlow(const std::vector<RECT>& controls);
+    // The controls in any order. A label joins the column beside it that
+    // lies at most `labelGap` pixels away, the nearer one (the next on a tie).
+    explicit CBarFlow(const std::vector<Control>& controls, int labelGap = 0);
 
     // True when every control ends within `width`.
     bool Fits(int width) const;
@@ -40,8 +47,9 @@ private:
     struct Column {
         LONG left;
         LONG right;
+        bool label;
     };
-    std::vector<RECT> m_controls;
+    std::vector<Control> m_controls;
     std::vector<Column> m_columns;   // left to right
     std::vector<std::size_t> m_column; // the column of each control
 };

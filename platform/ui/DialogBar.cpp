@@ -3,6 +3,7 @@
 #include "platform/ui/BarFlow.h"
 #include "platform/ui/CmdTarget.h"
 #include "platform/ui/DialogTemplate.h"
+#include "platform/ui/DialogUnits.h"
 
 #include <QAbstractButton>
 #include <QFrame>
@@ -149,14 +150,17 @@ public:
         : QWidget(parent), m_page(page), m_pageSize(page->size()), m_clip(new QWidget(this)),
           m_more(CBarPanel::MakeOverflowButton(this)), m_panel(new CBarPanel(this))
     {
-        std::vector<RECT> rects;
+        std::vector<CBarFlow::Control> controls;
         for (QWidget* control : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
             const QRect g = control->geometry();
             m_controls.emplace_back(control);
             m_places.push_back(g.topLeft());
-            rects.push_back(RECT{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()});
+            controls.push_back({RECT{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()},
+                                GetDialogControlKind(control) == DialogItemKind::Static});
         }
-        m_flow = CBarFlow(rects);
+        // Layouts leave 2 dialog units between a label and what it names, 4
+        // and more between groups.
+        m_flow = CBarFlow(controls, DialogUnits(page->fontMetrics()).X(3));
         page->setParent(m_clip);
         page->move(0, 0);
         page->show();

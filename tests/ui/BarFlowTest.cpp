@@ -1,6 +1,7 @@
 // A bar's one row of controls seen as columns for a narrower frame: where
 // the row is cut so that only whole controls show, and how the columns
-// continue on further rows, a column of overlapping controls never parted.
+// continue on further rows, a column of overlapping controls never parted
+// and a label kept with the control it stands beside.
 
 #include "platform/ui/BarFlow.h"
 
@@ -10,10 +11,11 @@
 
 namespace {
 
-RECT At(LONG left, LONG right, LONG top = 3, LONG bottom = 17) { return RECT{left, top, right, bottom}; }
+CBarFlow::Control At(LONG left, LONG right, LONG top = 3, LONG bottom = 17) { return {RECT{left, top, right, bottom}}; }
+CBarFlow::Control Label(LONG left, LONG right) { return {RECT{left, 3, right, 17}, true}; }
 
 // Three buttons, a gap, two more; the first two given out of order.
-const std::vector<RECT> kButtons = {At(22, 40), At(2, 20), At(42, 60), At(70, 88), At(90, 108)};
+const std::vector<CBarFlow::Control> kButtons = {At(22, 40), At(2, 20), At(42, 60), At(70, 88), At(90, 108)};
 
 } // namespace
 
@@ -54,6 +56,31 @@ TEST(BarFlowTest, ControlsThatOverlapAcrossStayInOneColumn)
     EXPECT_EQ(wrapped.places[1].y, 9);
     EXPECT_EQ(wrapped.places[2].x, 2);
     EXPECT_EQ(wrapped.places[2].y, 23);
+}
+
+TEST(BarFlowTest, ALabelStaysWithTheNearerControlBesideIt)
+{
+    // A button, "Slow", a slider, "Fast"; then a button, and a text far off.
+    const CBarFlow flow({At(2, 20), Label(26, 40), At(42, 100), Label(102, 120), At(130, 148), Label(160, 200)}, 3);
+    struct Case {
+        int width;
+        int cut;
+    };
+    // Slow, slider and Fast go or stay together; the far text alone.
+    for (const Case& c : {Case{119, 20}, Case{120, 120}, Case{148, 148}, Case{199, 148}, Case{200, 200}})
+        EXPECT_EQ(flow.CutAt(c.width), c.cut) << c.width;
+    const CBarFlow::Wrapped wrapped = flow.Wrap(110, 20);
+    ASSERT_EQ(wrapped.rows, 3);
+    const std::vector<std::pair<LONG, int>> places = {{2, 0}, {2, 1}, {18, 1}, {78, 1}, {2, 2}, {32, 2}};
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        EXPECT_EQ(wrapped.places[i].x, places[i].first) << i;
+        EXPECT_EQ(wrapped.places[i].y, 3 + 20 * places[i].second) << i;
+    }
+
+    // Between two controls alike close, a label goes with the next; with
+    // none close enough, it stands alone.
+    EXPECT_EQ(CBarFlow({At(2, 20), Label(22, 40), At(42, 60)}, 2).CutAt(59), 20);
+    EXPECT_EQ(CBarFlow({At(2, 20), Label(22, 40), At(42, 60)}, 1).CutAt(59), 40);
 }
 
 TEST(BarFlowTest, ColumnsWrapIntoRowsThatStartAtTheFirstRowsMargin)

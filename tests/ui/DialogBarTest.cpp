@@ -250,6 +250,24 @@ TEST(DialogBarTest, ABarCutByANarrowFrameShowsTheRestThroughItsOverflow)
     EXPECT_FALSE(more->isVisible());
 }
 
+TEST(DialogBarTest, ABarDestroyedWithItsOverflowOpenTakesThePopUpWithIt)
+{
+    BarWorld w;
+    BarFrame& f = w.frame;
+    QMainWindow* main = f.GetMainWindow();
+    main->show();
+    main->resize(f.m_select.GetTemplateSize().cx / 2, 400);
+    QAbstractButton* more = f.m_select.GetOverflowButton();
+    ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return more->isVisible(); }));
+    more->click();
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+
+    f.m_select.DestroyWindow();
+    EXPECT_TRUE(testsupport::ProcessEventsUntil([] { return QApplication::activePopupWidget() == nullptr; }));
+    EXPECT_EQ(f.m_select.GetWidget(), nullptr);
+    EXPECT_EQ(f.m_select.GetOverflowButton(), nullptr);
+}
+
 TEST(DialogBarTest, AcceleratorsSendTheirCommandsOnlyWhileEnabled)
 {
     const auto table = FindAcceleratorTable(128);
