@@ -4,11 +4,15 @@
 // side the frame allows. Buttons of the bar are commands of the frame: a
 // click reaches the frame as WM_COMMAND, and at idle time, while the bar is
 // shown, the update handlers on the frame's route enable and check them.
+// A frame narrower than the layout cuts the bar after its last whole
+// control; a button at the end then opens the rest over the frame.
 
 #include "platform/ui/FrameWnd.h"
 
 #include <QPointer>
 
+class CBarStrip;
+class QAbstractButton;
 class QToolBar;
 
 class CDialogBar : public CControlBar {
@@ -28,6 +32,9 @@ public:
     QWidget* GetDlgItem(int id) const;
     // The size of the layout, in pixels.
     SIZE GetTemplateSize() const { return m_sizeTemplate; }
+    // The button that opens the controls a narrow frame cuts off; hidden
+    // while the whole bar fits.
+    QAbstractButton* GetOverflowButton() const;
 
     BOOL IsBarVisible() const override;
     void ShowBar(BOOL show) override;
@@ -44,5 +51,6 @@ protected:
 
 private:
     QPointer<QToolBar> m_toolBar;
+    QPointer<CBarStrip> m_strip;
     SIZE m_sizeTemplate{};
 };

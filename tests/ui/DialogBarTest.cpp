@@ -1,6 +1,7 @@
 // Dialog bars in a frame: docking beside another bar or in a new row,
 // push-like check boxes and radio buttons whose state only the update
-// handlers set, clicks routed to the frame, and the frame's accelerators,
+// handlers set, clicks routed to the frame, a bar cut by a narrow frame
+// that shows the rest through its overflow, and the frame's accelerators,
 // which run a command only while it is enabled.
 
 #include "platform/ui/DialogBar.h"
@@ -12,6 +13,8 @@
 #include "tests/ui/TestLayouts.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QPushButton>
@@ -21,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 
 using namespace uitest;
 
@@ -62,7 +66,6 @@ public:
     }
 
     QAbstractButton* Button(int id) const { return qobject_cast<QAbstractButton*>(m_select.GetDlgItem(id)); }
-    static QToolBar* ToolBarOf(const CDialogBar& bar) { return qobject_cast<QToolBar*>(bar.GetWidget()->parentWidget()); }
 
     CDialogBar m_select;
     CDialogBar m_second;
@@ -100,12 +103,12 @@ TEST(DialogBarTest, DocksBesideTheBarAtTheRectangleOrInANewRow)
     f.RecalcLayout();
     f.DockControlBar(&f.m_third, CBRS_ALIGN_TOP);
     f.GetMainWindow()->show();
-    testsupport::ProcessEventsUntil([&] { return BarFrame::ToolBarOf(f.m_third)->isVisible(); });
+    testsupport::ProcessEventsUntil([&] { return testsupport::ToolBarOf(f.m_third)->isVisible(); });
 
     QMainWindow* main = f.GetMainWindow();
-    QToolBar* select = BarFrame::ToolBarOf(f.m_select);
-    QToolBar* second = BarFrame::ToolBarOf(f.m_second);
-    QToolBar* third = BarFrame::ToolBarOf(f.m_third);
+    QToolBar* select = testsupport::ToolBarOf(f.m_select);
+    QToolBar* second = testsupport::ToolBarOf(f.m_second);
+    QToolBar* third = testsupport::ToolBarOf(f.m_third);
     EXPECT_FALSE(main->toolBarBreak(second));
     EXPECT_TRUE(main->toolBarBreak(third));
     EXPECT_EQ(second->geometry().top(), select->geometry().top());
@@ -159,6 +162,110 @@ TEST(DialogBarTest, PushLikeButtonsShowTheStateTheUpdateHandlersGive)
     EXPECT_EQ(f.m_pushes, 1);
     EXPECT_TRUE(f.Button(IDC_BAR_PUSH)->isEnabled());
     EXPECT_FALSE(f.Button(IDC_BAR_UNHANDLED)->isEnabled());
+}
+
+TEST(DialogBarTest, ABarCutByANarrowFrameShowsTheRestThroughItsOverflow)
+{
+    using testsupport::ProcessEventsUntil;
+    using testsupport::WhollyShown;
+    BarWorld w;
+    BarFrame& f = w.frame;
+    // The select bar alone in its row.
+    f.m_second.ShowBar(FALSE);
+    f.m_third.ShowBar(FALSE);
+    QMainWindow* main = f.GetMainWindow();
+    main->show();
+    const std::vector<int> ids = {IDC_BAR_RADIO_A, IDC_BAR_RADIO_B, IDC_BAR_CHECK, IDC_BAR_PUSH, IDC_BAR_UNHANDLED};
+    QAbstractButton* more = f.m_select.GetOverflowButton();
+    ASSERT_NE(more, nullptr);
+    const auto globalRect = [](const QWidget* control) { return QRect(control->mapToGlobal(QPoint()), control->size()); };
+
+    // Room for the whole bar: it shows as laid out, without the overflow.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return WhollyShown(f.Button(IDC_BAR_UNHANDLED)); }));
+    for (int id : ids)
+        EXPECT_TRUE(WhollyShown(f.Button(id))) << id;
+    EXPECT_FALSE(more->isVisible());
+
+    // Half its width: whole controls from the left, then the overflow; none
+    // is half shown.
+    main->resize(f.m_select.GetTemplateSize().cx / 2, 400);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return more->isVisible(); }));
+    EXPECT_TRUE(WhollyShown(more));
+    std::vector<int> cut;
+    for (int id : ids) {
+        QAbstractButton* button = f.Button(id);
+        if (WhollyShown(button)) {
+            EXPECT_TRUE(cut.empty()) << id << " shows after a control that is cut off";
+        } else {
+            EXPECT_TRUE(button->visibleRegion().isEmpty()) << id << " is half shown";
+            cut.push_back(id);
+        }
+    }
+    ASSERT_TRUE(WhollyShown(f.Button(IDC_BAR_RADIO_A)));
+    ASSERT_FALSE(WhollyShown(f.Button(IDC_BAR_PUSH)));
+    const QPoint firstAt = globalRect(f.Button(IDC_BAR_RADIO_A)).topLeft();
+
+    // The overflow opens over the bar, its first row where the bar was, with
+    // every control whole and apart; one the frame hid stays hidden.
+    f.Button(IDC_BAR_UNHANDLED)->hide();
+    more->click();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return WhollyShown(f.Button(IDC_BAR_PUSH)); }));
+    for (int id : {IDC_BAR_RADIO_A, IDC_BAR_RADIO_B, IDC_BAR_CHECK, IDC_BAR_PUSH})
+        EXPECT_TRUE(WhollyShown(f.Button(id))) << id;
+    EXPECT_FALSE(f.Button(IDC_BAR_UNHANDLED)->isVisible());
+    EXPECT_EQ(globalRect(f.Button(IDC_BAR_RADIO_A)).topLeft(), firstAt);
+    for (std::size_t i = 0; i + 1 < ids.size(); ++i)
+        for (std::size_t j = i + 1; j + 1 < ids.size(); ++j)
+            EXPECT_FALSE(globalRect(f.Button(ids[i])).intersects(globalRect(f.Button(ids[j])))) << ids[i] << " " << ids[j];
+
+    // The controls are still the bar's: found by id, set by the update
+    // handlers. A click acts and closes the overflow, as a menu item does.
+    f.m_checked = true;
+    f.OnIdleUpdateCmdUI();
+    EXPECT_TRUE(f.Button(IDC_BAR_CHECK)->isChecked());
+    f.Button(IDC_BAR_PUSH)->click();
+    EXPECT_EQ(f.m_pushes, 1);
+    EXPECT_FALSE(WhollyShown(f.Button(IDC_BAR_PUSH)));
+    EXPECT_TRUE(WhollyShown(f.Button(IDC_BAR_RADIO_A)));
+    EXPECT_EQ(globalRect(f.Button(IDC_BAR_RADIO_A)).topLeft(), firstAt);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+
+    // Escape closes it too, and leaves the bar as it was.
+    more->click();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return WhollyShown(f.Button(IDC_BAR_PUSH)); }));
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(QApplication::activePopupWidget(), &escape);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(f.m_pushes, 1);
+    EXPECT_FALSE(WhollyShown(f.Button(IDC_BAR_PUSH)));
+    EXPECT_TRUE(WhollyShown(more));
+
+    // Wide again: the whole bar, and no overflow.
+    f.Button(IDC_BAR_UNHANDLED)->show();
+    main->resize(800, 400);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return WhollyShown(f.Button(IDC_BAR_UNHANDLED)); }));
+    for (int id : ids)
+        EXPECT_TRUE(WhollyShown(f.Button(id))) << id;
+    EXPECT_FALSE(more->isVisible());
+}
+
+TEST(DialogBarTest, ABarDestroyedWithItsOverflowOpenTakesThePopUpWithIt)
+{
+    BarWorld w;
+    BarFrame& f = w.frame;
+    QMainWindow* main = f.GetMainWindow();
+    main->show();
+    main->resize(f.m_select.GetTemplateSize().cx / 2, 400);
+    QAbstractButton* more = f.m_select.GetOverflowButton();
+    ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return more->isVisible(); }));
+    more->click();
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+
+    f.m_select.DestroyWindow();
+    EXPECT_TRUE(testsupport::ProcessEventsUntil([] { return QApplication::activePopupWidget() == nullptr; }));
+    EXPECT_EQ(f.m_select.GetWidget(), nullptr);
+    EXPECT_EQ(f.m_select.GetOverflowButton(), nullptr);
 }
 
 TEST(DialogBarTest, AcceleratorsSendTheirCommandsOnlyWhileEnabled)

@@ -62,6 +62,7 @@
 using runtest::RunOver;
 using runtest::RunPeers;
 using testsupport::ProcessEventsUntil;
+using testsupport::ToolBarOf;
 
 namespace {
 
@@ -69,11 +70,6 @@ using hidertest::ShownColumns;
 using hidertest::ShownRows;
 
 using namespace std::chrono_literals;
-
-QToolBar* ToolBarOf(const CDialogBar& bar)
-{
-    return qobject_cast<QToolBar*>(bar.GetWidget()->parentWidget());
-}
 
 QAbstractButton* ButtonOf(const CDialogBar& bar, int id)
 {

@@ -1,7 +1,8 @@
 // The playback frame in the MDI area (offscreen): recorded files open in the
 // band their profile sets give, with the default or the stored layout; the
 // playback bar steps the views; the view-select bar's commands show and hide
-// panes by the frame's rules.
+// panes by the frame's rules; at the main window's first-start size every
+// control of the bars can be reached.
 
 #include "display/frames/ChildFramePlayback.h"
 
@@ -34,6 +35,9 @@
 #include "tests/support/TempFiles.h"
 #include "tests/support/gui/GuiTest.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QMdiArea>
 
@@ -97,7 +101,7 @@ struct Recorder : CCmdUI {
 
 class PlaybackFrameTest : public frametest::MdiWorld {
 protected:
-    PlaybackFrameTest() : MdiWorld(1200, 900) {}
+    explicit PlaybackFrameTest(int width = 1200, int height = 900) : MdiWorld(width, height) {}
 
     // A recorded file of `count` ensembles numbered from 1, one a second;
     // `edit` changes ensemble n (from 1) before it is written.
@@ -140,6 +144,17 @@ protected:
     testsupport::TempDir m_data;
     std::unique_ptr<CMultiDocTemplate> m_template =
         CMultiDocTemplate::Make<CPlaybackDoc, CChildFramePlayback, CProfileView>(IDR_DOCUMENT);
+};
+
+// The main window at the size it first starts with on a wide screen.
+class PlaybackFrameAtFirstSizeTest : public PlaybackFrameTest {
+protected:
+    PlaybackFrameAtFirstSizeTest() : PlaybackFrameTest(FirstSize().width, FirstSize().height) {}
+    static DefaultPlacement FirstSize()
+    {
+        const RECT wide{0, 0, 1920, 1080};
+        return ComputeDefaultPlacement(&wide, 0, 0);
+    }
 };
 
 TEST_F(PlaybackFrameTest, AFileOpensInTheBandOfItsProfileSets)
@@ -676,3 +691,55 @@ TEST_F(PlaybackFrameTest, GraphBarMovesTheDepthOfEveryProfileChart)
 }
 
 } // namespace
+
+TEST_F(PlaybackFrameAtFirstSizeTest, EveryControlOfTheBarsShowsOrIsReachedThroughTheBarsOverflow)
+{
+    using testsupport::WhollyShown;
+    // Both sets: the band buttons show too.
+    CChildFramePlayback* frame = Open(Record("Both.ENR", 3, BothSets(COORD_EARTH)));
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->GetMainWindow()->window()->width(), 800);
+    CDialogBar& viewSelect = frame->m_wndViewSelectBar;
+    ASSERT_TRUE(ProcessEventsUntil([&] { return WhollyShown(viewSelect.GetOverflowButton()); }));
+    const auto closeOverflow = [] {
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        if (QWidget* popup = QApplication::activePopupWidget())
+            QApplication::sendEvent(popup, &escape);
+    };
+
+    for (CDialogBar* bar : {&frame->m_wndProcessingBar, &viewSelect, &frame->m_wndGraphBar}) {
+        const QWidget* page = bar->GetWidget();
+        std::vector<QWidget*> cut;
+        for (QWidget* control : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (control->isVisibleTo(page) && !WhollyShown(control))
+                cut.push_back(control);
+        QAbstractButton* more = bar->GetOverflowButton();
+        if (cut.empty()) {
+            EXPECT_FALSE(more->isVisible()) << bar->GetBarID();
+            continue;
+        }
+        ASSERT_TRUE(WhollyShown(more)) << bar->GetBarID();
+        more->click();
+        for (const QWidget* control : cut)
+            EXPECT_TRUE(WhollyShown(control)) << bar->GetBarID() << " " << GetDialogControlId(control);
+        closeOverflow();
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    }
+
+    // What lay outside the window with no way to reach it.
+    const auto control = [&](UINT id) {
+        return qobject_cast<QAbstractButton*>(viewSelect.GetDlgItem(static_cast<int>(id)));
+    };
+    for (UINT id : {ID_CHART_SHIP_TRACK_2, ID_CHART_RESIZE, ID_CHART_LEGEND})
+        EXPECT_FALSE(WhollyShown(control(id))) << id;
+    viewSelect.GetOverflowButton()->click();
+    for (UINT id : {ID_CHART_SHIP_TRACK_2, ID_CHART_RESIZE, ID_CHART_LEGEND})
+        EXPECT_TRUE(WhollyShown(control(id))) << id;
+    // Clicked there, Ship Track 2 shows its pane, and the next update checks it.
+    control(ID_CHART_SHIP_TRACK_2)->click();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_TRUE(Shown(frame, PV_BB_SHIP_TRACK_2));
+    frame->OnIdleUpdateCmdUI();
+    EXPECT_TRUE(control(ID_CHART_SHIP_TRACK_2)->isChecked());
+    EXPECT_TRUE(m_boxes.Texts().empty());
+}

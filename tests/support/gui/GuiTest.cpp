@@ -1,10 +1,15 @@
 #include "tests/support/gui/GuiTest.h"
 
+#include "platform/ui/DialogBar.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
 #include <QPointer>
+#include <QRegion>
+#include <QScreen>
 #include <QTimer>
+#include <QToolBar>
 #include <QWidget>
 
 namespace testsupport {
@@ -32,6 +37,22 @@ private:
 WidgetWnd::WidgetWnd()
 {
     AttachWidget(new QWidget);
+}
+
+bool WhollyShown(const QWidget* widget)
+{
+    if (!widget || !widget->isVisible() || widget->visibleRegion() != QRegion(widget->rect()))
+        return false;
+    const QScreen* screen = widget->screen();
+    return screen && screen->geometry().contains(QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()));
+}
+
+QToolBar* ToolBarOf(const CDialogBar& bar)
+{
+    QWidget* widget = bar.GetWidget();
+    while (widget && !qobject_cast<QToolBar*>(widget))
+        widget = widget->parentWidget();
+    return qobject_cast<QToolBar*>(widget);
 }
 
 bool ProcessEventsUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout)

@@ -7,6 +7,10 @@
 #include <chrono>
 #include <functional>
 
+class CDialogBar;
+class QToolBar;
+class QWidget;
+
 namespace testsupport {
 
 // A window with a plain widget of its own, to be the parent of the windows
@@ -15,6 +19,13 @@ class WidgetWnd : public CWnd {
 public:
     WidgetWnd();
 };
+
+// True when the whole of `widget` can be seen: it is shown, no window
+// around it cuts any of it off, and it lies on its screen.
+bool WhollyShown(const QWidget* widget);
+
+// The tool bar that holds a dialog bar's controls; null before Create.
+QToolBar* ToolBarOf(const CDialogBar& bar);
 
 // Runs the GUI thread's event loop until `done` holds or the time is up;
 // returns whether it held.
