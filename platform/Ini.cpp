@@ -728,14 +728,14 @@ private:
         // An entry's neighbours in its section, the header before the first;
         // set once the section is indexed.
         Id entryPrev, entryNext;
-        Id sameKey;     // the next entry of the section with this key
+        Id sameKey;       // the next entry of the section with this key
         std::uint8_t eol; // in kEols
     };
     struct EditSection {
         Id header;
-        Id last;            // the header or the last entry
+        Id last;               // the header or the last entry
         const Section* parsed; // until the first write indexes the keys
-        Id sameName;        // the next section of this name
+        Id sameName;           // the next section of this name
     };
 
     // Sections no write touches are never indexed. Returns the section.

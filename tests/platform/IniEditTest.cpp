@@ -132,11 +132,7 @@ const EditCase kCases[] = {
     // letters below differ in the bit that tells 'A' from 'a'.
     {"NamesThatDifferOutsideAsciiLettersStayApart",
      "[S@]\nk{=1\n[S`]\nk[=2\n[\xC3\x84]\nk=3\n",
-     {{"S`", "k{", "4"},
-      {"s@", "K[", "5"},
-      {"S@", "k{", "6"},
-      {"\xC3\xA4", "k", "7"},
-      {"\xC3\x84", "K", "8"}}},
+     {{"S`", "k{", "4"}, {"s@", "K[", "5"}, {"S@", "k{", "6"}, {"\xC3\xA4", "k", "7"}, {"\xC3\x84", "K", "8"}}},
 };
 
 void PrintTo(const EditCase& c, std::ostream* out)
@@ -184,8 +180,8 @@ struct RandomCase {
     {
         if (Roll(8) == 0)
             return std::nullopt;
-        static const char* const kLines[] = {"[A]",    "[a]",  "[ B ]",      "[C",       "k=1",   "K = 2",
-                                             "  j=3 ", "=e",   "; comment",  "  ;k=no",  "junk",  "",
+        static const char* const kLines[] = {"[A]",     "[a]", "[ B ]",      "[C",        "k=1",   "K = 2",
+                                             "  j=3 ",  "=e",  "; comment",  "  ;k=no",   "junk",  "",
                                              "x=\"q\"", "[D]", "long key=v", "\tk\t=\t4", "k=dup", "[b]"};
         static const char* const kEnds[] = {"\n", "\r\n", "\r"};
         const char* end = Pick(kEnds);

@@ -14,7 +14,7 @@ struct Line {
 struct Section {
     std::string name;
     size_t header = 0;
-    size_t last = 0; // the header or the last entry
+    size_t last = 0;                                     // the header or the last entry
     std::vector<std::pair<std::string, size_t>> entries; // key, line
 };
 

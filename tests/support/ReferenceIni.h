@@ -18,8 +18,8 @@ struct ReferenceIniWrite {
 
 struct ReferenceIniResult {
     std::string text;
-    bool changed = false;  // some write changed the lines
-    bool accepted = true;  // no write was refused
+    bool changed = false; // some write changed the lines
+    bool accepted = true; // no write was refused
 };
 
 // The file's text after the writes, applied in order as one batch: new lines
