@@ -615,7 +615,8 @@ struct EditWrite {
 
 class IniEdit {
 public:
-    // Room is made for the lines and names of the given number of writes.
+    // Room is made for the lines this many writes add (two at most each)
+    // and for their names.
     IniEdit(const IniData& d, size_t writes) : m_eol(EolCode(d.eol))
     {
         const auto lines = static_cast<Id>(d.lines.size());
