@@ -1,8 +1,12 @@
 // Start-up read of the option store: 316 keys looked up one call each in a
 // 316-key file, from the cache and with a parse on every call, and the cost
-// of one write that rewrites the file.
+// of one write that rewrites the file. A save of 300 and of 3000 keys into a
+// new file is set beside writing the same bytes in one pass; the ratio is
+// printed per size.
 
+#include "bench/BenchRatio.h"
 #include "platform/Ini.h"
+#include "tests/support/TempFiles.h"
 
 #include <benchmark/benchmark.h>
 
@@ -93,4 +97,84 @@ void BM_WriteOneKey(benchmark::State& state)
 }
 BENCHMARK(BM_WriteOneKey);
 
+constexpr int kSaveSizes[] = {300, 3000};
+
+// A save of n options, 20 to a section, as the option store makes it.
+std::vector<PrivateProfileWrite> SaveWrites(int n)
+{
+    std::vector<PrivateProfileWrite> writes;
+    for (int i = 0; i < n; ++i)
+        writes.push_back({"Section " + std::to_string(i / 20), "OptionKeyNumber" + std::to_string(i),
+                          std::to_string(i * 7) + ".25"});
+    return writes;
+}
+
+// The bytes a save of these writes into a new file gives, made in one pass.
+std::string OnePassText(const std::vector<PrivateProfileWrite>& writes)
+{
+    std::string text;
+    const std::string* section = nullptr;
+    for (const PrivateProfileWrite& w : writes) {
+        if (!section || *section != w.section) {
+            section = &w.section;
+            text += "[" + w.section + "]\n";
+        }
+        text += w.key + "=" + *w.value + "\n";
+    }
+    return text;
+}
+
+bool WriteNewFile(const std::string& path, const std::string& bytes)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    const bool ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    return ::close(fd) == 0 && ok;
+}
+
+void BM_SaveIntoNewFile(benchmark::State& state)
+{
+    const testsupport::TempDir dir;
+    const std::string path = dir.File("save.ini");
+    const auto writes = SaveWrites(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::remove(path.c_str());
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(WritePrivateProfileStrings(writes, path.c_str()));
+    }
+    if (testsupport::ReadFileText(path) != OnePassText(writes))
+        state.SkipWithError("the save and the one-pass write differ");
+}
+BENCHMARK(BM_SaveIntoNewFile)->Arg(kSaveSizes[0])->Arg(kSaveSizes[1])->Unit(benchmark::kMicrosecond);
+
+void BM_OnePassWrite(benchmark::State& state)
+{
+    const testsupport::TempDir dir;
+    const std::string path = dir.File("save.ini");
+    const auto writes = SaveWrites(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::remove(path.c_str());
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(WriteNewFile(path, OnePassText(writes)));
+    }
+}
+BENCHMARK(BM_OnePassWrite)->Arg(kSaveSizes[0])->Arg(kSaveSizes[1])->Unit(benchmark::kMicrosecond);
+
 } // namespace
+
+int main(int argc, char** argv)
+{
+    CMedianReporter reporter;
+    if (!RunBenchmarks(argc, argv, reporter))
+        return 1;
+    for (const int n : kSaveSizes) {
+        const double save = reporter.RealTimeNs("BM_SaveIntoNewFile/" + std::to_string(n));
+        const double plain = reporter.RealTimeNs("BM_OnePassWrite/" + std::to_string(n));
+        if (save > 0 && plain > 0)
+            std::printf("ini save of %d keys / one-pass write: %.2f\n", n, save / plain);
+    }
+    return 0;
+}

@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <initializer_list>
 #include <memory>
+#include <memory_resource>
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
@@ -24,11 +27,14 @@ constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 std::string_view Trim(std::string_view s)
 {
-    const auto first = s.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = s.find_last_not_of(kBlanks);
-    return s.substr(first, last - first + 1);
+    // By hand: a search for either blank costs a call per character.
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    size_t first = 0, last = s.size();
+    while (first < last && blank(s[first]))
+        ++first;
+    while (last > first && blank(s[last - 1]))
+        --last;
+    return s.substr(first, last - first);
 }
 
 std::string Lower(std::string_view s)
@@ -46,6 +52,8 @@ std::string_view Unquote(std::string_view v)
         return v.substr(1, v.size() - 2);
     return v;
 }
+
+constexpr auto IsLineEnd = [](char c) { return c == '\r' || c == '\n'; };
 
 struct Line {
     std::string text;
@@ -122,15 +130,16 @@ std::pair<std::string_view, FileEncoding> DetectEncoding(std::string_view bytes)
     return {bytes, FileEncoding::Utf8};
 }
 
-std::string Encode(std::string_view text, FileEncoding encoding)
+// The file's bytes for its text, in the encoding it was read in.
+std::string Encode(std::string text, FileEncoding encoding)
 {
     switch (encoding) {
     case FileEncoding::Utf16Le: return ToUtf16(text, true);
     case FileEncoding::Utf16Be: return ToUtf16(text, false);
-    case FileEncoding::Utf8Bom: return std::string(kBom) + std::string(text);
+    case FileEncoding::Utf8Bom: return std::string(kBom) + text;
     case FileEncoding::Utf8: break;
     }
-    return std::string(text);
+    return text;
 }
 
 struct Entry {
@@ -174,7 +183,8 @@ std::vector<Line> SplitLines(std::string_view text)
     size_t pos = 0;
     while (pos < text.size()) {
         Line l;
-        const size_t end = text.find_first_of("\r\n", pos);
+        const auto found = std::find_if(text.begin() + static_cast<std::ptrdiff_t>(pos), text.end(), IsLineEnd);
+        const size_t end = found == text.end() ? std::string_view::npos : static_cast<size_t>(found - text.begin());
         if (end == std::string_view::npos) {
             l.text = text.substr(pos);
             pos = text.size();
@@ -227,8 +237,9 @@ IniData Parse(std::string_view bytes)
     } else {
         d.lines = SplitLines(body);
         // A line that is no UTF-8 was written in the Windows code page.
+        const bool ascii = std::all_of(body.begin(), body.end(), [](char c) { return (c & 0x80) == 0; });
         for (Line& l : d.lines)
-            if (!IsUtf8(l.text))
+            if (!ascii && !IsUtf8(l.text))
                 l.text = FromWindows1252(l.text);
     }
     for (const Line& l : d.lines)
@@ -238,15 +249,6 @@ IniData Parse(std::string_view bytes)
         }
     Index(d);
     return d;
-}
-
-// The file's bytes for these lines, in the encoding it was read in.
-std::string Serialize(const std::vector<Line>& lines, FileEncoding encoding)
-{
-    std::string out;
-    for (const Line& l : lines)
-        out += l.text, out += l.eol;
-    return Encode(out, encoding);
 }
 
 // --- The cache of parsed files -------------------------------------------
@@ -285,8 +287,17 @@ struct CacheEntry {
     FileId id;
     bool trusted;
     std::string bytes;
+    // Made when a call first needs it: a file this program has just written
+    // is often not read again.
     std::shared_ptr<const IniData> data;
 };
+
+std::shared_ptr<const IniData> ParsedLocked(CacheEntry& e)
+{
+    if (!e.data)
+        e.data = std::make_shared<const IniData>(Parse(e.bytes));
+    return e.data;
+}
 
 constexpr size_t kMaxCachedFiles = 16;
 
@@ -314,7 +325,7 @@ std::shared_ptr<const IniData> LoadLocked(const std::string& path, struct stat* 
     if (cached != g_cache.end() && cached->second.trusted && cached->second.id == IdOf(st)) {
         if (statOut)
             *statOut = st;
-        return cached->second.data;
+        return ParsedLocked(cached->second);
     }
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -342,7 +353,7 @@ std::shared_ptr<const IniData> LoadLocked(const std::string& path, struct stat* 
     // its parse.
     std::shared_ptr<const IniData> data;
     if (cached != g_cache.end() && cached->second.bytes == bytes)
-        data = cached->second.data;
+        data = ParsedLocked(cached->second);
     else
         data = std::make_shared<const IniData>(Parse(bytes));
     Remember(path, st, HasSettled(st), std::move(bytes), data);
@@ -408,72 +419,426 @@ bool ReplaceFile(const std::string& path, const std::string& bytes)
     return ok;
 }
 
-bool HasLineEnd(std::string_view s)
+// --- Editing -----------------------------------------------------------
+// Writes edit the parsed lines as a linked list, each section holding a
+// chain of its entries, with one table of section names and keys, so that a
+// write costs only the lines it changes: a save of n keys is O(n) where a
+// copy and a new index of the whole file per key would be O(n^2). The parse
+// itself stays as it is; readers may share it through the cache.
+
+// Lines and sections are counted in 32 bits, which keeps the lists small;
+// no file that fits in memory as parsed lines comes near the limit.
+using Id = std::uint32_t;
+constexpr Id kNone = static_cast<Id>(-1);
+
+char LowerAscii(char c)
 {
-    return s.find_first_of("\r\n") != std::string_view::npos;
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// Inserts a line, giving a last line without a line end one first.
-void InsertLine(std::vector<Line>& lines, size_t at, std::string text, const std::string& eol)
+bool NoCaseEqual(std::string_view a, std::string_view b)
 {
-    if (at == lines.size() && !lines.empty() && lines.back().eol.empty())
-        lines.back().eol = eol;
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), Line{std::move(text), eol});
+    // Most names come spelt as the file spells them.
+    return a.size() == b.size() && (a == b || std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+                                        return LowerAscii(x) == LowerAscii(y);
+                                    }));
 }
 
-// Applies one write to a copy of the file's lines; false when nothing
-// changes.
-bool Apply(const IniData& d, std::vector<Line>& lines, std::string_view section, const char* key, const char* value)
+// Calls f with the text's bytes as 64-bit words, a last short word
+// overlapping the one before; a text shorter than a word comes as one word
+// padded with zeros.
+template <typename F>
+void ForEachWord(std::string_view s, F f)
 {
-    const std::string lowerSection = Lower(section);
-    if (!key) {
-        // Every section of that name goes, from its header to its last entry;
-        // comments after it are left for the section that follows.
-        bool changed = false;
-        for (auto s = d.sections.rbegin(); s != d.sections.rend(); ++s) {
-            if (Lower(s->name) != lowerSection)
-                continue;
-            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(s->header),
-                        lines.begin() + static_cast<std::ptrdiff_t>(s->last + 1));
-            changed = true;
-        }
-        return changed;
+    std::uint64_t word = 0;
+    if (s.size() < 8) {
+        for (size_t i = 0; i < s.size(); ++i)
+            word |= std::uint64_t{static_cast<unsigned char>(s[i])} << (8 * i);
+        f(word);
+        return;
     }
-    const std::string_view k = Trim(key);
-    const Section* s = d.Find(section);
-    if (!value) {
-        if (!s)
-            return false;
-        const std::string lowerKey = Lower(k);
-        bool changed = false;
-        for (auto e = s->entries.rbegin(); e != s->entries.rend(); ++e) {
-            if (Lower(e->key) != lowerKey)
-                continue;
-            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(e->line));
-            changed = true;
-        }
-        return changed;
+    for (size_t at = 0; at + 8 <= s.size(); at += 8) {
+        std::memcpy(&word, s.data() + at, 8);
+        f(word);
     }
-    if (!s) {
-        InsertLine(lines, lines.size(), "[" + std::string(section) + "]", d.eol);
-        InsertLine(lines, lines.size(), std::string(k) + "=" + value, d.eol);
-        return true;
+    if (s.size() % 8 != 0) {
+        std::memcpy(&word, s.data() + s.size() - 8, 8);
+        f(word);
     }
-    if (const Entry* e = s->Find(k)) {
-        // Keep the key's spelling and the blanks around '='.
-        std::string& text = lines[e->line].text;
-        size_t cut = text.find('=') + 1;
-        while (cut < text.size() && (text[cut] == ' ' || text[cut] == '\t'))
-            ++cut;
-        std::string replaced = text.substr(0, cut) + value;
-        if (replaced == text)
-            return false;
-        text = std::move(replaced);
-        return true;
-    }
-    InsertLine(lines, s->last + 1, std::string(k) + "=" + value, d.eol);
-    return true;
 }
+
+// Whether the text holds a line end or the given character, eight bytes at
+// a time: every name and value of every write is checked.
+bool HoldsLineEndOr(std::string_view s, char c)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+    const auto hasByte = [](std::uint64_t w, unsigned char b) {
+        const std::uint64_t x = w ^ (kOnes * b);
+        return (x - kOnes) & ~x & kHighs;
+    };
+    // The zeros that pad a short text are no line end, and c is never zero.
+    std::uint64_t found = 0;
+    ForEachWord(s, [&](std::uint64_t w) {
+        found |= hasByte(w, '\n') | hasByte(w, '\r') | hasByte(w, static_cast<unsigned char>(c));
+    });
+    return found != 0;
+}
+
+// The first and the last of the items that share a name; the items link
+// the rest.
+struct Chain {
+    Id first, last;
+};
+
+// Names to chains, open-addressed with linear probing, so that a look-up is
+// a hash and a probe or two and no name costs an allocation. A name belongs
+// to a group: a section's number for its keys, kSectionNames for the names
+// of the sections.
+class ChainTable {
+public:
+    static constexpr Id kSectionNames = kNone - 1;
+
+    // Names compare without a lower-case copy: the hash folds only the bit
+    // that tells ASCII case apart, eight bytes at a time, and names that
+    // differ in that bit alone are told apart by the comparison.
+    static std::uint64_t Hash(Id group, std::string_view name)
+    {
+        constexpr std::uint64_t kCaseBits = 0x2020202020202020ull;
+        std::uint64_t h = (std::uint64_t{group} + 1) * 0x9E3779B97F4A7C15ull ^ name.size();
+        ForEachWord(name, [&h](std::uint64_t word) {
+            h = (h ^ (word | kCaseBits)) * 0xFF51AFD7ED558CCDull;
+            h ^= h >> 32;
+        });
+        h ^= h >> 33;
+        h *= 0xC4CEB9FE1A85EC53ull;
+        return h ^ (h >> 33);
+    }
+
+    // Room for this many names without growing.
+    void Reserve(size_t names)
+    {
+        size_t size = 64;
+        while (size < 2 * names)
+            size *= 2;
+        if (size > m_slots.size())
+            Rehash(size);
+    }
+
+    static constexpr size_t kNoSlot = static_cast<size_t>(-1);
+
+    // The slot of the name, or kNoSlot.
+    size_t Find(Id group, std::string_view name, std::uint64_t hash) const
+    {
+        if (m_slots.empty())
+            return kNoSlot;
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = hash & mask; m_slots[i].group != kFree; i = (i + 1) & mask) {
+            const Slot& s = m_slots[i];
+            if (s.hash == hash && s.group == group && NoCaseEqual({s.name, s.size}, name))
+                return i;
+        }
+        return kNoSlot;
+    }
+
+    Chain& At(size_t slot) { return m_slots[slot].chain; }
+
+    // Adds a name that is not there. The name's text must outlive the
+    // table; slots found before may move.
+    void Add(Id group, std::string_view name, std::uint64_t hash, Chain chain)
+    {
+        if ((m_count + 1) * 2 > m_slots.size())
+            Rehash(std::max<size_t>(64, m_slots.size() * 2));
+        m_slots[FreeSlot(hash)] = Slot{hash, name.data(), static_cast<Id>(name.size()), group, chain};
+        ++m_count;
+    }
+
+    // Removes the name in the slot, moving back those that probed past it;
+    // slots found before may move.
+    void Remove(size_t slot)
+    {
+        const size_t mask = m_slots.size() - 1;
+        size_t hole = slot;
+        for (size_t j = (hole + 1) & mask; m_slots[j].group != kFree; j = (j + 1) & mask) {
+            // The name at j may fill the hole when the hole lies between its
+            // home slot and j.
+            const size_t home = m_slots[j].hash & mask;
+            if (((j - home) & mask) >= ((j - hole) & mask)) {
+                m_slots[hole] = m_slots[j];
+                hole = j;
+            }
+        }
+        m_slots[hole].group = kFree;
+        --m_count;
+    }
+
+private:
+    static constexpr Id kFree = kNone;
+
+    struct Slot {
+        std::uint64_t hash = 0;
+        const char* name = nullptr;
+        Id size = 0;
+        Id group = kFree;
+        Chain chain{kNone, kNone};
+    };
+
+    size_t FreeSlot(std::uint64_t hash) const
+    {
+        const size_t mask = m_slots.size() - 1;
+        size_t i = hash & mask;
+        while (m_slots[i].group != kFree)
+            i = (i + 1) & mask;
+        return i;
+    }
+
+    void Rehash(size_t size)
+    {
+        std::vector<Slot> old(size);
+        old.swap(m_slots);
+        for (const Slot& s : old)
+            if (s.group != kFree)
+                m_slots[FreeSlot(s.hash)] = s;
+    }
+
+    std::vector<Slot> m_slots; // a power of two, at most half used
+    size_t m_count = 0;
+};
+
+// A write with its names trimmed: no key deletes the section, no value the
+// key.
+struct EditWrite {
+    std::string_view section;
+    std::optional<std::string_view> key;
+    std::optional<std::string_view> value;
+};
+
+class IniEdit {
+public:
+    // Room is made for the lines this many writes add (two at most each)
+    // and for their names.
+    IniEdit(const IniData& d, size_t writes) : m_eol(EolCode(d.eol))
+    {
+        const auto lines = static_cast<Id>(d.lines.size());
+        m_nodes.reserve(lines + 2 * writes);
+        for (Id i = 0; i < lines; ++i)
+            m_nodes.push_back(Node{d.lines[i].text, i == 0 ? kNone : i - 1, i + 1 == lines ? kNone : i + 1, kNone,
+                                   kNone, kNone, EolCode(d.lines[i].eol)});
+        if (lines > 0) {
+            m_head = 0;
+            m_tail = lines - 1;
+        }
+        m_names.Reserve(d.sections.size() + writes);
+        m_sections.reserve(d.sections.size());
+        for (const Section& s : d.sections) {
+            const auto index = static_cast<Id>(m_sections.size());
+            m_sections.push_back(EditSection{static_cast<Id>(s.header), static_cast<Id>(s.last), &s, kNone});
+            const std::uint64_t hash = ChainTable::Hash(ChainTable::kSectionNames, s.name);
+            const size_t slot = m_names.Find(ChainTable::kSectionNames, s.name, hash);
+            if (slot == ChainTable::kNoSlot) {
+                m_names.Add(ChainTable::kSectionNames, s.name, hash, Chain{index, index});
+            } else {
+                Chain& same = m_names.At(slot);
+                m_sections[same.last].sameName = index;
+                same.last = index;
+            }
+        }
+    }
+
+    // Applies one write as the single write describes it; false when the
+    // lines stay as they are.
+    bool Apply(const EditWrite& w)
+    {
+        const std::uint64_t sectionHash = ChainTable::Hash(ChainTable::kSectionNames, w.section);
+        const size_t named = m_names.Find(ChainTable::kSectionNames, w.section, sectionHash);
+        if (!w.key) {
+            // Every section of that name goes, from its header to its last
+            // entry; comments after it are left for the section that follows.
+            if (named == ChainTable::kNoSlot)
+                return false;
+            const Chain same = m_names.At(named);
+            m_names.Remove(named);
+            for (Id s = same.first; s != kNone; s = m_sections[s].sameName)
+                Unlink(m_sections[s].header, m_sections[s].last);
+            return true;
+        }
+        if (named == ChainTable::kNoSlot) {
+            if (!w.value)
+                return false;
+            const std::string_view header = Own({"[", w.section, "]"});
+            const Id line = InsertAfter(m_tail, header);
+            const auto index = static_cast<Id>(m_sections.size());
+            m_sections.push_back(EditSection{line, line, nullptr, kNone});
+            m_names.Add(ChainTable::kSectionNames, header.substr(1, w.section.size()), sectionHash,
+                        Chain{index, index});
+            AppendEntry(index, *w.key, *w.value, ChainTable::Hash(index, *w.key));
+            return true;
+        }
+        // Only the first section of a name counts, as for a read.
+        const Id section = IndexedSection(m_names.At(named).first);
+        const std::uint64_t keyHash = ChainTable::Hash(section, *w.key);
+        const size_t found = m_names.Find(section, *w.key, keyHash);
+        if (!w.value) {
+            if (found == ChainTable::kNoSlot)
+                return false;
+            const Chain same = m_names.At(found);
+            m_names.Remove(found);
+            for (Id e = same.first; e != kNone; e = m_nodes[e].sameKey)
+                RemoveEntry(m_sections[section], e);
+            return true;
+        }
+        if (found != ChainTable::kNoSlot) {
+            // Keep the key's spelling and the blanks around '='.
+            Node& line = m_nodes[m_names.At(found).first];
+            size_t cut = line.text.find('=') + 1;
+            while (cut < line.text.size() && (line.text[cut] == ' ' || line.text[cut] == '\t'))
+                ++cut;
+            if (line.text.substr(cut) == *w.value)
+                return false;
+            line.text = Own({line.text.substr(0, cut), *w.value});
+            return true;
+        }
+        AppendEntry(section, *w.key, *w.value, keyHash);
+        return true;
+    }
+
+    // The lines in file order, before the file's encoding.
+    std::string Text() const
+    {
+        size_t size = 0;
+        for (Id i = m_head; i != kNone; i = m_nodes[i].next)
+            size += m_nodes[i].text.size() + kEols[m_nodes[i].eol].size();
+        std::string out;
+        out.reserve(size);
+        for (Id i = m_head; i != kNone; i = m_nodes[i].next)
+            out += m_nodes[i].text, out += kEols[m_nodes[i].eol];
+        return out;
+    }
+
+private:
+    static constexpr std::string_view kEols[] = {"", "\n", "\r\n", "\r"};
+
+    static std::uint8_t EolCode(std::string_view eol)
+    {
+        return static_cast<std::uint8_t>(std::find(std::begin(kEols), std::end(kEols), eol) - std::begin(kEols));
+    }
+
+    struct Node {
+        std::string_view text;
+        Id prev, next; // the lines in file order
+        // An entry's neighbours in its section, the header before the first;
+        // set once the section is indexed.
+        Id entryPrev, entryNext;
+        Id sameKey;       // the next entry of the section with this key
+        std::uint8_t eol; // in kEols
+    };
+    struct EditSection {
+        Id header;
+        Id last;               // the header or the last entry
+        const Section* parsed; // until the first write indexes the keys
+        Id sameName;           // the next section of this name
+    };
+
+    // Sections no write touches are never indexed. Returns the section.
+    Id IndexedSection(Id index)
+    {
+        EditSection& s = m_sections[index];
+        if (!s.parsed)
+            return index;
+        Id prev = s.header;
+        for (const Entry& e : s.parsed->entries) {
+            const auto line = static_cast<Id>(e.line);
+            m_nodes[prev].entryNext = line;
+            m_nodes[line].entryPrev = prev;
+            prev = line;
+            const std::uint64_t hash = ChainTable::Hash(index, e.key);
+            const size_t slot = m_names.Find(index, e.key, hash);
+            if (slot == ChainTable::kNoSlot) {
+                m_names.Add(index, e.key, hash, Chain{line, line});
+            } else {
+                Chain& same = m_names.At(slot);
+                m_nodes[same.last].sameKey = line;
+                same.last = line;
+            }
+        }
+        s.parsed = nullptr;
+        return index;
+    }
+
+    void AppendEntry(Id section, std::string_view key, std::string_view value, std::uint64_t keyHash)
+    {
+        EditSection& s = m_sections[section];
+        const std::string_view text = Own({key, "=", value});
+        const Id line = InsertAfter(s.last, text);
+        m_nodes[s.last].entryNext = line;
+        m_nodes[line].entryPrev = s.last;
+        s.last = line;
+        m_names.Add(section, text.substr(0, key.size()), keyHash, Chain{line, line});
+    }
+
+    void RemoveEntry(EditSection& s, Id line)
+    {
+        Unlink(line, line);
+        const Node& n = m_nodes[line];
+        m_nodes[n.entryPrev].entryNext = n.entryNext;
+        if (n.entryNext != kNone)
+            m_nodes[n.entryNext].entryPrev = n.entryPrev;
+        else
+            s.last = n.entryPrev;
+    }
+
+    // A new line after the given one (after none: the file's first); a last
+    // line without a line end gets one first.
+    Id InsertAfter(Id prev, std::string_view text)
+    {
+        const auto line = static_cast<Id>(m_nodes.size());
+        const Id next = prev == kNone ? m_head : m_nodes[prev].next;
+        m_nodes.push_back(Node{text, prev, next, kNone, kNone, kNone, m_eol});
+        if (prev == kNone)
+            m_head = line;
+        else
+            m_nodes[prev].next = line;
+        if (next == kNone) {
+            if (prev != kNone && m_nodes[prev].eol == 0)
+                m_nodes[prev].eol = m_eol;
+            m_tail = line;
+        } else {
+            m_nodes[next].prev = line;
+        }
+        return line;
+    }
+
+    // Takes the lines from first to last out of the file.
+    void Unlink(Id first, Id last)
+    {
+        const Id prev = m_nodes[first].prev;
+        const Id next = m_nodes[last].next;
+        (prev == kNone ? m_head : m_nodes[prev].next) = next;
+        (next == kNone ? m_tail : m_nodes[next].prev) = prev;
+    }
+
+    // The text of a line a write makes; it lives as long as the edit.
+    std::string_view Own(std::initializer_list<std::string_view> parts)
+    {
+        size_t size = 0;
+        for (const std::string_view p : parts)
+            size += p.size();
+        char* const text = static_cast<char*>(m_texts.allocate(std::max<size_t>(size, 1), 1));
+        size_t at = 0;
+        for (const std::string_view p : parts) {
+            std::memcpy(text + at, p.data(), p.size());
+            at += p.size();
+        }
+        return std::string_view(text, size);
+    }
+
+    std::pmr::monotonic_buffer_resource m_texts; // freed at once with the edit
+    std::uint8_t m_eol;                          // for new lines
+    std::vector<Node> m_nodes;
+    Id m_head = kNone, m_tail = kNone;
+    std::vector<EditSection> m_sections;
+    ChainTable m_names; // section names and the keys of the indexed sections
+};
 
 const IniData& EmptyData()
 {
@@ -545,31 +910,37 @@ UINT GetPrivateProfileInt(const char* section, const char* key, INT def, const c
 
 namespace {
 
-// Names and values that would break the file's lines are refused.
-bool IsAcceptableWrite(std::string_view section, const char* key, const char* value)
+// The write with its names trimmed, or nothing for names and values that
+// would break the file's lines.
+std::optional<EditWrite> AcceptedWrite(std::string_view section, const char* key, const char* value)
 {
-    const std::string_view s = Trim(section);
-    if (s.find(']') != std::string_view::npos || HasLineEnd(s))
-        return false;
+    EditWrite w{Trim(section), std::nullopt, std::nullopt};
+    if (HoldsLineEndOr(w.section, ']'))
+        return std::nullopt;
     if (key) {
-        const std::string_view k = Trim(key);
-        if (k.find('=') != std::string_view::npos || HasLineEnd(k) || k.starts_with('[') || k.starts_with(';'))
-            return false;
+        w.key = Trim(key);
+        if (HoldsLineEndOr(*w.key, '=') || w.key->starts_with('[') || w.key->starts_with(';'))
+            return std::nullopt;
     }
-    return !(value && HasLineEnd(value));
+    if (value) {
+        w.value = value;
+        if (HoldsLineEndOr(*w.value, '\n'))
+            return std::nullopt;
+    }
+    return w;
 }
 
-// Writes the changed lines and caches their parse. The caller holds g_mutex.
-bool StoreLocked(const std::string& path, const std::vector<Line>& lines, FileEncoding encoding)
+// Writes the edited file and caches its bytes. The caller holds g_mutex.
+bool StoreLocked(const std::string& path, const IniEdit& edit, FileEncoding encoding)
 {
-    const std::string bytes = Serialize(lines, encoding);
+    std::string bytes = Encode(edit.Text(), encoding);
     if (!ReplaceFile(path, bytes)) {
         g_cache.erase(path);
         return false;
     }
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0)
-        Remember(path, st, HasSettled(st), bytes, std::make_shared<const IniData>(Parse(bytes)));
+        Remember(path, st, HasSettled(st), std::move(bytes), nullptr);
     else
         g_cache.erase(path);
     return true;
@@ -581,17 +952,18 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
 {
     if (!section || !file || !*file)
         return FALSE;
-    if (!IsAcceptableWrite(section, key, value))
+    const std::optional<EditWrite> write = AcceptedWrite(section, key, value);
+    if (!write)
         return FALSE;
 
     const std::string path = file;
     std::lock_guard<std::mutex> lock(g_mutex);
     const auto data = LoadLocked(path);
     const IniData& current = data ? *data : EmptyData();
-    std::vector<Line> lines = current.lines;
-    if (!Apply(current, lines, Trim(section), key, value))
+    IniEdit edit(current, 1);
+    if (!edit.Apply(*write))
         return TRUE;
-    return StoreLocked(path, lines, current.encoding) ? TRUE : FALSE;
+    return StoreLocked(path, edit, current.encoding) ? TRUE : FALSE;
 }
 
 BOOL WritePrivateProfileStrings(const std::vector<PrivateProfileWrite>& writes, const char* file)
@@ -601,24 +973,19 @@ BOOL WritePrivateProfileStrings(const std::vector<PrivateProfileWrite>& writes, 
     const std::string path = file;
     std::lock_guard<std::mutex> lock(g_mutex);
     const auto data = LoadLocked(path);
-    IniData current = data ? *data : EmptyData();
-    std::vector<Line> lines = current.lines;
+    const IniData& current = data ? *data : EmptyData();
+    IniEdit edit(current, writes.size());
     bool accepted = true;
     bool changed = false;
     for (const PrivateProfileWrite& w : writes) {
-        const char* value = w.value ? w.value->c_str() : nullptr;
-        if (!IsAcceptableWrite(w.section, w.key.c_str(), value)) {
+        const std::optional<EditWrite> write =
+            AcceptedWrite(w.section, w.key.c_str(), w.value ? w.value->c_str() : nullptr);
+        if (!write)
             accepted = false;
-            continue;
-        }
-        if (Apply(current, lines, Trim(w.section), w.key.c_str(), value)) {
+        else if (edit.Apply(*write))
             changed = true;
-            // Line positions move with every inserted or deleted line.
-            current.lines = lines;
-            Index(current);
-        }
     }
-    if (changed && !StoreLocked(path, lines, current.encoding))
+    if (changed && !StoreLocked(path, edit, current.encoding))
         return FALSE;
     return accepted ? TRUE : FALSE;
 }
