@@ -76,7 +76,27 @@ UINT CConf::ReadProfileInt(const std::string& section, const std::string& key, i
 
 BOOL CConf::WriteProfileString(const std::string& section, const std::string& key, const std::string& value)
 {
+    if (m_bGathering) {
+        m_gathered.push_back({section, key, value});
+        return TRUE;
+    }
     return WritePrivateProfileString(section.c_str(), key.c_str(), value.c_str(), m_strFileName.c_str());
+}
+
+void CConf::BeginWrites()
+{
+    m_bGathering = true;
+    m_gathered.clear();
+}
+
+BOOL CConf::EndWrites()
+{
+    m_bGathering = false;
+    std::vector<PrivateProfileWrite> writes;
+    writes.swap(m_gathered);
+    if (writes.empty())
+        return TRUE;
+    return WritePrivateProfileStrings(writes, m_strFileName.c_str());
 }
 
 BOOL CConf::ReadBOOL(const std::string& section, const std::string& key, BOOL def)

@@ -3,9 +3,11 @@
 // typed reads and writes of one key at a time. Every read falls back to its
 // default when the file or the key is missing. Texts are UTF-8 throughout.
 
+#include "platform/Ini.h"
 #include "platform/Types.h"
 
 #include <string>
+#include <vector>
 
 class CConf {
 public:
@@ -46,9 +48,20 @@ public:
     UINT ReadProfileInt(const std::string& section, const std::string& key, int def);
     BOOL WriteProfileString(const std::string& section, const std::string& key, const std::string& value);
 
+    // Between these two, writes are gathered and reach the file in one
+    // rewrite at EndWrites, so a save of many keys costs one replacement of
+    // the file rather than one per key; each write reports success until
+    // then. EndWrites returns whether every gathered write reached the file.
+    void BeginWrites();
+    BOOL EndWrites();
+
     // The current file path; empty (nothing read, every write fails) until
     // the owner sets it.
     std::string m_strFileName;
     // The text of the last value read or formatted for writing.
     char m_szValue[256];
+
+private:
+    bool m_bGathering = false;
+    std::vector<PrivateProfileWrite> m_gathered;
 };

@@ -43,6 +43,17 @@ bool BuildWindowStatePath(std::string& path)
 
 CWndStateBase::~CWndStateBase() = default;
 
+bool CWndStateBase::EndSave()
+{
+    // The changed keys and the validity key reach the file in one rewrite;
+    // when they did not, the section is marked not valid.
+    WriteBOOL(m_strSection, KEY_VALID, TRUE);
+    if (EndWrites())
+        return true;
+    WriteBOOL(m_strSection, KEY_VALID, FALSE);
+    return false;
+}
+
 // --- Frame placement -------------------------------------------------------
 
 void CWndStateFrame::SetDefaults(WINDOW_STATE& record) const
@@ -131,14 +142,14 @@ bool CWndStateFrame::Save(const WINDOW_STATE& record)
     if (valid)
         ReadStored(stored, cached);
 
-    bool ok = true;
+    BeginWrites();
     auto coord = [&](const char* key, LONG was, LONG now) {
         if (!valid || was != now)
-            ok = WriteUInt(m_strSection, key, static_cast<UINT>(now)) && ok;
+            WriteUInt(m_strSection, key, static_cast<UINT>(now));
     };
     auto flag = [&](const char* key, BYTE was, BYTE now) {
         if (!valid || (was != 0) != (now != 0))
-            ok = WriteBool(m_strSection, key, now != 0) && ok;
+            WriteBool(m_strSection, key, now != 0);
     };
     const RECT& s = stored.placement.rcNormalPosition;
     const RECT& n = r->placement.rcNormalPosition;
@@ -149,8 +160,7 @@ bool CWndStateFrame::Save(const WINDOW_STATE& record)
     flag(KEY_MAXIMIZED, stored.bMaximized, r->bMaximized);
     flag(KEY_MINIMIZED, stored.bMinimized, r->bMinimized);
     // A validity key that did not reach the file is a failed save too.
-    const bool marked = WriteBOOL(m_strSection, KEY_VALID, ok ? TRUE : FALSE) != FALSE;
-    return ok && marked;
+    return EndSave();
 }
 
 // --- Splitter layout ---------------------------------------------------------
@@ -242,14 +252,14 @@ bool CWndStateHider::Save(const WINDOW_STATE& record)
     if (valid)
         ReadStored(stored, cached);
 
-    bool ok = true;
+    BeginWrites();
     auto flag = [&](const std::string& key, BOOL was, BOOL now) {
         if (!valid || (was != 0) != (now != 0))
-            ok = WriteBOOL(m_strSection, key, now ? TRUE : FALSE) && ok;
+            WriteBOOL(m_strSection, key, now ? TRUE : FALSE);
     };
     auto size = [&](const std::string& key, int was, int now) {
         if (!valid || was != now)
-            ok = WriteInt(m_strSection, key, now) && ok;
+            WriteInt(m_strSection, key, now);
     };
     for (int i = 0; i < m_nColCount; ++i) {
         flag(Indexed("Col_Is_Hidden", i), stored.colHidden[i], r->colHidden[i]);
@@ -261,8 +271,7 @@ bool CWndStateHider::Save(const WINDOW_STATE& record)
         size(Indexed("Row_Ideal_Height", i), stored.rowInfo[i].nIdealSize, r->rowInfo[i].nIdealSize);
         size(Indexed("Row_Current_Height", i), stored.rowInfo[i].nCurSize, r->rowInfo[i].nCurSize);
     }
-    const bool marked = WriteBOOL(m_strSection, KEY_VALID, ok ? TRUE : FALSE) != FALSE;
-    return ok && marked;
+    return EndSave();
 }
 
 // --- Placement on the screen ------------------------------------------------

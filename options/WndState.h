@@ -90,6 +90,9 @@ public:
     std::string m_strSection;
 
 protected:
+    // Ends a save begun with BeginWrites: adds the validity key and writes.
+    bool EndSave();
+
     std::unique_ptr<WINDOW_STATE> m_pCached;
 };
 

@@ -99,6 +99,29 @@ TEST_F(ConfTest, WritesEachTypeInItsTextForm)
     EXPECT_DOUBLE_EQ(m_conf.ReadDouble("Out", "D1", 0), 0.123457);
 }
 
+TEST_F(ConfTest, GatheredWritesReachTheFileTogetherAtTheEndInTheirOrder)
+{
+    using Entries = std::vector<std::pair<std::string, std::string>>;
+    m_conf.BeginWrites();
+    EXPECT_TRUE(m_conf.WriteInt("Out", "A", 1));
+    EXPECT_TRUE(m_conf.WriteString("Numbers", "Int", "7"));
+    EXPECT_TRUE(m_conf.WriteBOOL("Out", "B", TRUE));
+    EXPECT_TRUE(m_conf.WriteInt("Out", "A", 2));
+    EXPECT_EQ(m_conf.ReadInt("Numbers", "Int", 0), -123);
+    EXPECT_TRUE(GetPrivateProfileEntries(m_conf.m_strFileName, "Out").empty());
+    EXPECT_TRUE(m_conf.EndWrites());
+    EXPECT_EQ(GetPrivateProfileEntries(m_conf.m_strFileName, "Out"), (Entries{{"A", "2"}, {"B", "TRUE"}}));
+    EXPECT_EQ(m_conf.ReadInt("Numbers", "Int", 0), 7);
+    // After the end, writes go straight to the file again.
+    EXPECT_TRUE(m_conf.WriteInt("Out", "C", 3));
+    EXPECT_EQ(m_conf.ReadInt("Out", "C", 0), 3);
+
+    m_conf.m_strFileName = m_dir.File("no/folder/opt.ini");
+    m_conf.BeginWrites();
+    EXPECT_TRUE(m_conf.WriteInt("Out", "A", 1));
+    EXPECT_FALSE(m_conf.EndWrites());
+}
+
 TEST_F(ConfTest, WithoutAFileReadsDefaultsAndWritesFail)
 {
     CConf conf;
