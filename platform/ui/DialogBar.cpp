@@ -161,6 +161,15 @@ public:
         // Layouts leave 2 dialog units between a label and what it names, 4
         // and more between groups.
         m_flow = CBarFlow(controls, DialogUnits(page->fontMetrics()).X(3));
+        // A control the rounding of dialog units puts a few pixels past the
+        // layout's edge still belongs to the whole bar.
+        int right = m_pageSize.width();
+        for (const CBarFlow::Control& c : controls)
+            right = std::max(right, static_cast<int>(c.rect.right));
+        if (right > m_pageSize.width()) {
+            m_pageSize.setWidth(right);
+            page->setFixedSize(m_pageSize);
+        }
         page->setParent(m_clip);
         page->move(0, 0);
         page->show();

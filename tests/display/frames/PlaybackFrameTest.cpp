@@ -692,6 +692,27 @@ TEST_F(PlaybackFrameTest, GraphBarMovesTheDepthOfEveryProfileChart)
 
 } // namespace
 
+TEST_F(PlaybackFrameTest, AWideFrameShowsEveryControlOfItsBarsWithoutAnOverflow)
+{
+    // Whole inside its bar; the frame is wider than the test screen, so the
+    // screen's edge is not asked.
+    const auto whole = [](const QWidget* w) { return w && w->isVisible() && w->visibleRegion() == QRegion(w->rect()); };
+    // The view-select layout's last button ends a few pixels past its edge.
+    CChildFramePlayback* frame = Open(Record("Both.ENR", 3, BothSets(COORD_EARTH)));
+    ASSERT_NE(frame, nullptr);
+    CDialogBar& viewSelect = frame->m_wndViewSelectBar;
+    ASSERT_TRUE(ProcessEventsUntil([&] { return whole(viewSelect.GetDlgItem(ID_CHART_NAV)); }));
+    for (CDialogBar* bar : {&frame->m_wndProcessingBar, &viewSelect, &frame->m_wndGraphBar}) {
+        const QWidget* page = bar->GetWidget();
+        for (QWidget* control : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (control->isVisibleTo(page)) {
+                EXPECT_TRUE(whole(control)) << bar->GetBarID() << " " << GetDialogControlId(control);
+            }
+        }
+        EXPECT_FALSE(bar->GetOverflowButton()->isVisible()) << bar->GetBarID();
+    }
+}
+
 TEST_F(PlaybackFrameAtFirstSizeTest, EveryControlOfTheBarsShowsOrIsReachedThroughTheBarsOverflow)
 {
     using testsupport::WhollyShown;
