@@ -3,7 +3,7 @@
 // command start's changes to a collection's options. Each argument, without
 // a leading '-', or a leading '/' when no other '/' follows, counts for the
 // first of these it matches:
-// - AUTOSTART in any case starts the countdown, whatever else is refused;
+// - AUTOSTART in any case asks for the countdown, whatever else is refused;
 // - text holding CMDS: is the command start's path, everything after the
 //   first CMDS: (the last such argument wins);
 // - COM:, BAUD:, UDP:, HOST: the same, read after their first occurrence:

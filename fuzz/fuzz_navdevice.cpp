@@ -448,19 +448,33 @@ public:
         BYTE bytes[EnsembleTimeRecord::SIZE] = {};
         record.Write(bytes);
         m_doc.m_timeStampQueue.Push(bytes, sizeof bytes);
-        // Whole: a line may reach the file in two writes.
+        // The line of its number, whole (a line may reach the file in two
+        // writes), is this ping's.
+        // Where sentence bytes may have been dropped, two pieces may meet in
+        // what looks like the start of that line.
+        const std::string numbered = "$PADCP," + std::to_string(ping.number) + ",";
+        const bool joined = HoldsRecord(m_sent[0]);
         Require(WaitReal([&] {
+            bool all = true;
             for (int p = 0; p < kPorts; ++p) {
                 if (!InUse(p))
                     continue;
                 const std::string raw = Raw(p);
-                const std::size_t at = raw.find(ping.line);
-                const std::size_t end = at == std::string::npos ? at : raw.find("\r\n", at);
-                if (end == std::string::npos)
-                    return false;
+                std::size_t end = std::string::npos;
+                for (std::size_t at = raw.find(numbered); at != std::string::npos && end == std::string::npos;
+                     at = raw.find(numbered, at + 1)) {
+                    const std::size_t lineEnd = raw.find("\r\n", at);
+                    if (lineEnd == std::string::npos)
+                        break;
+                    if (raw.compare(at, ping.line.size(), ping.line) == 0)
+                        end = lineEnd;
+                    else
+                        Require(p == 0 && joined);
+                }
+                all = all && end != std::string::npos;
                 ping.fileEnd[p] = end + 2;
             }
-            return true;
+            return all;
         }));
         ping.seenMs = GetClock().WallMs();
         m_pings.push_back(ping);
@@ -470,7 +484,8 @@ public:
     // everything; a sentence or record more when it seems stuck (a GGA
     // sentence that newly fails ends a visit: the rest waits for the next
     // bytes).
-    void Finish()
+    // False when the thread never saw it all.
+    bool Finish()
     {
         int ggas = 0;
         for (std::size_t at = m_sent[0].find("GGA"); at != std::string::npos; at = m_sent[0].find("GGA", at + 1))
@@ -501,8 +516,9 @@ public:
                     attitudeDone = attitudeDone || copies[k] == record;
             }
             if (navDone && attitudeDone)
-                return;
-            Require(round < 64 + 2 * ggas);
+                return true;
+            if (round >= 64 + 2 * ggas)
+                return false;
             if (!navDone && data.size() == before) {
                 line = Sentence("PFZND," + std::to_string(round));
                 Send(0, line);
@@ -526,7 +542,8 @@ public:
         m_device = nullptr;
     }
 
-    void Check()
+    // The rules, then whether everything sent was seen.
+    void Check(bool finished)
     {
         Stop();
         const std::vector<std::string> log = LinesOf(m_doc.NmeaLogText());
@@ -538,6 +555,7 @@ public:
             for (int p = 0; p < kPorts; ++p)
                 if (InUse(p))
                     Require(ReadFileText(RawName(BackupFolder(), kExtensions[p]).BuildFullPath()) == Raw(p));
+        Require(finished);
     }
 
     std::string Raw(int port) const { return ReadFileText(RawName(fuzzfiles::Folder(), kExtensions[port]).BuildFullPath()); }
@@ -705,7 +723,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         else
             run.Send(piece.port, std::string_view(streams[piece.port]).substr(piece.from, piece.length));
     }
-    run.Finish();
-    run.Check();
+    run.Check(run.Finish());
     return 0;
 }
