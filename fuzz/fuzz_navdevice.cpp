@@ -13,9 +13,9 @@
 // until all of it was seen.
 // - Each ping gives each raw file its line "$PADCP,n,yyyymmdd,hhmmss.hh"
 //   from the ping's time of day in hundredths, in order, once; port 1's
-//   carries ",offset" (two decimals) only after a GGA sentence was sent, and
-//   then at every later ping: the local time of day at some moment of the
-//   run minus that GGA's time, within half a day;
+//   carries ",offset" (two decimals) only after a GGA sentence ("GGA" after
+//   the talker) was sent, and then at every later ping: the local time of
+//   day at some moment of the run minus that GGA's time, within half a day;
 // - the rest of port 1's raw file is exactly what the sensor sent, in order,
 //   whatever the overflow of the 2096-byte read buffer did; when the stream
 //   holds a valid Simrad record somewhere (the port may take it for an
@@ -40,6 +40,7 @@
 #include "options/Options.h"
 #include "platform/Clock.h"
 #include "tests/support/FakeRunDocument.h"
+#include "tests/support/LoopbackPeer.h"
 #include "tests/support/PtyPair.h"
 #include "tests/support/TempFiles.h"
 
@@ -65,6 +66,10 @@ namespace {
 
 using fuzzcheck::Require;
 using testsupport::ReadFileText;
+using testsupport::WaitUntil;
+
+// The harness waits in real time: the program's clock stands still.
+constexpr auto kPoll = std::chrono::microseconds(200);
 
 constexpr int kPorts = 2;
 constexpr int kFirstPing = 90000001;
@@ -218,7 +223,7 @@ std::vector<std::optional<std::string>> SplitAttitudeFile(const std::string& raw
     for (std::size_t i = 0; i < raw.size();) {
         std::optional<std::string> copy;
         if (raw.compare(i, kPingStart.size(), kPingStart) != 0) {
-            Require(raw.compare(i + kRecord, kPingStart.size(), kPingStart) == 0);
+            Require(i + kRecord <= raw.size() && raw.compare(i + kRecord, kPingStart.size(), kPingStart) == 0);
             copy = raw.substr(i, kRecord);
             i += kRecord;
         }
@@ -232,8 +237,9 @@ std::vector<std::optional<std::string>> SplitAttitudeFile(const std::string& raw
     return copies;
 }
 
-// The GGA sentences of a stream: where each begins and its time of day read
-// with and without the fraction.
+// The GGA sentences of a stream ("GGA" after "$" and a two-character
+// talker, whatever follows it in the address): where each begins and the
+// time of day of its first field read with and without the fraction.
 struct Fix {
     std::size_t at;
     double times[2];
@@ -242,8 +248,13 @@ struct Fix {
 std::vector<Fix> GgaTimes(std::string_view s)
 {
     std::vector<Fix> fixes;
-    for (std::size_t at = s.find("GGA,"); at != std::string_view::npos; at = s.find("GGA,", at + 1)) {
-        std::string_view f = s.substr(at + 4);
+    for (std::size_t at = s.find('$'); at != std::string_view::npos; at = s.find('$', at + 1)) {
+        if (s.size() < at + 6 || s.substr(at + 3, 3) != "GGA")
+            continue;
+        const std::size_t comma = s.find_first_of(",\r\n", at + 1);
+        if (comma == std::string_view::npos || s[comma] != ',')
+            continue;
+        std::string_view f = s.substr(comma + 1);
         f = f.substr(0, f.find_first_of(",*\r\n"));
         bool digits = f.size() >= 6;
         for (std::size_t i = 0; digits && i < 6; ++i)
@@ -331,26 +342,12 @@ std::vector<std::string> LinesOf(const std::string& text)
     return lines;
 }
 
-bool WaitReal(const std::function<bool()>& done, int ms = 5000)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return true;
-}
 
 CDeployFileName RawName(const std::string& folder, const char* extension)
 {
-    DeployFileNameParts parts;
-    parts.directory = folder;
-    parts.name = "Fuzz";
-    parts.extension = extension;
-    parts.namingType = DEPLOY_NAME_COLLECT;
-    parts.deploymentNumber = 1;
-    return CDeployFileName(parts);
+    CDeployFileName name = fuzzfiles::SequenceName(extension, 0);
+    name.SetDirectory(folder);
+    return name;
 }
 
 // One run of the thread: its document, the two sensors' lines, what each
@@ -402,7 +399,7 @@ public:
         Require(m_device->Create(args));
         // The queue of pings is emptied when the thread starts: it has once
         // both ports were opened.
-        Require(WaitReal([&] { return Opened(1) && (!secondPort || Opened(2)); }));
+        Require(WaitUntil([&] { return Opened(1) && (!secondPort || Opened(2)); }, 5000, kPoll));
     }
 
     ~NavRun()
@@ -454,7 +451,7 @@ public:
         // what looks like the start of that line.
         const std::string numbered = "$PADCP," + std::to_string(ping.number) + ",";
         const bool joined = HoldsRecord(m_sent[0]);
-        Require(WaitReal([&] {
+        Require(WaitUntil([&] {
             bool all = true;
             for (int p = 0; p < kPorts; ++p) {
                 if (!InUse(p))
@@ -475,7 +472,7 @@ public:
                 ping.fileEnd[p] = end + 2;
             }
             return all;
-        }));
+        }, 5000, kPoll));
         ping.seenMs = GetClock().WallMs();
         m_pings.push_back(ping);
     }
@@ -537,7 +534,7 @@ public:
         if (!m_device)
             return;
         m_doc.m_pStopEvent->SetEvent();
-        Require(WaitReal([&] { return WaitForSingleObject(&m_doc.m_evNmeaDone, 0) == WAIT_OBJECT_0; }, 10000));
+        Require(WaitUntil([&] { return WaitForSingleObject(&m_doc.m_evNmeaDone, 0) == WAIT_OBJECT_0; }, 10000, kPoll));
         delete m_device;
         m_device = nullptr;
     }

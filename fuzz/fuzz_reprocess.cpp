@@ -35,6 +35,7 @@
 #include "options/Options.h"
 #include "tests/support/EnsembleFactory.h"
 #include "tests/support/FakeRunDocument.h"
+#include "tests/support/LoopbackPeer.h"
 #include "tests/support/TempFiles.h"
 
 #include <algorithm>
@@ -53,10 +54,13 @@
 namespace {
 
 using fuzzcheck::Require;
+using testsupport::WaitUntil;
 using Bytes = std::vector<BYTE>;
 using Block = std::array<BYTE, 92>;
 
 constexpr long kNumberBase = 100000;
+// The harness waits in real time: the program's clock stands still.
+constexpr auto kPoll = std::chrono::microseconds(200);
 constexpr int kBlockId = 0x2000;
 
 // The fields of a navigation block by their offsets.
@@ -371,16 +375,13 @@ std::vector<Bytes> Ensembles(const std::string& path)
     return found;
 }
 
+// Deployment 1 of the collection, or its first reprocessing.
 CDeployFileName Name(int namingType, const char* extension)
 {
-    DeployFileNameParts parts;
-    parts.directory = fuzzfiles::Folder();
-    parts.name = "Fuzz";
-    parts.extension = extension;
-    parts.namingType = namingType;
-    parts.deploymentNumber = 1;
-    parts.reprocessNumber = 1;
-    return CDeployFileName(parts);
+    CDeployFileName name = fuzzfiles::SequenceName(extension, 0);
+    name.SetNamingType(namingType);
+    name.SetReprocessNumber(1);
+    return name;
 }
 
 void ScreeningOff(COptions& o)
@@ -437,16 +438,6 @@ std::vector<Bytes> ScreenedTypes(const Bytes& bytes)
     return types;
 }
 
-bool WaitReal(const std::function<bool()>& done, int ms)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return true;
-}
 
 } // namespace
 
@@ -512,9 +503,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(false);
     }
     // The stage deletes itself once stopped.
-    Require(WaitReal([&] { return !doc.Notify().MessagesOf(WM_END_OF_DATA).empty(); }, 20000));
+    Require(WaitUntil([&] { return !doc.Notify().MessagesOf(WM_END_OF_DATA).empty(); }, 20000, kPoll));
     doc.m_pStopEvent->SetEvent();
-    Require(WaitReal([&] { return WaitForSingleObject(&doc.m_evScreenAdcpDone, 0) == WAIT_OBJECT_0; }, 20000));
+    Require(WaitUntil([&] { return WaitForSingleObject(&doc.m_evScreenAdcpDone, 0) == WAIT_OBJECT_0; }, 20000, kPoll));
     Require(doc.Notify().MessagesOf(WM_END_OF_DATA).size() == 1);
 
     const std::vector<Bytes> written = Ensembles(ens);
