@@ -44,8 +44,6 @@
 #include "tests/support/PtyPair.h"
 #include "tests/support/TempFiles.h"
 
-#include <sys/stat.h>
-
 #include <chrono>
 #include <cmath>
 #include <cstddef>
@@ -54,12 +52,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -342,7 +337,7 @@ std::vector<std::string> LinesOf(const std::string& text)
     return lines;
 }
 
-
+// A raw file of the run in the fuzz folder or the backup folder.
 CDeployFileName RawName(const std::string& folder, const char* extension)
 {
     CDeployFileName name = fuzzfiles::SequenceName(extension, 0);
@@ -370,9 +365,7 @@ public:
         o.NMEAFakeDataEnable = FALSE;
         m_doc.m_nMaxFileSize = 1 << 24;
         m_doc.m_bAdcpRunning = true;
-        for (int p = 0; p < kPorts; ++p)
-            for (const std::string& folder : {fuzzfiles::Folder(), BackupFolder()})
-                std::remove(RawName(folder, kExtensions[p]).BuildFullPath().c_str());
+        RemoveRawFiles();
 
         NavDeviceCreateArgs args;
         args.threadName = "NMEA_IN";
@@ -405,9 +398,7 @@ public:
     ~NavRun()
     {
         Stop();
-        for (int p = 0; p < kPorts; ++p)
-            for (const std::string& folder : {fuzzfiles::Folder(), BackupFolder()})
-                std::remove(RawName(folder, kExtensions[p]).BuildFullPath().c_str());
+        RemoveRawFiles();
     }
 
     static const std::string& BackupFolder()
@@ -445,34 +436,7 @@ public:
         BYTE bytes[EnsembleTimeRecord::SIZE] = {};
         record.Write(bytes);
         m_doc.m_timeStampQueue.Push(bytes, sizeof bytes);
-        // The line of its number, whole (a line may reach the file in two
-        // writes), is this ping's.
-        // Where sentence bytes may have been dropped, two pieces may meet in
-        // what looks like the start of that line.
-        const std::string numbered = "$PADCP," + std::to_string(ping.number) + ",";
-        const bool joined = HoldsRecord(m_sent[0]);
-        Require(WaitUntil([&] {
-            bool all = true;
-            for (int p = 0; p < kPorts; ++p) {
-                if (!InUse(p))
-                    continue;
-                const std::string raw = Raw(p);
-                std::size_t end = std::string::npos;
-                for (std::size_t at = raw.find(numbered); at != std::string::npos && end == std::string::npos;
-                     at = raw.find(numbered, at + 1)) {
-                    const std::size_t lineEnd = raw.find("\r\n", at);
-                    if (lineEnd == std::string::npos)
-                        break;
-                    if (raw.compare(at, ping.line.size(), ping.line) == 0)
-                        end = lineEnd;
-                    else
-                        Require(p == 0 && joined);
-                }
-                all = all && end != std::string::npos;
-                ping.fileEnd[p] = end + 2;
-            }
-            return all;
-        }, 5000, kPoll));
+        Require(WaitUntil([&] { return LineSeen(ping); }, 5000, kPoll));
         ping.seenMs = GetClock().WallMs();
         m_pings.push_back(ping);
     }
@@ -480,8 +444,7 @@ public:
     // A last sentence and record, then pings until the thread has seen
     // everything; a sentence or record more when it seems stuck (a GGA
     // sentence that newly fails ends a visit: the rest waits for the next
-    // bytes).
-    // False when the thread never saw it all.
+    // bytes). False when the thread never saw it all.
     bool Finish()
     {
         int ggas = 0;
@@ -555,9 +518,49 @@ public:
         Require(finished);
     }
 
-    std::string Raw(int port) const { return ReadFileText(RawName(fuzzfiles::Folder(), kExtensions[port]).BuildFullPath()); }
+    std::string Raw(int port) const
+    {
+        return ReadFileText(RawName(fuzzfiles::Folder(), kExtensions[port]).BuildFullPath());
+    }
 
 private:
+    // Whether each raw file has the ping's line, and where it ends. The line
+    // of its number, whole (a line may reach the file in two writes), is the
+    // ping's; only where sentence bytes may have been dropped may two pieces
+    // of the stream meet in what looks like it.
+    bool LineSeen(PingLine& ping) const
+    {
+        const std::string numbered = "$PADCP," + std::to_string(ping.number) + ",";
+        const bool joined = HoldsRecord(m_sent[0]);
+        bool all = true;
+        for (int p = 0; p < kPorts; ++p) {
+            if (!InUse(p))
+                continue;
+            const std::string raw = Raw(p);
+            std::size_t end = std::string::npos;
+            for (std::size_t at = raw.find(numbered); at != std::string::npos && end == std::string::npos;
+                 at = raw.find(numbered, at + 1)) {
+                const std::size_t lineEnd = raw.find("\r\n", at);
+                if (lineEnd == std::string::npos)
+                    break;
+                if (raw.compare(at, ping.line.size(), ping.line) == 0)
+                    end = lineEnd;
+                else
+                    Require(p == 0 && joined);
+            }
+            all = all && end != std::string::npos;
+            ping.fileEnd[p] = end + 2;
+        }
+        return all;
+    }
+
+    static void RemoveRawFiles()
+    {
+        for (int p = 0; p < kPorts; ++p)
+            for (const std::string& folder : {fuzzfiles::Folder(), BackupFolder()})
+                std::remove(RawName(folder, kExtensions[p]).BuildFullPath().c_str());
+    }
+
     bool Opened(int port) const
     {
         const std::string text = "NMEA " + std::to_string(port) + " - Opening serial port... Successful";

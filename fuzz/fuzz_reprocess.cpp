@@ -48,7 +48,6 @@
 #include <numbers>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -150,8 +149,8 @@ Block Merged(const Block& held, const Block& in)
 {
     Block out = held;
     unsigned bits = Get16(held.data(), nav::VALIDITY);
-    Copy(out, in, 2, 4);   // date
-    Copy(out, in, 10, 4);  // clock offset
+    Copy(out, in, 2, 4);  // date
+    Copy(out, in, 10, 4); // clock offset
     Copy(out, in, 44, 2);
     Copy(out, in, 50, 12); // ensemble number, date and time of the time stamp
     bits = (bits & ~nav::STAMP_BITS) | (Get16(in.data(), nav::VALIDITY) & nav::STAMP_BITS);
@@ -165,8 +164,8 @@ Block Merged(const Block& held, const Block& in)
         bits |= nav::LAST_FIX;
     }
     bool speedSet = false;
-    for (const auto& [bit, at] : {std::pair{nav::FIRST_COURSE_BIT, nav::FIRST_COURSE},
-                                  std::pair{nav::SECOND_COURSE_BIT, nav::SECOND_COURSE}}) {
+    for (const auto& [bit, at] :
+         {std::pair{nav::FIRST_COURSE_BIT, nav::FIRST_COURSE}, std::pair{nav::SECOND_COURSE_BIT, nav::SECOND_COURSE}}) {
         if (!Has(in, nav::SPEED_BIT | bit))
             continue;
         long speed = Get16s(in.data(), nav::SPEED);
@@ -185,8 +184,9 @@ Block Merged(const Block& held, const Block& in)
     }
     if (Has(in, nav::MADE_GOOD)) {
         if (Has(held, nav::MADE_GOOD)) {
-            const Vec v = Halfway(Along(Get16s(held.data(), nav::MADE_GOOD_SPEED), Get16(held.data(), nav::MADE_GOOD_DIRECTION)),
-                                  Along(Get16s(in.data(), nav::MADE_GOOD_SPEED), Get16(in.data(), nav::MADE_GOOD_DIRECTION)));
+            const Vec v =
+                Halfway(Along(Get16s(held.data(), nav::MADE_GOOD_SPEED), Get16(held.data(), nav::MADE_GOOD_DIRECTION)),
+                        Along(Get16s(in.data(), nav::MADE_GOOD_SPEED), Get16(in.data(), nav::MADE_GOOD_DIRECTION)));
             Put16(out.data(), nav::MADE_GOOD_SPEED, SpeedOf(v));
             Put16(out.data(), nav::MADE_GOOD_DIRECTION, AngleOf(v));
             Put16(out.data(), nav::NORTH_MADE_GOOD, Clamp(RoundedHalfAway(v.north), -32767, 32767));
@@ -367,8 +367,7 @@ std::vector<Bytes> Ensembles(const std::string& path)
 {
     const std::string text = testsupport::ReadFileText(path);
     std::vector<Bytes> found;
-    for (const fuzzcheck::Frame& f :
-         fuzzcheck::StreamFrames(reinterpret_cast<const BYTE*>(text.data()), text.size())) {
+    for (const fuzzcheck::Frame& f : fuzzcheck::StreamFrames(reinterpret_cast<const BYTE*>(text.data()), text.size())) {
         Require(f.intact);
         found.push_back(f.bytes);
     }

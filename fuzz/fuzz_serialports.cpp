@@ -182,8 +182,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
     const std::size_t nul = rest.find('\0');
     const std::string value(rest.substr(0, nul));
-    std::vector<std::string> lookups = {"COM1", "com3", "COM5", "Gps", "GPS", "COM0", "COM01", "COM12",
-                                        "modem", "\\\\.\\COM4", " COM7 ", "/dev/ttyUSB0", "COM256", "COM257"};
+    std::vector<std::string> lookups = {"COM1",  "com3",  "COM5",        "Gps",    "GPS",          "COM0",   "COM01",
+                                        "COM12", "modem", "\\\\.\\COM4", " COM7 ", "/dev/ttyUSB0", "COM256", "COM257"};
     if (nul != std::string_view::npos) {
         std::string_view names = rest.substr(nul + 1);
         for (int i = 0; i < 16 && !names.empty(); ++i) {
