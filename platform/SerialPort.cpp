@@ -264,10 +264,11 @@ std::string Unprefixed(const std::string& name)
     return n;
 }
 
-// The number n of "COMn" (n >= 1), or 0.
+// The number n of "COMn" (n >= 1, written as Windows writes it: no leading
+// zero), or 0.
 int ComNumber(std::string_view name)
 {
-    if (name.size() < 4 || !SameName(name.substr(0, 3), "COM"))
+    if (name.size() < 4 || !SameName(name.substr(0, 3), "COM") || name[3] == '0')
         return 0;
     int n = 0;
     for (char c : name.substr(3)) {

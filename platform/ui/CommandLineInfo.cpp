@@ -2,7 +2,8 @@
 
 void CCommandLineInfo::ParseParam(const char* param, BOOL flag, BOOL)
 {
-    if (flag || !param)
+    // An empty argument (a script's unset variable) names no file.
+    if (flag || !param || !*param)
         return;
     if (m_strFileName.empty()) {
         m_strFileName = param;

@@ -2,7 +2,8 @@
 // What the program's command line asks for. CWinApp::ParseCommandLine hands
 // every argument to ParseParam, with its switch mark removed; a derived
 // class takes the arguments of its own and leaves the rest to the base,
-// which takes the first plain argument as the file to open.
+// which takes the first plain argument that is not empty as the file to
+// open.
 
 #include "platform/Types.h"
 

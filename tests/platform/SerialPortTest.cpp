@@ -30,6 +30,9 @@ TEST(SerialPortTest, MapsPortNamesToDevices)
         {"COM2", "/dev/ttyS1"}, // an empty entry does not count
         {"/dev/ttyACM0", "/dev/ttyACM0"},
         {"COM", "COM"},
+        // No port has the number 0 or a number written with a leading zero.
+        {"COM0", "COM0"},
+        {"COM01", "COM01"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SerialDevicePath(c.name), c.path) << c.name;

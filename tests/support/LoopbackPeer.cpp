@@ -73,13 +73,13 @@ int CountOpenDescriptors()
     return count;
 }
 
-bool WaitUntil(const std::function<bool()>& condition, int ms)
+bool WaitUntil(const std::function<bool()>& condition, int ms, std::chrono::microseconds poll)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(poll);
     }
     return true;
 }

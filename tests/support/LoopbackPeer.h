@@ -6,6 +6,7 @@
 
 #include "core/IOSocket.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -17,8 +18,9 @@ namespace testsupport {
 // Open descriptors of this process (entries of /proc/self/fd).
 int CountOpenDescriptors();
 
-// Polls `condition` until it holds or `ms` pass.
-bool WaitUntil(const std::function<bool()>& condition, int ms = 5000);
+// Polls `condition` every `poll` until it holds or `ms` pass (real time).
+bool WaitUntil(const std::function<bool()>& condition, int ms = 5000,
+               std::chrono::microseconds poll = std::chrono::milliseconds(5));
 
 // Settings of a device on loopback, with a 1000 ms connect wait.
 CIOSocketSettings LoopbackSettings(int connectionType, int serviceType, const std::string& host, std::uint16_t port,

@@ -104,3 +104,22 @@ TEST(CommandLineTest, NoArgumentsAskForANewFileThroughTheCommandRoute)
     bare.ParseCommandLine(none);
     EXPECT_TRUE(none.m_params.empty());
 }
+
+TEST(CommandLineTest, AnEmptyArgumentNamesNoFile)
+{
+    {
+        CountingApp app;
+        app.SetCommandLine({"ostrel", "", "Leg1.ENR"});
+        RecordingInfo info;
+        app.ParseCommandLine(info);
+        EXPECT_EQ(info.m_nShellCommand, CCommandLineInfo::FileOpen);
+        EXPECT_EQ(info.m_strFileName, "Leg1.ENR");
+    }
+    CountingApp app;
+    app.SetCommandLine({"ostrel", ""});
+    RecordingInfo info;
+    app.ParseCommandLine(info);
+    EXPECT_EQ(info.m_params.size(), 1u);
+    EXPECT_EQ(info.m_nShellCommand, CCommandLineInfo::FileNew);
+    EXPECT_TRUE(info.m_strFileName.empty());
+}
