@@ -6,6 +6,7 @@
 // (blanks, a sign, digits with a point, an exponent); a value beyond the
 // range of a double does not read, nor an integer beyond 32 bits.
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -111,12 +112,14 @@ inline std::optional<double> Decimal(std::string_view s)
         ++i;
     std::size_t digits = 0;
     bool nonzero = false;
-    while (i < s.size() && IsDigit(s[i]))
-        nonzero = nonzero || s[i] != '0', ++i, ++digits;
+    const auto takeDigits = [&] {
+        for (; i < s.size() && IsDigit(s[i]); ++i, ++digits)
+            nonzero = nonzero || s[i] != '0';
+    };
+    takeDigits();
     if (i < s.size() && s[i] == '.') {
         ++i;
-        while (i < s.size() && IsDigit(s[i]))
-            nonzero = nonzero || s[i] != '0', ++i, ++digits;
+        takeDigits();
     }
     if (digits == 0)
         return std::nullopt;
@@ -151,8 +154,9 @@ inline std::optional<long long> Integer(std::string_view s)
         negative = s[i++] == '-';
     long long value = 0;
     std::size_t digits = 0;
+    // Past 2^40 the value is out of range however it goes on.
     for (; i < s.size() && IsDigit(s[i]); ++i, ++digits)
-        value = value > (1LL << 40) ? value : value * 10 + (s[i] - '0');
+        value = std::min(value * 10 + (s[i] - '0'), 1LL << 40);
     if (digits == 0)
         return std::nullopt;
     value = negative ? -value : value;

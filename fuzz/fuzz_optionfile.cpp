@@ -11,8 +11,9 @@
 // - The options loaded, written as a deployment file and read from it again
 //   are the same options; only the two version entries, which a save always
 //   writes as this program's, may change, a real comes back as it reads
-//   from its text of six significant digits, and an empty text, which a
-//   save leaves out, comes back as its default.
+//   from its text of six significant digits, a text as its line reads
+//   (without blanks and quotes around it), and an empty text, which a
+//   save leaves out, as its default.
 
 #include "fuzz/FuzzChecks.h"
 #include "fuzz/FuzzFiles.h"
@@ -72,6 +73,19 @@ std::string AsRead(std::string_view value)
     while (n > 0 && n < value.size() && (static_cast<unsigned char>(value[n]) & 0xC0) == 0x80)
         --n;
     return std::string(value.substr(0, n));
+}
+
+// A value written to an INI line as it reads back: blanks (space, tab)
+// around it dropped, then one pair of matching quotes.
+std::string AsWritten(std::string_view value)
+{
+    const std::size_t first = value.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return {};
+    value = value.substr(first, value.find_last_not_of(" \t") - first + 1);
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+    return std::string(value);
 }
 
 // Blanks, a sign and decimal digits, limited to the int range; 0 without digits.
@@ -223,8 +237,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             continue;
         const bool real = entries[i]->type == OptionType::Real;
         // An empty text is not written: the new file gives its default.
-        if (entries[i]->type == OptionType::Text && loaded[i].s.empty())
-            loaded[i].s = AsRead(entries[i]->def);
+        // Another reads back as its line does, without the blanks and the
+        // quotes around it.
+        if (entries[i]->type == OptionType::Text)
+            loaded[i].s = loaded[i].s.empty() ? AsRead(entries[i]->def) : AsWritten(loaded[i].s);
         if (!Same(loaded[i], again[i], real))
             std::fprintf(stderr, "option %zu (id %d): '%s' %d %u %d %.17g, then '%s' %d %u %d %.17g\n", i,
                          entries[i]->id, loaded[i].s.c_str(), loaded[i].i, loaded[i].u, loaded[i].by,
