@@ -15,12 +15,18 @@ namespace nmea {
 
 namespace detail {
 
+// The white space that scanf passes over before a number.
+inline bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
 // The text from the number's first character, or nullopt when only a sign
 // without a digit or point follows.
 inline std::optional<std::string_view> NumberStart(std::string_view s, bool& negative)
 {
     size_t i = 0;
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
+    while (i < s.size() && IsSpace(s[i]))
         ++i;
     negative = false;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) {

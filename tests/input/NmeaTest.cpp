@@ -288,6 +288,32 @@ TEST(NmeaTest, HeadingSentencesClearFirstAndKeepHeadingsInRange)
     }
 }
 
+// A number field may begin with any white space that scanf passes over,
+// the form feed and vertical tab included.
+TEST(NmeaTest, NumberFieldsPassOverLeadingWhiteSpace)
+{
+    const struct {
+        std::string body;
+        Expected want;
+    } cases[] = {
+        {"HEHDT,\f12.5,T", {{}, {}, 12.5}},
+        {"HEHDT,\v-3,T", {{}, {}, -3.0}},
+        {"HEHDT, \t\f7,T", {{}, {}, 7.0}},
+        {"HEHDT,\f,T", {}},
+        {"HEHDT,\f-\f3,T", {}},
+        {"PASHR,123519.00,123.4,T,-1.5,2.5,0.1,0.1,0.1,0.2,1,\v1", {2.5, -1.5, 123.4}},
+    };
+    for (const auto& c : cases) {
+        CNmea nmea(Line(c.body));
+        CPitchRollHdg attitude = AllValid();
+        if (c.body.starts_with("HEHDT"))
+            nmea.ParseHdt(attitude);
+        else
+            nmea.ParsePashr(attitude);
+        ExpectAttitude(attitude, c.want, c.body);
+    }
+}
+
 TEST(NmeaTest, AttitudeSentencesTakeEachValueInItsRange)
 {
     enum Parser { PKVID, PASHR, PASHR_ATT, PLAR };
