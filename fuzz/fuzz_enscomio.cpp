@@ -1,12 +1,12 @@
 // Arbitrary bytes as the ADCP link's incoming stream (in the compact form of
 // fuzz/FuzzEnsStream.h), delivered through a fake serial line in chunks
-// whose sizes follow from the first byte: the
-// framing never reads outside its buffers, always returns once the bytes at
-// hand are used up, hands over only ensembles with a valid byte count and
-// checksum, finds exactly what it finds when the whole stream is there at
-// once, and that is what a plain scan of the stream finds: two 0x7F, a byte
-// count in range (else the hunt goes on after the count), the frame of the
-// count and two checksum bytes, right or wrong, and the hunt after it.
+// whose sizes follow from the first byte: the framing never reads outside
+// its buffers, always returns once the bytes at hand are used up, hands over
+// only ensembles with a valid byte count and checksum, finds exactly what it
+// finds when the whole stream is there at once, and that is what a plain
+// scan of the stream finds: two 0x7F, a byte count in range (else the hunt
+// goes on after the count), the frame of the count and two checksum bytes,
+// right or wrong, and the hunt after it.
 
 #include "fuzz/FuzzChecks.h"
 #include "fuzz/FuzzEnsStream.h"

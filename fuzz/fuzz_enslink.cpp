@@ -1,13 +1,14 @@
 // Arbitrary bytes as what an ADCP on the network sends to the link, over
 // UDP or TCP as the first byte chooses, in datagrams or receives whose sizes
-// follow from it (the rest is a stream in the compact form of
-// fuzz/FuzzEnsStream.h): first a command reply up to the prompt with the start of
-// the stream after it in the same datagram, then the rest. The reply is read
-// byte by byte up to the prompt; what followed it in its datagram comes
-// first to the ensemble reader, which then reads on from the device, and the
-// link frames exactly the ensembles and damaged frames a plain scan of the
-// stream finds. Before that, a wake drops everything that came before it
-// (what the device holds, the rest of a datagram, what was read ahead).
+// follow from it; the rest is a stream in the compact form of
+// fuzz/FuzzEnsStream.h. First a command reply up to the prompt with the
+// start of the stream after it in the same datagram, then the rest. The
+// reply is read byte by byte up to the prompt; what followed it in its
+// datagram comes first to the ensemble reader, which then reads on from the
+// device, and the link frames exactly the ensembles and damaged frames a
+// plain scan of the stream finds. Before that, a wake drops everything that
+// came before it (what the device holds, the rest of a datagram, what was
+// read ahead).
 
 #include "core/IOSocket.h"
 #include "core/IOTcp.h"
