@@ -8,6 +8,7 @@
 
 #include "core/DataQueue.h"
 #include "fuzz/FuzzChecks.h"
+#include "fuzz/FuzzSetup.h"
 #include "input/EnsComHost.h"
 #include "input/EnsComIO.h"
 #include "options/Options.h"
@@ -129,6 +130,10 @@ public:
     bool m_haveMatrix = false;
 
 private:
+    // Before the options, which list the serial ports when made.
+    struct PortsListed {
+        PortsListed() { fuzzsetup::ListSerialPortsOnce(); }
+    } m_portsListed;
     COptions m_options;
     CDataQueue m_queue;
 };

@@ -1,13 +1,15 @@
-// Arbitrary bytes as the ADCP link's incoming stream, delivered through a
-// fake serial line in chunks whose sizes follow from the first byte: the
-// framing never reads outside its buffers, always returns once the bytes at
-// hand are used up, hands over only ensembles with a valid byte count and
-// checksum, finds exactly what it finds when the whole stream is there at
-// once, and that is what a plain scan of the stream finds: two 0x7F, a byte
-// count in range (else the hunt goes on after the count), the frame of the
-// count and two checksum bytes, right or wrong, and the hunt after it.
+// Arbitrary bytes as the ADCP link's incoming stream (in the compact form of
+// fuzz/FuzzEnsStream.h), delivered through a fake serial line in chunks
+// whose sizes follow from the first byte: the framing never reads outside
+// its buffers, always returns once the bytes at hand are used up, hands over
+// only ensembles with a valid byte count and checksum, finds exactly what it
+// finds when the whole stream is there at once, and that is what a plain
+// scan of the stream finds: two 0x7F, a byte count in range (else the hunt
+// goes on after the count), the frame of the count and two checksum bytes,
+// right or wrong, and the hunt after it.
 
 #include "fuzz/FuzzChecks.h"
+#include "fuzz/FuzzEnsStream.h"
 #include "fuzz/FuzzLink.h"
 #include "input/EnsComIO.h"
 
@@ -65,8 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0)
         return 0;
     unsigned seed = data[0];
-    ++data;
-    --size;
+    const std::vector<BYTE> stream = fuzzstream::Expand(data + 1, size - 1);
+    data = stream.data();
+    size = stream.size();
 
     Framer chunked;
     std::vector<Result> inChunks;

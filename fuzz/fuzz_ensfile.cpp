@@ -1,5 +1,6 @@
 // Arbitrary bytes as a recorded ensemble sequence of two files (the first
-// byte tells where the second begins). A reader following the collection
+// byte tells where the second begins, the rest is the bytes of both in the
+// compact form of fuzz/FuzzEnsStream.h). A reader following the collection
 // frames a leading part of the ensembles a plain scan of each file finds;
 // told that the recording is finished, it frames the rest, each valid and as
 // recorded, and ends by itself at the end of the last file. Stepping back
@@ -8,6 +9,7 @@
 
 #include "core/EnsFileIO.h"
 #include "fuzz/FuzzChecks.h"
+#include "fuzz/FuzzEnsStream.h"
 #include "fuzz/FuzzFiles.h"
 
 #include <algorithm>
@@ -65,12 +67,14 @@ void RequireWhole(CEnsFileIO& reader)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size == 0 || size > 3 * (ENS_MAX_BYTE_COUNT + 2) + 1)
+    if (size == 0)
         return 0;
-    const std::size_t split = std::min<std::size_t>(size - 1, data[0] * (size - 1) / 255);
-    const Bytes first(data + 1, data + 1 + split);
-    const Bytes second(data + 1 + split, data + size);
-    if (!fuzzfiles::WriteBytes(Name(0).BuildFullPath(), first.data(), first.size()) || !fuzzfiles::WriteBytes(Name(1).BuildFullPath(), second.data(), second.size()))
+    const Bytes bytes = fuzzstream::Expand(data + 1, size - 1);
+    const std::size_t split = data[0] * bytes.size() / 255;
+    const Bytes first(bytes.begin(), bytes.begin() + static_cast<long>(split));
+    const Bytes second(bytes.begin() + static_cast<long>(split), bytes.end());
+    if (!fuzzfiles::WriteBytes(Name(0).BuildFullPath(), first.data(), first.size()) ||
+        !fuzzfiles::WriteBytes(Name(1).BuildFullPath(), second.data(), second.size()))
         return 0;
 
     std::vector<Bytes> expected;

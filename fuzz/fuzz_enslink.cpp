@@ -1,17 +1,20 @@
 // Arbitrary bytes as what an ADCP on the network sends to the link, over
 // UDP or TCP as the first byte chooses, in datagrams or receives whose sizes
-// follow from it: first a command reply up to the prompt with the start of
-// the stream after it in the same datagram, then the rest. The reply is read
-// byte by byte up to the prompt; what followed it in its datagram comes
-// first to the ensemble reader, which then reads on from the device, and the
-// link frames exactly the ensembles and damaged frames a plain scan of the
-// stream finds. Before that, a wake drops everything that came before it
-// (what the device holds, the rest of a datagram, what was read ahead).
+// follow from it; the rest is a stream in the compact form of
+// fuzz/FuzzEnsStream.h. First a command reply up to the prompt with the
+// start of the stream after it in the same datagram, then the rest. The
+// reply is read byte by byte up to the prompt; what followed it in its
+// datagram comes first to the ensemble reader, which then reads on from the
+// device, and the link frames exactly the ensembles and damaged frames a
+// plain scan of the stream finds. Before that, a wake drops everything that
+// came before it (what the device holds, the rest of a datagram, what was
+// read ahead).
 
 #include "core/IOSocket.h"
 #include "core/IOTcp.h"
 #include "core/IOUdp.h"
 #include "fuzz/FuzzChecks.h"
+#include "fuzz/FuzzEnsStream.h"
 #include "fuzz/FuzzLink.h"
 #include "fuzz/FuzzSetup.h"
 #include "input/EnsComIO.h"
@@ -73,8 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const bool udp = (data[0] & 1) != 0;
     unsigned seed = data[0] >> 1;
-    const BYTE* stream = data + 1;
-    const std::size_t length = size - 1;
+    const std::vector<BYTE> bytes = fuzzstream::Expand(data + 1, size - 1);
+    const BYTE* stream = bytes.data();
+    const std::size_t length = bytes.size();
 
     fuzzlink::Host host;
     host.Options().AdcpEthernetEnable = TRUE;
