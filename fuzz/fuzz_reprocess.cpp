@@ -21,6 +21,10 @@
 //   made-good vectors, of the headings on the circle and of pitch and roll,
 //   the sum of the speed samples and the common source mask. The run ends
 //   when either file has nothing more to give.
+// - A value that a merge takes from a vector is stored rounded, and the next
+//   merge starts from what was stored. Where the vector's value lies within
+//   a hair of a half, floating point may round it either way, so the rule
+//   follows both ways through the later merges of the same block.
 // - Each ensemble written is the one read, its data types unchanged but a
 //   year byte of 100 or more less 100, with the navigation block of the rule
 //   (ID 0x2000) as its last data type, and a right checksum. Speeds,
@@ -109,6 +113,24 @@ long RoundedHalfAway(double x)
     return static_cast<long>(x < 0 ? -std::floor(-x + 0.5) : std::floor(x + 0.5));
 }
 
+// The rounding of the values a merge takes from vectors. Each one within a
+// hair of a half is a tie; bit k of the flips sends tie k to the other side.
+struct Rounding {
+    static constexpr double kHair = 1e-6;
+    unsigned flips = 0;
+    int ties = 0;
+
+    long operator()(double x)
+    {
+        const long r = RoundedHalfAway(x);
+        if (std::fabs(std::fabs(x - std::trunc(x)) - 0.5) > kHair)
+            return r;
+        const bool flip = ties < 32 && ((flips >> ties) & 1u) != 0;
+        ++ties;
+        return flip ? (r > x ? r - 1 : r + 1) : r;
+    }
+};
+
 // A speed (mm/s) along a 16-bit angle of 180/32768 degree, as north and east.
 struct Vec {
     double north, east;
@@ -130,14 +152,14 @@ long Clamp(long v, long lo, long hi)
     return std::min(hi, std::max(lo, v));
 }
 
-long SpeedOf(Vec v)
+long SpeedOf(Vec v, Rounding& round)
 {
-    return Clamp(RoundedHalfAway(std::sqrt(v.north * v.north + v.east * v.east)), -32768, 32767);
+    return Clamp(round(std::sqrt(v.north * v.north + v.east * v.east)), -32768, 32767);
 }
 
-long AngleOf(Vec v)
+long AngleOf(Vec v, Rounding& round)
 {
-    return RoundedHalfAway(std::atan2(v.east, v.north) * 32768.0 / std::numbers::pi) & 0xFFFF;
+    return round(std::atan2(v.east, v.north) * 32768.0 / std::numbers::pi) & 0xFFFF;
 }
 
 bool Has(const Block& b, unsigned bits)
@@ -145,7 +167,7 @@ bool Has(const Block& b, unsigned bits)
     return (Get16(b.data(), nav::VALIDITY) & bits) == bits;
 }
 
-Block Merged(const Block& held, const Block& in)
+Block Merged(const Block& held, const Block& in, Rounding& round)
 {
     Block out = held;
     unsigned bits = Get16(held.data(), nav::VALIDITY);
@@ -173,8 +195,8 @@ Block Merged(const Block& held, const Block& in)
         if (Has(held, nav::SPEED_BIT | bit)) {
             const Vec v = Halfway(Along(Get16s(held.data(), nav::SPEED), Get16(held.data(), at)),
                                   Along(Get16s(in.data(), nav::SPEED), Get16(in.data(), at)));
-            speed = SpeedOf(v);
-            course = AngleOf(v);
+            speed = SpeedOf(v, round);
+            course = AngleOf(v, round);
         }
         Put16(out.data(), at, course);
         if (!speedSet)
@@ -187,10 +209,10 @@ Block Merged(const Block& held, const Block& in)
             const Vec v =
                 Halfway(Along(Get16s(held.data(), nav::MADE_GOOD_SPEED), Get16(held.data(), nav::MADE_GOOD_DIRECTION)),
                         Along(Get16s(in.data(), nav::MADE_GOOD_SPEED), Get16(in.data(), nav::MADE_GOOD_DIRECTION)));
-            Put16(out.data(), nav::MADE_GOOD_SPEED, SpeedOf(v));
-            Put16(out.data(), nav::MADE_GOOD_DIRECTION, AngleOf(v));
-            Put16(out.data(), nav::NORTH_MADE_GOOD, Clamp(RoundedHalfAway(v.north), -32767, 32767));
-            Put16(out.data(), nav::EAST_MADE_GOOD, Clamp(RoundedHalfAway(v.east), -32767, 32767));
+            Put16(out.data(), nav::MADE_GOOD_SPEED, SpeedOf(v, round));
+            Put16(out.data(), nav::MADE_GOOD_DIRECTION, AngleOf(v, round));
+            Put16(out.data(), nav::NORTH_MADE_GOOD, Clamp(round(v.north), -32767, 32767));
+            Put16(out.data(), nav::EAST_MADE_GOOD, Clamp(round(v.east), -32767, 32767));
         } else {
             Copy(out, in, nav::MADE_GOOD_SPEED, 4);
             Copy(out, in, nav::NORTH_MADE_GOOD, 4);
@@ -202,7 +224,7 @@ Block Merged(const Block& held, const Block& in)
     if (Has(in, nav::HEADING_BIT)) {
         long heading = Get16(in.data(), nav::HEADING);
         if (Has(held, nav::HEADING_BIT))
-            heading = AngleOf(Halfway(Along(1.0, Get16(held.data(), nav::HEADING)), Along(1.0, heading)));
+            heading = AngleOf(Halfway(Along(1.0, Get16(held.data(), nav::HEADING)), Along(1.0, heading)), round);
         Put16(out.data(), nav::HEADING, heading);
         bits |= nav::HEADING_BIT;
     }
@@ -223,6 +245,26 @@ Block Merged(const Block& held, const Block& in)
     return out;
 }
 
+// Every block the merge may give, one for each way its ties may round.
+std::vector<Block> MergedEachWay(const Block& held, const Block& in)
+{
+    Rounding first;
+    std::vector<Block> out{Merged(held, in, first)};
+    const int ties = std::min(first.ties, 16);
+    for (unsigned flips = 1; flips < (1u << ties); ++flips) {
+        Rounding round{flips};
+        out.push_back(Merged(held, in, round));
+    }
+    return out;
+}
+
+// The blocks held, sorted and without repeats.
+void Tidy(std::vector<Block>& blocks)
+{
+    std::sort(blocks.begin(), blocks.end());
+    blocks.erase(std::unique(blocks.begin(), blocks.end()), blocks.end());
+}
+
 Block EmptyBlock()
 {
     Block b{};
@@ -238,10 +280,11 @@ struct Ensemble {
     std::optional<long> number; // of its variable leaders
 };
 
-// The ensembles written, each with its block (none without navigation).
+// The ensembles written, each with the blocks it may carry (none without
+// navigation).
 struct Written {
     std::size_t ensemble;
-    std::optional<Block> block;
+    std::vector<Block> blocks;
 };
 
 std::vector<Written> ByRule(const std::vector<Ensemble>& ensembles, const std::vector<Block>& records, bool navigation)
@@ -250,7 +293,7 @@ std::vector<Written> ByRule(const std::vector<Ensemble>& ensembles, const std::v
     std::size_t nextEnsemble = 0, nextRecord = 0;
     std::optional<std::size_t> ensemble;
     std::optional<Block> record;
-    std::optional<Block> held;
+    std::vector<Block> held; // empty while none is held
     long number = 0, previous = 0;
     bool merging = true;
     int firstCells = 0;
@@ -277,15 +320,27 @@ std::vector<Written> ByRule(const std::vector<Ensemble>& ensembles, const std::v
             continue;
         }
         if (!navigation) {
-            out.push_back({*ensemble, std::nullopt});
+            out.push_back({*ensemble, {}});
             ensemble.reset();
             continue;
         }
         const long d = number - Get32s(record->data(), nav::ENSEMBLE);
-        auto hold = [&] { held = held ? Merged(*held, *record) : *record; };
+        auto hold = [&] {
+            if (held.empty()) {
+                held = {*record};
+                return;
+            }
+            std::vector<Block> merged;
+            for (const Block& h : held) {
+                const std::vector<Block> ways = MergedEachWay(h, *record);
+                merged.insert(merged.end(), ways.begin(), ways.end());
+            }
+            Tidy(merged);
+            held = std::move(merged);
+        };
         auto release = [&] {
-            out.push_back({*ensemble, held ? *held : EmptyBlock()});
-            held.reset();
+            out.push_back({*ensemble, held.empty() ? std::vector<Block>{EmptyBlock()} : held});
+            held.clear();
             ensemble.reset();
         };
         if (d == 0) {
@@ -513,11 +568,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < written.size(); ++i) {
         std::vector<Bytes> types = DataTypes(written[i]);
         std::vector<Bytes> wanted = ScreenedTypes(ensembles[expected[i].ensemble].bytes);
-        if (expected[i].block) {
+        if (!expected[i].blocks.empty()) {
             Require(!types.empty());
-            Block block = *expected[i].block;
-            Put16(block.data(), 0, kBlockId);
-            Require(SameBlock(types.back(), block));
+            Require(std::any_of(expected[i].blocks.begin(), expected[i].blocks.end(), [&](Block block) {
+                Put16(block.data(), 0, kBlockId);
+                return SameBlock(types.back(), block);
+            }));
             types.pop_back();
         }
         Require(types == wanted);
