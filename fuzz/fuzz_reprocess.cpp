@@ -24,7 +24,9 @@
 // - A value that a merge takes from a vector is stored rounded, and the next
 //   merge starts from what was stored. Where the vector's value lies within
 //   a hair of a half, floating point may round it either way, so the rule
-//   follows both ways through the later merges of the same block.
+//   follows both ways through the later merges of the same block. Two
+//   vectors that cancel give no direction: the rule leaves it open, and
+//   with it whatever a later merge of the same block takes from it.
 // - Each ensemble written is the one read, its data types unchanged but a
 //   year byte of 100 or more less 100, with the navigation block of the rule
 //   (ID 0x2000) as its last data type, and a right checksum. Speeds,
@@ -167,9 +169,36 @@ bool Has(const Block& b, unsigned bits)
     return (Get16(b.data(), nav::VALIDITY) & bits) == bits;
 }
 
-Block Merged(const Block& held, const Block& in, Rounding& round)
+// A block the rule may give, with the words whose value it leaves open.
+struct Candidate {
+    Block block;
+    std::uint64_t open = 0; // bit at / 2 for the word at offset at
+
+    auto operator<=>(const Candidate&) const = default;
+};
+
+constexpr std::uint64_t Word(int at)
 {
+    return std::uint64_t{1} << (at / 2);
+}
+
+// The mean of two vectors that cancel: what is left is rounding noise.
+bool Vanishes(Vec v)
+{
+    return std::hypot(v.north, v.east) < 1e-9;
+}
+
+Candidate Merged(const Candidate& from, const Block& in, Rounding& round)
+{
+    const Block& held = from.block;
     Block out = held;
+    std::uint64_t open = from.open;
+    // The mean of a held vector and an incoming one: an open held length,
+    // or an open held direction of some length, leaves the mean open.
+    auto heldOpen = [&](int lengthAt, int directionAt, long length) {
+        return (from.open & Word(lengthAt)) != 0 || ((from.open & Word(directionAt)) != 0 && length != 0);
+    };
+    auto setOpen = [&](int at, bool isOpen) { open = isOpen ? open | Word(at) : open & ~Word(at); };
     unsigned bits = Get16(held.data(), nav::VALIDITY);
     Copy(out, in, 2, 4);  // date
     Copy(out, in, 10, 4); // clock offset
@@ -192,15 +221,21 @@ Block Merged(const Block& held, const Block& in, Rounding& round)
             continue;
         long speed = Get16s(in.data(), nav::SPEED);
         long course = Get16(in.data(), at);
+        bool speedOpen = false, courseOpen = false;
         if (Has(held, nav::SPEED_BIT | bit)) {
             const Vec v = Halfway(Along(Get16s(held.data(), nav::SPEED), Get16(held.data(), at)),
                                   Along(Get16s(in.data(), nav::SPEED), Get16(in.data(), at)));
             speed = SpeedOf(v, round);
             course = AngleOf(v, round);
+            speedOpen = heldOpen(nav::SPEED, at, Get16s(held.data(), nav::SPEED));
+            courseOpen = speedOpen || Vanishes(v);
         }
         Put16(out.data(), at, course);
-        if (!speedSet)
+        setOpen(at, courseOpen);
+        if (!speedSet) {
             Put16(out.data(), nav::SPEED, speed);
+            setOpen(nav::SPEED, speedOpen);
+        }
         speedSet = true;
         bits |= nav::SPEED_BIT | bit;
     }
@@ -213,9 +248,17 @@ Block Merged(const Block& held, const Block& in, Rounding& round)
             Put16(out.data(), nav::MADE_GOOD_DIRECTION, AngleOf(v, round));
             Put16(out.data(), nav::NORTH_MADE_GOOD, Clamp(round(v.north), -32767, 32767));
             Put16(out.data(), nav::EAST_MADE_GOOD, Clamp(round(v.east), -32767, 32767));
+            const bool lengthOpen =
+                heldOpen(nav::MADE_GOOD_SPEED, nav::MADE_GOOD_DIRECTION, Get16s(held.data(), nav::MADE_GOOD_SPEED));
+            for (const int at : {nav::MADE_GOOD_SPEED, nav::NORTH_MADE_GOOD, nav::EAST_MADE_GOOD})
+                setOpen(at, lengthOpen);
+            setOpen(nav::MADE_GOOD_DIRECTION, lengthOpen || Vanishes(v));
         } else {
             Copy(out, in, nav::MADE_GOOD_SPEED, 4);
             Copy(out, in, nav::NORTH_MADE_GOOD, 4);
+            for (const int at :
+                 {nav::MADE_GOOD_SPEED, nav::MADE_GOOD_DIRECTION, nav::NORTH_MADE_GOOD, nav::EAST_MADE_GOOD})
+                setOpen(at, false);
         }
         bits |= nav::MADE_GOOD;
     }
@@ -223,9 +266,14 @@ Block Merged(const Block& held, const Block& in, Rounding& round)
           std::min(0xFFFFu, Get16(held.data(), nav::SPEED_SAMPLES) + Get16(in.data(), nav::SPEED_SAMPLES)));
     if (Has(in, nav::HEADING_BIT)) {
         long heading = Get16(in.data(), nav::HEADING);
-        if (Has(held, nav::HEADING_BIT))
-            heading = AngleOf(Halfway(Along(1.0, Get16(held.data(), nav::HEADING)), Along(1.0, heading)), round);
+        bool headingOpen = false;
+        if (Has(held, nav::HEADING_BIT)) {
+            const Vec v = Halfway(Along(1.0, Get16(held.data(), nav::HEADING)), Along(1.0, heading));
+            heading = AngleOf(v, round);
+            headingOpen = (from.open & Word(nav::HEADING)) != 0 || Vanishes(v);
+        }
         Put16(out.data(), nav::HEADING, heading);
+        setOpen(nav::HEADING, headingOpen);
         bits |= nav::HEADING_BIT;
     }
     if (Has(in, nav::TILTS)) {
@@ -242,14 +290,14 @@ Block Merged(const Block& held, const Block& in, Rounding& round)
         bits |= nav::ANY;
     Put16(out.data(), nav::VALIDITY, bits);
     Put16(out.data(), nav::SOURCE_MASK, Get16(held.data(), nav::SOURCE_MASK) & Get16(in.data(), nav::SOURCE_MASK));
-    return out;
+    return {out, open};
 }
 
 // Every block the merge may give, one for each way its ties may round.
-std::vector<Block> MergedEachWay(const Block& held, const Block& in)
+std::vector<Candidate> MergedEachWay(const Candidate& held, const Block& in)
 {
     Rounding first;
-    std::vector<Block> out{Merged(held, in, first)};
+    std::vector<Candidate> out{Merged(held, in, first)};
     const int ties = std::min(first.ties, 16);
     for (unsigned flips = 1; flips < (1u << ties); ++flips) {
         Rounding round{flips};
@@ -259,7 +307,7 @@ std::vector<Block> MergedEachWay(const Block& held, const Block& in)
 }
 
 // The blocks held, sorted and without repeats.
-void Tidy(std::vector<Block>& blocks)
+void Tidy(std::vector<Candidate>& blocks)
 {
     std::sort(blocks.begin(), blocks.end());
     blocks.erase(std::unique(blocks.begin(), blocks.end()), blocks.end());
@@ -284,7 +332,7 @@ struct Ensemble {
 // navigation).
 struct Written {
     std::size_t ensemble;
-    std::vector<Block> blocks;
+    std::vector<Candidate> blocks;
 };
 
 std::vector<Written> ByRule(const std::vector<Ensemble>& ensembles, const std::vector<Block>& records, bool navigation)
@@ -293,7 +341,7 @@ std::vector<Written> ByRule(const std::vector<Ensemble>& ensembles, const std::v
     std::size_t nextEnsemble = 0, nextRecord = 0;
     std::optional<std::size_t> ensemble;
     std::optional<Block> record;
-    std::vector<Block> held; // empty while none is held
+    std::vector<Candidate> held; // empty while none is held
     long number = 0, previous = 0;
     bool merging = true;
     int firstCells = 0;
@@ -327,19 +375,19 @@ std::vector<Written> ByRule(const std::vector<Ensemble>& ensembles, const std::v
         const long d = number - Get32s(record->data(), nav::ENSEMBLE);
         auto hold = [&] {
             if (held.empty()) {
-                held = {*record};
+                held = {Candidate{*record}};
                 return;
             }
-            std::vector<Block> merged;
-            for (const Block& h : held) {
-                const std::vector<Block> ways = MergedEachWay(h, *record);
+            std::vector<Candidate> merged;
+            for (const Candidate& h : held) {
+                const std::vector<Candidate> ways = MergedEachWay(h, *record);
                 merged.insert(merged.end(), ways.begin(), ways.end());
             }
             Tidy(merged);
             held = std::move(merged);
         };
         auto release = [&] {
-            out.push_back({*ensemble, held.empty() ? std::vector<Block>{EmptyBlock()} : held});
+            out.push_back({*ensemble, held.empty() ? std::vector<Candidate>{Candidate{EmptyBlock()}} : held});
             held.clear();
             ensemble.reset();
         };
@@ -396,13 +444,16 @@ bool Near(long a, long b, bool angle)
     return d <= 1 || (angle && d == 0xFFFF);
 }
 
-bool SameBlock(const Bytes& got, const Block& expected)
+bool SameBlock(const Bytes& got, const Candidate& candidate)
 {
+    const Block& expected = candidate.block;
     if (got.size() != expected.size())
         return false;
     const int angles[] = {nav::FIRST_COURSE, nav::SECOND_COURSE, nav::MADE_GOOD_DIRECTION, nav::HEADING};
     const int speeds[] = {nav::SPEED, nav::MADE_GOOD_SPEED, nav::NORTH_MADE_GOOD, nav::EAST_MADE_GOOD};
     for (int at = 0; at < static_cast<int>(got.size()); at += 2) {
+        if (candidate.open & Word(at))
+            continue;
         const bool angle = std::find(std::begin(angles), std::end(angles), at) != std::end(angles);
         const bool speed = std::find(std::begin(speeds), std::end(speeds), at) != std::end(speeds);
         if (angle || speed) {
@@ -570,9 +621,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::vector<Bytes> wanted = ScreenedTypes(ensembles[expected[i].ensemble].bytes);
         if (!expected[i].blocks.empty()) {
             Require(!types.empty());
-            Require(std::any_of(expected[i].blocks.begin(), expected[i].blocks.end(), [&](Block block) {
-                Put16(block.data(), 0, kBlockId);
-                return SameBlock(types.back(), block);
+            Require(std::any_of(expected[i].blocks.begin(), expected[i].blocks.end(), [&](Candidate c) {
+                Put16(c.block.data(), 0, kBlockId);
+                return SameBlock(types.back(), c);
             }));
             types.pop_back();
         }
