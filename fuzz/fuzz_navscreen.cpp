@@ -21,6 +21,7 @@
 #include "fuzz/NmeaReading.h"
 #include "input/NavFileRecord.h"
 #include "tests/support/FakeRunDocument.h"
+#include "tests/support/LoopbackPeer.h"
 
 #include <algorithm>
 #include <chrono>
@@ -35,7 +36,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -280,17 +280,6 @@ void CheckStamp(const NavBlock& b, const rule::Stamp& s)
         Require(b.clockOffsetMs == static_cast<LONG>(std::trunc(*s.offset * 1000.0)));
 }
 
-// Polls for up to 20 s of real time: the stage's clock stands still.
-bool WaitFor(const auto& condition)
-{
-    for (int waited = 0; !condition(); ++waited) {
-        if (waited >= 20000)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -336,9 +325,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     // Reprocessing waits for the stop once the files are read.
-    Require(WaitFor([&] { return doc.m_bNavInputEnded.load(); }));
+    // Real time, up to 20 s: the stage's clock stands still.
+    Require(testsupport::WaitUntil([&] { return doc.m_bNavInputEnded.load(); }, 20000, std::chrono::milliseconds(1)));
     doc.m_pStopEvent->SetEvent();
-    Require(WaitFor([&] { return WaitForSingleObject(&doc.m_evScreenNavDone, 0) == WAIT_OBJECT_0; }));
+    Require(testsupport::WaitUntil([&] { return WaitForSingleObject(&doc.m_evScreenNavDone, 0) == WAIT_OBJECT_0; },
+                                   20000, std::chrono::milliseconds(1)));
     delete stage;
 
     const std::vector<NavBlock> records = Records(nmsPath);
