@@ -9,6 +9,7 @@
 #include "input/EnsComIO.h"
 #include "options/Options.h"
 #include "platform/MessageBox.h"
+#include "platform/RegularFile.h"
 #include "platform/TextFormat.h"
 
 #include <array>
@@ -627,7 +628,9 @@ bool CEnsComIO::SetUpForRun(int m)
 
 bool CEnsComIO::SendCommandFile(const std::string& path)
 {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    // As the option check opened it: a pipe or a device that took its place
+    // since would hold the thread, and Stop with it.
+    const UniqueFile file = OpenRegularFileForReading(path);
     bool result = true;
     if (!file) {
         Log(FormatText("***Can't open ADCP command file!\n  --> '%s'!\r\n", path.c_str()));

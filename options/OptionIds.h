@@ -44,6 +44,9 @@ constexpr UINT OptionKeyStringId(int optionId)
 constexpr UINT IDS_CUSTOM_NMEA_FILE_EMPTY = 3921;
 constexpr UINT IDS_CUSTOM_NMEA_PATH_INVALID = 3922;
 
+// Messages of the option pages.
+constexpr UINT IDS_NO_COMMAND_FILE_NAMED = 3031;
+
 // Messages of the validation.
 constexpr UINT IDS_VALIDATE_NO_ADCP_PORT = 3880;
 constexpr UINT IDS_VALIDATE_INVALID_RECORDING_PATH = 3888;

@@ -5,29 +5,22 @@
 #include "options/Options.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
+#include "platform/RegularFile.h"
 #include "platform/StringTable.h"
 #include "platform/TextFormat.h"
 
 #include <cstdio>
-#include <fcntl.h>
 #include <filesystem>
-#include <memory>
-#include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
 
 namespace {
 
 // A folder fails every read, a pipe blocks the open and a device never
-// ends: only a regular file is a recording to replay or a command file.
+// ends: only a regular file is a recording to replay.
 bool NamesARegularFile(const std::string& path)
 {
     return CKvFile::FileExists(path);
 }
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 } // namespace
 
@@ -156,20 +149,9 @@ bool COptions::CheckCommandFile() const
         AfxMessageBox(LoadStringWithArgument(IDS_VALIDATE_CANNOT_OPEN_COMMAND_FILE, AdcpConfigFilename), MB_OK);
         return false;
     };
-    // Only a regular file is opened, and without waiting, in case a pipe
-    // took its place since: a pipe's open waits for a writer, a device may
-    // never end.
-    if (!NamesARegularFile(AdcpConfigFilename))
-        return cannotOpen();
-    const int fd = ::open(AdcpConfigFilename.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    std::unique_ptr<std::FILE, FileCloser> file(fd < 0 ? nullptr : ::fdopen(fd, "rb"));
-    if (!file) {
-        if (fd >= 0)
-            ::close(fd);
-        return cannotOpen();
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    // The ADCP set-up opens it the same way when the run starts.
+    const UniqueFile file = OpenRegularFileForReading(AdcpConfigFilename);
+    if (!file)
         return cannotOpen();
 
     // The ADCP set-up reads a line of at most 198 characters, its line end

@@ -131,11 +131,19 @@ bool TakesEndOfOptions(const std::string& program)
     return std::find(std::begin(kEditors), std::end(kEditors), name) != std::end(kEditors);
 }
 
-std::vector<std::string> EditorArguments(const std::string& program, const std::string& path)
+// The words of an editor variable, split at blanks as a user writes
+// "emacs -nw": nothing is quoted or expanded, no shell sees them.
+std::vector<std::string> Words(const std::string& text)
 {
-    if (TakesEndOfOptions(program))
-        return {program, "--", path};
-    return {program, path};
+    constexpr std::string_view kBlanks = " \t\n";
+    std::vector<std::string> words;
+    for (std::size_t at = text.find_first_not_of(kBlanks); at != std::string::npos;
+         at = text.find_first_not_of(kBlanks, at)) {
+        const std::size_t end = std::min(text.find_first_of(kBlanks, at), text.size());
+        words.push_back(text.substr(at, end - at));
+        at = end;
+    }
+    return words;
 }
 
 std::string Environment(const char* name)
@@ -193,11 +201,15 @@ std::vector<std::vector<std::string>> TextEditorCommands(const std::string& file
     std::vector<std::vector<std::string>> commands{{kDesktopOpener, path}};
     for (const char* variable : {"VISUAL", "EDITOR"}) {
         const std::string editor = Environment(variable);
-        if (editor.empty() || !ProgramFound(editor))
+        // A program whose own path holds a blank is named whole.
+        std::vector<std::string> words = ProgramFound(editor) ? std::vector<std::string>{editor} : Words(editor);
+        if (words.empty() || !ProgramFound(words.front()))
             continue;
         std::vector<std::string> inTerminal{"x-terminal-emulator", "-e"};
-        for (std::string& argument : EditorArguments(editor, path))
-            inTerminal.push_back(std::move(argument));
+        inTerminal.insert(inTerminal.end(), words.begin(), words.end());
+        if (TakesEndOfOptions(words.front()))
+            inTerminal.push_back("--");
+        inTerminal.push_back(path);
         commands.push_back(std::move(inTerminal));
     }
     return commands;

@@ -32,9 +32,10 @@ std::string EditorFilePath(const std::string& file);
 // The ways to open a text file from a program with no terminal, in the
 // order to try them: the desktop's choice (xdg-open), then $VISUAL, then
 // $EDITOR, each inside a terminal emulator (x-terminal-emulator -e), since
-// an editor may need one; an editor whose program is not found is left out.
-// The file is EditorFilePath(file), after "--" for an editor known to take
-// one.
+// an editor may need one. A variable names a program and its arguments
+// split at blanks ("emacs -nw"), unless the whole of it names a program;
+// an editor whose program is not found is left out. The file is
+// EditorFilePath(file), last, after "--" for an editor known to take one.
 std::vector<std::vector<std::string>> TextEditorCommands(const std::string& file);
 // Opens a text file with the first of TextEditorCommands that opens it,
 // without waiting for any: xdg-open's exit status tells whether the desktop

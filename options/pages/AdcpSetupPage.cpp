@@ -1,6 +1,7 @@
 #include "options/pages/AdcpSetupPage.h"
 
 #include "core/Rounding.h"
+#include "options/OptionIds.h"
 #include "options/pages/PageIds.h"
 #include "platform/MessageBox.h"
 #include "platform/Process.h"
@@ -171,7 +172,12 @@ void CAdcpSetupPage::OnViewEdit()
         return;
     // The file last stored, not what the edit may show since. The answer
     // may come after the sheet closed: nothing of the page is kept for it.
-    const std::string path = EditorFilePath(m_setup.AdcpConfigFilename);
+    const std::string& stored = m_setup.AdcpConfigFilename;
+    if (stored.find_first_not_of(" \t") == std::string::npos) {
+        AfxMessageBox(LoadStringText(IDS_NO_COMMAND_FILE_NAMED), MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    const std::string path = EditorFilePath(stored);
     OpenTextFile(path, [path](bool opened) {
         if (!opened)
             AfxMessageBox(LoadStringText(IDS_EDITOR_NOT_STARTED) + "\n\n" + path, MB_OK | MB_ICONEXCLAMATION);

@@ -12,7 +12,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <functional>
+#include <future>
 #include <regex>
 #include <string>
 #include <thread>
@@ -671,6 +673,52 @@ TEST(AdcpConfigTest, EmptyMissingAndOverlongCommandFiles)
         if (c.message) {
             EXPECT_TRUE(Has(f.rig.host.Window(), c.message)) << f.rig.host.Window();
         }
+    }
+}
+
+// The option check passed the file; a pipe or a folder in its place when
+// the run starts is refused as a missing file, at once: a pipe with no
+// writer would hold the set-up in its open, and the ADCP thread with it.
+TEST(AdcpConfigTest, ACommandFileSwappedForAPipeOrAFolderAfterTheCheckFailsTheSetUpAtOnce)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const testsupport::TempDir&, const std::string&)> swap;
+    };
+    const Case cases[] = {
+        {"a pipe", [](const testsupport::TempDir& dir, const std::string&) { dir.Fifo("AdcpCmd.txt"); }},
+        {"a folder",
+         [](const testsupport::TempDir&, const std::string& path) {
+             std::filesystem::remove(path);
+             std::filesystem::create_directory(path);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        const std::string path = dir.Write("AdcpCmd.txt", "CK\r\n");
+        FastRig f("Caspen");
+        ASSERT_TRUE(f.rig.opened);
+        COptions& opts = f.rig.host.opts;
+        opts.ADCPSetupMethod = ADCP_SETUP_COMMAND_FILE;
+        opts.AdcpConfigFilename = path;
+        ASSERT_TRUE(opts.CheckCommandFile());
+        c.swap(dir, path);
+        ASSERT_TRUE(f.rig.Wake());
+
+        auto setUp = std::async(std::launch::async, [&] { return f.rig.link->InitializeAdcp(path); });
+        // A guard against hanging, not a measure: the refusal takes no wait.
+        const bool ended = setUp.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        while (setUp.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+            testsupport::ReleaseFifoReader(path);
+        EXPECT_TRUE(ended) << "the set-up waited in the open of the pipe";
+        EXPECT_FALSE(setUp.get());
+
+        const std::string message = "***Can't open ADCP command file!\n  --> '" + path + "'!\r\n";
+        EXPECT_TRUE(Has(f.rig.host.Window(), message)) << f.rig.host.Window();
+        const auto log = f.rig.host.IoLog();
+        EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& l) { return Has(l, message); }));
+        EXPECT_EQ(f.rig.fake->Commands(), (Commands{FakeInstrument::WAKE, "CR1", "TE00000000"}));
     }
 }
 

@@ -433,6 +433,33 @@ TEST(AdcpRunTest, AnInstrumentThatNoLongerAnswersStillLetsTheThreadEndWithinTheS
     EXPECT_LT(took, 20000) << "the document waits 20 s for the thread";
 }
 
+// A pipe named as the command file fails the set-up as a missing file
+// does, and the thread goes on trying: nothing pings, and Stop ends it at
+// once rather than after the document's whole wait for a thread held in the
+// open of the pipe.
+TEST(AdcpRunTest, APipeAsTheCommandFileFailsTheSetUpAndStopEndsTheThread)
+{
+    AdcpRig rig(Wire::Pty);
+    COptions& o = rig.doc.GetOptions();
+    o.ADCPSetupMethod = ADCP_SETUP_COMMAND_FILE;
+    o.AdcpConfigFilename = rig.dir.Fifo("AdcpCmd.txt");
+    const std::string& path = o.AdcpConfigFilename;
+    ASSERT_TRUE(rig.Start());
+    // A guard against hanging, not a measure.
+    const bool failed = WaitUntil(
+        [&] { return rig.doc.AdcpLogText().find("Initialization *** FAILED ***") != std::string::npos; }, 10000);
+    if (!failed)
+        testsupport::ReleaseFifoReader(path);
+    EXPECT_TRUE(failed) << "the set-up waited in the open of the pipe";
+    EXPECT_TRUE(InOrder(rig.doc.AdcpLogText(), {"  command file=" + path + "\r\n",
+                                                "***Can't open ADCP command file!\n  --> '" + path + "'!\r\n",
+                                                "Initialization *** FAILED ***\r\n"}));
+    ASSERT_TRUE(rig.Stop());
+    const std::vector<std::string> commands = rig.fake->Commands();
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), "CS"), 0);
+    EXPECT_EQ(rig.output->Count(), 0u);
+}
+
 TEST(AdcpRunTest, CreateFailuresAreShownAndStartNothing)
 {
     struct Case {

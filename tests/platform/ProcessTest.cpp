@@ -96,9 +96,11 @@ TEST(ProcessTest, EditorsAreTheDesktopsChoiceThenVisualThenEditorInATerminal)
 {
     using Commands = std::vector<std::vector<std::string>>;
     testsupport::FakePrograms programs;
-    for (const char* name : {"gedit", "vi", "nano"})
+    for (const char* name : {"gedit", "vi", "nano", "code"})
         programs.Add(name);
     const std::string own = programs.Add("my-editor");
+    const std::string blank = programs.Add("my editor");
+    const std::string ownWithArguments = own + " --line 1";
     const std::string file = "/data/cmds/run.txt";
     const std::vector<std::string> desktop{"xdg-open", file};
     struct Case {
@@ -116,6 +118,17 @@ TEST(ProcessTest, EditorsAreTheDesktopsChoiceThenVisualThenEditorInATerminal)
         {"emacs", "vi", {desktop, {"x-terminal-emulator", "-e", "vi", "--", file}}},
         {"/opt/bin/my-editor", "", {desktop}},
         {nullptr, nullptr, {desktop}},
+        // A variable is a program and its arguments, split at blanks; the
+        // file comes last.
+        {"code --wait", "vi -R",
+         {desktop, {"x-terminal-emulator", "-e", "code", "--wait", file},
+          {"x-terminal-emulator", "-e", "vi", "-R", "--", file}}},
+        {"  nano\t -v  ", nullptr, {desktop, {"x-terminal-emulator", "-e", "nano", "-v", "--", file}}},
+        {ownWithArguments.c_str(), nullptr, {desktop, {"x-terminal-emulator", "-e", own, "--line", "1", file}}},
+        {"emacs -nw", "vi", {desktop, {"x-terminal-emulator", "-e", "vi", "--", file}}},
+        {"   ", nullptr, {desktop}},
+        // Unless the whole of it names a program.
+        {blank.c_str(), nullptr, {desktop, {"x-terminal-emulator", "-e", blank, file}}},
     };
     for (const Case& c : cases) {
         testsupport::ScopedEnv visual("VISUAL", c.visual);
@@ -123,6 +136,28 @@ TEST(ProcessTest, EditorsAreTheDesktopsChoiceThenVisualThenEditorInATerminal)
         EXPECT_EQ(TextEditorCommands(file), c.commands) << (c.visual ? c.visual : "unset") << " "
                                                        << (c.editor ? c.editor : "unset");
     }
+}
+
+// The terminal runs the editor with the arguments its variable names and
+// the file last, each word one argument: nothing of it reaches a shell.
+TEST(ProcessTest, AnEditorNamedWithArgumentsStartsWithThemInTheTerminal)
+{
+    using Calls = std::vector<std::vector<std::string>>;
+    testsupport::FakePrograms programs;
+    programs.Add("xdg-open", 3);
+    programs.AddTerminal();
+    programs.Add("fake-editor");
+    testsupport::ScopedEnv visual("VISUAL", nullptr);
+    testsupport::ScopedEnv editor("EDITOR", "fake-editor -x");
+    const std::string file = "/data/cmds/Survey cmds; $HOME.txt";
+    auto answered = std::make_shared<std::promise<bool>>();
+    std::future<bool> opened = answered->get_future();
+    OpenTextFile(file, [answered](bool o) { answered->set_value(o); });
+    ASSERT_EQ(opened.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_TRUE(opened.get());
+    ASSERT_TRUE(programs.WaitForCalls("fake-editor", 1));
+    EXPECT_EQ(programs.Calls("x-terminal-emulator"), (Calls{{"-e", "fake-editor", "-x", file}}));
+    EXPECT_EQ(programs.Calls("fake-editor"), (Calls{{"-x", file}}));
 }
 
 // A name from an option file is handed as an absolute path after "--": vi

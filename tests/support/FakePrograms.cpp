@@ -20,11 +20,21 @@ FakePrograms::FakePrograms() : m_path("PATH", m_dir.Path().c_str()) {}
 
 std::string FakePrograms::Add(const std::string& name, int exitStatus)
 {
+    return Install(name, "exit " + std::to_string(exitStatus) + "\n");
+}
+
+std::string FakePrograms::AddTerminal(const std::string& name)
+{
+    return Install(name, "[ \"$1\" = -e ] || exit 1\nshift\nexec \"$@\"\n");
+}
+
+std::string FakePrograms::Install(const std::string& name, const std::string& then)
+{
     const std::string calls = m_dir.File(name + ".calls");
     // The shell's own builtins only: PATH finds nothing else.
     const std::string path =
         m_dir.Write(name, "#!/bin/sh\n{ for a in \"$@\"; do printf '%s\\037' \"$a\"; done; printf '\\n'; } >> '" +
-                              calls + "'\nexit " + std::to_string(exitStatus) + "\n");
+                              calls + "'\n" + then);
     fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                               fs::perms::others_read | fs::perms::others_exec);
     m_names.push_back(name);

@@ -2,7 +2,7 @@
 // Programs a test puts in place of the desktop's (xdg-open, a terminal
 // emulator, editors). While the object lives, PATH holds only its folder;
 // each program added there records the arguments of every start and exits
-// with the status it was given.
+// with the status it was given (a terminal added as one runs its command).
 
 #include "tests/support/TempFiles.h"
 
@@ -19,6 +19,9 @@ public:
 
     // Adds (or replaces) the program `name`; returns its path.
     std::string Add(const std::string& name, int exitStatus = 0);
+    // A terminal emulator that, after recording its start, runs the program
+    // after its "-e" with the arguments that follow, as a real one does.
+    std::string AddTerminal(const std::string& name = "x-terminal-emulator");
     // The arguments of each start of `name` so far, in order, without argv[0].
     std::vector<std::vector<std::string>> Calls(const std::string& name) const;
     // Waits up to 5 s until `name` recorded `count` starts; whether it did.
@@ -29,6 +32,8 @@ public:
     const std::string& Folder() const { return m_dir.Path(); }
 
 private:
+    std::string Install(const std::string& name, const std::string& then);
+
     TempDir m_dir;
     ScopedEnv m_path;
     std::vector<std::string> m_names;

@@ -1,11 +1,17 @@
 #include "tests/support/TempFiles.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -36,6 +42,32 @@ std::string TempDir::Write(const std::string& name, std::string_view bytes) cons
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return path;
+}
+
+std::string TempDir::Fifo(const std::string& name) const
+{
+    const std::string path = File(name);
+    std::error_code ec;
+    fs::remove(path, ec);
+    if (::mkfifo(path.c_str(), 0600) != 0)
+        throw std::runtime_error("cannot create a FIFO");
+    return path;
+}
+
+bool ReleaseFifoReader(const std::string& path, int ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        // Without a reader the open fails at once (ENXIO).
+        const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            ::close(fd);
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 std::string ReadFileText(const std::string& path)

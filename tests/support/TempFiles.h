@@ -10,6 +10,12 @@ namespace testsupport {
 // The whole file at `path`; empty when it does not exist.
 std::string ReadFileText(const std::string& path);
 
+// Lets a reader held in the open of the FIFO at `path`, which waits for a
+// writer, go on to an empty read: opens and closes the write end without
+// waiting, trying for up to `ms` ms. Whether a reader was there. For tests
+// whose code should never wait there, so that they fail instead of hanging.
+bool ReleaseFifoReader(const std::string& path, int ms = 1000);
+
 // A fresh folder under the system's temporary folder, removed with its
 // contents when the object goes.
 class TempDir {
@@ -29,6 +35,8 @@ public:
     std::string Write(const std::string& name, std::string_view bytes) const;
     // The whole file; empty when it does not exist.
     std::string Read(const std::string& name) const;
+    // A FIFO (a named pipe) in place of whatever the name held; its path.
+    std::string Fifo(const std::string& name) const;
     // The names of the files and folders in the folder, sorted.
     std::vector<std::string> FileNames() const;
 

@@ -253,6 +253,57 @@ TEST_F(AdcpSetupPageTest, ViewEditOpensTheStoredCommandFileOrSaysThatNoEditorOpe
     }
 }
 
+// With no file to open nothing is started: xdg-open would get an empty
+// argument and the user would be told that no editor was found.
+TEST_F(AdcpSetupPageTest, ViewEditWithNoCommandFileNamedSaysSoAndStartsNothing)
+{
+    using Calls = std::vector<std::vector<std::string>>;
+    const std::vector<std::string> noFile{
+        "No command file is named. Choose one with Browse... A path typed in the field is taken when you leave "
+        "this page."};
+    testsupport::ScopedEnv visual("VISUAL", "vim");
+    programs.Add("xdg-open");
+    programs.Add("x-terminal-emulator");
+    programs.Add("vim");
+    opts.ADCPSetupMethod = ADCP_SETUP_COMMAND_FILE;
+    struct Case {
+        const char* what;
+        const char* stored;
+        const char* typed; // since the page last took the field, or null
+    };
+    const Case cases[] = {
+        {"empty", "", nullptr},
+        {"blanks", "  \t ", nullptr},
+        {"typed but not taken yet", "", "/data/cmds/Survey.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.Clear();
+        opts.AdcpConfigFilename = c.stored;
+        Open();
+        if (c.typed)
+            Type(IDC_SETUP_CMD_FILE, c.typed);
+        Click(IDC_SETUP_CMD_EDIT);
+        testsupport::ProcessEventsFor(std::chrono::milliseconds(200));
+        EXPECT_EQ(boxes.Texts(), noFile);
+        EXPECT_EQ(programs.Calls("xdg-open"), Calls{});
+        EXPECT_EQ(programs.Calls("x-terminal-emulator"), Calls{});
+        Close();
+    }
+
+    // As the message says: once the page is left, the typed path opens.
+    boxes.Clear();
+    opts.AdcpConfigFilename.clear();
+    Open();
+    Type(IDC_SETUP_CMD_FILE, "/data/cmds/Survey.txt");
+    ASSERT_TRUE(Leave());
+    ASSERT_TRUE(page.OnSetActive());
+    Click(IDC_SETUP_CMD_EDIT);
+    ASSERT_TRUE(programs.WaitForCalls("xdg-open", 1));
+    EXPECT_EQ(programs.Calls("xdg-open"), (Calls{{"/data/cmds/Survey.txt"}}));
+    EXPECT_TRUE(boxes.Texts().empty());
+}
+
 TEST_F(AdcpSetupPageTest, ReadOnlyPageUnsetsUnsentSensorTypesAndStoresNothingElse)
 {
     opts.m_AdcpSetupPP.m_bReadOnly = TRUE;
