@@ -167,17 +167,30 @@ int CKvFile::Read(void* buffer, int count)
 
 bool CKvFile::Write(const void* buffer, int count)
 {
+    return WriteRecords(buffer, count, 1);
+}
+
+void CKvFile::CountFailedWrite(int records)
+{
+    // A write of bytes is at least one record lost, whatever it was said
+    // to hold.
+    m_nUnwritten += std::max(records, 1);
+    ++m_nFailedWrites;
+}
+
+bool CKvFile::WriteRecords(const void* buffer, int count, int records)
+{
     if (count < 0)
         return false;
-    // A record refused here is lost as much as one the disk would not take.
+    // Records refused here are lost as much as those the disk would not take.
     if (Fail()) {
         m_state = 0;
-        ++m_nUnwritten;
+        CountFailedWrite(records);
         return false;
     }
     if (m_fd < 0) {
         m_state |= STATE_BAD;
-        ++m_nUnwritten;
+        CountFailedWrite(records);
         return false;
     }
     DropReadBuffer();
@@ -205,7 +218,7 @@ bool CKvFile::Write(const void* buffer, int count)
         // the file is whole again, the next record is written normally.
         if (CutBackTo(m_append ? OpenFileSize() - done : startPos, done))
             m_state = 0;
-        ++m_nUnwritten;
+        CountFailedWrite(records);
         return false;
     }
     if (m_nOwnSize >= 0)
@@ -214,6 +227,7 @@ bool CKvFile::Write(const void* buffer, int count)
         m_nLostBeforeResume = m_nUnwritten;
         m_nUnwritten = 0;
     }
+    m_nFailedWrites = 0;
     return true;
 }
 

@@ -43,6 +43,9 @@ public:
     // file (a full disk) cuts the file back to where the record began, so
     // that the file holds only whole records and the next one starts clean.
     virtual bool Write(const void* buffer, int count);
+    // Write for bytes that hold `records` records of the file (the lines of
+    // a text file), which are lost together when the write fails.
+    bool WriteRecords(const void* buffer, int count, int records);
     virtual bool IsEof() const;
     // Moves by n bytes (back for n < 0); false, at the end or at 0, when n
     // reaches past the size on disk or before the start.
@@ -65,8 +68,10 @@ public:
     bool IsWritable() const { return (m_nOpenFlags & (FOM_WRITE | FOM_APPEND)) != 0; }
     // Counts the successful opens, so that readers notice a change of file.
     std::uint64_t GetOpenCount() const { return m_nOpenCount; }
-    // Records that failed since the last one written, across reopenings.
+    // Records that failed since the last one written, across reopenings,
+    // and the writes that held them.
     int GetUnwrittenRecords() const { return m_nUnwritten; }
+    int GetFailedWrites() const { return m_nFailedWrites; }
     // After the first record written since failures: how many were lost
     // before it, once; 0 otherwise.
     int TakeRecordsLostBeforeResume();
@@ -115,7 +120,11 @@ private:
     std::uint64_t m_nOpenCount = 0;
     // Size of the open file after this object's writes; -1 when not known.
     std::int64_t m_nOwnSize = -1;
+    // The record count of a failed write to add to m_nUnwritten.
+    void CountFailedWrite(int records);
+
     int m_nUnwritten = 0;
+    int m_nFailedWrites = 0;
     int m_nLostBeforeResume = 0;
     // Read-ahead: the bytes of the file from m_bufStart on.
     std::unique_ptr<BYTE[]> m_buffer;

@@ -53,7 +53,7 @@ void CRunDocument::ReportRecordWrite(CKvFile& file, bool written)
                                   lost == 1 ? "record was" : "records were"));
         return;
     }
-    if (file.GetUnwrittenRecords() != 1)
+    if (file.GetFailedWrites() != 1)
         return;
     WriteIoLog("Error while writing file \"" + file.GetName() + "\"!");
     if (!m_bRecordingAlarmRaised.exchange(true))

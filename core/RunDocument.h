@@ -67,11 +67,11 @@ public:
     static void LogNavFieldSource(int item, LONG chosen, LONG ensembleNumber, void* runDocument);
 
     // --- Recording files (any thread) ---
-    // After every write of a record to a recording file: the first failure
-    // of a run of them is logged and, once per run, raised in a message
-    // box; the first record written after them logs how many were not
-    // written. A failed write has already cut the file back to its last
-    // whole record (CKvFile::Write).
+    // After every write to a recording file: the first failed write of a
+    // run of them is logged and, once per run, raised in a message box; the
+    // first write that succeeds after them logs how many records the failed
+    // ones held (CKvFile::WriteRecords). A failed write has already cut the
+    // file back to its last whole record.
     void ReportRecordWrite(CKvFile& file, bool written);
     // Go: the next failure raises the message box again.
     void ResetRecordingAlarm() { m_bRecordingAlarmRaised = false; }

@@ -7,9 +7,10 @@
 // counted from 1900, no fixed leader, no variable leader) or a record (an
 // odd tag and its 92 bytes, whose ensemble number is 100000 + the signed
 // 16-bit value at offset 50).
-// - An ensemble counts with a fixed leader and the cell count of the first
-//   one with a fixed leader; its number E is the second set's, else the
-//   first's, else that of the ensemble read before.
+// - An ensemble counts with a fixed leader (the first set's, else the
+//   second's) and the cell count of the first one with a fixed leader; its
+//   number E is the second set's, else the first's, else that of the
+//   ensemble read before.
 // - With navigation, records and ensembles meet by the pairing rule: E = N
 //   takes both, the record merged into any held one; else D = E - N against
 //   the previous difference P: P = 0 merges; the same sign and no farther
@@ -520,8 +521,10 @@ Ensemble MakeEnsemble(const BYTE* p)
         e.number = second;
     }
     if (flags & 8) {
+        // A second set stands alone with its own leader and cells.
         factory.Remove(0x0000);
-        e.fixedLeader = false;
+        e.fixedLeader = o.secondSet;
+        e.cells = o.secondSetBins;
     }
     if (flags & 16) {
         factory.Remove(0x0080);

@@ -549,7 +549,7 @@ CNavDevice::Take CNavDevice::TakeRecord(Port& port)
     if (cut <= 0)
         return Take{};
     take.shrank = true;
-    take.writeFailed = !WriteRaw(port, port.buffer, cut);
+    take.writeFailed = !WriteReceived(port, cut);
     if (take.writeFailed) {
         take.record = false;
         take.invalid = false;
@@ -610,7 +610,7 @@ void CNavDevice::HandleFullBuffer(Port& port)
         RemoveBytes(port, last >= 0 ? last : port.count);
         return;
     }
-    const bool written = WriteRaw(port, port.buffer, cut);
+    const bool written = WriteReceived(port, cut);
     RemoveBytes(port, cut);
     if (!written)
         SetStatus(port, NMEA_STATUS_FAILED | NMEA_STATUS_OVERFLOW, "Error writing to raw data file");
@@ -626,7 +626,12 @@ void CNavDevice::RemoveBytes(Port& port, int count)
     port.count -= count;
 }
 
-bool CNavDevice::WriteRaw(Port& port, const void* bytes, int count)
+bool CNavDevice::WriteReceived(Port& port, int count)
+{
+    return WriteRaw(port, port.buffer, count, CNmeaFileIO::LinesIn(port.buffer, count));
+}
+
+bool CNavDevice::WriteRaw(Port& port, const void* bytes, int count, int records)
 {
     if (m_bNoRecord || count <= 0)
         return true;
@@ -638,7 +643,7 @@ bool CNavDevice::WriteRaw(Port& port, const void* bytes, int count)
             ok = false;
             continue;
         }
-        const bool written = file->Write(bytes, count);
+        const bool written = file->WriteRecords(bytes, count, records);
         GetOwnerDoc()->ReportRecordWrite(*file, written);
         ok = ok && written;
     }
@@ -684,11 +689,11 @@ void CNavDevice::WriteTimeStamps()
 void CNavDevice::WriteStampLine(Port& port, const char* line)
 {
     if (GetOwnerDoc()->GetOptions().GetNmeaPortDataType(port.number) != NMEA_DATA_TEXT && port.simradPending) {
-        WriteRaw(port, port.line, SimradAttitudeRecord::SIZE);
+        WriteRaw(port, port.line, SimradAttitudeRecord::SIZE, 1);
         port.simradPending = false;
         port.lineLength = 0;
     }
-    WriteRaw(port, line, static_cast<int>(std::strlen(line)));
+    WriteRaw(port, line, static_cast<int>(std::strlen(line)), 1);
     port.stampsWritten = true;
 }
 

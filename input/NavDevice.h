@@ -170,8 +170,11 @@ private:
     bool CheckSentence(Port& port);
     void HandleFullBuffer(Port& port);
     void RemoveBytes(Port& port, int count);
-    // False when the primary or backup raw file did not take the bytes.
-    bool WriteRaw(Port& port, const void* bytes, int count);
+    // False when the primary or backup raw file did not take the bytes,
+    // which hold `records` records of the file.
+    bool WriteRaw(Port& port, const void* bytes, int count, int records);
+    // The first `count` bytes received on the port, as the lines they hold.
+    bool WriteReceived(Port& port, int count);
     void ComputeClockOffset(Port& port, const CPsn& fix);
     void WriteTimeStamps();
     void WriteStampLine(Port& port, const char* line);

@@ -4,6 +4,22 @@ CNmeaFileIO::CNmeaFileIO() = default;
 
 CNmeaFileIO::~CNmeaFileIO() = default;
 
+int CNmeaFileIO::LinesIn(const void* bytes, int count)
+{
+    const auto* p = static_cast<const BYTE*>(bytes);
+    int lines = 0;
+    bool open = false; // bytes since the last line end
+    for (int i = 0; i < count; ++i) {
+        if (p[i] == '\n' || (p[i] == '\r' && (i + 1 == count || p[i + 1] != '\n'))) {
+            ++lines;
+            open = false;
+        } else if (p[i] != '\r') {
+            open = true;
+        }
+    }
+    return lines + (open ? 1 : 0);
+}
+
 bool CNmeaFileIO::Fail()
 {
     return CKvFile::Fail();

@@ -15,6 +15,10 @@ public:
     CNmeaFileIO();
     ~CNmeaFileIO() override;
 
+    // The lines a block of the file holds: each line end (LF, CR LF or a
+    // CR alone) ends one, and bytes after the last end make one more.
+    static int LinesIn(const void* bytes, int count);
+
     // The stream operations on the current file (each one the file's and the
     // stream's at once).
     bool Fail() override;

@@ -89,6 +89,19 @@ bool FindProfileSet(CEns& ens, bool narrowBand, BOOL& firstSet)
     return false;
 }
 
+// The fixed leader of the first set, or of the second when the instrument
+// pings only that one; absent when the ensemble has neither.
+CFixedLeader FirstFixedLeader(CEns& ens)
+{
+    CFixedLeader leader(TRUE);
+    ens >> leader;
+    if (!leader.IsPresent()) {
+        leader = CFixedLeader(FALSE);
+        ens >> leader;
+    }
+    return leader;
+}
+
 int BeamsToUse(const CFixedLeader& leader)
 {
     return std::min<int>(leader.GetBeamCount(), PROFILE_BEAMS);
@@ -328,9 +341,9 @@ void CScreenAdcp::ScaleProfileVelocities(CEns& ens, bool narrowBand, double fact
 
 void CScreenAdcp::ScaleBottomTrack(CEns& ens, double bottomFactor, double refLayerFactor)
 {
-    CFixedLeader leader(TRUE);
+    const CFixedLeader leader = FirstFixedLeader(ens);
     CBottomTrack bt;
-    ens >> leader >> bt;
+    ens >> bt;
     if (!leader.IsPresent() || !bt.IsPresent())
         return;
     bt.SetErrorVelocityMax(ScaleBottomErrorVelocityLimit(bt.GetErrorVelocityMax(), bottomFactor));
@@ -566,8 +579,7 @@ void CScreenAdcp::TakeEnsemble()
     CEns& ens = *m_enrReader.GetEns();
     CVariableLeader first(TRUE);
     CVariableLeader second(FALSE);
-    CFixedLeader leader(TRUE);
-    ens >> first >> second >> leader;
+    ens >> first >> second;
     for (CVariableLeader* v : {&first, &second}) {
         if (!v->IsPresent())
             continue;
@@ -579,8 +591,10 @@ void CScreenAdcp::TakeEnsemble()
         // The second set's number, when there is one, is the ensemble's.
         m_nEnsembleNumber = v->GetEnsembleNumber();
     }
-    // Without its fixed leader an ensemble cannot be told from one of
-    // another configuration, and no later stage could use it.
+    // An instrument that pings only its second set tells the cell count by
+    // that set's leader. Without a fixed leader an ensemble cannot be told
+    // from one of another configuration, and no later stage could use it.
+    const CFixedLeader leader = FirstFixedLeader(ens);
     if (!leader.IsPresent())
         return;
     if (m_nFirstCellCount == 0)

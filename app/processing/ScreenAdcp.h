@@ -105,7 +105,8 @@ public:
     // one, and that set's error-velocity limit.
     static void ScaleProfileVelocities(CEns& ens, bool narrowBand, double factor);
     // Bottom-track and reference-layer velocities, and the bottom-track
-    // error-velocity limit (by the bottom factor).
+    // error-velocity limit (by the bottom factor), over the beams of the
+    // first set, or of the second when it is alone.
     static void ScaleBottomTrack(CEns& ens, double bottomFactor, double refLayerFactor);
     static void ApplyThresholds(CEns& ens, const COptions& options);
     static void AppendNavBlock(CEns& ens, const NavBlock& nav);

@@ -41,6 +41,13 @@ public:
     // with ensembles of `bins` bins; `extraMap` adds port entries.
     void Connect(int ensembles, int bins = 6, const std::string& extraMap = "")
     {
+        testsupport::EnsembleOptions shape;
+        shape.bins = bins;
+        Connect(ensembles, shape, extraMap);
+    }
+    // The same with ensembles of the given shape, numbered from 1.
+    void Connect(int ensembles, const testsupport::EnsembleOptions& shape, const std::string& extraMap = "")
+    {
         m_instrument.reset();
         m_portMap.reset();
         m_adcpLine = std::make_unique<testsupport::PtyPair>();
@@ -51,15 +58,13 @@ public:
         m_instrument = std::make_unique<testsupport::FakeInstrument>(*m_adcpLine);
         m_instrument->SetIdentity("Caspen");
         m_answered = 0;
-        m_instrument->SetEnsembleSource([this, ensembles, bins](DWORD number) {
+        m_instrument->SetEnsembleSource([this, ensembles, shape](DWORD number) {
             if (number > static_cast<DWORD>(ensembles))
                 return testsupport::Bytes();
             ++m_answered;
-            testsupport::EnsembleOptions o;
-            o.bins = bins;
-            testsupport::EnsembleFactory f(o);
-            f.EnsembleNumber(number);
-            return f.Build();
+            testsupport::EnsembleOptions o = shape;
+            o.ensembleNumber = number;
+            return testsupport::EnsembleFactory(o).Build();
         });
     }
 

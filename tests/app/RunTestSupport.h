@@ -76,7 +76,8 @@ inline std::string RecordSurvey(const std::string& folder, const std::string& ba
     return kso.BuildFullPath();
 }
 
-// The ensemble times of a sequence, in seconds.
+// The ensemble times of a sequence, in seconds, by the first set's leader
+// or by the second set's when it is alone.
 inline std::vector<double> EnsembleTimes(const CDeployFileName& name)
 {
     std::vector<double> times;
@@ -85,6 +86,10 @@ inline std::vector<double> EnsembleTimes(const CDeployFileName& name)
         testsupport::LoadEnsemble(ens, bytes);
         CVariableLeader leader(TRUE);
         ens >> leader;
+        if (!leader.IsPresent()) {
+            leader = CVariableLeader(FALSE);
+            ens >> leader;
+        }
         const EnsembleClock c = leader.GetClock();
         times.push_back(EnsembleTimeToSeconds(c.year, c.month, c.day, c.hour, c.minute, c.second, c.hundredths));
     }

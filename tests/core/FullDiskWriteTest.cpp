@@ -9,7 +9,9 @@
 
 #include "tests/support/EnsembleBuilder.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/FakeRunDocument.h"
 #include "tests/support/FullDisk.h"
+#include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/RunFiles.h"
 #include "tests/support/TempFiles.h"
 
@@ -90,6 +92,38 @@ TEST(FullDiskWriteTest, ARecordRefusedInTheFailedStateCountsAsNotWritten)
     ASSERT_TRUE(WriteRecord(file, 'b'));
     EXPECT_EQ(file.TakeRecordsLostBeforeResume(), 1);
     EXPECT_EQ(dir.Read("f"), Record('b'));
+}
+
+TEST(FullDiskWriteTest, AFailedWriteOfSeveralRecordsLosesThemAllAndTheLogCountsEach)
+{
+    TempDir dir;
+    CKvFile file;
+    testsupport::FakeRunDocument doc;
+    testsupport::MessageBoxRecorder boxes;
+    ASSERT_TRUE(file.Open(dir.File("f"), {FOM_WRITE | FOM_APPEND | FOM_BINARY, 0, 0}));
+    const auto report = [&](bool written) {
+        doc.ReportRecordWrite(file, written);
+        return written;
+    };
+    ASSERT_TRUE(report(WriteRecord(file, 'a')));
+    {
+        // Room for half a record more: the three in one write are cut
+        // back together, then a single one fails.
+        ScopedFileSizeLimit disk(15);
+        const std::string three = Record('b') + Record('c') + Record('d');
+        EXPECT_FALSE(report(file.WriteRecords(three.data(), static_cast<int>(three.size()), 3)));
+        EXPECT_EQ(dir.Read("f"), Record('a'));
+        EXPECT_FALSE(report(WriteRecord(file, 'e')));
+        EXPECT_EQ(file.GetUnwrittenRecords(), 4);
+    }
+    ASSERT_TRUE(report(WriteRecord(file, 'f')));
+    EXPECT_EQ(dir.Read("f"), Record('a') + Record('f'));
+    // The first failure is told once, the loss once with every record.
+    const std::string path = dir.File("f");
+    EXPECT_EQ(doc.IoLogLines(), (std::vector<std::string>{"Error while writing file \"" + path + "\"!",
+                                                           "Writing file \"" + path +
+                                                               "\" again: 4 records were not written."}));
+    EXPECT_EQ(boxes.Texts().size(), 1u);
 }
 
 TEST(FullDiskWriteTest, AnEnsembleWriterLeavesNoTornFrameAndTheReaderFindsEveryWholeEnsemble)

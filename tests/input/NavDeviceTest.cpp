@@ -9,6 +9,7 @@
 #include "options/Options.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/FakeRunDocument.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/LoopbackPeer.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/NmeaFeeder.h"
@@ -555,6 +556,86 @@ TEST_F(NavDeviceTest, ABurstIsRecordedWholeWhileProcessingIsSkipped)
     EXPECT_TRUE(LogHas({"NMEA 1 - Receiving too much data - Skipping some processing",
                         "NMEA 1 - Resuming full data processing"}))
         << LogDump();
+}
+
+namespace {
+
+// The lines of a raw NMEA file, each with its end.
+std::vector<std::string> LinesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size() - 1) + 1;
+        lines.push_back(text.substr(at, end - at));
+        at = end;
+    }
+    return lines;
+}
+
+} // namespace
+
+TEST_F(NavDeviceTest, AfterAFullDiskTheLogCountsTheLinesMissingFromTheRawFile)
+{
+    UseClock(TestDayMs(12, 0, 0), 1.0);
+    PositionOnPort1();
+    doc.m_bAdcpRunning = true;
+    ASSERT_TRUE(StartOn(Link::Pty));
+    NmeaFeeder before(sink);
+    before.Sentence("HEHDT,0.5,T");
+    ASSERT_TRUE(before.Send());
+    ASSERT_TRUE(WaitForRaw(before.ScriptBytes()));
+    std::string sent = before.ScriptBytes();
+    {
+        // The disk is full. A burst fills the port's buffer again and again,
+        // so that whole buffers of lines fail at once, and pings give their
+        // time stamps.
+        testsupport::ScopedFileSizeLimit disk(Raw().size());
+        std::string burst;
+        for (int i = 0; burst.size() < 12000; ++i)
+            burst += NmeaSentence("HEHDT," + std::to_string(i % 360) + ".0,T");
+        ASSERT_TRUE(pty->Send(burst));
+        sent += burst;
+        ASSERT_TRUE(pty->WaitReadByProgram());
+        for (int n = 1; n <= 3; ++n) {
+            PushStamp(n, 100 * n);
+            ASSERT_EQ(WaitForSingleObject(&doc.m_evNmeaRawReady, 5000), WAIT_OBJECT_0);
+            sent += "$PADCP," + std::to_string(n) + ",20240305,00000" + std::to_string(n) + ".00\r\n";
+        }
+        EXPECT_EQ(Raw(), before.ScriptBytes());
+    }
+    // Room again: what the port still held and the next line go in.
+    NmeaFeeder after(sink);
+    after.Sentence("HEHDT,9.5,T");
+    ASSERT_TRUE(after.Send());
+    sent += after.ScriptBytes();
+    const std::string& next = after.ScriptBytes();
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::string raw = Raw();
+        return raw.size() >= next.size() && raw.compare(raw.size() - next.size(), next.size(), next) == 0;
+    })) << Raw().size();
+
+    // The file holds whole lines of those sent, in their order; the log
+    // tells how many of them are missing.
+    const std::vector<std::string> sentLines = LinesOf(sent);
+    const std::vector<std::string> rawLines = LinesOf(Raw());
+    auto from = sentLines.begin();
+    for (const std::string& line : rawLines) {
+        from = std::find(from, sentLines.end(), line);
+        ASSERT_NE(from, sentLines.end()) << line;
+        ++from;
+    }
+    const std::size_t missing = sentLines.size() - rawLines.size();
+    EXPECT_GT(missing, 100u);
+    const std::string path = RawPath(1);
+    EXPECT_TRUE(LogHas({"Error while writing file \"" + path + "\"!",
+                        "Writing file \"" + path + "\" again: " + std::to_string(missing) +
+                            " records were not written."}))
+        << LogDump();
+    const std::vector<std::string> log = doc.IoLogLines();
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& line) { return line.rfind("Error while writing file", 0) == 0; }),
+              1);
+    EXPECT_EQ(boxes.Texts().size(), 1u);
 }
 
 namespace {

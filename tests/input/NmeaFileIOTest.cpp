@@ -65,3 +65,22 @@ TEST(NmeaFileIOTest, TheWriterMovesOnALineBeforeTheLimitAndTheReaderFollowsItLin
     EXPECT_EQ(CKvFile::FileSizeOf(RawName(dir).BuildFullPath()), 300);
     EXPECT_EQ(CKvFile::FileSizeOf(second.BuildFullPath()), 180);
 }
+
+TEST(NmeaFileIOTest, ABlockHoldsALinePerLineEndAndOneForWhatFollowsTheLast)
+{
+    struct Case {
+        std::string bytes;
+        int lines;
+    };
+    const Case cases[] = {
+        {"", 0},
+        {"$A*00\r\n", 1},
+        {"$A*00\r\n$B*00\r\n", 2},
+        {"$A*00\r$B*00\n", 2}, // a CR or an LF alone ends a line too
+        {"$A*00\r\n$B*", 2},   // the start of a line still coming
+        {"\x01junk\xA0", 1},
+        {"\r\n\r\n", 2},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CNmeaFileIO::LinesIn(c.bytes.data(), static_cast<int>(c.bytes.size())), c.lines) << c.bytes;
+}

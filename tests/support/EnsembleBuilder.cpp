@@ -97,6 +97,24 @@ void LoadEnsemble(CEns& ens, std::span<const BYTE> bytes)
     ens.set_valid(ens.byte_sum() == ens.stored_checksum());
 }
 
+std::vector<DataType> DataTypesOf(const CEns& ens)
+{
+    std::vector<DataType> types;
+    const BYTE* p = ens.buffer();
+    const int end = ens.length() - 4;
+    if (!p || end < 6)
+        return types;
+    const int n = p[5];
+    for (int i = 0; i < n && 8 + 2 * i <= end; ++i) {
+        const int at = get_le16(p + 6 + 2 * i);
+        const int next = i + 1 < n ? get_le16(p + 8 + 2 * i) : end;
+        if (at + 2 > next || next > end)
+            break;
+        types.push_back({get_le16(p + at), Bytes(p + at + 2, p + next)});
+    }
+    return types;
+}
+
 WORD Checksum(std::span<const BYTE> bytes)
 {
     unsigned sum = 0;

@@ -17,6 +17,7 @@ using Bytes = std::vector<BYTE>;
 struct DataType {
     WORD id = 0;
     Bytes payload;
+    bool operator==(const DataType&) const = default;
 };
 
 // A data type of the given ID whose payload is `size - 2` bytes of a pattern
@@ -48,6 +49,9 @@ private:
 
 // Loads raw bytes into a record as a reader does (see BuildInto).
 void LoadEnsemble(CEns& ens, std::span<const BYTE> bytes);
+// The data types of an ensemble, in the order of its offset table, each up
+// to the next one (the last up to the origin mark).
+std::vector<DataType> DataTypesOf(const CEns& ens);
 
 // Corruption helpers. They change the bytes and leave the checksum stale,
 // except where the name says otherwise.

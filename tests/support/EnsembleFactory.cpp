@@ -177,9 +177,11 @@ EnsembleFactory::EnsembleFactory(const EnsembleOptions& o) : m_options(o)
         int bins;
         BYTE mode;
     };
-    std::vector<Set> sets = {{0, o.bins, o.profilingMode}};
-    if (o.secondSet)
-        sets.push_back({1, o.secondSetBins, 10});
+    std::vector<Set> sets;
+    if (o.firstSet)
+        sets.push_back({0, o.bins, o.profilingMode});
+    if (o.secondSet || !o.firstSet)
+        sets.push_back({1, o.secondSetBins, o.secondSetProfilingMode});
     for (const Set& s : sets)
         Add(static_cast<WORD>(DT_FIXED_LEADER + s.offset), FixedLeader(o, s.bins, s.mode));
     for (const Set& s : sets) {
@@ -414,6 +416,16 @@ Bytes EnsembleFactory::Build() const
 void EnsembleFactory::BuildInto(CEns& ens) const
 {
     Builder().BuildInto(ens);
+}
+
+std::vector<DataType> AsSecondSet(std::vector<DataType> types)
+{
+    for (DataType& type : types)
+        for (WORD id : {DT_FIXED_LEADER, DT_VARIABLE_LEADER, DT_VELOCITY, DT_CORRELATION, DT_AMPLITUDE,
+                        DT_PERCENT_GOOD, DT_STATUS})
+            if (type.id == id)
+                type.id = static_cast<WORD>(id + 1);
+    return types;
 }
 
 void TypicalEnsemble(CEns& ens, const EnsembleOptions& options)

@@ -37,10 +37,14 @@ struct EnsembleOptions {
     bool percentGood = true;
     bool status = false;
 
-    // A second (narrow-band, profiling mode 10) profile set with its own
-    // leaders and the same kinds of profile data types.
+    // A second profile set with its own leaders and the same kinds of
+    // profile data types, narrow band (profiling mode 10) unless told.
     bool secondSet = false;
     int secondSetBins = 20;
+    BYTE secondSetProfilingMode = 10;
+    // False: only the second set, as an instrument that pings only its
+    // second set sends it (secondSet is implied).
+    bool firstSet = true;
 
     bool bottomTrack = true;
     int bottomTrackSize = BOTTOM_TRACK_LONG_SIZE; // 80 or less: short form
@@ -130,5 +134,10 @@ private:
 
 // A valid ensemble with the given options, loaded as a reader does.
 void TypicalEnsemble(CEns& ens, const EnsembleOptions& options = {});
+
+// Data types (DataTypesOf) with those of the first profile set under the IDs
+// of the second: what an ensemble of one set holds when the instrument
+// sends that set as its second.
+std::vector<DataType> AsSecondSet(std::vector<DataType> types);
 
 } // namespace testsupport

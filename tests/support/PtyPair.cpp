@@ -113,6 +113,32 @@ bool PtyPair::WaitQueuedForProgram(std::size_t count, int ms)
     }
 }
 
+bool PtyPair::WaitReadByProgram(int ms)
+{
+    // Bytes on their way between the two ends are not yet counted as
+    // queued: the queue must stay empty a while.
+    constexpr auto kSettled = std::chrono::milliseconds(50);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    auto emptySince = std::chrono::steady_clock::now();
+    bool empty = false;
+    for (;;) {
+        int queued = 0;
+        const auto now = std::chrono::steady_clock::now();
+        if (::ioctl(m_slave, TIOCINQ, &queued) == 0 && queued == 0) {
+            if (!empty)
+                emptySince = now;
+            empty = true;
+            if (now - emptySince >= kSettled)
+                return true;
+        } else {
+            empty = false;
+        }
+        if (now > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
 ScopedSerialPortMap::ScopedSerialPortMap(const std::string& map)
     : m_registry("OSTREL_REGISTRY_FILE", m_dir.File("Registry.ini").c_str()), m_map("OSTREL_SERIAL_PORTS", map.c_str())
 {

@@ -36,6 +36,9 @@ public:
     std::string Receive(std::size_t count, int ms = 2000);
     // Waits until `count` bytes sent by Send wait at the program's end.
     bool WaitQueuedForProgram(std::size_t count, int ms = 2000);
+    // Waits until the program has read everything sent, and nothing more
+    // came through for a moment.
+    bool WaitReadByProgram(int ms = 5000);
 
     // The cable is pulled: the far end goes away (the program's writes on
     // the line it holds fail) and the device vanishes from its path.

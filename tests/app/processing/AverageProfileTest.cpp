@@ -356,3 +356,31 @@ TEST_F(AverageProfileTest, KeepsWhatItDoesNotAverageFromTheBufferItIsBuiltIn)
 }
 
 } // namespace
+
+TEST_F(AverageProfileTest, ASecondSetAloneIsAveragedAsTheSameSetSentFirst)
+{
+    for (BYTE mode : {BYTE{1}, BYTE{10}}) {
+        std::vector<DataType> averaged[2];
+        for (int lone = 0; lone < 2; ++lone) {
+            EnsembleOptions o = EarthOptions(5);
+            o.secondSetBins = o.bins;
+            o.profilingMode = o.secondSetProfilingMode = mode;
+            o.firstSet = lone == 0;
+            std::vector<EnsembleFactory> ensembles;
+            for (int i = 0; i < 3; ++i) {
+                EnsembleFactory f = EarthEnsemble(AfterTen(i), o);
+                for (int bin = 0; bin < o.bins; ++bin)
+                    SetCell(f, bin, bin == 2 && i == 1 ? Cell::Bad : Cell::FourBeam, SHORT(100 * i + bin),
+                            SHORT(-50 * i), SHORT(7), SHORT(3 - i), lone);
+                ensembles.push_back(std::move(f));
+            }
+            // The default options: every screen and the reference layer on.
+            const COptions defaults;
+            TestAverage avg(defaults, 60.0);
+            CEns out = AverageOf(avg, ensembles);
+            ASSERT_TRUE(out.is_valid());
+            averaged[lone] = DataTypesOf(out);
+        }
+        EXPECT_EQ(AsSecondSet(averaged[0]), averaged[1]) << int(mode);
+    }
+}

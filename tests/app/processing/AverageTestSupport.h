@@ -100,8 +100,7 @@ inline EnsembleFactory EarthEnsemble(const EnsembleClock& clock, EnsembleOptions
 {
     o.clock = clock;
     EnsembleFactory f(o);
-    const int sets = o.secondSet ? 2 : 1;
-    for (int set = 0; set < sets; ++set) {
+    for (int set = o.firstSet ? 0 : 1; set < (o.secondSet || !o.firstSet ? 2 : 1); ++set) {
         const int bins = set == 0 ? o.bins : o.secondSetBins;
         for (int bin = 0; bin < bins; ++bin)
             CellPercentGood(f, bin, 0, 0, 0, 100, set);

@@ -113,6 +113,23 @@ TEST(ScreenAdcpScalingTest, BottomTrackUsesTheBottomFactorAndTheReferenceLayerTh
     EXPECT_EQ(bt.GetErrorVelocityMax(), 2000);
 }
 
+TEST(ScreenAdcpScalingTest, BottomTrackOfALoneSecondSetIsScaledOverThatSetsBeams)
+{
+    EnsembleOptions o;
+    o.firstSet = false;
+    o.beams = 3;
+    EnsembleFactory f(o);
+    f.BottomVelocity(0, 1000).BottomVelocity(3, 1000).RefLayerVelocity(0, 1000);
+    CEns ens = Build(f);
+    CScreenAdcp::ScaleBottomTrack(ens, 2.0, 0.5);
+    CBottomTrack bt;
+    ens >> bt;
+    EXPECT_EQ(bt.GetVelocity(0), 2000);
+    EXPECT_EQ(bt.GetVelocity(3), 1000);
+    EXPECT_EQ(bt.GetRefVelocity(0), 500);
+    EXPECT_EQ(bt.GetErrorVelocityMax(), 2000);
+}
+
 TEST(ScreenAdcpBeamTest, SwitchedOffBeamIsBadInBothSetsAndTheBottomTrack)
 {
     for (int turnedOff : {0, 5, -1}) {

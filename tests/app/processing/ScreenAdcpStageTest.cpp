@@ -1,5 +1,6 @@
 #include "app/processing/ScreenAdcp.h"
 
+#include "core/FixedLeader.h"
 #include "core/KvNavBlock.h"
 #include "core/Profile.h"
 #include "core/VariableLeader.h"
@@ -355,3 +356,65 @@ TEST_F(ScreenAdcpStageTest, CreateFailsWithAMessageWhenTheThreadCannotStart)
     EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"Can't create thread (SCREEN_ADCP)!",
                                                         "Can't create thread (SCREEN_ADCP)!"}));
 }
+
+namespace {
+
+// An instrument that pings only its second set, narrow band (profiling mode
+// 10) or broad band.
+class ScreenAdcpSecondSetTest : public ScreenAdcpStageTest, public testing::WithParamInterface<BYTE> {
+protected:
+    static EnsembleFactory SecondSetOnly(DWORD number, int bins = BINS)
+    {
+        EnsembleOptions o;
+        o.firstSet = false;
+        o.secondSetBins = bins;
+        o.secondSetProfilingMode = GetParam();
+        o.ensembleNumber = number;
+        return EnsembleFactory(o);
+    }
+};
+
+std::string BandName(const testing::TestParamInfo<BYTE>& info)
+{
+    return info.param == 10 ? "NarrowBand" : "BroadBand";
+}
+
+} // namespace
+
+TEST_P(ScreenAdcpSecondSetTest, EnsemblesOfTheSecondSetAloneAreScreenedAndWrittenByThatSetsCellCount)
+{
+    // Both passes screen cells whose correlation is below 121.
+    COptions& o = doc.GetOptions();
+    o.SecondBandPRCorScreenEnable = TRUE;
+    o.SecondBandPRCorrelationThreshold = 121;
+    doc.m_bReprocess = true;
+    doc.m_deployFileName = Name("ENR", 1);
+    {
+        CEnsFileIO enr;
+        ASSERT_TRUE(enr.OpenSequence(Name("ENR"), {WRITE_FLAGS, 0, doc.m_nMaxFileSize}, true));
+        // Ensemble 3 comes from another configuration.
+        WriteEnsembles(enr, {SecondSetOnly(1), SecondSetOnly(2), SecondSetOnly(3, BINS + 2), SecondSetOnly(4)});
+    }
+    Start();
+    ASSERT_TRUE(doc.Notify().WaitFor(WM_END_OF_DATA));
+    const std::vector<Bytes> out = ReadEnsembles(Name("ENS", 1));
+    ASSERT_EQ(out.size(), 3u);
+    const DWORD numbers[] = {1, 2, 4};
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        CEns ens;
+        LoadEnsemble(ens, out[i]);
+        EXPECT_TRUE(ens.is_valid());
+        CFixedLeader first(TRUE);
+        CVariableLeader leader(FALSE);
+        CProfile profile(FALSE);
+        ens >> first >> leader >> profile;
+        EXPECT_FALSE(first.IsPresent());
+        EXPECT_EQ(leader.GetEnsembleNumber(), numbers[i]);
+        EXPECT_EQ(profile.GetBinCount(), BINS);
+        // Bin 0: correlation 120 on beam 1, 122 on beam 3.
+        EXPECT_EQ(profile.m_velocity.GetVelocity(0, 0), BAD_VELOCITY) << i;
+        EXPECT_EQ(profile.m_velocity.GetVelocity(0, 2), DefaultVelocity(0, 2)) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bands, ScreenAdcpSecondSetTest, testing::Values(BYTE{10}, BYTE{1}), BandName);

@@ -526,3 +526,33 @@ TEST(XformEnsembleTest, EnsembleWithoutLeadersOfEitherSetIsLeftAlone)
     s.xf.TransformEnsemble(ens);
     EXPECT_EQ(Bytes(ens.buffer(), ens.buffer() + ens.length()), before);
 }
+
+TEST(XformEnsembleTest, ASecondSetAloneIsTransformedAsTheSameSetSentFirst)
+{
+    for (BYTE mode : {BYTE{1}, BYTE{10}}) {
+        std::vector<DataType> transformed[2];
+        for (int lone = 0; lone < 2; ++lone) {
+            Stage s;
+            s.o.HeadingSource = HEADING_ADCP_COMPASS;
+            s.o.TiltSource = TILT_ADCP_SENSOR;
+            s.o.BinMap = TRUE;
+            s.o.XformToEarth = TRUE;
+            s.o.Allow3Beam = TRUE;
+            EnsembleOptions eo;
+            eo.bins = eo.secondSetBins = 6;
+            eo.profilingMode = eo.secondSetProfilingMode = mode;
+            eo.firstSet = lone == 0;
+            eo.percentGood = false;
+            EnsembleFactory f(eo);
+            for (int bin = 0; bin < eo.bins; ++bin)
+                f.BinVelocities(bin, SHORT(100 + 10 * bin), SHORT(-200 + bin), SHORT(300 - 20 * bin), SHORT(40), lone);
+            f.Velocity(3, 2, BAD_VELOCITY, lone);
+            CEns ens;
+            f.BuildInto(ens);
+            s.xf.TransformEnsemble(ens);
+            ASSERT_TRUE(ens.is_valid());
+            transformed[lone] = DataTypesOf(ens);
+        }
+        EXPECT_EQ(AsSecondSet(transformed[0]), transformed[1]) << int(mode);
+    }
+}

@@ -757,3 +757,107 @@ TEST_F(CollectFrameTest, AReferenceChangeDuringACollectionRedrawsTheProfilesWith
     ASSERT_TRUE(RunOver(doc));
     EXPECT_EQ(m_boxes.Texts().size(), 1u);
 }
+
+namespace {
+
+// An instrument set to ping only its second profile set, of the band given
+// by its profiling mode (10 narrow band, 1 broad band).
+class CollectSecondSetTest : public CollectFrameTest, public testing::WithParamInterface<BYTE> {
+protected:
+    bool NarrowBand() const { return GetParam() == 10; }
+};
+
+std::string BandName(const testing::TestParamInfo<BYTE>& info)
+{
+    return info.param == 10 ? "NarrowBand" : "BroadBand";
+}
+
+} // namespace
+
+TEST_P(CollectSecondSetTest, EveryStageRecordsTheSetAndTheFrameShowsItsProfilesInItsBand)
+{
+    constexpr int kPings = 24;
+    constexpr int kBins = 8;
+    testsupport::EnsembleOptions shape;
+    shape.firstSet = false;
+    shape.secondSetBins = kBins;
+    shape.secondSetProfilingMode = GetParam();
+    m_peers.Connect(kPings, shape);
+    CSerialDoc* doc = Open();
+    ASSERT_NE(doc, nullptr);
+    RunPeers::CollectOptions(*doc->m_pOptions, m_data.Dir(), m_backup.Dir());
+    CChildFrameSerial* frame = FrameOf(doc);
+    ASSERT_NE(frame, nullptr);
+    frame->SetDisplayUnits(VEL_UNIT_MM_S, DEPTH_UNIT_M);
+    doc->OnConnect();
+    ASSERT_TRUE(doc->IsConnected()) << (m_boxes.Texts().empty() ? "" : m_boxes.Texts().front());
+    m_peers.StartSensor();
+
+    // The frame takes the band of the set, and each average of that band
+    // draws the profiles of the ensemble it holds.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return frame->m_nDataKind == (NarrowBand() ? 5 : 4); }, 60s));
+    const DisplayMode band = NarrowBand() ? 3 : 0;
+    const UINT average[] = {ID_CHART_RAW, ID_CHART_SHORT_AVG, ID_CHART_LONG_AVG};
+    for (int a = 0; a < 3; ++a) {
+        const DisplayMode mode = band + a;
+        Command(average[a]);
+        ASSERT_EQ(frame->m_nDisplayMode, mode);
+        auto* chart = dynamic_cast<CProfileView*>(frame->GetView(mode, ROLE_VELOCITY));
+        auto* list = dynamic_cast<CViewListProfile*>(frame->GetView(mode, ROLE_LIST));
+        ASSERT_NE(chart, nullptr);
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&] { return chart->m_bChartReady && list->GetListCtrl().GetItemCount() > 0; }, 60s))
+            << mode;
+        EXPECT_EQ(list->GetListCtrl().GetItemCount(), kBins) << mode;
+        const chart2d::State& state = dynamic_cast<CChart2D&>(chart->m_chart.GetControl()).GetState();
+        ASSERT_FALSE(state.series.empty()) << mode;
+        EXPECT_EQ(state.series[0].y.size(), static_cast<std::size_t>(kBins)) << mode;
+        if (a > 0) {
+            // An average in earth coordinates: the speed of its first cell.
+            CProfileVelocity velocity(FALSE);
+            CEns held = chart->m_ens;
+            held >> velocity;
+            ASSERT_TRUE(velocity.IsPresent());
+            EXPECT_NEAR(state.series[0].y[0],
+                        std::hypot(double(velocity.GetVelocity(0, 0)), double(velocity.GetVelocity(0, 1))), 1.0)
+                << mode;
+        }
+    }
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_peers.Answered() == kPings; }, 60s));
+    doc->OnConnectClose();
+    ASSERT_TRUE(RunOver(doc));
+
+    // Every stage wrote the set alone, the transformed and averaged ones in
+    // earth coordinates.
+    const std::string dir = m_data.Dir();
+    for (const char* extension : {"ENR", "ENS", "ENX", "STA", "LTA"}) {
+        const std::vector<testsupport::Bytes> recorded =
+            testsupport::ReadEnsembles(runtest::SurveyName(dir, extension));
+        ASSERT_FALSE(recorded.empty()) << extension;
+        for (const testsupport::Bytes& bytes : recorded) {
+            CEns ens;
+            testsupport::LoadEnsemble(ens, bytes);
+            CFixedLeader first(TRUE);
+            CFixedLeader second(FALSE);
+            CProfileVelocity velocity(FALSE);
+            ens >> first >> second >> velocity;
+            EXPECT_FALSE(first.IsPresent()) << extension;
+            ASSERT_TRUE(second.IsPresent()) << extension;
+            EXPECT_EQ(second.IsNarrowBand(), NarrowBand()) << extension;
+            EXPECT_EQ(velocity.GetBinCount(), kBins) << extension;
+            const bool raw = std::string(extension) == "ENR" || std::string(extension) == "ENS";
+            EXPECT_EQ((second.GetCoordTransform() & COORD_SYSTEM_MASK) == COORD_EARTH, !raw) << extension;
+        }
+    }
+    const std::size_t screened = testsupport::ReadEnsembles(runtest::SurveyName(dir, "ENS")).size();
+    EXPECT_EQ(screened, testsupport::ReadEnsembles(runtest::SurveyName(dir, "ENR")).size());
+    const std::vector<double> times = runtest::EnsembleTimes(runtest::SurveyName(dir, "ENX"));
+    EXPECT_EQ(times.size(), screened);
+    EXPECT_EQ(testsupport::ReadEnsembles(runtest::SurveyName(dir, "STA")).size(), runtest::ExpectedAverages(times, 4.0));
+    EXPECT_EQ(testsupport::ReadEnsembles(runtest::SurveyName(dir, "LTA")).size(),
+              runtest::ExpectedAverages(times, 10.0));
+    EXPECT_TRUE(m_boxes.Texts().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Bands, CollectSecondSetTest, testing::Values(BYTE{10}, BYTE{1}), BandName);

@@ -81,19 +81,14 @@ Bytes Ensemble(DWORD number, int bins = 6)
     return f.Build();
 }
 
-// Only the second profile set: the first set's fixed leader and data are
-// taken out.
+// Only the second profile set.
 Bytes SecondSetOnly(DWORD number, int secondBins)
 {
     EnsembleOptions o;
-    o.secondSet = true;
+    o.firstSet = false;
     o.secondSetBins = secondBins;
-    EnsembleFactory f(o);
-    f.EnsembleNumber(number).EnsembleNumber(number, 1);
-    for (WORD id : {0x0000, 0x0080, 0x0100, 0x0200, 0x0300, 0x0400})
-        if (f.Has(id))
-            f.Remove(id);
-    return f.Build();
+    o.ensembleNumber = number;
+    return EnsembleFactory(o).Build();
 }
 
 DWORD NumberOf(CEns& ens)
