@@ -76,6 +76,12 @@ public:
 class TestChild : public CMDIChildWnd {
 public:
     HANDLES_COMMAND("child command")
+    // Handles the test command with its item checked.
+    void HandleChecked()
+    {
+        Handle();
+        MapUpdate(kCommand, [](CCmdUI* ui) { ui->SetCheck(1); });
+    }
     ~TestChild() override { g_log.push_back("frame deleted"); }
 };
 
@@ -240,6 +246,35 @@ TEST_F(DocumentTest, MainFrameShowsTheActiveChildsMenuWithItsDocumentsRules)
 
     FrameOf(doc)->SendMessage(WM_CLOSE);
     EXPECT_EQ(MenuTitles(), mainMenu);
+}
+
+TEST_F(DocumentTest, AnItemTheActiveChildDoesNotHandleIsGreyAndUncheckedWhateverAnotherChildSet)
+{
+    // Both children show the same menu.
+    TestDoc* first = NewDoc();
+    FrameOf(first)->HandleChecked();
+    auto goItem = [&]() -> QAction* {
+        for (QAction* top : m_main.GetMainWindow()->menuBar()->actions()) {
+            if (top->text() == "&Control") {
+                emit top->menu()->aboutToShow();
+                return top->menu()->actions().front();
+            }
+        }
+        return nullptr;
+    };
+    ASSERT_NE(goItem(), nullptr);
+    EXPECT_TRUE(goItem()->isEnabled());
+    EXPECT_TRUE(goItem()->isChecked());
+
+    TestDoc* second = NewDoc();
+    ASSERT_EQ(m_main.MDIGetActive(), FrameOf(second));
+    EXPECT_FALSE(goItem()->isEnabled());
+    EXPECT_FALSE(goItem()->isChecked());
+
+    FrameOf(first)->MDIActivate();
+    ASSERT_EQ(m_main.MDIGetActive(), FrameOf(first));
+    EXPECT_TRUE(goItem()->isEnabled());
+    EXPECT_TRUE(goItem()->isChecked());
 }
 
 TEST_F(DocumentTest, ClosingTheChildFrameClosesTheDocument)

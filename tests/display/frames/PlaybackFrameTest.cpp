@@ -6,10 +6,13 @@
 
 #include "display/frames/ChildFramePlayback.h"
 
+#include "display/frames/ChildFrameSerial.h"
+
 #include "app/MainFrm.h"
 #include "app/OstrelApp.h"
 #include "app/PlaybackDoc.h"
 #include "app/Resource.h"
+#include "app/SerialDoc.h"
 #include "core/FixedLeader.h"
 #include "display/Resource.h"
 #include "display/views/ContourView.h"
@@ -26,6 +29,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/DocTemplate.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/StdIds.h"
 #include "platform/ui/WinApp.h"
 #include "tests/display/frames/FrameTestSupport.h"
@@ -42,6 +46,8 @@
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 
 #include <gtest/gtest.h>
 
@@ -759,6 +765,41 @@ TEST_F(PlaybackFrameOnAWideScreenTest, FiveTablesKeepTheirLayoutsHeightsAndResiz
         if (beside)
             Close(beside);
     }
+}
+
+TEST_F(PlaybackFrameTest, TheCollectFramesLongAverageItemShowsUncheckedAndDisabledInALaterPlaybackFrame)
+{
+    auto collectTemplate = CMultiDocTemplate::Make<CSerialDoc, CChildFrameSerial, CView>(IDR_DOCUMENT);
+    auto* collect = OpenFrame<CChildFrameSerial>(*collectTemplate);
+    ASSERT_NE(collect, nullptr);
+    // The Chart menu of the main window, as it opens, and its item.
+    auto item = [&](UINT id) -> QAction* {
+        for (QAction* top : m_main.GetMainWindow()->menuBar()->actions()) {
+            if (top->menu() && top->text() == "Ch&art") {
+                m_main.UpdateMenuItems(top->menu());
+                for (QAction* action : top->menu()->actions())
+                    if (CommandIdOf(action) == id)
+                        return action;
+            }
+        }
+        return nullptr;
+    };
+    m_main.SendMessage(WM_COMMAND, ID_CHART_LONG_AVG);
+    ASSERT_NE(item(ID_CHART_LONG_AVG), nullptr);
+    ASSERT_TRUE(item(ID_CHART_LONG_AVG)->isChecked());
+
+    CChildFramePlayback* frame = Open(Record("Leg001_000000.ENR", 2));
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(m_main.MDIGetActive(), frame);
+    for (UINT id : {ID_CHART_RAW, ID_CHART_SHORT_AVG, ID_CHART_LONG_AVG}) {
+        ASSERT_NE(item(id), nullptr) << id;
+        EXPECT_FALSE(item(id)->isEnabled()) << id;
+        EXPECT_FALSE(item(id)->isChecked()) << id;
+    }
+    // The playback frame's own items keep their checks.
+    EXPECT_TRUE(item(ID_CHART_BROAD_BAND)->isChecked());
+    Close(frame);
+    CloseFrame(collect);
 }
 
 TEST_F(PlaybackFrameTest, AWideFrameShowsEveryControlOfItsBarsWithoutAnOverflow)
