@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -275,6 +276,55 @@ TEST_F(DocumentTest, AnItemTheActiveChildDoesNotHandleIsGreyAndUncheckedWhatever
     ASSERT_EQ(m_main.MDIGetActive(), FrameOf(first));
     EXPECT_TRUE(goItem()->isEnabled());
     EXPECT_TRUE(goItem()->isChecked());
+}
+
+TEST_F(DocumentTest, CascadeStaggersTheFramesByATitleBarUpToTheFarCornerWithTheActiveOnTop)
+{
+    m_main.GetMainWindow()->resize(900, 700);
+    m_main.ShowWindow(SW_SHOWNORMAL);
+    QMdiArea* area = m_main.MDIGetArea();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return area->viewport()->height() > 500; }));
+    const QRect room = area->viewport()->rect();
+    struct Case {
+        int frames;
+        int staggers; // before the next frame starts again at the top left
+    };
+    // The stagger takes at most a third of the area.
+    const Case cases[] = {{1, 0}, {3, 2}, {14, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frames << " frames");
+        std::vector<TestChild*> frames;
+        for (int i = 0; i < c.frames; ++i)
+            frames.push_back(FrameOf(NewDoc()));
+        // The first one active, below the later ones until now.
+        frames.front()->MDIActivate();
+        m_main.SendMessage(WM_COMMAND, ID_WINDOW_CASCADE, 0);
+        testsupport::ProcessEventsFor(std::chrono::milliseconds(20));
+
+        const QList<QMdiSubWindow*> stack = area->subWindowList(QMdiArea::StackingOrder);
+        ASSERT_EQ(stack.size(), c.frames);
+        EXPECT_EQ(stack.back(), frames.front()->GetSubWindow());
+        // A title bar's height.
+        const int step = stack.front()->widget()->y();
+        EXPECT_GT(step, 10);
+        const int staggers = c.staggers >= 0 ? c.staggers : room.height() / (3 * step);
+        ASSERT_LT(staggers, c.frames);
+        for (int i = 0; i < stack.size(); ++i) {
+            const QRect frame = stack[i]->geometry();
+            const int offset = step * (i % (staggers + 1));
+            EXPECT_EQ(frame.topLeft(), QPoint(offset, offset)) << i;
+            EXPECT_EQ(frame.size(), room.size() - QSize(staggers * step, staggers * step)) << i;
+            EXPECT_TRUE(room.contains(frame)) << i;
+            // Its view fills it below its title bar.
+            auto* child = dynamic_cast<TestChild*>(CWnd::FromWidget(stack[i]->widget()));
+            ASSERT_NE(child, nullptr) << i;
+            EXPECT_GE(child->GetActiveView()->GetWidget()->height(), room.height() * 2 / 3 - step) << i;
+        }
+        // The last of a full stagger reaches the far corner.
+        EXPECT_EQ(stack[staggers]->geometry().bottomRight(), room.bottomRight());
+        CloseAllDocuments(FALSE);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return area->subWindowList().empty(); }));
+    }
 }
 
 TEST_F(DocumentTest, ClosingTheChildFrameClosesTheDocument)

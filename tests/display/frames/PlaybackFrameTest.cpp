@@ -767,6 +767,40 @@ TEST_F(PlaybackFrameOnAWideScreenTest, FiveTablesKeepTheirLayoutsHeightsAndResiz
     }
 }
 
+TEST_F(PlaybackFrameOnAWideScreenTest, CascadeLeavesEveryFrameInsideTheAreaWithRoomForItsViews)
+{
+    struct Case {
+        int width, height;
+        int frames;
+    };
+    const Case cases[] = {{1600, 1000, 1}, {1600, 1000, 3}, {800, 600, 1}, {800, 600, 3}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frames << " frames at " << c.width << " x " << c.height);
+        m_main.GetMainWindow()->resize(c.width, c.height);
+        Settle();
+        std::vector<CChildFramePlayback*> frames;
+        for (int i = 0; i < c.frames; ++i) {
+            frames.push_back(Open(Record("Leg" + std::to_string(n++) + ".ENR", 2)));
+            ASSERT_NE(frames.back(), nullptr);
+        }
+        m_main.SendMessage(WM_COMMAND, ID_WINDOW_CASCADE);
+        Settle();
+        const QRect room = Area()->viewport()->rect();
+        for (CChildFramePlayback* frame : frames) {
+            EXPECT_TRUE(room.contains(frame->GetSubWindow()->geometry()));
+            // The splitters of its views below its bars; the charts share
+            // them with the list.
+            const int client = frame->m_wndMainHider.GetWidget()->height();
+            const int bars = frame->GetMainWindow()->height() - client;
+            EXPECT_GT(client, 2 * bars);
+            EXPECT_GT(frame->GetView(PV_BB_VELOCITY)->GetWidget()->height(), client / 3);
+        }
+        for (CChildFramePlayback* frame : frames)
+            Close(frame);
+    }
+}
+
 TEST_F(PlaybackFrameTest, TheCollectFramesLongAverageItemShowsUncheckedAndDisabledInALaterPlaybackFrame)
 {
     auto collectTemplate = CMultiDocTemplate::Make<CSerialDoc, CChildFrameSerial, CView>(IDR_DOCUMENT);
