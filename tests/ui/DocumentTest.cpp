@@ -123,6 +123,17 @@ protected:
     }
     TestView* ViewOf(CDocument* doc) { return static_cast<TestView*>(doc->GetFirstView()); }
     TestChild* FrameOf(CDocument* doc) { return static_cast<TestChild*>(ViewOf(doc)->GetParentFrame()); }
+    // Control > Go of the child's menu, as the menu opens; null without it.
+    QAction* GoItem()
+    {
+        for (QAction* top : m_main.GetMainWindow()->menuBar()->actions()) {
+            if (top->text() == "&Control") {
+                emit top->menu()->aboutToShow();
+                return top->menu()->actions().front();
+            }
+        }
+        return nullptr;
+    }
     QStringList MenuTitles()
     {
         QStringList titles;
@@ -227,22 +238,13 @@ TEST_F(DocumentTest, MainFrameShowsTheActiveChildsMenuWithItsDocumentsRules)
     ASSERT_FALSE(mainMenu.contains("&Control"));
     TestDoc* doc = NewDoc();
     ASSERT_TRUE(MenuTitles().contains("&Control"));
-    auto goItem = [&]() -> QAction* {
-        for (QAction* top : m_main.GetMainWindow()->menuBar()->actions()) {
-            if (top->text() == "&Control") {
-                emit top->menu()->aboutToShow();
-                return top->menu()->actions().front();
-            }
-        }
-        return nullptr;
-    };
-    ASSERT_NE(goItem(), nullptr);
+    ASSERT_NE(GoItem(), nullptr);
     // Greyed while nothing on the route handles it.
-    EXPECT_FALSE(goItem()->isEnabled());
+    EXPECT_FALSE(GoItem()->isEnabled());
     doc->Handle();
-    EXPECT_TRUE(goItem()->isEnabled());
+    EXPECT_TRUE(GoItem()->isEnabled());
     g_log.clear();
-    goItem()->trigger();
+    GoItem()->trigger();
     EXPECT_EQ(g_log, (std::vector<std::string>{"doc command"}));
 
     FrameOf(doc)->SendMessage(WM_CLOSE);
@@ -254,28 +256,19 @@ TEST_F(DocumentTest, AnItemTheActiveChildDoesNotHandleIsGreyAndUncheckedWhatever
     // Both children show the same menu.
     TestDoc* first = NewDoc();
     FrameOf(first)->HandleChecked();
-    auto goItem = [&]() -> QAction* {
-        for (QAction* top : m_main.GetMainWindow()->menuBar()->actions()) {
-            if (top->text() == "&Control") {
-                emit top->menu()->aboutToShow();
-                return top->menu()->actions().front();
-            }
-        }
-        return nullptr;
-    };
-    ASSERT_NE(goItem(), nullptr);
-    EXPECT_TRUE(goItem()->isEnabled());
-    EXPECT_TRUE(goItem()->isChecked());
+    ASSERT_NE(GoItem(), nullptr);
+    EXPECT_TRUE(GoItem()->isEnabled());
+    EXPECT_TRUE(GoItem()->isChecked());
 
     TestDoc* second = NewDoc();
     ASSERT_EQ(m_main.MDIGetActive(), FrameOf(second));
-    EXPECT_FALSE(goItem()->isEnabled());
-    EXPECT_FALSE(goItem()->isChecked());
+    EXPECT_FALSE(GoItem()->isEnabled());
+    EXPECT_FALSE(GoItem()->isChecked());
 
     FrameOf(first)->MDIActivate();
     ASSERT_EQ(m_main.MDIGetActive(), FrameOf(first));
-    EXPECT_TRUE(goItem()->isEnabled());
-    EXPECT_TRUE(goItem()->isChecked());
+    EXPECT_TRUE(GoItem()->isEnabled());
+    EXPECT_TRUE(GoItem()->isChecked());
 }
 
 TEST_F(DocumentTest, CascadeStaggersTheFramesByATitleBarUpToTheFarCornerWithTheActiveOnTop)
