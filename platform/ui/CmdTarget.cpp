@@ -13,7 +13,7 @@ void CCmdUI::DoUpdate(CCmdTarget* target, BOOL disableIfNoHandler)
     const BOOL handled = target->OnCmdMsg(m_nID, CmdCode::Probe, nullptr);
     Enable(handled);
     if (!updated && !handled)
-        SetCheck(0);
+        OnClearCheck();
 }
 
 BOOL CCmdTarget::OnCmdMsg(UINT id, CmdCode code, CCmdUI* ui)

@@ -53,6 +53,9 @@ protected:
     virtual void OnEnable(BOOL) {}
     virtual void OnSetCheck(int) {}
     virtual void OnSetText(const std::string&) {}
+    // No check mark on an item nothing serves; an item that never had one
+    // may stay as it is.
+    virtual void OnClearCheck() { OnSetCheck(0); }
 };
 
 class CCmdTarget {

@@ -37,6 +37,8 @@ protected:
         m_action->setChecked(check != 0);
     }
     void OnSetText(const std::string& text) override { m_action->setText(QString::fromStdString(text)); }
+    // An item never checked keeps showing no box for one.
+    void OnClearCheck() override { m_action->setChecked(false); }
 
 private:
     QAction* m_action;
