@@ -444,8 +444,8 @@ void CascadeSubWindows(QMdiArea& area)
     if (step <= 0)
         step = frames.front()->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, frames.front());
     step = std::max(step, 1);
-    const int staggers = std::min<int>(static_cast<int>(frames.size()) - 1,
-                                       std::min(room.width(), room.height()) / (3 * step));
+    const int staggers =
+        std::min<int>(static_cast<int>(frames.size()) - 1, std::min(room.width(), room.height()) / (3 * step));
     const QSize size(room.width() - staggers * step, room.height() - staggers * step);
     for (int i = 0; i < static_cast<int>(frames.size()); ++i) {
         const int offset = step * (i % (staggers + 1));

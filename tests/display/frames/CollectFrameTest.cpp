@@ -400,8 +400,7 @@ TEST_F(CollectFrameTest, FiveTablesKeepTheirLayoutsHeightsAndTheChartsBesideThem
         for (PaneRole role : tables)
             panes.push_back({"role " + std::to_string(role), widget(role),
                              static_cast<int>(frame->GetDialogTemplateSize(CollectTableTemplates()[role]).cy)});
-        const bool cut =
-            hidertest::ExpectTablesAtLayoutHeights(frame->GetLayout().Hider(HIDER_BB_SHORT_COLUMN), panes);
+        const bool cut = hidertest::ExpectTablesAtLayoutHeights(frame->GetLayout().Hider(HIDER_BB_SHORT_COLUMN), panes);
         EXPECT_EQ(cut, !c.tablesFit);
         // The charts shrink first: below the room they need, but they share
         // what the tables leave.

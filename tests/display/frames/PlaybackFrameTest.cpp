@@ -23,8 +23,6 @@
 #include "display/views/ViewTab.h"
 #include "options/OptionCodes.h"
 #include "options/Options.h"
-#include "plotra/DataSets.h"
-#include "plotra/XYChartInterfaces.h"
 #include "platform/Ini.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DialogTemplate.h"
@@ -32,6 +30,8 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/StdIds.h"
 #include "platform/ui/WinApp.h"
+#include "plotra/DataSets.h"
+#include "plotra/XYChartInterfaces.h"
 #include "tests/display/frames/FrameTestSupport.h"
 #include "tests/display/frames/HiderTestSupport.h"
 #include "tests/options/OptionTestHost.h"
@@ -708,7 +708,7 @@ TEST_F(PlaybackFrameOnAWideScreenTest, FiveTablesKeepTheirLayoutsHeightsAndResiz
     struct Case {
         const char* name;
         int width, height;
-        bool tile; // beside a second frame
+        bool tile;      // beside a second frame
         bool tablesFit; // else the frame ends within the tables
     };
     const Case cases[] = {
