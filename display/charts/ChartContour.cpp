@@ -33,6 +33,7 @@ void CChartContour::Initialize()
         Plotra::IAxis* axis = plot->GetAxis(orientation, 0);
         axis->SetSections(kSections);
         axis->SetMinorTicks(kMinorTicks);
+        m_nChosenSections[orientation] = kSections;
     }
     plot->SetGridVisible(true);
     plot->SetOriginLinesVisible(false);
@@ -76,12 +77,15 @@ void CChartContour::SetRangeForWholeLabels(int orientation, double min, double m
     // A range the axis refuses leaves its sections as they were too.
     if (!(min <= max))
         return;
-    // Both axes show their values without decimals.
-    const int sections = SectionsForWholeLabels(min, max, kSections);
     Plotra::IAxis* axis = m_pChart->GetPlotArea()->GetAxis(orientation, 0);
-    if (axis->GetSections() != sections) {
-        axis->SetSections(sections);
-        axis->SetMinorTicks(sections);
+    int& chosen = m_nChosenSections[orientation];
+    const int current = axis->GetSections();
+    // Both axes show their values without decimals; a count the user set
+    // is left as it is.
+    if (current == kSections || current == chosen) {
+        chosen = SectionsForWholeLabels(min, max, kSections);
+        if (current != chosen)
+            axis->SetSections(chosen);
     }
     axis->SetRange(min, max, false);
 }

@@ -18,9 +18,11 @@ public:
     // One profile at `x`: bin j centred at firstBinCentre + j x binSize.
     void AddProfile(double x, const double* values, double firstBinCentre, double binSize, int bins);
     void Clear();
-    // The range of the X or the Y axis of the chart, as given, in as many
-    // sections as keep its labels (no decimals) apart; a reversed range is
-    // refused.
+    // The range of the X or the Y axis of the chart, as given; a reversed
+    // range is refused. While the axis keeps the sections of the set-up or
+    // those chosen here last, it gets as many as keep its labels (no
+    // decimals) apart; a count the user set on the chart's pages stays
+    // until the next set-up.
     void SetXRange(double min, double max);
     void SetYRange(double min, double max);
     void Resize(int cx, int cy);
@@ -31,4 +33,7 @@ public:
 
 private:
     void SetRangeForWholeLabels(int orientation, double min, double max);
+
+    // By axis, X then Y: the section count chosen last for whole labels.
+    int m_nChosenSections[2] = {0, 0};
 };

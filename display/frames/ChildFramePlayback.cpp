@@ -437,16 +437,12 @@ int CChildFramePlayback::LoadWindowStates()
     }
     m_bFreshLayout = !anyStored;
 
-    // The tables open at their layouts' sizes, whatever was stored.
-    const SIZE configuration = GetDialogTemplateSize(IDD_TAB_FLDR);
-    for (PlaybackHider tables : {PH_BB_TABLES, PH_NB_TABLES}) {
-        WINDOW_STATE_HIDER& record = records[static_cast<std::size_t>(tables)];
-        for (std::size_t row = 0; row < std::size(kTableTemplates); ++row) {
-            const int height = GetDialogTemplateSize(kTableTemplates[row]).cy;
-            record.rowInfo[row] = WINDOW_STATE_SIZE{height, height, height};
-        }
-        record.colInfo[0] = WINDOW_STATE_SIZE{configuration.cx, configuration.cx, configuration.cx};
-    }
+    std::array<SIZE, std::size(kTableTemplates)> tableSizes{};
+    for (std::size_t row = 0; row < tableSizes.size(); ++row)
+        tableSizes[row] = GetDialogTemplateSize(kTableTemplates[row]);
+    for (PlaybackHider tables : {PH_BB_TABLES, PH_NB_TABLES})
+        KeepTableSizes(GetHider(tables), records[static_cast<std::size_t>(tables)], tableSizes,
+                       GetDialogTemplateSize(IDD_TAB_FLDR).cx);
 
     for (PlaybackHider h : kApplyOrder)
         GetHider(h).ApplyState(records[static_cast<std::size_t>(h)]);

@@ -541,19 +541,9 @@ int CCollectLayout::LoadStates(std::span<const SIZE, COLLECT_TABLE_ROWS> tableSi
         hider.m_state.SetCached(record);
         valid = hider.m_state.Load(record) && valid;
     }
-    // The tables keep the sizes of their layouts whatever the file held,
-    // and the charts beside them shrink before they do.
     for (int i = 1; i < COLLECT_HIDER_COUNT; ++i) {
-        if (!IsBandColumn(i))
-            continue;
-        WINDOW_STATE_HIDER& record = records[static_cast<std::size_t>(i)];
-        for (int row = 0; row < COLLECT_TABLE_ROWS; ++row) {
-            const int h = static_cast<int>(tableSizes[static_cast<std::size_t>(row)].cy);
-            record.rowInfo[static_cast<std::size_t>(row)] = {h, h, h};
-            if (h > 0)
-                Hider(i).SetReadableSize(row, 0, SIZE{0, h}, true);
-        }
-        record.colInfo[0] = {columnWidth, columnWidth, columnWidth};
+        if (IsBandColumn(i))
+            KeepTableSizes(Hider(i), records[static_cast<std::size_t>(i)], tableSizes, columnWidth);
     }
     for (int i = COLLECT_HIDER_COUNT - 1; i >= 0; --i)
         valid = Hider(i).ApplyState(records[static_cast<std::size_t>(i)]) && valid;

@@ -969,3 +969,14 @@ BOOL CHiderWnd::OnSetCursor(CPoint point)
     ResetCursor();
     return FALSE;
 }
+
+void KeepTableSizes(CHiderWnd& column, WINDOW_STATE_HIDER& record, std::span<const SIZE> tableSizes, int columnWidth)
+{
+    for (std::size_t row = 0; row < tableSizes.size() && row < record.rowInfo.size(); ++row) {
+        const int height = static_cast<int>(tableSizes[row].cy);
+        record.rowInfo[row] = WINDOW_STATE_SIZE{height, height, height};
+        if (height > 0)
+            column.SetReadableSize(static_cast<int>(row), 0, SIZE{0, height}, true);
+    }
+    record.colInfo[0] = WINDOW_STATE_SIZE{columnWidth, columnWidth, columnWidth};
+}

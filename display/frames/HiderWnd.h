@@ -14,6 +14,7 @@
 #include "platform/ui/SplitterWnd.h"
 
 #include <array>
+#include <span>
 #include <vector>
 
 constexpr DWORD WS_BORDER = 0x00800000;
@@ -182,3 +183,9 @@ private:
 // `child` as a visible bordered pane (row, col) of `parent`, with the id of
 // that pane; FALSE when it cannot be made.
 BOOL CreateNestedHider(CHiderWnd& parent, int row, int col, CHiderWnd& child, int rows, int cols);
+
+// The tables in rows 0 on of a band's column open at the sizes of their
+// layouts (`tableSizes` by row, `columnWidth` the column's), whatever
+// `record` held, and keep those heights as far as the column has room: the
+// charts in the rows below them shrink first.
+void KeepTableSizes(CHiderWnd& column, WINDOW_STATE_HIDER& record, std::span<const SIZE> tableSizes, int columnWidth);

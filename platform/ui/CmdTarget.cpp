@@ -5,10 +5,15 @@ void CCmdUI::DoUpdate(CCmdTarget* target, BOOL disableIfNoHandler)
     if (!target)
         return;
     m_bEnableChanged = false;
-    if (target->OnCmdMsg(m_nID, CmdCode::UpdateUI, this))
+    const BOOL updated = target->OnCmdMsg(m_nID, CmdCode::UpdateUI, this);
+    if (!disableIfNoHandler || m_bEnableChanged)
         return;
-    if (disableIfNoHandler && !m_bEnableChanged)
-        Enable(target->OnCmdMsg(m_nID, CmdCode::Probe, nullptr));
+    // Items are shared (frames of one menu): nothing may stay as another
+    // target left it.
+    const BOOL handled = target->OnCmdMsg(m_nID, CmdCode::Probe, nullptr);
+    Enable(handled);
+    if (!updated && !handled)
+        OnClearCheck();
 }
 
 BOOL CCmdTarget::OnCmdMsg(UINT id, CmdCode code, CCmdUI* ui)

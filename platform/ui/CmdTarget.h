@@ -34,9 +34,10 @@ public:
     void SetCheck(int check = 1) { OnSetCheck(check); }
     void SetText(const std::string& text) { OnSetText(text); }
 
-    // Runs the update handler found on the route of `target`. With no update
-    // handler the item is enabled exactly when the route has a command
-    // handler, if `disableIfNoHandler` is set.
+    // Runs the update handler found on the route of `target`. If
+    // `disableIfNoHandler` is set and no update handler enabled or disabled
+    // the item, it is enabled exactly when the route has a command handler;
+    // with neither handler it is also unchecked.
     void DoUpdate(CCmdTarget* target, BOOL disableIfNoHandler);
 
     UINT m_nID = 0;
@@ -52,6 +53,9 @@ protected:
     virtual void OnEnable(BOOL) {}
     virtual void OnSetCheck(int) {}
     virtual void OnSetText(const std::string&) {}
+    // No check mark on an item nothing serves; an item that never had one
+    // may stay as it is.
+    virtual void OnClearCheck() { OnSetCheck(0); }
 };
 
 class CCmdTarget {

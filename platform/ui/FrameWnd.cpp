@@ -17,6 +17,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -36,6 +37,8 @@ protected:
         m_action->setChecked(check != 0);
     }
     void OnSetText(const std::string& text) override { m_action->setText(QString::fromStdString(text)); }
+    // An item never checked keeps showing no box for one.
+    void OnClearCheck() override { m_action->setChecked(false); }
 
 private:
     QAction* m_action;
@@ -415,11 +418,48 @@ void CFrameWnd::OnDestroy()
     CWnd::OnDestroy();
 }
 
+namespace {
+
+// The class library's MDI cascade: from the top left, each frame a title
+// bar's height below and right of the one under it, all of one size, so that
+// the last one reaches the far corner of the area. The stagger takes at most
+// a third of the area; more frames start again at the top left. Minimised
+// frames stay where they are; the stacking order, the active frame on top,
+// is kept.
+void CascadeSubWindows(QMdiArea& area)
+{
+    QList<QMdiSubWindow*> frames;
+    for (QMdiSubWindow* sub : area.subWindowList(QMdiArea::StackingOrder)) {
+        if (!sub->isVisible() || sub->isMinimized())
+            continue;
+        if (sub->isMaximized())
+            sub->showNormal();
+        frames.append(sub);
+    }
+    if (frames.isEmpty())
+        return;
+    const QSize room = area.viewport()->size();
+    const QWidget* contents = frames.front()->widget();
+    int step = contents ? contents->y() : 0;
+    if (step <= 0)
+        step = frames.front()->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, frames.front());
+    step = std::max(step, 1);
+    const int staggers =
+        std::min<int>(static_cast<int>(frames.size()) - 1, std::min(room.width(), room.height()) / (3 * step));
+    const QSize size(room.width() - staggers * step, room.height() - staggers * step);
+    for (int i = 0; i < static_cast<int>(frames.size()); ++i) {
+        const int offset = step * (i % (staggers + 1));
+        frames[i]->setGeometry(QRect(QPoint(offset, offset), size));
+    }
+}
+
+} // namespace
+
 CMDIFrameWnd::CMDIFrameWnd()
 {
     MapCommand(ID_WINDOW_CASCADE, [this] {
         if (QMdiArea* area = MDIGetArea())
-            area->cascadeSubWindows();
+            CascadeSubWindows(*area);
     });
     MapCommand(ID_WINDOW_TILE_HORZ, [this] {
         if (QMdiArea* area = MDIGetArea())

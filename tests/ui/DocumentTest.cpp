@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -76,6 +77,12 @@ public:
 class TestChild : public CMDIChildWnd {
 public:
     HANDLES_COMMAND("child command")
+    // Handles the test command with its item checked.
+    void HandleChecked()
+    {
+        Handle();
+        MapUpdate(kCommand, [](CCmdUI* ui) { ui->SetCheck(1); });
+    }
     ~TestChild() override { g_log.push_back("frame deleted"); }
 };
 
@@ -116,6 +123,17 @@ protected:
     }
     TestView* ViewOf(CDocument* doc) { return static_cast<TestView*>(doc->GetFirstView()); }
     TestChild* FrameOf(CDocument* doc) { return static_cast<TestChild*>(ViewOf(doc)->GetParentFrame()); }
+    // Control > Go of the child's menu, as the menu opens; null without it.
+    QAction* GoItem()
+    {
+        for (QAction* top : m_main.GetMainWindow()->menuBar()->actions()) {
+            if (top->text() == "&Control") {
+                emit top->menu()->aboutToShow();
+                return top->menu()->actions().front();
+            }
+        }
+        return nullptr;
+    }
     QStringList MenuTitles()
     {
         QStringList titles;
@@ -220,26 +238,86 @@ TEST_F(DocumentTest, MainFrameShowsTheActiveChildsMenuWithItsDocumentsRules)
     ASSERT_FALSE(mainMenu.contains("&Control"));
     TestDoc* doc = NewDoc();
     ASSERT_TRUE(MenuTitles().contains("&Control"));
-    auto goItem = [&]() -> QAction* {
-        for (QAction* top : m_main.GetMainWindow()->menuBar()->actions()) {
-            if (top->text() == "&Control") {
-                emit top->menu()->aboutToShow();
-                return top->menu()->actions().front();
-            }
-        }
-        return nullptr;
-    };
-    ASSERT_NE(goItem(), nullptr);
+    ASSERT_NE(GoItem(), nullptr);
     // Greyed while nothing on the route handles it.
-    EXPECT_FALSE(goItem()->isEnabled());
+    EXPECT_FALSE(GoItem()->isEnabled());
     doc->Handle();
-    EXPECT_TRUE(goItem()->isEnabled());
+    EXPECT_TRUE(GoItem()->isEnabled());
     g_log.clear();
-    goItem()->trigger();
+    GoItem()->trigger();
     EXPECT_EQ(g_log, (std::vector<std::string>{"doc command"}));
 
     FrameOf(doc)->SendMessage(WM_CLOSE);
     EXPECT_EQ(MenuTitles(), mainMenu);
+}
+
+TEST_F(DocumentTest, AnItemTheActiveChildDoesNotHandleIsGreyAndUncheckedWhateverAnotherChildSet)
+{
+    // Both children show the same menu.
+    TestDoc* first = NewDoc();
+    FrameOf(first)->HandleChecked();
+    ASSERT_NE(GoItem(), nullptr);
+    EXPECT_TRUE(GoItem()->isEnabled());
+    EXPECT_TRUE(GoItem()->isChecked());
+
+    TestDoc* second = NewDoc();
+    ASSERT_EQ(m_main.MDIGetActive(), FrameOf(second));
+    EXPECT_FALSE(GoItem()->isEnabled());
+    EXPECT_FALSE(GoItem()->isChecked());
+
+    FrameOf(first)->MDIActivate();
+    ASSERT_EQ(m_main.MDIGetActive(), FrameOf(first));
+    EXPECT_TRUE(GoItem()->isEnabled());
+    EXPECT_TRUE(GoItem()->isChecked());
+}
+
+TEST_F(DocumentTest, CascadeStaggersTheFramesByATitleBarUpToTheFarCornerWithTheActiveOnTop)
+{
+    m_main.GetMainWindow()->resize(900, 700);
+    m_main.ShowWindow(SW_SHOWNORMAL);
+    QMdiArea* area = m_main.MDIGetArea();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return area->viewport()->height() > 500; }));
+    const QRect room = area->viewport()->rect();
+    struct Case {
+        int frames;
+        int staggers; // before the next frame starts again at the top left
+    };
+    // The stagger takes at most a third of the area.
+    const Case cases[] = {{1, 0}, {3, 2}, {14, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frames << " frames");
+        std::vector<TestChild*> frames;
+        for (int i = 0; i < c.frames; ++i)
+            frames.push_back(FrameOf(NewDoc()));
+        // The first one active, below the later ones until now.
+        frames.front()->MDIActivate();
+        m_main.SendMessage(WM_COMMAND, ID_WINDOW_CASCADE, 0);
+        testsupport::ProcessEventsFor(std::chrono::milliseconds(20));
+
+        const QList<QMdiSubWindow*> stack = area->subWindowList(QMdiArea::StackingOrder);
+        ASSERT_EQ(stack.size(), c.frames);
+        EXPECT_EQ(stack.back(), frames.front()->GetSubWindow());
+        // A title bar's height.
+        const int step = stack.front()->widget()->y();
+        EXPECT_GT(step, 10);
+        const int staggers = c.staggers >= 0 ? c.staggers : room.height() / (3 * step);
+        ASSERT_LT(staggers, c.frames);
+        for (int i = 0; i < stack.size(); ++i) {
+            const QRect frame = stack[i]->geometry();
+            const int offset = step * (i % (staggers + 1));
+            EXPECT_EQ(frame.topLeft(), QPoint(offset, offset)) << i;
+            EXPECT_EQ(frame.size(), room.size() - QSize(staggers * step, staggers * step)) << i;
+            EXPECT_TRUE(room.contains(frame)) << i;
+            // Its view fills it below its title bar.
+            auto* child = dynamic_cast<TestChild*>(CWnd::FromWidget(stack[i]->widget()));
+            ASSERT_NE(child, nullptr) << i;
+            EXPECT_GE(child->GetActiveView()->GetWidget()->height(), room.height() * 2 / 3 - step) << i;
+        }
+        // The last of a full stagger reaches the far corner.
+        EXPECT_EQ(stack[staggers]->geometry().bottomRight(), room.bottomRight());
+        CloseAllDocuments(FALSE);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return area->subWindowList().empty(); }));
+    }
 }
 
 TEST_F(DocumentTest, ClosingTheChildFrameClosesTheDocument)

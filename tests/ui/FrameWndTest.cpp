@@ -132,6 +132,7 @@ TEST(FrameWndTest, OpeningAMenuRunsUpdateHandlersAndGreysCommandsNobodyHandles)
     EXPECT_TRUE(ItemOf(file, kPlayback)->isChecked());
     EXPECT_FALSE(ItemOf(file, kPrintSetup)->isEnabled());   // its update handler greys it
     EXPECT_FALSE(ItemOf(file, 32848)->isEnabled());         // nobody handles it
+    EXPECT_FALSE(ItemOf(file, 32848)->isCheckable());       // nor shows an empty box for a check
     EXPECT_TRUE(ItemOf(file, ID_APP_EXIT)->isEnabled());    // the application's own
 
     frame.m_checked = 0;

@@ -396,27 +396,11 @@ TEST_F(CollectFrameTest, FiveTablesKeepTheirLayoutsHeightsAndTheChartsBesideThem
         // From the top every table has its layout's height; where the frame
         // ends first, that table is cut there and those below it and the
         // charts have nothing left.
-        const CHiderWnd& hider = frame->GetLayout().Hider(HIDER_BB_SHORT_COLUMN);
-        QWidget* column = hider.GetWidget();
-        ASSERT_NE(column, nullptr);
-        bool cut = false;
-        int below = static_cast<int>(std::size(tables)); // rows after this one, the charts' included
-        for (PaneRole role : tables) {
-            const int whole = static_cast<int>(frame->GetDialogTemplateSize(CollectTableTemplates()[role]).cy);
-            ASSERT_GT(whole, 0);
-            if (cut) {
-                EXPECT_EQ(height(role), 0) << role;
-            } else if (height(role) != whole) {
-                cut = true;
-                EXPECT_LT(height(role), whole) << role;
-                // Only bars lie under it: the layout's own between the rows
-                // and those of the empty rows below.
-                const int bottom = widget(role)->mapTo(column, QPoint(0, height(role))).y();
-                const int bars = (hider.m_nRows - 1 + below) * hider.m_cySplitterGap + 2 * hider.m_cyBorder;
-                EXPECT_GE(bottom, column->height() - bars) << role << " is cut only by the frame's edge";
-            }
-            --below;
-        }
+        std::vector<hidertest::TablePane> panes;
+        for (PaneRole role : tables)
+            panes.push_back({"role " + std::to_string(role), widget(role),
+                             static_cast<int>(frame->GetDialogTemplateSize(CollectTableTemplates()[role]).cy)});
+        const bool cut = hidertest::ExpectTablesAtLayoutHeights(frame->GetLayout().Hider(HIDER_BB_SHORT_COLUMN), panes);
         EXPECT_EQ(cut, !c.tablesFit);
         // The charts shrink first: below the room they need, but they share
         // what the tables leave.

@@ -6,10 +6,13 @@
 
 #include "display/frames/ChildFramePlayback.h"
 
+#include "display/frames/ChildFrameSerial.h"
+
 #include "app/MainFrm.h"
 #include "app/OstrelApp.h"
 #include "app/PlaybackDoc.h"
 #include "app/Resource.h"
+#include "app/SerialDoc.h"
 #include "core/FixedLeader.h"
 #include "display/Resource.h"
 #include "display/views/ContourView.h"
@@ -20,14 +23,17 @@
 #include "display/views/ViewTab.h"
 #include "options/OptionCodes.h"
 #include "options/Options.h"
-#include "plotra/DataSets.h"
-#include "plotra/XYChartInterfaces.h"
 #include "platform/Ini.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/DocTemplate.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/StdIds.h"
 #include "platform/ui/WinApp.h"
+#include "plotra/DataSets.h"
+#include "plotra/XYChartInterfaces.h"
 #include "tests/display/frames/FrameTestSupport.h"
+#include "tests/display/frames/HiderTestSupport.h"
 #include "tests/options/OptionTestHost.h"
 #include "tests/support/EnsFiles.h"
 #include "tests/support/EnsembleFactory.h"
@@ -40,6 +46,8 @@
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 
 #include <gtest/gtest.h>
 
@@ -460,7 +468,7 @@ std::string StoredTables(const std::vector<bool>& hidden)
     return text;
 }
 
-TEST_F(PlaybackFrameTest, TheTroubleshootingTableIsHiddenAfterEveryLoadAndTablesGiveTheChartsTheirRoom)
+TEST_F(PlaybackFrameTest, TheTroubleshootingTableIsHiddenAfterEveryLoadAndTablesOpenAtTheirLayoutsHeights)
 {
     const std::string path = Record("Leg001_000000.ENR", 2);
     // Every table shown, all stored at 7 pixels.
@@ -476,18 +484,15 @@ TEST_F(PlaybackFrameTest, TheTroubleshootingTableIsHiddenAfterEveryLoadAndTables
         int width = 0;
         int height = 0;
         ASSERT_TRUE(GetDialogTemplateSize(templates[i], frame->GetWidget(), width, height));
-        // At most their layouts' sizes; five of them leave the charts too
-        // little, so they give up room, but stay readable themselves.
+        // Their layouts' heights, not the stored ones; the charts below
+        // them take what is left.
         const CRowColInfo& info = tables.m_pRowInfo[static_cast<std::size_t>(tables.RowToCurrent(row))];
-        EXPECT_LE(info.nIdealSize, height) << row;
-        EXPECT_GE(info.nCurSize, READABLE_TABLE_SIZE.cy) << row;
-        EXPECT_LE(info.nMinSize, info.nIdealSize) << row;
+        EXPECT_EQ(info.nIdealSize, height) << row;
+        EXPECT_EQ(info.nCurSize, height) << row;
     }
     const int charts = tables.RowToCurrent(6);
     ASSERT_GE(charts, 0);
-    EXPECT_GE(tables.m_pRowInfo[static_cast<std::size_t>(charts)].nCurSize,
-              frame->GetHider(PH_BB_GRAPHS).GetReadableSize().cy);
-    EXPECT_GE(frame->GetHider(PH_BB_GRAPHS).GetReadableSize().cy, READABLE_CHART_SIZE.cy);
+    EXPECT_GT(tables.m_pRowInfo[static_cast<std::size_t>(charts)].nCurSize, 0);
     Close(frame);
 
     // Only the troubleshooting table was shown: the velocity chart, with the
@@ -691,6 +696,145 @@ TEST_F(PlaybackFrameTest, GraphBarMovesTheDepthOfEveryProfileChart)
 }
 
 } // namespace
+
+// The main window of a 1600 x 1000 screen.
+class PlaybackFrameOnAWideScreenTest : public PlaybackFrameTest {
+protected:
+    PlaybackFrameOnAWideScreenTest() : PlaybackFrameTest(1600, 1000) {}
+};
+
+TEST_F(PlaybackFrameOnAWideScreenTest, FiveTablesKeepTheirLayoutsHeightsAndResizeKeepsThem)
+{
+    struct Case {
+        const char* name;
+        int width, height;
+        bool tile;      // beside a second frame
+        bool tablesFit; // else the frame ends within the tables
+    };
+    const Case cases[] = {
+        {"one of two tiled frames at 1600 x 1000", 1600, 1000, true, true},
+        {"the first-start size", 800, 600, false, false},
+    };
+    const PlaybackView tables[] = {PV_BB_FLDR, PV_BB_VLDR, PV_BB_BTRK, PV_BB_WTRK, PV_BB_NAV};
+    const UINT templates[] = {IDD_TAB_FLDR, IDD_TAB_VLDR, IDD_TAB_BTRK, IDD_TAB_WTRK, IDD_TAB_NAV};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(m_stateFile.c_str());
+        m_main.GetMainWindow()->resize(c.width, c.height);
+        Settle();
+        CChildFramePlayback* beside = c.tile ? Open(Record("Beside" + std::to_string(n) + ".ENR", 2)) : nullptr;
+        CChildFramePlayback* frame = Open(Record("Leg" + std::to_string(n++) + ".ENR", 2));
+        ASSERT_NE(frame, nullptr);
+        if (c.tile) {
+            m_main.SendMessage(WM_COMMAND, ID_WINDOW_TILE_HORZ);
+            Settle();
+            ASSERT_NEAR(frame->GetSubWindow()->width(), c.width / 2, 8);
+        }
+        for (UINT table : {ID_CHART_CONFIGURATION, ID_CHART_VARIABLE_LEADER, ID_CHART_BOTTOM_TRACK,
+                           ID_CHART_WATER_TRACK, ID_CHART_NAV})
+            Command(frame, table);
+        for (PlaybackView table : tables)
+            ASSERT_TRUE(Shown(frame, table)) << table;
+
+        auto check = [&](const char* when) {
+            SCOPED_TRACE(when);
+            Settle();
+            std::vector<hidertest::TablePane> panes;
+            for (std::size_t i = 0; i < std::size(tables); ++i) {
+                int width = 0;
+                int height = 0;
+                EXPECT_TRUE(GetDialogTemplateSize(templates[i], frame->GetWidget(), width, height));
+                panes.push_back({"view " + std::to_string(tables[i]), frame->GetView(tables[i])->GetWidget(), height});
+            }
+            EXPECT_EQ(hidertest::ExpectTablesAtLayoutHeights(frame->GetHider(PH_BB_TABLES), panes), !c.tablesFit);
+            // The charts below share what the tables leave.
+            for (PlaybackView chart : {PV_BB_VELOCITY, PV_BB_QUALITY, PV_BB_LIST}) {
+                const int height = frame->GetView(chart)->GetWidget()->height();
+                if (c.tablesFit) {
+                    EXPECT_GT(height, 0) << chart;
+                } else {
+                    EXPECT_EQ(height, 0) << chart;
+                }
+            }
+        };
+        check("shown");
+        Command(frame, ID_CHART_RESIZE);
+        check("after Resize");
+        Close(frame);
+        if (beside)
+            Close(beside);
+    }
+}
+
+TEST_F(PlaybackFrameOnAWideScreenTest, CascadeLeavesEveryFrameInsideTheAreaWithRoomForItsViews)
+{
+    struct Case {
+        int width, height;
+        int frames;
+    };
+    const Case cases[] = {{1600, 1000, 1}, {1600, 1000, 3}, {800, 600, 1}, {800, 600, 3}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frames << " frames at " << c.width << " x " << c.height);
+        m_main.GetMainWindow()->resize(c.width, c.height);
+        Settle();
+        std::vector<CChildFramePlayback*> frames;
+        for (int i = 0; i < c.frames; ++i) {
+            frames.push_back(Open(Record("Leg" + std::to_string(n++) + ".ENR", 2)));
+            ASSERT_NE(frames.back(), nullptr);
+        }
+        m_main.SendMessage(WM_COMMAND, ID_WINDOW_CASCADE);
+        Settle();
+        const QRect room = Area()->viewport()->rect();
+        for (CChildFramePlayback* frame : frames) {
+            EXPECT_TRUE(room.contains(frame->GetSubWindow()->geometry()));
+            // The splitters of its views below its bars; the charts share
+            // them with the list.
+            const int client = frame->m_wndMainHider.GetWidget()->height();
+            const int bars = frame->GetMainWindow()->height() - client;
+            EXPECT_GT(client, 2 * bars);
+            EXPECT_GT(frame->GetView(PV_BB_VELOCITY)->GetWidget()->height(), client / 3);
+        }
+        for (CChildFramePlayback* frame : frames)
+            Close(frame);
+    }
+}
+
+TEST_F(PlaybackFrameTest, TheCollectFramesLongAverageItemShowsUncheckedAndDisabledInALaterPlaybackFrame)
+{
+    auto collectTemplate = CMultiDocTemplate::Make<CSerialDoc, CChildFrameSerial, CView>(IDR_DOCUMENT);
+    auto* collect = OpenFrame<CChildFrameSerial>(*collectTemplate);
+    ASSERT_NE(collect, nullptr);
+    // The Chart menu of the main window, as it opens, and its item.
+    auto item = [&](UINT id) -> QAction* {
+        for (QAction* top : m_main.GetMainWindow()->menuBar()->actions()) {
+            if (top->menu() && top->text() == "Ch&art") {
+                m_main.UpdateMenuItems(top->menu());
+                for (QAction* action : top->menu()->actions())
+                    if (CommandIdOf(action) == id)
+                        return action;
+            }
+        }
+        return nullptr;
+    };
+    m_main.SendMessage(WM_COMMAND, ID_CHART_LONG_AVG);
+    ASSERT_NE(item(ID_CHART_LONG_AVG), nullptr);
+    ASSERT_TRUE(item(ID_CHART_LONG_AVG)->isChecked());
+
+    CChildFramePlayback* frame = Open(Record("Leg001_000000.ENR", 2));
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(m_main.MDIGetActive(), frame);
+    for (UINT id : {ID_CHART_RAW, ID_CHART_SHORT_AVG, ID_CHART_LONG_AVG}) {
+        ASSERT_NE(item(id), nullptr) << id;
+        EXPECT_FALSE(item(id)->isEnabled()) << id;
+        EXPECT_FALSE(item(id)->isChecked()) << id;
+    }
+    // The playback frame's own items keep their checks.
+    EXPECT_TRUE(item(ID_CHART_BROAD_BAND)->isChecked());
+    Close(frame);
+    CloseFrame(collect);
+}
 
 TEST_F(PlaybackFrameTest, AWideFrameShowsEveryControlOfItsBarsWithoutAnOverflow)
 {

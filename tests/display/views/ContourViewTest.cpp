@@ -378,6 +378,55 @@ TEST_F(ContourViewTest, ARestartedNumberingIsTheNextColumnWhileCollecting)
     EXPECT_EQ(Count(), 4);
 }
 
+TEST_F(ContourViewTest, SectionsSetOnThePlotAreaPageStayUntilTheChartIsSetUpAgain)
+{
+    ASSERT_NE(m_frame, nullptr);
+    // Untouched, the axis takes one section a unit for a short run, with
+    // the minor ticks of the set-up.
+    for (DWORD n = 1; n <= 3; ++n)
+        Feed(Numbered(n));
+    EXPECT_EQ(Axis(0).GetSections(), 2);
+    EXPECT_EQ(Axis(0).GetMinorTicks(), 4);
+
+    // 8 sections on the ensemble axis, 6 on the depth axis, as a user sets
+    // them on the chart's Plot Area page.
+    testsupport::RunInModalLoop([&] {
+        auto* sheet = dynamic_cast<CPropertySheet*>(CWnd::FromWidget(QApplication::activeModalWidget()));
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_EQ(sheet->GetPage(4)->GetCaption(), "Plot Area");
+        ASSERT_TRUE(sheet->SetActivePage(4));
+        auto* page = static_cast<CDialog*>(sheet->GetActivePage());
+        testsupport::Type(*page, Plotra::IDC_PP_X_SECTIONS, "8");
+        testsupport::Type(*page, Plotra::IDC_PP_Y_SECTIONS, "6");
+        sheet->PressButton(PSBTN_OK);
+    });
+    Chart().Real()->ShowProperties();
+    ASSERT_EQ(Axis(0).GetSections(), 8);
+    ASSERT_EQ(Axis(1).GetSections(), 6);
+    const int minorX = Axis(0).GetMinorTicks();
+    const int minorY = Axis(1).GetMinorTicks();
+
+    // Ten more profiles, and the options' reference changed (the chart
+    // emptied and the current ensemble added again): the counts stay.
+    for (DWORD n = 4; n <= 13; ++n)
+        Feed(Numbered(n));
+    View().OnUpdate(nullptr, HINT_SHIP_TRACK_OPTIONS, nullptr);
+    EXPECT_EQ(Axis(0).GetMax(), 13.0);
+    EXPECT_EQ(Axis(0).GetSections(), 8);
+    EXPECT_EQ(Axis(0).GetMinorTicks(), minorX);
+    EXPECT_EQ(Axis(1).GetSections(), 6);
+    EXPECT_EQ(Axis(1).GetMinorTicks(), minorY);
+
+    // Set up again, the chart chooses its counts once more.
+    View().OnUpdate(nullptr, HINT_INITIAL_UPDATE, nullptr);
+    EXPECT_EQ(Axis(0).GetSections(), 4);
+    for (DWORD n = 20; n <= 23; ++n)
+        Feed(Numbered(n));
+    EXPECT_EQ(Axis(0).GetSections(), 3);
+    EXPECT_EQ(Axis(0).GetMinorTicks(), 4);
+    EXPECT_EQ(Axis(1).GetSections(), 4);
+}
+
 TEST_F(ContourViewTest, HintsThreeAndFiveShowTheCopyWithOnlyTheNewReference)
 {
     ASSERT_NE(m_frame, nullptr);
