@@ -134,7 +134,8 @@ BOOL CFrameWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent)
         window->setWindowTitle(QString::fromStdString(cs.lpszName));
 
     m_nIDResource = resourceId;
-    if (!LoadMenuBar(resourceId) || !OnCreateClient() || OnCreate() == -1) {
+    if (!LoadMenuBar(resourceId) || !OnCreateClient() ||
+        SendMessage(WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
         DestroyWindow();
         return FALSE;
     }
@@ -176,11 +177,6 @@ void CFrameWnd::JoinIdleUpdates()
 BOOL CFrameWnd::OnCreateClient()
 {
     return TRUE;
-}
-
-int CFrameWnd::OnCreate()
-{
-    return 0;
 }
 
 void CFrameWnd::ActivateFrame(int cmdShow)

@@ -79,7 +79,7 @@ BOOL CMDIChildWnd::LoadFrame(UINT menuId, DWORD style, CMDIFrameWnd* parent, CCr
         window->setWindowTitle(QString::fromStdString(cs.lpszName));
 
     m_pCreateContext = context;
-    const bool created = OnCreateClient() && OnCreate() != -1;
+    const bool created = OnCreateClient() && SendMessage(WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) != -1;
     m_pCreateContext = nullptr;
     if (!created) {
         const BOOL autoDelete = m_bAutoDelete;

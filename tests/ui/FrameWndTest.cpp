@@ -43,9 +43,9 @@ public:
         return TRUE;
     }
 
-    int OnCreate() override
+    int OnCreate(LPCREATESTRUCT cs) override
     {
-        if (CMDIFrameWnd::OnCreate() == -1 || m_failCreate)
+        if (CMDIFrameWnd::OnCreate(cs) == -1 || m_failCreate)
             return -1;
         const UINT ids[] = {ID_SEPARATOR, 140, 141};
         return m_bar.Create(this) && m_bar.SetIndicators(ids, 3) ? 0 : -1;
