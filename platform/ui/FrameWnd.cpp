@@ -7,6 +7,7 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/StdIds.h"
 #include "platform/ui/WinApp.h"
+#include "platform/ui/WindowFrame.h"
 #include "platform/ui/WndWidget.h"
 
 #include <QAction>
@@ -128,7 +129,7 @@ BOOL CFrameWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent)
     if (cs.cx != CW_USEDEFAULT && cs.cy != CW_USEDEFAULT) {
         const int x = cs.x == CW_USEDEFAULT ? 0 : cs.x;
         const int y = cs.y == CW_USEDEFAULT ? 0 : cs.y;
-        window->setGeometry(x, y, cs.cx, cs.cy);
+        SetWindowOuterRect(window, QRect(x, y, cs.cx, cs.cy));
     }
     if (!cs.lpszName.empty())
         window->setWindowTitle(QString::fromStdString(cs.lpszName));

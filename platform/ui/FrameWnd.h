@@ -67,10 +67,11 @@ public:
     ~CFrameWnd() override;
 
     // Makes the window: PreCreateWindow, the QMainWindow at the rectangle it
-    // chose (CW_USEDEFAULT leaves the size to Qt), the menu bar of menu
-    // resource `resourceId`, OnCreateClient and WM_CREATE (OnCreate, with
-    // the creation structure). Hidden until shown.
-    // FALSE when the menu is missing or OnCreate returns -1.
+    // chose (the outer one, frame and title bar included; CW_USEDEFAULT
+    // leaves the size to Qt), the menu bar of menu resource `resourceId`,
+    // OnCreateClient and WM_CREATE (OnCreate, with the creation structure).
+    // Hidden until shown. FALSE when the menu is missing or OnCreate
+    // returns -1.
     BOOL LoadFrame(UINT resourceId, DWORD style = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, CWnd* parent = nullptr);
 
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
