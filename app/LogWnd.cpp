@@ -75,7 +75,7 @@ protected:
     {
         QAbstractScrollArea::resizeEvent(event);
         if (CLogWnd* wnd = Owner())
-            wnd->OnSize(viewport()->height());
+            wnd->OnViewResized(viewport()->height());
     }
 };
 
@@ -222,7 +222,7 @@ LRESULT CLogWnd::OnLogTextAdded(WPARAM, LPARAM)
     return 0;
 }
 
-void CLogWnd::OnSize(int clientHeight)
+void CLogWnd::OnViewResized(int clientHeight)
 {
     m_nClientHeight = clientHeight;
     m_nTopLine = std::min(m_nTopLine, ScrollMax());

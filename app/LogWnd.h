@@ -43,7 +43,8 @@ private:
     // window of the system: it stays above it and is minimised with it.
     void AttachToOwner();
     void OnClose() override;
-    void OnSize(int clientHeight);
+    // The text area's new height, whenever the window is resized.
+    void OnViewResized(int clientHeight);
     void OnVScroll(int position);
     void UpdateScrollRange();
     int ScrollMax() const;

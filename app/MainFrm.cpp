@@ -187,9 +187,9 @@ void CMainFrame::ActivateFrame(int cmdShow)
     CMDIFrameWnd::ActivateFrame(cmdShow);
 }
 
-int CMainFrame::OnCreate()
+int CMainFrame::OnCreate(LPCREATESTRUCT cs)
 {
-    if (CMDIFrameWnd::OnCreate() == -1)
+    if (CMDIFrameWnd::OnCreate(cs) == -1)
         return -1;
     if (!m_wndStatusBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, IDC_MAIN_STATUS_BAR) ||
         !m_wndStatusBar.SetIndicators(kIndicators, static_cast<int>(std::size(kIndicators))))

@@ -51,7 +51,7 @@ public:
     CStatusBar m_wndStatusBar;
 
 protected:
-    int OnCreate() override;
+    int OnCreate(LPCREATESTRUCT cs) override;
     void OnClose() override;
 
 private:

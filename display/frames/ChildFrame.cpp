@@ -168,9 +168,9 @@ BOOL CChildFrame::OnCreateClient()
     return CreateViews(nullptr, GetCreateContext());
 }
 
-int CChildFrame::OnCreate()
+int CChildFrame::OnCreate(LPCREATESTRUCT cs)
 {
-    if (CMDIChildWnd::OnCreate() == -1)
+    if (CMDIChildWnd::OnCreate(cs) == -1)
         return -1;
     EnableDocking(CBRS_ALIGN_ANY);
     if (!m_wndToolTip.Create(this))

@@ -197,7 +197,7 @@ public:
 
 protected:
     // Tooltips, the bars, the splitters' states.
-    int OnCreate() override;
+    int OnCreate(LPCREATESTRUCT cs) override;
     // Only CreateViews.
     BOOL OnCreateClient() override;
 

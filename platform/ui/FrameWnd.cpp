@@ -7,6 +7,7 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/StdIds.h"
 #include "platform/ui/WinApp.h"
+#include "platform/ui/WindowFrame.h"
 #include "platform/ui/WndWidget.h"
 
 #include <QAction>
@@ -131,13 +132,14 @@ BOOL CFrameWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent)
     if (cs.cx != CW_USEDEFAULT && cs.cy != CW_USEDEFAULT) {
         const int x = cs.x == CW_USEDEFAULT ? 0 : cs.x;
         const int y = cs.y == CW_USEDEFAULT ? 0 : cs.y;
-        window->setGeometry(x, y, cs.cx, cs.cy);
+        SetWindowOuterRect(window, QRect(x, y, cs.cx, cs.cy));
     }
     if (!cs.lpszName.empty())
         window->setWindowTitle(QString::fromStdString(cs.lpszName));
 
     m_nIDResource = resourceId;
-    if (!LoadMenuBar(resourceId) || !OnCreateClient() || OnCreate() == -1) {
+    if (!LoadMenuBar(resourceId) || !OnCreateClient() ||
+        SendMessage(WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
         DestroyWindow();
         return FALSE;
     }
@@ -179,11 +181,6 @@ void CFrameWnd::JoinIdleUpdates()
 BOOL CFrameWnd::OnCreateClient()
 {
     return TRUE;
-}
-
-int CFrameWnd::OnCreate()
-{
-    return 0;
 }
 
 void CFrameWnd::ActivateFrame(int cmdShow)

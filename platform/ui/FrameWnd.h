@@ -67,9 +67,11 @@ public:
     ~CFrameWnd() override;
 
     // Makes the window: PreCreateWindow, the QMainWindow at the rectangle it
-    // chose (CW_USEDEFAULT leaves the size to Qt), the menu bar of menu
-    // resource `resourceId`, OnCreateClient and OnCreate. Hidden until shown.
-    // FALSE when the menu is missing or OnCreate returns -1.
+    // chose (the outer one, frame and title bar included; CW_USEDEFAULT
+    // leaves the size to Qt), the menu bar of menu resource `resourceId`,
+    // OnCreateClient and WM_CREATE (OnCreate, with the creation structure).
+    // Hidden until shown. FALSE when the menu is missing or OnCreate
+    // returns -1.
     BOOL LoadFrame(UINT resourceId, DWORD style = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, CWnd* parent = nullptr);
 
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
@@ -115,8 +117,6 @@ public:
     void LoadBarState(const std::string& profile);
 
 protected:
-    // -1 fails the creation.
-    virtual int OnCreate();
     virtual BOOL OnCreateClient();
     // A command whose item is disabled is not run.
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;

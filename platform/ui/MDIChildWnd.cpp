@@ -3,6 +3,7 @@
 #include "platform/ui/Document.h"
 #include "platform/ui/View.h"
 #include "platform/ui/WinApp.h"
+#include "platform/ui/WindowFrame.h"
 #include "platform/ui/WndWidget.h"
 
 #include <QEvent>
@@ -68,8 +69,11 @@ BOOL CMDIChildWnd::LoadFrame(UINT menuId, DWORD style, CMDIFrameWnd* parent, CCr
         m_pSubWindow->hide();
     }
     if (cs.cx != CW_USEDEFAULT && cs.cy != CW_USEDEFAULT) {
-        QWidget* outer = area ? static_cast<QWidget*>(m_pSubWindow.data()) : window;
-        outer->setGeometry(cs.x == CW_USEDEFAULT ? 0 : cs.x, cs.y == CW_USEDEFAULT ? 0 : cs.y, cs.cx, cs.cy);
+        const QRect rect(cs.x == CW_USEDEFAULT ? 0 : cs.x, cs.y == CW_USEDEFAULT ? 0 : cs.y, cs.cx, cs.cy);
+        if (area)
+            m_pSubWindow->setGeometry(rect);
+        else
+            SetWindowOuterRect(window, rect);
     }
     if (m_pSubWindow) {
         m_pSubWindow->installEventFilter(new NormalTracker(this, m_pSubWindow));
@@ -79,7 +83,7 @@ BOOL CMDIChildWnd::LoadFrame(UINT menuId, DWORD style, CMDIFrameWnd* parent, CCr
         window->setWindowTitle(QString::fromStdString(cs.lpszName));
 
     m_pCreateContext = context;
-    const bool created = OnCreateClient() && OnCreate() != -1;
+    const bool created = OnCreateClient() && SendMessage(WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) != -1;
     m_pCreateContext = nullptr;
     if (!created) {
         const BOOL autoDelete = m_bAutoDelete;

@@ -22,9 +22,9 @@ public:
 
     // Makes the frame in `parent`'s MDI area (a free window without a
     // parent): PreCreateWindow, the window, OnCreateClient (the views of
-    // `context`) and OnCreate; hidden until activated. `menuId` is the menu
-    // the main frame shows while this child is active. FALSE (and no
-    // window) on failure; the caller still owns the object then.
+    // `context`) and WM_CREATE (OnCreate); hidden until activated. `menuId`
+    // is the menu the main frame shows while this child is active. FALSE
+    // (and no window) on failure; the caller still owns the object then.
     BOOL LoadFrame(UINT menuId, DWORD style, CMDIFrameWnd* parent, CCreateContext* context);
 
     CMDIFrameWnd* GetMDIFrame() const;

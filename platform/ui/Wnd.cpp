@@ -4,6 +4,7 @@
 
 #include "platform/ui/Desktop.h"
 #include "platform/ui/GuiMessageBox.h"
+#include "platform/ui/WindowFrame.h"
 #include "platform/ui/WndWidget.h"
 
 #include <QApplication>
@@ -876,7 +877,9 @@ BOOL CWnd::GetWindowPlacement(WINDOWPLACEMENT* placement) const
     placement->length = sizeof(WINDOWPLACEMENT);
     placement->showCmd = w->isMinimized() ? SW_SHOWMINIMIZED : w->isMaximized() ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
     QRect normal = w->geometry();
-    if ((w->isMinimized() || w->isMaximized()) && w->normalGeometry().isValid())
+    if (w->isWindow())
+        normal = GetNormalWindowOuterRect(w);
+    else if ((w->isMinimized() || w->isMaximized()) && w->normalGeometry().isValid())
         normal = w->normalGeometry();
     placement->rcNormalPosition = RECT{normal.left(), normal.top(), normal.left() + normal.width(),
                                        normal.top() + normal.height()};

@@ -196,8 +196,9 @@ public:
     // A message box owned by this window, through the message-box hook
     // (AfxMessageBox's): an empty caption shows the application's name.
     int MessageBox(const std::string& text, const std::string& caption = {}, UINT type = MB_OK);
-    // The normal rectangle is the window's client area in screen coordinates,
-    // as placed by a creation structure.
+    // A top-level window's normal rectangle is its outer one, frame and
+    // title bar included, as its creation structure places it
+    // (platform/ui/WindowFrame.h); a child's is its rectangle in the parent.
     BOOL GetWindowPlacement(WINDOWPLACEMENT* placement) const;
 
 protected:

@@ -6,6 +6,7 @@
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/WinApp.h"
+#include "platform/ui/WindowFrame.h"
 #include "tests/support/TempFiles.h"
 #include "tests/support/gui/GuiTest.h"
 
@@ -57,6 +58,24 @@ public:
 protected:
     void OnEnable(BOOL on) override { m_enabled = on; }
 };
+
+// Waits for the whole window, frame and title bar included, to lie at
+// `expected`.
+::testing::AssertionResult LiesAt(const CMainFrame& frame, const QRect& expected)
+{
+    const QWidget* window = frame.GetMainWindow();
+    if (ProcessEventsUntil([&] { return window->frameGeometry() == expected; }))
+        return ::testing::AssertionSuccess();
+    const QRect got = window->frameGeometry();
+    return ::testing::AssertionFailure() << "the window lies at (" << got.x() << ", " << got.y() << ") " << got.width()
+                                         << " x " << got.height();
+}
+
+::testing::AssertionResult ShownAt(CMainFrame& frame, const QRect& expected, int cmdShow = SW_SHOWNORMAL)
+{
+    frame.ShowWindow(cmdShow);
+    return LiesAt(frame, expected);
+}
 
 class MainFrmTest : public ::testing::Test {
 protected:
@@ -137,7 +156,7 @@ TEST(MainFrmStateTest, DefaultPlacementCentres800By600InTheWorkArea)
     }
 }
 
-TEST_F(MainFrmTest, CreationPlacesTheWindowAtTheDefaultAndRecordsIt)
+TEST_F(MainFrmTest, CreationPlacesTheWholeWindowAtTheDefaultAndRecordsIt)
 {
     CMainFrame frame;
     ASSERT_TRUE(frame.LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE));
@@ -147,8 +166,11 @@ TEST_F(MainFrmTest, CreationPlacesTheWindowAtTheDefaultAndRecordsIt)
     ASSERT_TRUE(GetWorkArea(&work));
     const DefaultPlacement expected = ComputeDefaultPlacement(&work, 0, 0);
     EXPECT_EQ(left, expected.left);
+    EXPECT_EQ(top, expected.top);
     EXPECT_EQ(width, expected.width);
-    EXPECT_EQ(frame.GetMainWindow()->geometry(), QRect(left, top, width, height));
+    EXPECT_EQ(height, expected.height);
+    // Frame and title bar included.
+    EXPECT_TRUE(ShownAt(frame, QRect(left, top, width, height)));
     EXPECT_EQ(m_app.m_rcMainWnd.left, left);
     EXPECT_EQ(m_app.m_rcMainWnd.top, top);
     EXPECT_EQ(m_app.m_rcMainWnd.width, width);
@@ -156,6 +178,21 @@ TEST_F(MainFrmTest, CreationPlacesTheWindowAtTheDefaultAndRecordsIt)
     EXPECT_EQ(frame.GetStyle() & FWS_ADDTOTITLE, 0u);
     EXPECT_EQ(frame.m_nAdcpState, 0);
     EXPECT_EQ(frame.m_nNavState, 0);
+}
+
+TEST_F(MainFrmTest, FirstStartOnAWorkAreaOf800By600ShowsTheTitleBarOnIt)
+{
+    RECT work;
+    ASSERT_TRUE(GetWorkArea(&work));
+    if (work != RECT{0, 0, 800, 600})
+        GTEST_SKIP() << "needs a screen of 800 x 600 (app_tests_small_screen)";
+    ASSERT_TRUE(m_app.InitInstance());
+    CMainFrame* frame = m_app.GetMainFrame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(LiesAt(*frame, QRect(0, 0, 800, 600)));
+    // The client area lies below the title bar.
+    EXPECT_GT(frame->GetMainWindow()->geometry().top(), 0);
+    m_app.ExitInstance();
 }
 
 TEST_F(MainFrmTest, StatusBarShowsTheStatesAtTheNextIdlePass)
@@ -249,17 +286,25 @@ protected:
 
 } // namespace
 
-TEST_F(MainFrmPlacementTest, CreationRestoresTheStoredNormalRectangle)
+TEST_F(MainFrmPlacementTest, TheStoredRectangleHoldsTheWholeWindowAndClosingStoresItUnchanged)
 {
+    const std::string path = StatePath();
     Store(StoredSection("60", "50", "660", "450"));
-    CMainFrame frame;
-    Bind(frame);
-    ASSERT_TRUE(frame.LoadFrame(IDR_MAINFRAME));
-    EXPECT_EQ(frame.GetMainWindow()->geometry(), QRect(60, 50, 600, 400));
-    EXPECT_EQ(m_app.m_rcMainWnd.left, 60);
-    EXPECT_EQ(m_app.m_rcMainWnd.top, 50);
-    EXPECT_EQ(m_app.m_rcMainWnd.width, 600);
-    EXPECT_EQ(m_app.m_rcMainWnd.height, 400);
+    {
+        CMainFrame frame;
+        Bind(frame);
+        ASSERT_TRUE(frame.LoadFrame(IDR_MAINFRAME));
+        EXPECT_EQ(m_app.m_rcMainWnd.left, 60);
+        EXPECT_EQ(m_app.m_rcMainWnd.top, 50);
+        EXPECT_EQ(m_app.m_rcMainWnd.width, 600);
+        EXPECT_EQ(m_app.m_rcMainWnd.height, 400);
+        EXPECT_TRUE(ShownAt(frame, QRect(60, 50, 600, 400)));
+        frame.SendMessage(WM_CLOSE);
+    }
+    EXPECT_EQ(Key(path, "Left"), "60");
+    EXPECT_EQ(Key(path, "Top"), "50");
+    EXPECT_EQ(Key(path, "Right"), "660");
+    EXPECT_EQ(Key(path, "Bottom"), "450");
 }
 
 TEST_F(MainFrmPlacementTest, ASectionNotMarkedValidGivesTheDefaultPlacement)
@@ -270,7 +315,7 @@ TEST_F(MainFrmPlacementTest, ASectionNotMarkedValidGivesTheDefaultPlacement)
     ASSERT_TRUE(frame.LoadFrame(IDR_MAINFRAME));
     LONG left, top, width, height;
     frame.GetDefaultPlacement(left, top, width, height);
-    EXPECT_EQ(frame.GetMainWindow()->geometry(), QRect(left, top, width, height));
+    EXPECT_TRUE(ShownAt(frame, QRect(left, top, width, height)));
 }
 
 TEST_F(MainFrmPlacementTest, RestoreNeverGivesAnEmptyOrUnreachableWindow)
@@ -289,8 +334,8 @@ TEST_F(MainFrmPlacementTest, RestoreNeverGivesAnEmptyOrUnreachableWindow)
         {"negative height", "100", "380", "500", "80", byDefault},
         {"wholly right of and below the work area", "5000", "5000", "5400", "5300",
          QRect(work.right - 400, work.bottom - 300, 400, 300)},
-        {"wholly left of the work area, written unsigned", "4294966296", "10", "4294966496", "210",
-         QRect(work.left, 10, 200, 200)},
+        {"wholly left of the work area, written unsigned", "4294966296", "10", "4294966696", "310",
+         QRect(work.left, 10, 400, 300)},
         {"partly off the work area stays", "4294967286", "20", "390", "320", QRect(-10, 20, 400, 300)},
     };
     for (const Case& c : cases) {
@@ -298,7 +343,7 @@ TEST_F(MainFrmPlacementTest, RestoreNeverGivesAnEmptyOrUnreachableWindow)
         CMainFrame frame;
         Bind(frame);
         ASSERT_TRUE(frame.LoadFrame(IDR_MAINFRAME)) << c.name;
-        EXPECT_EQ(frame.GetMainWindow()->geometry(), c.expected) << c.name;
+        EXPECT_TRUE(ShownAt(frame, c.expected)) << c.name;
     }
 }
 
@@ -330,6 +375,8 @@ TEST_F(MainFrmPlacementTest, ClosingMaximizedStoresItAndTheNextStartShowsItMaxim
     WINDOWPLACEMENT wp;
     ASSERT_TRUE(next->GetWindowPlacement(&wp));
     EXPECT_EQ(wp.rcNormalPosition, (RECT{60, 50, 660, 450}));
+    // Restored, the whole window comes back where it was.
+    EXPECT_TRUE(ShownAt(*next, QRect(60, 50, 600, 400), SW_RESTORE));
     m_app.ExitInstance();
 }
 
@@ -341,7 +388,7 @@ TEST_F(MainFrmPlacementTest, FirstCloseWritesTheWholeSection)
         Bind(frame);
         ASSERT_TRUE(frame.LoadFrame(IDR_MAINFRAME));
         frame.ShowWindow(SW_SHOWNORMAL);
-        frame.GetMainWindow()->setGeometry(20, 30, 500, 400);
+        SetWindowOuterRect(frame.GetMainWindow(), QRect(20, 30, 500, 400));
         frame.SendMessage(WM_CLOSE);
     }
     const auto entries = GetPrivateProfileEntries(path, kSection);

@@ -157,7 +157,7 @@ TEST(OstrelAppTest, StartCreatesTheMainWindowTitledWithTheProductName)
     EXPECT_EQ(AfxGetMainWnd(), frame);
     EXPECT_EQ(frame->GetWindowText(), TEST_PROJECT_NAME);
     EXPECT_TRUE(frame->IsWindowVisible());
-    EXPECT_EQ(app.m_rcMainWnd.width, frame->GetMainWindow()->width());
+    EXPECT_EQ(app.m_rcMainWnd.width, frame->GetMainWindow()->frameGeometry().width());
     app.ExitInstance();
     EXPECT_EQ(app.GetMainFrame(), nullptr);
     EXPECT_EQ(AfxGetMainWnd(), nullptr);

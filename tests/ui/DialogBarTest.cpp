@@ -53,7 +53,7 @@ public:
         }
     }
 
-    int OnCreate() override
+    int OnCreate(LPCREATESTRUCT) override
     {
         EnableDocking(CBRS_ALIGN_ANY);
         if (!m_select.Create(this, IDD_BAR_SELECT, CBRS_TOP, kBarSelect) ||

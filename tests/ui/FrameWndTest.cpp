@@ -4,6 +4,7 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/WinApp.h"
+#include "platform/ui/WindowFrame.h"
 #include "tests/support/gui/GuiTest.h"
 
 #include <QAction>
@@ -43,9 +44,9 @@ public:
         return TRUE;
     }
 
-    int OnCreate() override
+    int OnCreate(LPCREATESTRUCT cs) override
     {
-        if (CMDIFrameWnd::OnCreate() == -1 || m_failCreate)
+        if (CMDIFrameWnd::OnCreate(cs) == -1 || m_failCreate)
             return -1;
         const UINT ids[] = {ID_SEPARATOR, 140, 141};
         return m_bar.Create(this) && m_bar.SetIndicators(ids, 3) ? 0 : -1;
@@ -183,24 +184,36 @@ TEST(FrameWndTest, StatusBarSizesPanesFromTheirStringsAndUpdatesThemWhenIdle)
     EXPECT_FALSE(bar.SetIndicators(unknown, 2));
 }
 
-TEST(FrameWndTest, PlacementKeepsTheNormalRectangleWhileMaximized)
+TEST(FrameWndTest, TheCreationRectangleAndThePlacementHoldTheWholeWindow)
 {
     TestFrame frame;
     ASSERT_TRUE(frame.LoadFrame(128));
+    const QWidget* window = frame.GetMainWindow();
     frame.ShowWindow(SW_SHOWNORMAL);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.IsWindowVisible() == TRUE; }));
+    // Frame and title bar included, once the frame is known.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return window->frameGeometry() == QRect(30, 40, 500, 300); }));
+    EXPECT_NE(window->geometry(), window->frameGeometry());
     WINDOWPLACEMENT wp;
     ASSERT_TRUE(frame.GetWindowPlacement(&wp));
     EXPECT_EQ(wp.length, 44u);
     EXPECT_EQ(wp.showCmd, static_cast<UINT>(SW_SHOWNORMAL));
     EXPECT_EQ(wp.rcNormalPosition, (RECT{30, 40, 530, 340}));
 
+    // Placed again while shown, where the frame is known at once.
+    SetWindowOuterRect(frame.GetMainWindow(), QRect(100, 80, 400, 300));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return window->frameGeometry() == QRect(100, 80, 400, 300); }));
     frame.ShowWindow(SW_SHOWMAXIMIZED);
     ASSERT_TRUE(ProcessEventsUntil([&] { return frame.IsZoomed() == TRUE; }));
     ASSERT_TRUE(frame.GetWindowPlacement(&wp));
     EXPECT_EQ(wp.showCmd, static_cast<UINT>(SW_SHOWMAXIMIZED));
-    EXPECT_EQ(wp.rcNormalPosition, (RECT{30, 40, 530, 340}));
+    EXPECT_EQ(wp.rcNormalPosition, (RECT{100, 80, 500, 380}));
     EXPECT_FALSE(frame.IsIconic());
+
+    frame.ShowWindow(SW_RESTORE);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.IsZoomed() == FALSE; }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return window->frameGeometry() == QRect(100, 80, 400, 300); }));
+    ASSERT_TRUE(frame.GetWindowPlacement(&wp));
+    EXPECT_EQ(wp.rcNormalPosition, (RECT{100, 80, 500, 380}));
 }
 
 TEST(FrameWndTest, WorkAreaLiesOnTheScreen)

@@ -863,7 +863,7 @@ TEST_F(PlaybackFrameAtFirstSizeTest, EveryControlOfTheBarsShowsOrIsReachedThroug
     // Both sets: the band buttons show too.
     CChildFramePlayback* frame = Open(Record("Both.ENR", 3, BothSets(COORD_EARTH)));
     ASSERT_NE(frame, nullptr);
-    ASSERT_EQ(frame->GetMainWindow()->window()->width(), 800);
+    ASSERT_EQ(frame->GetMainWindow()->window()->frameGeometry().width(), 800);
     CDialogBar& viewSelect = frame->m_wndViewSelectBar;
     ASSERT_TRUE(ProcessEventsUntil([&] { return WhollyShown(viewSelect.GetOverflowButton()); }));
     const auto closeOverflow = [] {
