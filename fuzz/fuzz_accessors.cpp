@@ -12,6 +12,7 @@
 #include "core/VariableLeader.h"
 #include "core/VerticalBeam.h"
 #include "fuzz/FuzzChecks.h"
+#include "fuzz/FuzzFormat.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -66,14 +67,14 @@ void Exercise(CEns& ens, BOOL firstSet)
 // origin mark.
 bool IsOrdered(const CEns& ens)
 {
-    if (!ens.buffer() || ens.length() < ENS_HEADER_SIZE)
+    if (!ens.buffer() || ens.length() < fuzzformat::kHeaderSize)
         return false;
     const int n = ens.num_data_types();
-    int previous = ENS_HEADER_SIZE + 2 * n - 2;
+    int previous = fuzzformat::kHeaderSize + 2 * n - 2;
     if (previous + 2 > ens.length() || get_le16(ens.buffer() + 2) != ens.length() - 2)
         return false;
     for (int i = 0; i < n; ++i) {
-        const int offset = get_le16(ens.buffer() + ENS_HEADER_SIZE + 2 * i);
+        const int offset = get_le16(ens.buffer() + fuzzformat::kHeaderSize + 2 * i);
         if (offset < previous + 2)
             return false;
         previous = offset;
@@ -103,7 +104,7 @@ void AddAndSet(CEns& ens, const std::uint8_t* data, std::size_t size)
         // It lies where the mark was.
         const int at = before - 2;
         const BYTE* buffer = ens.buffer();
-        fuzzcheck::Require(get_le16(buffer + ENS_HEADER_SIZE + 2 * (ens.num_data_types() - 1)) == at);
+        fuzzcheck::Require(get_le16(buffer + fuzzformat::kHeaderSize + 2 * (ens.num_data_types() - 1)) == at);
         fuzzcheck::Require(std::memcmp(buffer + at, bytes.data(), bytes.size()) == 0);
         if (ordered)
             fuzzcheck::Require(ens.find_data_type(id) == buffer + at && ens.data_type_size(id) == bytes.size());
