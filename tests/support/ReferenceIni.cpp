@@ -303,7 +303,8 @@ ReferenceIniReader::ReferenceIniReader(std::string_view bytes)
         if (t.empty() || t[0] == ';')
             continue;
         if (t[0] == '[') {
-            // A name without its ']' runs to the end of the line.
+            // A name without its ']' runs to the end of the line: the library's
+            // choice.
             const size_t close = t.find(']');
             m_sections.push_back(
                 {TrimBlanks(std::string_view(t).substr(1, close == std::string::npos ? close : close - 1)), {}});
