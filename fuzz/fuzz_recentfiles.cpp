@@ -64,12 +64,13 @@ void CheckDisplayName(const std::string& shown, int index, const std::string& pa
         return;
     // Shortened: only a path longer than the display length, never its file name.
     Require(static_cast<int>(path.size()) > kDisplayLength);
-    const std::size_t dots = name.find(".../");
-    Require(dots != std::string::npos);
-    const std::string head = name.substr(0, dots);
-    const std::string tail = name.substr(dots + 4);
-    Require(!head.empty() && head.back() == '/' && path.rfind(head, 0) == 0);
-    Require(head.find('/') == head.size() - 1 || (head.front() == '/' && head.find('/', 1) == head.size() - 1));
+    // The first folder with its '/' (and the leading '/' of an absolute
+    // path), taken from the path: a folder may itself be named "...".
+    const std::size_t firstEnd = path.find('/', path.front() == '/' ? 1 : 0);
+    Require(firstEnd != std::string::npos);
+    const std::string head = path.substr(0, firstEnd + 1);
+    Require(name.rfind(head + ".../", 0) == 0);
+    const std::string tail = name.substr(head.size() + 4);
     Require(EndsWith(path, "/" + tail) && EndsWith(tail, path.substr(path.rfind('/') + 1)));
     Require(head.size() + 4 + tail.size() < path.size());
 }
