@@ -4,8 +4,8 @@
 // lies inside it, the ensembles a hunt over a stream finds, and the
 // navigation records a plain scan finds.
 
-#include "core/Constants.h"
 #include "core/Ens.h"
+#include "fuzz/FuzzFormat.h"
 #include "platform/Endian.h"
 
 #include <cstdio>
@@ -29,10 +29,11 @@ inline bool IsValidByRule(const CEns& ens)
 {
     const BYTE* p = ens.buffer();
     const int length = ens.length();
-    if (!ens.valid_flag() || !p || length < ENS_HEADER_SIZE || p[0] != ENS_HEADER_ID || p[1] != ENS_HEADER_ID)
+    if (!ens.valid_flag() || !p || length < fuzzformat::kHeaderSize || p[0] != fuzzformat::kHeaderId ||
+        p[1] != fuzzformat::kHeaderId)
         return false;
     const int n = get_le16(p + 2);
-    if (n < ENS_MIN_BYTE_COUNT || n > ENS_MAX_BYTE_COUNT)
+    if (n < fuzzformat::kMinByteCount || n > fuzzformat::kMaxByteCount)
         return false;
     unsigned sum = 0;
     for (int i = 0; i < length - 2; ++i)
@@ -59,7 +60,7 @@ inline std::vector<WORD> IdsOf(const CEns& ens)
 // before the origin mark and the checksum.
 inline void RequireDataTypesInside(const CEns& ens)
 {
-    const int tableEnd = ENS_HEADER_SIZE + 2 * ens.num_data_types();
+    const int tableEnd = fuzzformat::kHeaderSize + 2 * ens.num_data_types();
     for (const WORD id : IdsOf(ens)) {
         WORD offset = 0;
         const BYTE* p = ens.find_data_type(id, &offset);
@@ -90,18 +91,18 @@ inline std::vector<Frame> StreamFrames(const BYTE* p, std::size_t n)
 {
     std::vector<Frame> found;
     for (std::size_t i = 0; i < n;) {
-        if (p[i] != ENS_HEADER_ID) {
+        if (p[i] != fuzzformat::kHeaderId) {
             ++i;
             continue;
         }
-        if (i + 1 < n && p[i + 1] != ENS_HEADER_ID) {
+        if (i + 1 < n && p[i + 1] != fuzzformat::kHeaderId) {
             i += 2;
             continue;
         }
         if (i + 4 > n)
             break;
         const std::size_t count = p[i + 2] | p[i + 3] << 8;
-        if (count < ENS_MIN_BYTE_COUNT || count > ENS_MAX_BYTE_COUNT) {
+        if (count < fuzzformat::kMinByteCount || count > fuzzformat::kMaxByteCount) {
             i += 4;
             continue;
         }

@@ -14,7 +14,7 @@
 // (bit 1 clear) or the largest (bit 1 set). A stream ends at kMaxBytes, a
 // frame cut there.
 
-#include "core/Constants.h"
+#include "fuzz/FuzzFormat.h"
 #include "platform/Types.h"
 
 #include <algorithm>
@@ -27,7 +27,7 @@ constexpr BYTE kEscape = 0xFE;
 constexpr BYTE kFrame = 'E';
 // Three of the largest ensembles with their checksums, room for a fourth
 // put among them, and some more.
-constexpr std::size_t kMaxBytes = 4 * (ENS_MAX_BYTE_COUNT + 2) + 1024;
+constexpr std::size_t kMaxBytes = 4 * (fuzzformat::kMaxByteCount + 2) + 1024;
 
 inline std::vector<BYTE> Expand(const BYTE* data, std::size_t size)
 {
@@ -56,9 +56,10 @@ inline std::vector<BYTE> Expand(const BYTE* data, std::size_t size)
         at += n;
         int count = a | b << 8;
         if (c & 1)
-            count = ((c & 2) ? ENS_MAX_BYTE_COUNT : ENS_MIN_BYTE_COUNT) + ((a & 1) ? -1 : 1);
+            count = ((c & 2) ? fuzzformat::kMaxByteCount : fuzzformat::kMinByteCount) + ((a & 1) ? -1 : 1);
         const std::size_t start = out.size();
-        out.insert(out.end(), {ENS_HEADER_ID, ENS_HEADER_ID, static_cast<BYTE>(count), static_cast<BYTE>(count >> 8)});
+        out.insert(out.end(), {fuzzformat::kHeaderId, fuzzformat::kHeaderId, static_cast<BYTE>(count),
+                               static_cast<BYTE>(count >> 8)});
         for (int i = 4; i < count; ++i)
             out.push_back(n ? pattern[(i - 4) % n] : BYTE{0});
         unsigned sum = (c & 4) ? 1 : 0;

@@ -12,6 +12,7 @@
 #include "core/VariableLeader.h"
 #include "core/VerticalBeam.h"
 #include "fuzz/FuzzChecks.h"
+#include "fuzz/FuzzFormat.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -66,12 +67,14 @@ void Exercise(CEns& ens, BOOL firstSet)
 // origin mark.
 bool IsOrdered(const CEns& ens)
 {
+    if (!ens.buffer() || ens.length() < fuzzformat::kHeaderSize)
+        return false;
     const int n = ens.num_data_types();
-    int previous = ENS_HEADER_SIZE + 2 * n - 2;
+    int previous = fuzzformat::kHeaderSize + 2 * n - 2;
     if (previous + 2 > ens.length() || get_le16(ens.buffer() + 2) != ens.length() - 2)
         return false;
     for (int i = 0; i < n; ++i) {
-        const int offset = get_le16(ens.buffer() + ENS_HEADER_SIZE + 2 * i);
+        const int offset = get_le16(ens.buffer() + fuzzformat::kHeaderSize + 2 * i);
         if (offset < previous + 2)
             return false;
         previous = offset;
@@ -82,7 +85,8 @@ bool IsOrdered(const CEns& ens)
 // A data type of an ID the record does not hold yet, its bytes taken from
 // the input, is added after the others and named by the last offset; in a
 // record whose byte count and table are in order it is the one found for
-// its ID, with its size. The bytes set into the first data type found are then read there.
+// its ID, with its size. The bytes set into the first data type found are
+// then read where it lies, and in such a record the look-up finds them there.
 void AddAndSet(CEns& ens, const std::uint8_t* data, std::size_t size)
 {
     std::vector<BYTE> bytes(data, data + std::min<std::size_t>(size, 300));
@@ -93,14 +97,14 @@ void AddAndSet(CEns& ens, const std::uint8_t* data, std::size_t size)
         ++id;
     put_le16(bytes.data(), id);
     const int before = ens.length();
-    const bool ordered = ens.buffer() && before >= ENS_HEADER_SIZE && IsOrdered(ens);
+    const bool ordered = IsOrdered(ens);
     ens.add_data_type(bytes.data(), static_cast<WORD>(bytes.size()));
     if (ens.length() != before) {
         fuzzcheck::Require(ens.length() == before + static_cast<int>(bytes.size()) + 2);
         // It lies where the mark was.
         const int at = before - 2;
         const BYTE* buffer = ens.buffer();
-        fuzzcheck::Require(get_le16(buffer + ENS_HEADER_SIZE + 2 * (ens.num_data_types() - 1)) == at);
+        fuzzcheck::Require(get_le16(buffer + fuzzformat::kHeaderSize + 2 * (ens.num_data_types() - 1)) == at);
         fuzzcheck::Require(std::memcmp(buffer + at, bytes.data(), bytes.size()) == 0);
         if (ordered)
             fuzzcheck::Require(ens.find_data_type(id) == buffer + at && ens.data_type_size(id) == bytes.size());
@@ -118,9 +122,15 @@ void AddAndSet(CEns& ens, const std::uint8_t* data, std::size_t size)
         for (std::size_t i = 0; i < n; ++i)
             given[i] = static_cast<BYTE>(size ? data[(i * 7) % size] ^ i : i);
         put_le16(given.data(), existing);
+        WORD offset = 0;
+        ens.find_data_type(existing, &offset);
+        const bool inOrder = IsOrdered(ens);
         ens.set_data_type(existing, given.data(), static_cast<WORD>(n));
-        const BYTE* p = ens.find_data_type(existing);
-        fuzzcheck::Require(p && std::memcmp(p, given.data(), n) == 0);
+        fuzzcheck::Require(std::memcmp(ens.buffer() + offset, given.data(), n) == 0);
+        // Where entries of the table overlap, the bytes set can change the ID
+        // an earlier entry reads, and the look-up rightly finds that one.
+        if (inOrder)
+            fuzzcheck::Require(ens.find_data_type(existing) == ens.buffer() + offset);
         fuzzcheck::Require(ens.is_valid() == fuzzcheck::IsValidByRule(ens));
         break;
     }

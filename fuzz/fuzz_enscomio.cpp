@@ -10,6 +10,7 @@
 
 #include "fuzz/FuzzChecks.h"
 #include "fuzz/FuzzEnsStream.h"
+#include "fuzz/FuzzFormat.h"
 #include "fuzz/FuzzLink.h"
 #include "input/EnsComIO.h"
 
@@ -48,8 +49,8 @@ struct Framer : fuzzlink::SerialLink {
             if (code == ENS_COM_READY) {
                 const CEns& ens = *link.GetEns();
                 const int n = ens.byte_count();
-                if (n < ENS_MIN_BYTE_COUNT || n > ENS_MAX_BYTE_COUNT || ens.length() != n + 2 || !ens.valid_flag() ||
-                    ens.byte_sum() != ens.stored_checksum())
+                if (n < fuzzformat::kMinByteCount || n > fuzzformat::kMaxByteCount || ens.length() != n + 2 ||
+                    !ens.valid_flag() || ens.byte_sum() != ens.stored_checksum())
                     std::abort();
                 r.bytes.assign(ens.buffer(), ens.buffer() + ens.length());
             }

@@ -11,6 +11,7 @@
 #include "fuzz/FuzzChecks.h"
 #include "fuzz/FuzzEnsStream.h"
 #include "fuzz/FuzzFiles.h"
+#include "fuzz/FuzzFormat.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -36,8 +37,8 @@ void Scan(const Bytes& file, std::vector<Bytes>& found)
 {
     for (std::size_t i = 0; i + 4 <= file.size();) {
         const std::size_t n = file[i + 2] | file[i + 3] << 8;
-        if (file[i] == ENS_HEADER_ID && file[i + 1] == ENS_HEADER_ID && n >= ENS_MIN_BYTE_COUNT &&
-            n <= ENS_MAX_BYTE_COUNT && i + n + 2 <= file.size()) {
+        if (file[i] == fuzzformat::kHeaderId && file[i + 1] == fuzzformat::kHeaderId &&
+            n >= fuzzformat::kMinByteCount && n <= fuzzformat::kMaxByteCount && i + n + 2 <= file.size()) {
             unsigned sum = 0;
             for (std::size_t k = 0; k < n; ++k)
                 sum += file[i + k];

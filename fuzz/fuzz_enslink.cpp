@@ -15,6 +15,7 @@
 #include "core/IOUdp.h"
 #include "fuzz/FuzzChecks.h"
 #include "fuzz/FuzzEnsStream.h"
+#include "fuzz/FuzzFormat.h"
 #include "fuzz/FuzzLink.h"
 #include "fuzz/FuzzSetup.h"
 #include "input/EnsComIO.h"
@@ -149,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // and maybe some of the rest ahead. The banner that answers the wake
     // and then a probe are all the link reads after it.
     {
-        const std::size_t early = std::min(length, next(SOCKET_RECEIVE_MAX - 8) - 1);
+        const std::size_t early = std::min(length, next(fuzzformat::kReceiveMax - 8) - 1);
         replyWithStream(early);
         if (toLink)
             Require(toLink->Delivered());
@@ -194,7 +195,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // The reply and the first part of the stream in one datagram.
-    const std::size_t first = std::min(length, next(SOCKET_RECEIVE_MAX - 8) - 1);
+    const std::size_t first = std::min(length, next(fuzzformat::kReceiveMax - 8) - 1);
     replyWithStream(first);
 
     std::vector<fuzzcheck::Frame> got;
@@ -212,7 +213,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     int batch = 0;
     for (std::size_t at = first; at < length;) {
-        const std::size_t n = std::min(next(SOCKET_RECEIVE_MAX), length - at);
+        const std::size_t n = std::min(next(fuzzformat::kReceiveMax), length - at);
         send(stream + at, n);
         at += n;
         if (udp && ++batch == 20) {

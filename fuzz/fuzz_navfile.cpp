@@ -8,6 +8,7 @@
 
 #include "fuzz/FuzzChecks.h"
 #include "fuzz/FuzzFiles.h"
+#include "fuzz/FuzzFormat.h"
 #include "input/NavFileIO.h"
 
 #include <cstddef>
@@ -30,7 +31,7 @@ CDeployFileName Name(int sequence)
 void ReadAll(CNavFileIO& reader, std::vector<Bytes>& found)
 {
     while (reader.ReadRecord()) {
-        Bytes body(NAV_BLOCK_SIZE);
+        Bytes body(fuzzformat::kNavBlockSize);
         reader.GetKvNav().GetNavBlock().Write(body.data());
         found.push_back(body);
     }

@@ -4,6 +4,7 @@
 // scan of the whole stream finds, however the bytes arrive.
 
 #include "fuzz/FuzzChecks.h"
+#include "fuzz/FuzzFormat.h"
 #include "input/NavIO.h"
 #include "tests/support/MemoryStream.h"
 
@@ -30,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         at += chunk;
         // Each call takes at least one byte or ends the chunk.
         for (std::size_t calls = 0; calls <= chunk && io.ReadRecord(); ++calls) {
-            std::vector<BYTE> body(NAV_BLOCK_SIZE);
+            std::vector<BYTE> body(fuzzformat::kNavBlockSize);
             io.GetKvNav().GetNavBlock().Write(body.data());
             found.push_back(body);
         }

@@ -17,6 +17,7 @@
 #include "core/NavBlock.h"
 #include "fuzz/FuzzChecks.h"
 #include "fuzz/FuzzFiles.h"
+#include "fuzz/FuzzFormat.h"
 #include "fuzz/FuzzSetup.h"
 #include "fuzz/NmeaReading.h"
 #include "input/NavFileRecord.h"
@@ -63,12 +64,12 @@ std::vector<NavBlock> Records(const std::string& path)
     std::ifstream in(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<NavBlock> blocks;
-    for (std::size_t at = 0; at + NavFileRecord::SIZE <= bytes.size(); at += NavFileRecord::SIZE) {
+    for (std::size_t at = 0; at + fuzzformat::kNavRecordSize <= bytes.size(); at += fuzzformat::kNavRecordSize) {
         NavFileRecord record;
         Require(NavFileRecord::Read(reinterpret_cast<const BYTE*>(bytes.data() + at), record));
         blocks.push_back(record.body);
     }
-    Require(bytes.size() % NavFileRecord::SIZE == 0);
+    Require(bytes.size() % fuzzformat::kNavRecordSize == 0);
     return blocks;
 }
 
@@ -170,10 +171,10 @@ void CheckFixes(const NavBlock& b, const Ping& p)
 {
     const WORD v = b.validity;
     if (p.fixes.empty()) {
-        Require((v & (NAV_VALID_FIRST_FIX | NAV_VALID_LAST_FIX)) == 0);
+        Require((v & (fuzzformat::kNavFirstFix | fuzzformat::kNavLastFix)) == 0);
         return;
     }
-    Require((v & NAV_VALID_FIRST_FIX) && (v & NAV_VALID_LAST_FIX));
+    Require((v & fuzzformat::kNavFirstFix) && (v & fuzzformat::kNavLastFix));
     const rule::Fix& first = p.fixes.front();
     const rule::Fix& last = p.fixes.back();
     Require(Near(b.firstFixTime, *first.time * 10000.0) && Near(b.lastFixTime, *last.time * 10000.0));
@@ -220,11 +221,11 @@ void CheckVelocity(const NavBlock& b, const Ping& p)
     const int n = static_cast<int>(p.velocities.size());
     Require(b.speedSamples == n && b.firstCourseSamples == c1.n && b.secondCourseSamples == c2.n);
     const WORD v = b.validity;
-    const WORD firstBits = NAV_VALID_FIRST_COURSE | NAV_VALID_FIRST_COURSE_VEL;
-    const WORD secondBits = NAV_VALID_SECOND_COURSE | NAV_VALID_SECOND_COURSE_VEL;
+    const WORD firstBits = fuzzformat::kNavFirstCourse | fuzzformat::kNavFirstCourseVel;
+    const WORD secondBits = fuzzformat::kNavSecondCourse | fuzzformat::kNavSecondCourseVel;
     Require(((v & firstBits) == firstBits) == (c1.n > 0) && ((v & firstBits) == 0) == (c1.n == 0));
     Require(((v & secondBits) == secondBits) == (c2.n > 0) && ((v & secondBits) == 0) == (c2.n == 0));
-    Require(((v & NAV_VALID_SPEED) != 0) == (n > 0));
+    Require(((v & fuzzformat::kNavSpeed) != 0) == (n > 0));
     if (c1.n > 0) {
         // The speed of the first course's mean velocity.
         Require(Near(b.shipSpeed, std::hypot(c1.north, c1.east) * 1000.0));
@@ -238,7 +239,7 @@ void CheckVelocity(const NavBlock& b, const Ping& p)
 
 void CheckHeading(const NavBlock& b, const Ping& p)
 {
-    const bool valid = (b.validity & NAV_VALID_HEADING) != 0;
+    const bool valid = (b.validity & fuzzformat::kNavHeading) != 0;
     if (p.headings.empty()) {
         Require(!valid);
         return;
@@ -272,10 +273,10 @@ void CheckHeading(const NavBlock& b, const Ping& p)
 void CheckStamp(const NavBlock& b, const rule::Stamp& s)
 {
     const WORD v = b.validity;
-    Require(((v & NAV_VALID_TIME_STAMP) != 0) == s.valid);
+    Require(((v & fuzzformat::kNavTimeStamp) != 0) == s.valid);
     Require(b.ensembleNumber == s.ensemble.value_or(0));
     Require(b.date == s.date.value_or(0) && b.timeOfDay == s.hundredths.value_or(0));
-    Require(((v & NAV_VALID_CLOCK_OFFSET) != 0) == s.offset.has_value());
+    Require(((v & fuzzformat::kNavClockOffset) != 0) == s.offset.has_value());
     if (s.offset)
         Require(b.clockOffsetMs == static_cast<LONG>(std::trunc(*s.offset * 1000.0)));
 }
@@ -345,10 +346,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (fixesKnown)
             CheckFixes(b, p);
         if (!sources.position)
-            Require((v & NAV_VALID_MADE_GOOD) == 0);
+            Require((v & fuzzformat::kNavMadeGood) == 0);
         CheckVelocity(b, p);
         CheckHeading(b, p);
-        Require(((v & NAV_VALID_ANY) != 0) == ((v & NAV_SUMMARY_SOURCES & ~NAV_VALID_ANY) != 0));
+        Require(((v & fuzzformat::kNavAny) != 0) == ((v & fuzzformat::kNavSummarySources & ~fuzzformat::kNavAny) != 0));
     }
     return 0;
 }

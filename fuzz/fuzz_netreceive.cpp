@@ -10,6 +10,7 @@
 
 #include "core/IOTcp.h"
 #include "core/IOUdp.h"
+#include "fuzz/FuzzFormat.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -75,7 +76,7 @@ private:
     {
         for (const std::vector<BYTE>& chunk : m_chunks) {
             const std::size_t n = chunk.size();
-            Require(n >= 2 && n <= SOCKET_RECEIVE_MAX + 2 && chunk[n - 2] == '\r' && chunk[n - 1] == '\n');
+            Require(n >= 2 && n <= fuzzformat::kReceiveMax + 2 && chunk[n - 2] == '\r' && chunk[n - 1] == '\n');
             Require(n == 2 || (chunk[n - 3] != '\r' && chunk[n - 3] != '\n'));
         }
     }
@@ -157,7 +158,8 @@ std::vector<BYTE> ReceiveText(const BYTE* data, std::size_t size, Splits receive
     TcpReceiver tcp(false);
     std::vector<BYTE> text;
     for (std::size_t at = 0; at < size;) {
-        const std::size_t n = std::min(random ? receives.Next(SOCKET_RECEIVE_MAX) : SOCKET_RECEIVE_MAX, size - at);
+        const std::size_t n =
+            std::min(random ? receives.Next(fuzzformat::kReceiveMax) : fuzzformat::kReceiveMax, size - at);
         tcp.Receive(data + at, n);
         at += n;
         ReadAll(tcp, reads, text);
@@ -183,7 +185,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Splits receives(seed), reads(seed ^ 0x5A5A);
         std::vector<BYTE> got;
         for (std::size_t at = 0; at < size;) {
-            const std::size_t n = std::min(receives.Next(SOCKET_RECEIVE_MAX), size - at);
+            const std::size_t n = std::min(receives.Next(fuzzformat::kReceiveMax), size - at);
             tcp.Receive(data + at, n);
             at += n;
             if (receives.Next(4) == 1)
@@ -207,7 +209,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Splits datagrams(seed), reads(seed + 3);
         std::vector<BYTE> sent, got;
         for (std::size_t at = 0; at < size;) {
-            const std::size_t n = std::min(datagrams.Next(SOCKET_RECEIVE_MAX), size - at);
+            const std::size_t n = std::min(datagrams.Next(fuzzformat::kReceiveMax), size - at);
             const std::vector<BYTE> chunk = udp.Datagram(data + at, n);
             sent.insert(sent.end(), chunk.begin(), chunk.end());
             at += n;

@@ -27,6 +27,9 @@ namespace {
 
 using Stream = testsupport::MemoryStream<CNmeaIO>;
 
+// The framing's receive buffer: the longest line it can hold.
+constexpr std::size_t kBuffer = 1024;
+
 std::string Describe(const CNmeaIO& io)
 {
     const CPitchRollHdg& a = io.GetPitchRollHdg();
@@ -41,7 +44,7 @@ void ReadAll(Stream& io, std::vector<std::string>& got)
     for (;;) {
         bool newBytes = false;
         const bool taken = io.ReadSentence(newBytes);
-        if (io.GetHeldBytes().size() > static_cast<std::size_t>(CNmeaIO::BUFFER_SIZE))
+        if (io.GetHeldBytes().size() > kBuffer)
             std::abort();
         if (taken) {
             CNmea line = io.GetNmea();
@@ -54,8 +57,6 @@ void ReadAll(Stream& io, std::vector<std::string>& got)
         }
     }
 }
-
-constexpr std::size_t kBuffer = CNmeaIO::BUFFER_SIZE;
 
 int Le16s(const BYTE* p) { return static_cast<std::int16_t>(p[0] | p[1] << 8); }
 

@@ -2,7 +2,8 @@
 // reprocessing do (every option read, then the option-table upgrade), and as
 // a custom NMEA sentence file.
 // - Each option read holds what the text of its key (section and key as
-//   the option table names them, the text as the INI layer gives it) says
+//   the option table names them, the text as a reader of the INI rules
+//   written apart from the program's finds it) says
 //   by the option's type and that type's limits: a text cut to 255 bytes at
 //   a whole character, a flag by its words, a byte clamped to 0-255, an int
 //   clamped to its range, an unsigned taken modulo 2^32, a real by the C
@@ -18,8 +19,8 @@
 #include "fuzz/FuzzChecks.h"
 #include "fuzz/FuzzFiles.h"
 #include "options/Options.h"
-#include "platform/Ini.h"
 #include "platform/StringTable.h"
+#include "tests/support/ReferenceIni.h"
 
 #include <climits>
 #include <cmath>
@@ -73,19 +74,6 @@ std::string AsRead(std::string_view value)
     while (n > 0 && n < value.size() && (static_cast<unsigned char>(value[n]) & 0xC0) == 0x80)
         --n;
     return std::string(value.substr(0, n));
-}
-
-// A value written to an INI line as it reads back: blanks (space, tab)
-// around it dropped, then one pair of matching quotes.
-std::string AsWritten(std::string_view value)
-{
-    const std::size_t first = value.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    value = value.substr(first, value.find_last_not_of(" \t") - first + 1);
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
-        value = value.substr(1, value.size() - 2);
-    return std::string(value);
 }
 
 // Blanks, a sign and decimal digits, limited to the int range; 0 without digits.
@@ -210,10 +198,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options->SetFileName(file);
     options->ReadAll(true);
     const std::vector<OptionValue> read = Snapshot(*options);
+    const testsupport::ReferenceIniReader ini(std::string_view(reinterpret_cast<const char*>(data), size));
     Require(read.size() == entries.size());
     for (std::size_t i = 0; i < read.size(); ++i) {
         const OptionEntry& e = *entries[i];
-        const auto raw = GetPrivateProfileValue(file, LoadStringText(e.section), LoadStringText(e.key));
+        const auto raw = ini.Value(LoadStringText(e.section), LoadStringText(e.key));
         const OptionValue want = Expected(e, raw);
         if (!Same(read[i], want, false))
             std::fprintf(stderr, "option id %d: read '%s' %d %u %d %d %.17g, the file says '%s' %d %u %d %d %.17g\n",
@@ -240,7 +229,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Another reads back as its line does, without the blanks and the
         // quotes around it.
         if (entries[i]->type == OptionType::Text)
-            loaded[i].s = loaded[i].s.empty() ? AsRead(entries[i]->def) : AsWritten(loaded[i].s);
+            loaded[i].s = loaded[i].s.empty() ? AsRead(entries[i]->def) : testsupport::ReferenceIniValue(loaded[i].s);
         if (!Same(loaded[i], again[i], real))
             std::fprintf(stderr, "option %zu (id %d): '%s' %d %u %d %.17g, then '%s' %d %u %d %.17g\n", i,
                          entries[i]->id, loaded[i].s.c_str(), loaded[i].i, loaded[i].u, loaded[i].by,

@@ -1,8 +1,10 @@
 // Arbitrary bytes as the per-user registry file and as the window-state file
 // the frames restore from:
+// - the "Serial Ports" entries are those a reader of the INI rules written
+//   apart from the program's finds in the file;
 // - a port name maps to itself when it holds '/', else to the value of the
-//   first "Serial Ports" entry of its name (blanks trimmed, any case, empty
-//   entries passed over), else COMn to /dev/ttyS(n-1), else to itself;
+//   first of those entries of its name (any case, empty entries passed
+//   over), else COMn to /dev/ttyS(n-1), else to itself;
 // - a frame placement and a splitter layout loaded from the file save and
 //   load back the same, and a placement clamped to the work area has a size
 //   and lies at least partly inside it.
@@ -12,6 +14,7 @@
 #include "options/WndState.h"
 #include "platform/Registry.h"
 #include "platform/SerialPort.h"
+#include "tests/support/ReferenceIni.h"
 
 #include <cctype>
 #include <cstdint>
@@ -121,7 +124,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }();
     if (!fuzzfiles::WriteBytes(registry, data, size))
         return 0;
-    const auto entries = RegGetSectionEntries("Serial Ports");
+    const auto entries = testsupport::ReferenceIniReader(std::string_view(reinterpret_cast<const char*>(data), size))
+                             .Entries("Serial Ports");
+    Require(RegGetSectionEntries("Serial Ports") == entries);
     std::vector<std::string> names = {"COM1", "com12", "COM0", "modem", "\\\\.\\COM3", "/dev/ttyUSB0"};
     for (std::size_t i = 0; i < entries.size() && i < 8; ++i)
         names.push_back(Trimmed(entries[i].first));

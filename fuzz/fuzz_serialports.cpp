@@ -1,8 +1,12 @@
-// Arbitrary bytes as the OSTREL_SERIAL_PORTS variable and as port names
-// looked up through it (the first byte chooses one of a few registry files,
-// whether the variable is set and whether the ports present are listed; the
-// text up to the first NUL is the variable, each later NUL-separated piece
-// a name):
+// Arbitrary bytes as the registry file, the OSTREL_SERIAL_PORTS variable and
+// port names looked up through them (the first byte chooses whether there is
+// a registry file, whether the variable is set and whether the ports present
+// are listed; the text up to the first NUL is the variable, then, with a
+// registry file, the text up to the next NUL that file, and each later
+// NUL-separated piece a name):
+// - the registry's entries are the "Serial Ports" entries a reader of the
+//   INI rules written apart from the program's finds in the file, those
+//   with an empty name or device passed over;
 // - the variable is a ':'-separated list of name=device items; blanks
 //   around both are dropped, an item without '=' or with an empty side is
 //   passed over, a device may hold '=';
@@ -19,6 +23,7 @@
 #include "fuzz/FuzzFiles.h"
 #include "fuzz/FuzzText.h"
 #include "platform/SerialPort.h"
+#include "tests/support/ReferenceIni.h"
 
 #include <sys/stat.h>
 
@@ -40,20 +45,12 @@ using fuzztext::SameText;
 using fuzztext::Trimmed;
 using Entries = std::vector<std::pair<std::string, std::string>>;
 
-// The registry files the first byte chooses, and the entries each holds by
-// the INI rules (any case, blanks trimmed, empty values passed over, other
-// sections ignored).
-struct RegistryFile {
-    const char* text;
-    Entries entries;
-};
-
-const RegistryFile kRegistries[] = {
-    {nullptr, {}},
-    {"[Serial Ports]\r\nCOM3=/dev/null\r\n Gps = /tmp \r\n", {{"COM3", "/dev/null"}, {"Gps", "/tmp"}}},
-    {"[Other]\nCOM2=/dev/null\n[Serial Ports]\nCOM1=/nonexistent/tty\nmodem=\n", {{"COM1", "/nonexistent/tty"}}},
-    {"[serial ports]\ncom5=/\nCOM12=/dev/zero\n", {{"com5", "/"}, {"COM12", "/dev/zero"}}},
-};
+Entries RegistryEntries(std::string_view text)
+{
+    Entries entries = testsupport::ReferenceIniReader(text).Entries("Serial Ports");
+    std::erase_if(entries, [](const auto& entry) { return entry.first.empty() || entry.second.empty(); });
+    return entries;
+}
 
 Entries VariableEntries(std::string_view value)
 {
@@ -174,26 +171,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }();
     if (size < 1)
         return 0;
-    const RegistryFile& file = kRegistries[data[0] & 3];
+    std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
+    // The text up to the next NUL, and the rest after it.
+    const auto piece = [&rest] {
+        const std::size_t next = rest.find('\0');
+        const std::string_view text = rest.substr(0, next);
+        rest = next == std::string_view::npos ? std::string_view{} : rest.substr(next + 1);
+        return text;
+    };
+    const std::string value(piece());
     std::remove(registry.c_str());
-    if (file.text && !fuzzfiles::WriteBytes(registry, file.text, std::char_traits<char>::length(file.text)))
-        return 0;
-
-    const std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
-    const std::size_t nul = rest.find('\0');
-    const std::string value(rest.substr(0, nul));
+    Entries entries;
+    if (data[0] & 3) {
+        const std::string_view text = piece();
+        if (!fuzzfiles::WriteBytes(registry, text.data(), text.size()))
+            return 0;
+        entries = RegistryEntries(text);
+    }
     std::vector<std::string> lookups = {"COM1",  "com3",  "COM5",        "Gps",    "GPS",          "COM0",   "COM01",
                                         "COM12", "modem", "\\\\.\\COM4", " COM7 ", "/dev/ttyUSB0", "COM256", "COM257"};
-    if (nul != std::string_view::npos) {
-        std::string_view names = rest.substr(nul + 1);
-        for (int i = 0; i < 16 && !names.empty(); ++i) {
-            const std::size_t next = names.find('\0');
-            lookups.emplace_back(names.substr(0, next));
-            names = next == std::string_view::npos ? std::string_view{} : names.substr(next + 1);
-        }
+    for (std::size_t i = 0; i < entries.size() && i < 8; ++i) {
+        lookups.push_back(entries[i].first);
+        lookups.push_back(Upper(entries[i].first));
     }
+    for (int i = 0; i < 16 && !rest.empty(); ++i)
+        lookups.emplace_back(piece());
 
-    Entries entries = file.entries;
     if (data[0] & 4) {
         unsetenv("OSTREL_SERIAL_PORTS");
     } else {

@@ -10,6 +10,7 @@
 
 #include "core/IOUdp.h"
 #include "fuzz/FuzzChecks.h"
+#include "fuzz/FuzzFormat.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -114,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<BYTE> buffer(SOCKET_CHUNK_SIZE + 3);
     for (std::size_t at = 0; at + 3 <= size;) {
         const BYTE how = data[at];
-        std::size_t length = (data[at + 1] | data[at + 2] << 8) % (2 * SOCKET_RECEIVE_MAX + 1);
+        std::size_t length = (data[at + 1] | data[at + 2] << 8) % (2 * fuzzformat::kReceiveMax + 1);
         at += 3;
         const int from = how & 3;
         const bool raw = (how & 4) != 0;
@@ -139,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const int n = server.Take(buffer.data(), raw);
         Require(n >= 0);
         const bool ownWrite = from >= 2 && std::string(bytes.begin(), bytes.end()) == kept;
-        const bool taken = from != 1 && bytes.size() <= static_cast<std::size_t>(SOCKET_RECEIVE_MAX) && !ownWrite;
+        const bool taken = from != 1 && bytes.size() <= static_cast<std::size_t>(fuzzformat::kReceiveMax) && !ownWrite;
         if (!taken) {
             Require(n == 0 && server.Heard() == heard);
             const sockaddr_in after = server.Sender();

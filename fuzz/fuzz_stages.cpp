@@ -23,6 +23,7 @@
 #include "app/processing/SpeedLog.h"
 #include "app/processing/Transform.h"
 #include "fuzz/FuzzChecks.h"
+#include "fuzz/FuzzFormat.h"
 #include "options/Options.h"
 #include "platform/Endian.h"
 #include "tests/support/EnsembleFactory.h"
@@ -77,13 +78,13 @@ void SetOptions(COptions& o, const std::uint8_t* h)
 // Loads the bytes as a reader does, with their byte count and checksum made right.
 bool Load(CEns& ens, const std::uint8_t* data, std::size_t size)
 {
-    if (size < ENS_MIN_BYTE_COUNT + 2 || size > ENS_MAX_BYTE_COUNT + 2)
+    if (size < fuzzformat::kMinByteCount + 2 || size > fuzzformat::kMaxByteCount + 2)
         return false;
     BYTE* p = ens.alloc_buffer(static_cast<WORD>(size));
     if (!p)
         return false;
     std::memcpy(p, data, size);
-    p[0] = p[1] = ENS_HEADER_ID;
+    p[0] = p[1] = fuzzformat::kHeaderId;
     put_le16(p + 2, static_cast<WORD>(size - 2));
     ens.set_valid(true);
     ens.update_checksum();
@@ -97,9 +98,10 @@ std::vector<CEns> Ensembles(const std::uint8_t* data, std::size_t size)
 {
     std::vector<CEns> ensembles;
     std::size_t at = 0;
-    while (ensembles.size() < 3 && size - at >= ENS_MIN_BYTE_COUNT + 2) {
-        const std::size_t count = std::clamp<std::size_t>(get_le16(data + at + 2), ENS_MIN_BYTE_COUNT,
-                                                          std::min<std::size_t>(ENS_MAX_BYTE_COUNT, size - at - 2));
+    while (ensembles.size() < 3 && size - at >= fuzzformat::kMinByteCount + 2) {
+        const std::size_t count =
+            std::clamp<std::size_t>(get_le16(data + at + 2), fuzzformat::kMinByteCount,
+                                    std::min<std::size_t>(fuzzformat::kMaxByteCount, size - at - 2));
         CEns ens;
         if (Load(ens, data + at, count + 2))
             ensembles.push_back(ens);
@@ -241,7 +243,7 @@ const BYTE* Part(const CEns& ens, WORD id)
 
 SHORT VelocityAt(const CEns& ens, int bin, int beam)
 {
-    return static_cast<SHORT>(get_le16(Part(ens, DT_VELOCITY) + 2 + 8 * bin + 2 * beam));
+    return static_cast<SHORT>(get_le16(Part(ens, fuzzformat::kVelocity) + 2 + 8 * bin + 2 * beam));
 }
 
 BYTE ByteAt(const CEns& ens, WORD id, int bin, int beam)
@@ -276,7 +278,7 @@ struct SimpleCase {
 NavBlock MakeNav(ByteSource& in)
 {
     NavBlock b;
-    b.id = DT_NAV_BLOCK;
+    b.id = fuzzformat::kNavBlock;
     b.day = in.Next();
     b.month = in.Next();
     b.year = in.Word();
@@ -305,21 +307,21 @@ NavBlock MakeNav(ByteSource& in)
     const std::uint8_t bits = in.Next();
     WORD v = 0;
     if (bits & 1)
-        v |= NAV_VALID_FIRST_FIX | NAV_VALID_LAST_FIX;
+        v |= fuzzformat::kNavFirstFix | fuzzformat::kNavLastFix;
     if (bits & 2)
-        v |= NAV_VALID_SPEED | NAV_VALID_FIRST_COURSE | NAV_VALID_FIRST_COURSE_VEL;
+        v |= fuzzformat::kNavSpeed | fuzzformat::kNavFirstCourse | fuzzformat::kNavFirstCourseVel;
     if (bits & 4)
-        v |= NAV_VALID_SPEED | NAV_VALID_SECOND_COURSE | NAV_VALID_SECOND_COURSE_VEL;
+        v |= fuzzformat::kNavSpeed | fuzzformat::kNavSecondCourse | fuzzformat::kNavSecondCourseVel;
     if (bits & 8)
-        v |= NAV_VALID_SPEED;
+        v |= fuzzformat::kNavSpeed;
     if (bits & 16)
-        v |= NAV_VALID_MADE_GOOD | (bits & 0x80 ? NAV_VALID_MADE_GOOD_MEAN : 0);
+        v |= fuzzformat::kNavMadeGood | (bits & 0x80 ? fuzzformat::kNavMadeGoodMean : 0);
     if (bits & 32)
-        v |= NAV_VALID_TILTS | NAV_VALID_HEADING;
+        v |= fuzzformat::kNavTilts | fuzzformat::kNavHeading;
     if (bits & 64)
-        v |= NAV_VALID_TIME_STAMP | NAV_VALID_CLOCK_OFFSET;
+        v |= fuzzformat::kNavTimeStamp | fuzzformat::kNavClockOffset;
     if (v & 0xF9DE)
-        v |= NAV_VALID_ANY;
+        v |= fuzzformat::kNavAny;
     b.validity = v;
     // A ship's speeds: from 1 mm/s, so that each has a direction.
     b.shipSpeed = static_cast<SHORT>(1 + in.Word() % 30000);
@@ -462,7 +464,7 @@ void RequireEarth(const CEns& ens, const std::vector<EarthCell>& want)
     for (std::size_t b = 0; b < want.size(); ++b) {
         for (int k = 0; k < BEAMS; ++k) {
             Require(VelocityAt(ens, static_cast<int>(b), k) == want[b].v[k]);
-            Require(ByteAt(ens, DT_PERCENT_GOOD, static_cast<int>(b), k) == want[b].percentGood[k]);
+            Require(ByteAt(ens, fuzzformat::kPercentGood, static_cast<int>(b), k) == want[b].percentGood[k]);
         }
     }
 }
@@ -471,17 +473,17 @@ void RequireEchoes(const CEns& ens, const SimpleCase& c)
 {
     for (std::size_t b = 0; b < c.cells.size(); ++b) {
         for (int k = 0; k < BEAMS; ++k) {
-            Require(ByteAt(ens, DT_CORRELATION, static_cast<int>(b), k) == c.cells[b].correlation[k]);
-            Require(ByteAt(ens, DT_AMPLITUDE, static_cast<int>(b), k) == c.cells[b].amplitude[k]);
+            Require(ByteAt(ens, fuzzformat::kCorrelation, static_cast<int>(b), k) == c.cells[b].correlation[k]);
+            Require(ByteAt(ens, fuzzformat::kAmplitude, static_cast<int>(b), k) == c.cells[b].amplitude[k]);
         }
     }
 }
 
 // The 92 bytes of a navigation block, little-endian, by the offsets of its
 // fields.
-std::array<BYTE, NAV_BLOCK_SIZE> NavBytes(const NavBlock& b)
+std::array<BYTE, fuzzformat::kNavBlockSize> NavBytes(const NavBlock& b)
 {
-    std::array<BYTE, NAV_BLOCK_SIZE> p{};
+    std::array<BYTE, fuzzformat::kNavBlockSize> p{};
     const auto w = [&](int offset, WORD value) { put_le16(p.data() + offset, value); };
     const auto l = [&](int offset, DWORD value) { put_le32(p.data() + offset, value); };
     w(0, b.id);
@@ -547,39 +549,39 @@ bool Near(WORD a, WORD b)
 // its last count.
 void RequireAveragedNav(const BYTE* got, const NavBlock& given, int copies)
 {
-    const std::array<BYTE, NAV_BLOCK_SIZE> want = NavBytes(given);
-    std::array<bool, NAV_BLOCK_SIZE> judged{};
+    const std::array<BYTE, fuzzformat::kNavBlockSize> want = NavBytes(given);
+    std::array<bool, fuzzformat::kNavBlockSize> judged{};
     const auto near = [&](int offset, bool angle) {
         const WORD g = NavWord(got, offset), w = NavWord(want.data(), offset);
         Require(angle ? AngleNear(g, w) : Near(g, w));
         judged[offset] = judged[offset + 1] = true;
     };
     const WORD v = given.validity;
-    if (v & NAV_VALID_SPEED) {
-        if (v & NAV_VALID_FIRST_COURSE) {
+    if (v & fuzzformat::kNavSpeed) {
+        if (v & fuzzformat::kNavFirstCourse) {
             near(36, true);
             near(78, false);
             near(80, false);
         }
-        if (v & NAV_VALID_SECOND_COURSE) {
+        if (v & fuzzformat::kNavSecondCourse) {
             near(38, true);
             near(82, false);
             near(84, false);
         }
     }
-    if (v & NAV_VALID_MADE_GOOD) {
+    if (v & fuzzformat::kNavMadeGood) {
         for (const int offset : {40, 86, 88})
             near(offset, false);
         near(42, true);
     }
-    if (v & NAV_VALID_HEADING)
+    if (v & fuzzformat::kNavHeading)
         near(66, true);
     for (const int offset : {68, 70, 72, 74, 76}) {
         const WORD sum = static_cast<WORD>(std::min(copies * NavWord(want.data(), offset), 0xFFFF));
         Require(NavWord(got, offset) == sum);
         judged[offset] = judged[offset + 1] = true;
     }
-    for (int i = 0; i < NAV_BLOCK_SIZE; ++i)
+    for (int i = 0; i < fuzzformat::kNavBlockSize; ++i)
         Require(judged[i] || got[i] == want[i]);
 }
 
@@ -603,7 +605,7 @@ void RunSimpleCase(const std::uint8_t* data, std::size_t size, COptions& options
             factory.Amplitude(bin, k, cell.amplitude[k]);
         }
     }
-    factory.SetByte(DT_FIXED_LEADER, 17, c.lowCorrelation);
+    factory.SetByte(fuzzformat::kFixedLeader, 17, c.lowCorrelation);
     CEns ens;
     factory.BuildInto(ens);
     Require(ens.is_valid());
@@ -614,8 +616,8 @@ void RunSimpleCase(const std::uint8_t* data, std::size_t size, COptions& options
     for (std::size_t b = 0; b < screened.size(); ++b)
         for (int k = 0; k < BEAMS; ++k)
             Require(VelocityAt(ens, static_cast<int>(b), k) == screened[b].v[k]);
-    const std::array<BYTE, NAV_BLOCK_SIZE> given = NavBytes(c.nav);
-    Require(std::memcmp(Part(ens, DT_NAV_BLOCK), given.data(), NAV_BLOCK_SIZE) == 0);
+    const std::array<BYTE, fuzzformat::kNavBlockSize> given = NavBytes(c.nav);
+    Require(std::memcmp(Part(ens, fuzzformat::kNavBlock), given.data(), fuzzformat::kNavBlockSize) == 0);
 
     CTransform xf(options);
     xf.SetupTransform(ens, XformAngles{0.0, 0.0, 90.0 * c.quarterTurns, true, true, true}, c.matrix);
@@ -623,7 +625,7 @@ void RunSimpleCase(const std::uint8_t* data, std::size_t size, COptions& options
     // The coordinate byte as the transformation stage writes it: earth,
     // bins mapped, three-beam solutions allowed or not.
     WORD leader = 0;
-    ens.find_data_type(DT_FIXED_LEADER, &leader);
+    ens.find_data_type(fuzzformat::kFixedLeader, &leader);
     ens.buffer()[leader + 25] = static_cast<BYTE>(0x04 | 0x18 | 0x01 | (c.allow3Beam ? 0x02 : 0));
     ens.update_checksum();
     RequireWhole(ens);
@@ -632,7 +634,7 @@ void RunSimpleCase(const std::uint8_t* data, std::size_t size, COptions& options
         earth.push_back(ToEarth(cell, c));
     RequireEarth(ens, earth);
     RequireEchoes(ens, c);
-    Require(std::memcmp(Part(ens, DT_NAV_BLOCK), given.data(), NAV_BLOCK_SIZE) == 0);
+    Require(std::memcmp(Part(ens, fuzzformat::kNavBlock), given.data(), fuzzformat::kNavBlockSize) == 0);
 
     CAverage average(options);
     for (int i = 0; i < c.copies; ++i) {
@@ -648,10 +650,10 @@ void RunSimpleCase(const std::uint8_t* data, std::size_t size, COptions& options
             cell.percentGood[2] = 100;
     RequireEarth(out, earth);
     RequireEchoes(out, c);
-    Require(get_le16(Part(out, DT_FIXED_LEADER) + 10) == c.copies);
-    const BYTE* vl = Part(out, DT_VARIABLE_LEADER);
+    Require(get_le16(Part(out, fuzzformat::kFixedLeader) + 10) == c.copies);
+    const BYTE* vl = Part(out, fuzzformat::kVariableLeader);
     Require(get_le16(vl + 2) == 1 && vl[11] == 0);
-    RequireAveragedNav(Part(out, DT_NAV_BLOCK), c.nav, c.copies);
+    RequireAveragedNav(Part(out, fuzzformat::kNavBlock), c.nav, c.copies);
 }
 
 } // namespace

@@ -86,6 +86,30 @@ TEST(NmeaTest, ValidityFollowsStartLengthDollarAndChecksum)
     }
 }
 
+TEST(NmeaTest, AChecksumWrongInEitherDigitIsInvalid)
+{
+    using testsupport::NmeaWrongDigit;
+    // Right checksums 2B and 30: a letter and a figure in the low digit, so
+    // that lower-case hexadecimal meets a letter there. The high digit of a
+    // sentence of ASCII characters is always a figure.
+    const struct {
+        const char* body;
+        NmeaWrongDigit wrong;
+        bool lowerCase;
+    } cases[] = {
+        {"HEHDT,123.4,T", NmeaWrongDigit::Low, false},  {"HEHDT,123.4,T", NmeaWrongDigit::High, false},
+        {"HEHDT,123.4,T", NmeaWrongDigit::Both, false}, {"HEHDT,123.4,T", NmeaWrongDigit::Low, true},
+        {"HEHDT,123.4,T", NmeaWrongDigit::High, true},  {"HEHDT,123.4,T", NmeaWrongDigit::Both, true},
+        {"GPHDT,5.0,T", NmeaWrongDigit::Low, false},    {"GPHDT,5.0,T", NmeaWrongDigit::High, false},
+        {"GPHDT,5.0,T", NmeaWrongDigit::Both, false},
+    };
+    for (const auto& c : cases)
+        for (const char* ending : {"", "\r", "\r\n"}) {
+            const std::string text = NmeaBadChecksum(c.body, ending, c.wrong, c.lowerCase);
+            EXPECT_FALSE(CNmea(text).IsValid()) << testing::PrintToString(text);
+        }
+}
+
 TEST(NmeaTest, ReplacingTheTextChecksAgain)
 {
     CNmea nmea(Line("HEHDT,123.4,T"));

@@ -22,10 +22,10 @@ BYTE Xor(std::string_view body)
     return sum;
 }
 
-std::string Hex(BYTE value)
+std::string Hex(BYTE value, bool lowerCase = false)
 {
     char text[3];
-    std::snprintf(text, sizeof text, "%02X", value);
+    std::snprintf(text, sizeof text, lowerCase ? "%02x" : "%02X", value);
     return text;
 }
 
@@ -41,9 +41,10 @@ std::string NmeaSentence(std::string_view body, std::string_view ending)
     return "$" + std::string(body) + "*" + NmeaChecksum(body) + std::string(ending);
 }
 
-std::string NmeaBadChecksum(std::string_view body, std::string_view ending)
+std::string NmeaBadChecksum(std::string_view body, std::string_view ending, NmeaWrongDigit wrong, bool lowerCase)
 {
-    return "$" + std::string(body) + "*" + Hex(static_cast<BYTE>(Xor(body) ^ 0x01)) + std::string(ending);
+    const BYTE flip = wrong == NmeaWrongDigit::Low ? 0x01 : wrong == NmeaWrongDigit::High ? 0x10 : 0x11;
+    return "$" + std::string(body) + "*" + Hex(static_cast<BYTE>(Xor(body) ^ flip), lowerCase) + std::string(ending);
 }
 
 std::string NmeaLongSentence(std::size_t length, std::string_view ending)

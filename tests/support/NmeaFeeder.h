@@ -26,8 +26,13 @@ namespace testsupport {
 std::string NmeaChecksum(std::string_view body);
 // "$" body "*" checksum, then `ending`.
 std::string NmeaSentence(std::string_view body, std::string_view ending = "\r\n");
-// The same with a checksum that does not match.
-std::string NmeaBadChecksum(std::string_view body, std::string_view ending = "\r\n");
+// Which of the two hexadecimal digits of a bad checksum differ from the
+// right ones.
+enum class NmeaWrongDigit { Low, High, Both };
+// The same with a checksum that does not match in the digits named, in
+// lower-case hexadecimal when asked.
+std::string NmeaBadChecksum(std::string_view body, std::string_view ending = "\r\n",
+                            NmeaWrongDigit wrong = NmeaWrongDigit::Both, bool lowerCase = false);
 // A correct sentence of exactly `length` characters before its ending
 // (at least 16).
 std::string NmeaLongSentence(std::size_t length, std::string_view ending = "\r\n");

@@ -1,6 +1,10 @@
 #include "tests/support/ReferenceIni.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
 
 namespace testsupport {
 
@@ -18,7 +22,7 @@ struct Section {
     std::vector<std::pair<std::string, size_t>> entries; // key, line
 };
 
-std::string TrimBlanks(const std::string& s)
+std::string TrimBlanks(std::string_view s)
 {
     size_t first = 0;
     size_t last = s.size();
@@ -26,10 +30,10 @@ std::string TrimBlanks(const std::string& s)
         ++first;
     while (last > first && (s[last - 1] == ' ' || s[last - 1] == '\t'))
         --last;
-    return s.substr(first, last - first);
+    return std::string(s.substr(first, last - first));
 }
 
-bool SameName(const std::string& a, const std::string& b)
+bool SameName(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
         return false;
@@ -46,7 +50,7 @@ bool HasAny(const std::string& s, const std::string& chars)
     return s.find_first_of(chars) != std::string::npos;
 }
 
-std::vector<Line> SplitLines(const std::string& text)
+std::vector<Line> SplitLines(std::string_view text)
 {
     std::vector<Line> lines;
     std::string current;
@@ -65,6 +69,101 @@ std::vector<Line> SplitLines(const std::string& text)
     if (!current.empty())
         lines.push_back({current, ""});
     return lines;
+}
+
+void AppendUtf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | c >> 6);
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | c >> 12);
+        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | c >> 18);
+        out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// Well-formed UTF-8: no overlong form, no surrogate, nothing above U+10FFFF.
+bool IsUtf8(std::string_view s)
+{
+    for (size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        size_t n = 0;
+        char32_t c = 0;
+        char32_t least = 0;
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        if (b >= 0xC2 && b <= 0xDF) {
+            n = 1, c = b & 0x1F, least = 0x80;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            n = 2, c = b & 0x0F, least = 0x800;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            n = 3, c = b & 0x07, least = 0x10000;
+        } else {
+            return false;
+        }
+        if (i + n >= s.size())
+            return false;
+        for (size_t k = 1; k <= n; ++k) {
+            const auto t = static_cast<unsigned char>(s[i + k]);
+            if ((t & 0xC0) != 0x80)
+                return false;
+            c = c << 6 | (t & 0x3F);
+        }
+        if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+            return false;
+        i += n + 1;
+    }
+    return true;
+}
+
+// Windows-1252. The five bytes the code page leaves undefined (0x81, 0x8D,
+// 0x8F, 0x90, 0x9D) read as the control characters of their numbers, the
+// library's choice, as Windows itself reads them.
+std::string FromWindows1252(std::string_view s)
+{
+    static const char16_t high[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    std::string out;
+    for (const char ch : s) {
+        const auto b = static_cast<unsigned char>(ch);
+        AppendUtf8(out, b >= 0x80 && b < 0xA0 ? high[b - 0x80] : b);
+    }
+    return out;
+}
+
+// UTF-16 after its mark. A surrogate without its partner reads as U+FFFD
+// and an odd last byte is dropped: the library's choices.
+std::string FromUtf16(std::string_view bytes, bool bigEndian)
+{
+    std::vector<char16_t> units;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const auto a = static_cast<unsigned char>(bytes[i]);
+        const auto b = static_cast<unsigned char>(bytes[i + 1]);
+        units.push_back(static_cast<char16_t>(bigEndian ? a << 8 | b : b << 8 | a));
+    }
+    std::string out;
+    for (size_t i = 0; i < units.size(); ++i) {
+        const char16_t u = units[i];
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+            AppendUtf8(out, static_cast<char32_t>(0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00)));
+            ++i;
+        } else {
+            AppendUtf8(out, u >= 0xD800 && u <= 0xDFFF ? 0xFFFD : u);
+        }
+    }
+    return out;
 }
 
 std::vector<Section> FindSections(const std::vector<Line>& lines)
@@ -182,6 +281,120 @@ ReferenceIniResult ApplyReferenceIniWrites(const std::string& text, const std::v
     for (const Line& l : lines)
         result.text += l.text + l.end;
     return result;
+}
+
+std::string ReferenceIniValue(std::string_view text)
+{
+    const std::string value = TrimBlanks(text);
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
+ReferenceIniReader::ReferenceIniReader(std::string_view bytes)
+{
+    std::string text;
+    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"))
+        text = FromUtf16(bytes.substr(2), bytes[0] == '\xFE');
+    else
+        text = bytes.starts_with("\xEF\xBB\xBF") ? bytes.substr(3) : bytes;
+    for (const Line& line : SplitLines(text)) {
+        const std::string t = TrimBlanks(IsUtf8(line.text) ? line.text : FromWindows1252(line.text));
+        if (t.empty() || t[0] == ';')
+            continue;
+        if (t[0] == '[') {
+            // A name without its ']' runs to the end of the line: the library's
+            // choice.
+            const size_t close = t.find(']');
+            m_sections.push_back(
+                {TrimBlanks(std::string_view(t).substr(1, close == std::string::npos ? close : close - 1)), {}});
+            continue;
+        }
+        const size_t eq = t.find('=');
+        if (m_sections.empty() || eq == std::string::npos)
+            continue;
+        ReferenceIniEntries& entries = m_sections.back().entries;
+        std::string key = TrimBlanks(std::string_view(t).substr(0, eq));
+        bool known = false;
+        for (const auto& entry : entries)
+            known = known || SameName(entry.first, key);
+        if (!known)
+            entries.emplace_back(std::move(key), ReferenceIniValue(std::string_view(t).substr(eq + 1)));
+    }
+}
+
+ReferenceIniReader ReferenceIniReader::FromFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return ReferenceIniReader(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+}
+
+const ReferenceIniReader::Section* ReferenceIniReader::Find(std::string_view section) const
+{
+    const std::string name = TrimBlanks(section);
+    for (const Section& s : m_sections)
+        if (SameName(s.name, name))
+            return &s;
+    return nullptr;
+}
+
+std::optional<std::string> ReferenceIniReader::Value(std::string_view section, std::string_view key) const
+{
+    const Section* s = Find(section);
+    if (!s)
+        return std::nullopt;
+    const std::string name = TrimBlanks(key);
+    for (const auto& [k, v] : s->entries)
+        if (SameName(k, name))
+            return v;
+    return std::nullopt;
+}
+
+ReferenceIniEntries ReferenceIniReader::Entries(std::string_view section) const
+{
+    const Section* s = Find(section);
+    return s ? s->entries : ReferenceIniEntries{};
+}
+
+std::vector<std::string> ReferenceIniReader::SectionNames() const
+{
+    std::vector<std::string> names;
+    for (const Section& s : m_sections)
+        if (Find(s.name) == &s)
+            names.push_back(s.name);
+    return names;
+}
+
+std::string ReferenceIniReader::BufferText(std::string_view section, std::string_view key, const char* def,
+                                           std::size_t size) const
+{
+    std::string text;
+    if (const auto value = Value(section, key)) {
+        text = *value;
+    } else if (def) {
+        text = def;
+        while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+            text.pop_back();
+    }
+    size_t n = std::min(text.size(), size > 0 ? size - 1 : 0);
+    while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+        --n;
+    return text.substr(0, n);
+}
+
+UINT ReferenceIniReader::Integer(std::string_view section, std::string_view key, INT def) const
+{
+    const auto value = Value(section, key);
+    if (!value || value->empty())
+        return static_cast<UINT>(def);
+    size_t i = 0;
+    const bool negative = (*value)[0] == '-';
+    if ((*value)[0] == '+' || negative)
+        ++i;
+    std::uint32_t n = 0;
+    for (; i < value->size() && (*value)[i] >= '0' && (*value)[i] <= '9'; ++i)
+        n = n * 10u + static_cast<std::uint32_t>((*value)[i] - '0');
+    return negative ? 0u - n : n;
 }
 
 } // namespace testsupport
