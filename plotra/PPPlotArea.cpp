@@ -267,12 +267,14 @@ void CPPPlotArea::OnItemChanged()
     LoadControls();
 }
 
-void CPPPlotArea::SetSections(int orientation, int sections)
+void CPPPlotArea::SetSections(int orientation, int sections, bool typed)
 {
     for (int dataSet = 0; dataSet < 2; ++dataSet) {
         if (IAxis* axis = m_pPlotArea->GetAxis(orientation, dataSet)) {
             axis->SetSections(sections);
             axis->SetMinorTicks(2 * sections);
+            if (typed && IsWindow(axis->GetNotifyWindow()))
+                ::SendMessage(axis->GetNotifyWindow(), WM_AXIS_SECTIONS_SET, 0, reinterpret_cast<LPARAM>(axis));
         }
     }
 }
@@ -282,9 +284,10 @@ BOOL CPPPlotArea::OnApply()
     SaveControls();
     ApplyCaches();
     // The sections, the grid and the aspect are written on every Apply,
-    // edited or not.
-    SetSections(0, static_cast<int>(m_fields[XSections].GetValue()));
-    SetSections(1, static_cast<int>(m_fields[YSections].GetValue()));
+    // edited or not; only a count typed since the last Apply is told as
+    // the user's.
+    SetSections(0, static_cast<int>(m_fields[XSections].GetValue()), m_bEdited[XSections]);
+    SetSections(1, static_cast<int>(m_fields[YSections].GetValue()), m_bEdited[YSections]);
     m_bEdited[XSections] = m_bEdited[YSections] = false;
     m_pPlotArea->SetGridVisible(m_checkGrid.GetCheck() == BST_CHECKED);
     if (m_listGridStyle.GetCurSel() != CB_ERR)

@@ -70,7 +70,8 @@ private:
     double Scale(int orientation) const;
     int Precision(int orientation) const;
     void ShowLimit(CNumEdit& field, double value, int orientation);
-    void SetSections(int orientation, int sections);
+    // `typed`: the user typed the count; the axes' windows hear of it.
+    void SetSections(int orientation, int sections, bool typed);
 
     CComboBox m_listAspect;
     CComboBox m_listGridStyle;

@@ -11,6 +11,10 @@ namespace Plotra {
 constexpr UINT WM_AXIS_RANGE_CHANGED = WM_USER + 500; // wParam X axis, lParam Y axis (IAxis*)
 constexpr UINT WM_BAR_LEGEND_CHANGED = WM_USER + 501; // lParam IBarLegend*
 constexpr UINT WM_CELL_PROPERTIES = WM_USER + 502;    // lParam ICell*
+// Sent by the Plot Area page to an axis's window when the page applies a
+// section count the user typed for that axis; a host that chooses counts
+// of its own leaves this one alone.
+constexpr UINT WM_AXIS_SECTIONS_SET = WM_USER + 503; // lParam IAxis*
 
 // Strings.
 constexpr UINT IDS_SELECT_AN_ITEM = 8111; // "You must select an item"

@@ -20,7 +20,11 @@ constexpr int kLowInWindowColour = 0;
 BOOL CChartContour::Create(const RECT* rect, HWND parent, UINT id)
 {
     m_pChart = CreateContourChart(rect, parent, id);
-    return m_pChart ? TRUE : FALSE;
+    if (!m_pChart)
+        return FALSE;
+    for (int orientation = 0; orientation < 2; ++orientation)
+        m_pChart->GetPlotArea()->GetAxis(orientation, 0)->SetNotifyWindow(parent);
+    return TRUE;
 }
 
 void CChartContour::Initialize()
@@ -33,7 +37,7 @@ void CChartContour::Initialize()
         Plotra::IAxis* axis = plot->GetAxis(orientation, 0);
         axis->SetSections(kSections);
         axis->SetMinorTicks(kMinorTicks);
-        m_nChosenSections[orientation] = kSections;
+        m_bUserSections[orientation] = false;
     }
     plot->SetGridVisible(true);
     plot->SetOriginLinesVisible(false);
@@ -78,16 +82,21 @@ void CChartContour::SetRangeForWholeLabels(int orientation, double min, double m
     if (!(min <= max))
         return;
     Plotra::IAxis* axis = m_pChart->GetPlotArea()->GetAxis(orientation, 0);
-    int& chosen = m_nChosenSections[orientation];
-    const int current = axis->GetSections();
-    // Both axes show their values without decimals; a count the user set
-    // is left as it is.
-    if (current == kSections || current == chosen) {
-        chosen = SectionsForWholeLabels(min, max, kSections);
-        if (current != chosen)
+    // Both axes show their values without decimals.
+    if (!m_bUserSections[orientation]) {
+        const int chosen = SectionsForWholeLabels(min, max, kSections);
+        if (axis->GetSections() != chosen)
             axis->SetSections(chosen);
     }
     axis->SetRange(min, max, false);
+}
+
+void CChartContour::OnSectionsSet(const Plotra::IAxis* axis)
+{
+    Plotra::IPlotArea* plot = m_pChart->GetPlotArea();
+    for (int orientation = 0; orientation < 2; ++orientation)
+        if (axis == plot->GetAxis(orientation, 0))
+            m_bUserSections[orientation] = true;
 }
 
 void CChartContour::Resize(int cx, int cy)

@@ -19,13 +19,15 @@ public:
     void AddProfile(double x, const double* values, double firstBinCentre, double binSize, int bins);
     void Clear();
     // The range of the X or the Y axis of the chart, as given; a reversed
-    // range is refused. While the axis keeps the sections of the set-up or
-    // those chosen here last, it gets as many as keep its labels (no
-    // decimals) apart; a count the user set on the chart's pages stays
-    // until the next set-up.
+    // range is refused. Until the user sets the axis's sections on the
+    // chart's pages, it gets as many as keep its labels (no decimals)
+    // apart; the user's count stays until the next set-up.
     void SetXRange(double min, double max);
     void SetYRange(double min, double max);
     void Resize(int cx, int cy);
+    // The chart's pages applied a section count the user typed for `axis`
+    // (the chart's WM_AXIS_SECTIONS_SET to the parent given to Create).
+    void OnSectionsSet(const Plotra::IAxis* axis);
 
     // Not released here: the chart is a child window of the view's window
     // and deletes itself when that window is destroyed.
@@ -34,6 +36,6 @@ public:
 private:
     void SetRangeForWholeLabels(int orientation, double min, double max);
 
-    // By axis, X then Y: the section count chosen last for whole labels.
-    int m_nChosenSections[2] = {0, 0};
+    // By axis, X then Y: the user set its sections since the set-up.
+    bool m_bUserSections[2] = {false, false};
 };

@@ -9,6 +9,7 @@
 #include "core/WindowMessages.h"
 #include "display/views/ProfileScales.h"
 #include "display/views/ViewSources.h"
+#include "plotra/Resource.h"
 
 #include <cmath>
 #include <cstdint>
@@ -24,7 +25,14 @@ bool IsEarth(const CFixedLeader& leader)
 
 } // namespace
 
-CContourView::CContourView() = default;
+CContourView::CContourView()
+{
+    MapMessage(Plotra::WM_AXIS_SECTIONS_SET, [this](WPARAM, LPARAM lParam) {
+        if (m_chart.m_pChart)
+            m_chart.OnSectionsSet(reinterpret_cast<const Plotra::IAxis*>(lParam));
+        return LRESULT{0};
+    });
+}
 
 CContourView::~CContourView() = default;
 

@@ -548,6 +548,51 @@ TEST_F(PropertyPagesTest, AWindowNotifiedOfBothAxesHearsOfANewRangeOnce)
     EXPECT_EQ(Axis(chart, 1, 1)->GetMax(), 9);
 }
 
+// A host that chooses section counts of its own must hear which counts the
+// user typed, even one equal to the count shown, and only once.
+TEST_F(PropertyPagesTest, SectionsTypedOnThePlotAreaPageAreToldToTheirAxesWindows)
+{
+    TestChart* chart = Make(1);
+    testsupport::RangeWindow host;
+    // The second data set's X axis has no window to tell.
+    for (int o = 0; o < 2; ++o)
+        for (int ds = 0; ds < 2; ++ds)
+            if (o == 1 || ds == 0)
+                Axis(chart, o, ds)->SetNotifyWindow(host.GetSafeHwnd());
+    IAxis* x0 = Axis(chart, 0, 0);
+    IAxis* y0 = Axis(chart, 1, 0);
+    IAxis* y1 = Axis(chart, 1, 1);
+    // "=" types the count the field shows; null leaves the field alone.
+    struct Case {
+        const char* x;
+        const char* y;
+        std::vector<IAxis*> told;
+    };
+    const Case cases[] = {
+        {"6", nullptr, {x0}},
+        {nullptr, "=", {y0, y1}},
+        {"=", "9", {x0, y0, y1}},
+        {nullptr, nullptr, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.x ? c.x : "-") << " " << (c.y ? c.y : "-"));
+        host.sectionsSet.clear();
+        CPPPlotArea page(chart->GetPlotAreaObject());
+        RunSheet({&page}, [&](CPropertySheet& sheet) {
+            for (auto [text, id] : {std::pair{c.x, IDC_PP_X_SECTIONS}, std::pair{c.y, IDC_PP_Y_SECTIONS}})
+                if (text)
+                    Type(page, id, std::string(text) == "=" ? Text(page, id) : text);
+            // A limit edited too, so that Apply has something else to write.
+            Type(page, IDC_PP_X_LEFT, "-3");
+            sheet.PressButton(PSBTN_APPLYNOW);
+            EXPECT_EQ(host.sectionsSet, c.told) << "on Apply";
+            // OK applies the same counts again, none of them typed since.
+            sheet.PressButton(PSBTN_OK);
+        });
+        EXPECT_EQ(host.sectionsSet, c.told) << "after OK";
+    }
+}
+
 TEST_F(PropertyPagesTest, GridAndAspectAreWrittenWhenChosen)
 {
     TestChart* chart = Make();

@@ -65,6 +65,10 @@ RangeWindow::RangeWindow()
         received.emplace_back(reinterpret_cast<Plotra::IAxis*>(wParam), reinterpret_cast<Plotra::IAxis*>(lParam));
         return LRESULT{0};
     });
+    MapMessage(Plotra::WM_AXIS_SECTIONS_SET, [this](WPARAM, LPARAM lParam) {
+        sectionsSet.push_back(reinterpret_cast<Plotra::IAxis*>(lParam));
+        return LRESULT{0};
+    });
 }
 
 void ChartTest::SetUp()

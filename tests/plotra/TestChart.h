@@ -113,11 +113,12 @@ private:
 };
 
 // A window that keeps every WM_AXIS_RANGE_CHANGED sent to it as the pair
-// of axes it names.
+// of axes it names, and the axis of every WM_AXIS_SECTIONS_SET.
 class RangeWindow : public WidgetWnd {
 public:
     RangeWindow();
     std::vector<std::pair<Plotra::IAxis*, Plotra::IAxis*>> received;
+    std::vector<Plotra::IAxis*> sectionsSet;
 };
 
 // Charts of 400 x 300 at (10, 10) in a shown 480 x 360 widget.

@@ -381,50 +381,82 @@ TEST_F(ContourViewTest, ARestartedNumberingIsTheNextColumnWhileCollecting)
 TEST_F(ContourViewTest, SectionsSetOnThePlotAreaPageStayUntilTheChartIsSetUpAgain)
 {
     ASSERT_NE(m_frame, nullptr);
-    // Untouched, the axis takes one section a unit for a short run, with
-    // the minor ticks of the set-up.
-    for (DWORD n = 1; n <= 3; ++n)
-        Feed(Numbered(n));
-    EXPECT_EQ(Axis(0).GetSections(), 2);
-    EXPECT_EQ(Axis(0).GetMinorTicks(), 4);
+    // What the user types in the X and the Y sections fields of the chart's
+    // Plot Area page before pressing OK: a count, the count the field
+    // shows (the chart's own choice), or nothing.
+    constexpr int kShown = -1, kUntouched = -2;
+    struct Case {
+        int typed[2];
+        const char* what;
+    };
+    const Case cases[] = {
+        {{8, 6}, "8 and 6"},
+        {{4, 4}, "the set-up's count"},
+        {{kShown, kShown}, "the chart's own counts"},
+        {{kUntouched, 4}, "the depth axis only"},
+        {{kUntouched, kUntouched}, "OK alone"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        View().OnUpdate(nullptr, HINT_INITIAL_UPDATE, nullptr);
+        // Untouched, the axis takes one section a unit for a short run,
+        // with the minor ticks of the set-up.
+        for (DWORD n = 1; n <= 3; ++n)
+            Feed(Numbered(n));
+        ASSERT_EQ(Axis(0).GetSections(), 2);
+        EXPECT_EQ(Axis(0).GetMinorTicks(), 4);
+        int typed[2];
+        for (int o = 0; o < 2; ++o)
+            typed[o] = c.typed[o] == kShown ? Axis(o).GetSections() : c.typed[o];
 
-    // 8 sections on the ensemble axis, 6 on the depth axis, as a user sets
-    // them on the chart's Plot Area page.
-    testsupport::RunInModalLoop([&] {
-        auto* sheet = dynamic_cast<CPropertySheet*>(CWnd::FromWidget(QApplication::activeModalWidget()));
-        ASSERT_NE(sheet, nullptr);
-        ASSERT_EQ(sheet->GetPage(4)->GetCaption(), "Plot Area");
-        ASSERT_TRUE(sheet->SetActivePage(4));
-        auto* page = static_cast<CDialog*>(sheet->GetActivePage());
-        testsupport::Type(*page, Plotra::IDC_PP_X_SECTIONS, "8");
-        testsupport::Type(*page, Plotra::IDC_PP_Y_SECTIONS, "6");
-        sheet->PressButton(PSBTN_OK);
-    });
-    Chart().Real()->ShowProperties();
-    ASSERT_EQ(Axis(0).GetSections(), 8);
-    ASSERT_EQ(Axis(1).GetSections(), 6);
-    const int minorX = Axis(0).GetMinorTicks();
-    const int minorY = Axis(1).GetMinorTicks();
+        testsupport::RunInModalLoop([&] {
+            auto* sheet = dynamic_cast<CPropertySheet*>(CWnd::FromWidget(QApplication::activeModalWidget()));
+            ASSERT_NE(sheet, nullptr);
+            ASSERT_EQ(sheet->GetPage(4)->GetCaption(), "Plot Area");
+            ASSERT_TRUE(sheet->SetActivePage(4));
+            auto* page = static_cast<CDialog*>(sheet->GetActivePage());
+            for (int o = 0; o < 2; ++o)
+                if (typed[o] != kUntouched)
+                    testsupport::Type(*page, o == 0 ? Plotra::IDC_PP_X_SECTIONS : Plotra::IDC_PP_Y_SECTIONS,
+                                      std::to_string(typed[o]));
+            sheet->PressButton(PSBTN_OK);
+        });
+        Chart().Real()->ShowProperties();
+        const int shownY = Axis(1).GetSections();
+        const int minor[2] = {Axis(0).GetMinorTicks(), Axis(1).GetMinorTicks()};
+        for (int o = 0; o < 2; ++o) {
+            if (typed[o] != kUntouched) {
+                ASSERT_EQ(Axis(o).GetSections(), typed[o]) << o;
+            }
+        }
 
-    // Ten more profiles, and the options' reference changed (the chart
-    // emptied and the current ensemble added again): the counts stay.
-    for (DWORD n = 4; n <= 13; ++n)
-        Feed(Numbered(n));
-    View().OnUpdate(nullptr, HINT_SHIP_TRACK_OPTIONS, nullptr);
-    EXPECT_EQ(Axis(0).GetMax(), 13.0);
-    EXPECT_EQ(Axis(0).GetSections(), 8);
-    EXPECT_EQ(Axis(0).GetMinorTicks(), minorX);
-    EXPECT_EQ(Axis(1).GetSections(), 6);
-    EXPECT_EQ(Axis(1).GetMinorTicks(), minorY);
+        // Each further profile, and the options' reference changed (the
+        // chart emptied and the current ensemble added again): a count the
+        // user set stays, an untouched ensemble axis goes on choosing.
+        const auto expectSections = [&](int untouchedX, const char* when) {
+            EXPECT_EQ(Axis(0).GetSections(), typed[0] != kUntouched ? typed[0] : untouchedX) << when;
+            EXPECT_EQ(Axis(1).GetSections(), typed[1] != kUntouched ? typed[1] : shownY) << when;
+            EXPECT_EQ(Axis(0).GetMinorTicks(), minor[0]) << when;
+            EXPECT_EQ(Axis(1).GetMinorTicks(), minor[1]) << when;
+        };
+        for (DWORD n = 4; n <= 13; ++n) {
+            Feed(Numbered(n));
+            expectSections(n == 4 ? 3 : 4, "profiles to 13");
+        }
+        EXPECT_EQ(Axis(0).GetMax(), 13.0);
+        View().OnUpdate(nullptr, HINT_SHIP_TRACK_OPTIONS, nullptr);
+        ASSERT_EQ(Count(), 1);
+        expectSections(4, "after the reference changed");
 
-    // Set up again, the chart chooses its counts once more.
-    View().OnUpdate(nullptr, HINT_INITIAL_UPDATE, nullptr);
-    EXPECT_EQ(Axis(0).GetSections(), 4);
-    for (DWORD n = 20; n <= 23; ++n)
-        Feed(Numbered(n));
-    EXPECT_EQ(Axis(0).GetSections(), 3);
-    EXPECT_EQ(Axis(0).GetMinorTicks(), 4);
-    EXPECT_EQ(Axis(1).GetSections(), 4);
+        // Set up again, the chart chooses its counts once more.
+        View().OnUpdate(nullptr, HINT_INITIAL_UPDATE, nullptr);
+        EXPECT_EQ(Axis(0).GetSections(), 4);
+        for (DWORD n = 20; n <= 23; ++n)
+            Feed(Numbered(n));
+        EXPECT_EQ(Axis(0).GetSections(), 3);
+        EXPECT_EQ(Axis(0).GetMinorTicks(), 4);
+        EXPECT_EQ(Axis(1).GetSections(), 4);
+    }
 }
 
 TEST_F(ContourViewTest, HintsThreeAndFiveShowTheCopyWithOnlyTheNewReference)
