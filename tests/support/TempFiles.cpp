@@ -8,6 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,6 +17,22 @@
 namespace fs = std::filesystem;
 
 namespace testsupport {
+
+namespace {
+
+// Opens and closes the write end of the FIFO without waiting: a reader held
+// in its open goes on to an empty read. Without a reader the open fails at
+// once (ENXIO).
+bool OpenWriteEnd(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+} // namespace
 
 TempDir::TempDir()
 {
@@ -58,16 +75,36 @@ bool ReleaseFifoReader(const std::string& path, int ms)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     for (;;) {
-        // Without a reader the open fails at once (ENXIO).
-        const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd >= 0) {
-            ::close(fd);
+        if (OpenWriteEnd(path))
             return true;
-        }
         if (std::chrono::steady_clock::now() >= end)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+}
+
+FifoReaderGuard::FifoReaderGuard(std::string path) : m_path(std::move(path))
+{
+    m_thread = std::thread([this] {
+        while (!m_stop.load()) {
+            if (OpenWriteEnd(m_path))
+                m_released = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+}
+
+FifoReaderGuard::~FifoReaderGuard()
+{
+    Stop();
+}
+
+bool FifoReaderGuard::Stop()
+{
+    m_stop = true;
+    if (m_thread.joinable())
+        m_thread.join();
+    return m_released;
 }
 
 std::string ReadFileText(const std::string& path)
