@@ -107,6 +107,49 @@ bool FifoReaderGuard::Stop()
     return m_released;
 }
 
+FifoWriterGuard::FifoWriterGuard(std::string path, int delayMs) : m_path(std::move(path))
+{
+    m_thread = std::thread([this, delayMs] {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_wake.wait_for(lock, std::chrono::milliseconds(delayMs), [this] { return m_stop; }))
+            return;
+        // Opening the read end without waiting succeeds with no writer too.
+        const int fd = ::open(m_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        char chunk[4096];
+        for (bool last = false;;) {
+            lock.unlock();
+            ssize_t n;
+            while ((n = ::read(fd, chunk, sizeof chunk)) > 0)
+                m_received.append(chunk, static_cast<std::size_t>(n));
+            lock.lock();
+            if (last)
+                break;
+            // One more read after the stop takes what the writer left.
+            last = m_wake.wait_for(lock, std::chrono::milliseconds(10), [this] { return m_stop; });
+        }
+        ::close(fd);
+    });
+}
+
+FifoWriterGuard::~FifoWriterGuard()
+{
+    Stop();
+}
+
+std::string FifoWriterGuard::Stop()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
+    return m_received;
+}
+
 std::string ReadFileText(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -2,6 +2,8 @@
 // Temporary folders and files for tests, and scoped environment variables.
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -36,6 +38,30 @@ private:
     std::string m_path;
     std::atomic<bool> m_stop{false};
     bool m_released = false;
+    std::thread m_thread;
+};
+
+// The other side: after `delayMs`, unless stopped before, a thread of its own
+// opens the read end of the FIFO at `path`, which lets go a writer held in
+// its open, and takes in whatever is written, so that a test of code that
+// should never write there fails instead of hanging. It must go before the
+// FIFO's folder.
+class FifoWriterGuard {
+public:
+    explicit FifoWriterGuard(std::string path, int delayMs = 500);
+    ~FifoWriterGuard();
+    FifoWriterGuard(const FifoWriterGuard&) = delete;
+    FifoWriterGuard& operator=(const FifoWriterGuard&) = delete;
+
+    // Ends the watch; the bytes that were written into the FIFO.
+    std::string Stop();
+
+private:
+    std::string m_path;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    std::string m_received;
     std::thread m_thread;
 };
 
