@@ -3,12 +3,12 @@
 #include "input/ToolIds.h"
 #include "options/SerialPortList.h"
 #include "platform/Process.h"
+#include "platform/RegularFile.h"
 #include "platform/StringTable.h"
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 
 namespace {
 
@@ -301,7 +301,9 @@ void CConnectController::ClosePort()
 
 bool CConnectController::OpenReadMe()
 {
-    if (m_strReadMeFile.empty() || !std::ifstream(m_strReadMeFile).good())
+    // Only looked at, on the GUI thread: a pipe there would hold the dialog
+    // in the open, and a folder or a device is no read-me.
+    if (!OpenRegularFileForReading(m_strReadMeFile))
         return false;
     std::error_code error;
     const std::filesystem::path full = std::filesystem::absolute(m_strReadMeFile, error);

@@ -3,12 +3,13 @@
 #include "input/ToolIds.h"
 #include "platform/Clock.h"
 #include "platform/Registry.h"
+#include "platform/RegularFile.h"
 #include "platform/StringTable.h"
 #include "platform/TextFormat.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 
 namespace {
 
@@ -186,19 +187,29 @@ std::vector<std::string> CEthernetTerminal::ScriptCommands(std::string_view scri
 
 bool CEthernetTerminal::ReadScriptFile(const std::string& path, std::string& script)
 {
-    std::ifstream file(path, std::ios::binary);
+    // Chosen in a file dialog, which lists pipes and devices too: one would
+    // hold the window in its open, the other never end.
+    const UniqueFile file = OpenRegularFileForReading(path);
     if (!file)
         return false;
+    std::string bytes;
+    char chunk[4096];
+    std::size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, file.get())) > 0)
+        bytes.append(chunk, n);
+
     std::string text;
-    std::string line;
-    bool first = true;
-    while (std::getline(file, line)) {
+    for (std::size_t at = 0; at < bytes.size();) {
+        std::size_t end = bytes.find('\n', at);
+        if (end == std::string::npos)
+            end = bytes.size();
+        std::string_view line(bytes.data() + at, end - at);
         if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!first)
+            line.remove_suffix(1);
+        if (at != 0)
             text += '\n';
         text += line;
-        first = false;
+        at = end + 1;
     }
     script = std::move(text);
     return true;

@@ -9,9 +9,8 @@
 #include "platform/Ini.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
+#include "platform/RegularFile.h"
 #include "platform/StringTable.h"
-
-#include <memory>
 
 namespace {
 
@@ -29,10 +28,6 @@ std::string FileNameOf(const std::string& path)
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 } // namespace
 
@@ -274,7 +269,9 @@ bool COptions::LoadCustomNmea()
         return true;
 
     const std::string path = CustomNMEAFileLocation + "/" + CUSTOM_NMEA_FILE;
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "r"));
+    // Read on the GUI thread by Go and by the options' OK: a pipe or a
+    // folder there is an invalid path, not a wait or an empty file.
+    const UniqueFile file = OpenRegularFileForReading(path);
     if (!file) {
         AfxMessageBox(LoadStringText(IDS_CUSTOM_NMEA_PATH_INVALID));
         return false;

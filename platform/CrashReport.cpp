@@ -600,9 +600,16 @@ int OpenLocked(const char* path)
 {
     if (!*path)
         return -1;
-    const int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_SYNC | O_CLOEXEC, 0644);
+    // A pipe in the file's place would hold the crashing program in the
+    // open, or take the report: only a regular file is written.
+    const int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_SYNC | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0)
         return -1;
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return -1;
+    }
     for (int tries = 0; tries < 300; ++tries) {
         if (flock(fd, LOCK_EX | LOCK_NB) == 0)
             return fd;

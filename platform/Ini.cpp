@@ -1,5 +1,6 @@
 #include "platform/Ini.h"
 
+#include "platform/RegularFile.h"
 #include "platform/TextCodec.h"
 
 #include <algorithm>
@@ -327,11 +328,14 @@ std::shared_ptr<const IniData> LoadLocked(const std::string& path, struct stat* 
             *statOut = st;
         return ParsedLocked(cached->second);
     }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    // A pipe put in the file's place since the stat would hold the open,
+    // with the lock, until someone wrote to it.
+    const UniqueFile file = OpenRegularFileForReading(path);
+    if (!file) {
         g_cache.erase(path);
         return nullptr;
     }
+    const int fd = ::fileno(file.get());
     std::string bytes;
     bool ok = ::fstat(fd, &st) == 0;
     char chunk[16384];
@@ -344,7 +348,6 @@ std::shared_ptr<const IniData> LoadLocked(const std::string& path, struct stat* 
         else if (errno != EINTR)
             ok = false;
     }
-    ::close(fd);
     if (!ok) {
         g_cache.erase(path);
         return nullptr;

@@ -12,6 +12,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -318,6 +319,26 @@ TEST(ConnectControllerTest, ReadMeOpensAReadableFileWithTheDesktopsOpener)
     EXPECT_TRUE(rig.dialog.OpenReadMe());
     ASSERT_EQ(started.size(), 1u);
     EXPECT_THAT(started[0], ElementsAre("xdg-open", rig.dialog.m_strReadMeFile));
+}
+
+TEST(ConnectControllerTest, ReadMeThatIsNoRegularFileStartsNothingAtOnce)
+{
+    ConnectRig rig(0x411, 9600);
+    std::vector<std::vector<std::string>> started;
+    rig.dialog.SetProcessLauncher([&](const std::vector<std::string>& argv) {
+        started.push_back(argv);
+        return 0;
+    });
+    testsupport::TempDir dir;
+    const std::string pipe = dir.Fifo("ReadMe.txt");
+    std::filesystem::create_directory(dir.File("folder"));
+    for (const std::string& name : {pipe, dir.File("folder"), std::string("/dev/null")}) {
+        rig.dialog.m_strReadMeFile = name;
+        testsupport::FifoReaderGuard guard(pipe);
+        EXPECT_FALSE(rig.dialog.OpenReadMe()) << name;
+        EXPECT_FALSE(guard.Stop()) << name << ": the open waited for a writer";
+    }
+    EXPECT_TRUE(started.empty());
 }
 
 namespace {

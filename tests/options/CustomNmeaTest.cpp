@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include <unistd.h>
+
 using optiontest::TestOptionHost;
 using testsupport::MessageBoxRecorder;
 
@@ -64,6 +68,28 @@ TEST_F(CustomNmeaFile, ReportsAMissingOrEmptyFile)
     EXPECT_TRUE(LoadWith("\n")) << "an empty line is a definition";
     EXPECT_EQ(m_opts.m_CustomNmeaList.size(), 1u);
     EXPECT_TRUE(m_boxes.Texts().empty());
+}
+
+TEST_F(CustomNmeaFile, RefusesAPipeAFolderOrADeviceAtThePathAtOnce)
+{
+    // Each in a folder of its own, as the location option names the folder.
+    const testsupport::TempDir& dir = m_host.m_dir;
+    std::filesystem::create_directories(dir.File("pipe"));
+    const std::string pipe = dir.Fifo("pipe/CustomNmea.txt");
+    std::filesystem::create_directories(dir.File("folder/CustomNmea.txt"));
+    std::filesystem::create_directories(dir.File("device"));
+    ASSERT_EQ(::symlink("/dev/null", dir.File("device/CustomNmea.txt").c_str()), 0);
+
+    for (const char* location : {"pipe", "folder", "device"}) {
+        m_boxes.Clear();
+        m_opts.CustomNMEAFileLocation = dir.File(location);
+        testsupport::FifoReaderGuard guard(pipe);
+        EXPECT_FALSE(m_opts.LoadCustomNmea()) << location;
+        EXPECT_FALSE(guard.Stop()) << location << ": the open waited for a writer";
+        EXPECT_EQ(m_boxes.Texts(),
+                  std::vector<std::string>{"Heading or tilt source: Custom NMEA file path is invalid."})
+            << location;
+    }
 }
 
 TEST_F(CustomNmeaFile, IsReadOnlyForACustomSource)

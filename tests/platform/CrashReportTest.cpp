@@ -196,6 +196,26 @@ TEST(CrashReportTest, SecondCrashAppendsAfterTheSeparator)
     EXPECT_EQ(SplitReports(trace).size(), 2u);
 }
 
+TEST(CrashReportTest, AReportFileThatIsAPipeIsNotWrittenAndTheCrashEndsAtOnce)
+{
+    struct Case {
+        const char* pipe;
+        std::size_t reports; // in crashy.RPT
+    };
+    for (const Case& c : {Case{"crashy.RPT", 0}, Case{"crashy.TRC", 1}}) {
+        TempDir dir;
+        const std::string exe = PlaceHelper(dir.Path(), "crashy");
+        testsupport::FifoWriterGuard guard(dir.Fifo(c.pipe));
+        const int status = RunHelper(exe, "null");
+        EXPECT_EQ(guard.Stop(), "") << c.pipe << ": the report went into the pipe";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << c.pipe;
+        if (c.reports == 0)
+            EXPECT_EQ(dir.Read("crashy.TRC"), "") << "no trace without its report";
+        else
+            EXPECT_EQ(SplitReports(dir.Read("crashy.RPT")).size(), c.reports);
+    }
+}
+
 #if defined(__x86_64__)
 TEST(CrashReportTest, CodeWithoutUnwindTablesIsWalkedByFramePointers)
 {

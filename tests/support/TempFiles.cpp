@@ -8,6 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,6 +17,22 @@
 namespace fs = std::filesystem;
 
 namespace testsupport {
+
+namespace {
+
+// Opens and closes the write end of the FIFO without waiting: a reader held
+// in its open goes on to an empty read. Without a reader the open fails at
+// once (ENXIO).
+bool OpenWriteEnd(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+} // namespace
 
 TempDir::TempDir()
 {
@@ -58,16 +75,79 @@ bool ReleaseFifoReader(const std::string& path, int ms)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     for (;;) {
-        // Without a reader the open fails at once (ENXIO).
-        const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd >= 0) {
-            ::close(fd);
+        if (OpenWriteEnd(path))
             return true;
-        }
         if (std::chrono::steady_clock::now() >= end)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+}
+
+FifoReaderGuard::FifoReaderGuard(std::string path) : m_path(std::move(path))
+{
+    m_thread = std::thread([this] {
+        while (!m_stop.load()) {
+            if (OpenWriteEnd(m_path))
+                m_released = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+}
+
+FifoReaderGuard::~FifoReaderGuard()
+{
+    Stop();
+}
+
+bool FifoReaderGuard::Stop()
+{
+    m_stop = true;
+    if (m_thread.joinable())
+        m_thread.join();
+    return m_released;
+}
+
+FifoWriterGuard::FifoWriterGuard(std::string path, int delayMs) : m_path(std::move(path))
+{
+    m_thread = std::thread([this, delayMs] {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_wake.wait_for(lock, std::chrono::milliseconds(delayMs), [this] { return m_stop; }))
+            return;
+        // Opening the read end without waiting succeeds with no writer too.
+        const int fd = ::open(m_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        char chunk[4096];
+        for (bool last = false;;) {
+            lock.unlock();
+            ssize_t n;
+            while ((n = ::read(fd, chunk, sizeof chunk)) > 0)
+                m_received.append(chunk, static_cast<std::size_t>(n));
+            lock.lock();
+            if (last)
+                break;
+            // One more read after the stop takes what the writer left.
+            last = m_wake.wait_for(lock, std::chrono::milliseconds(10), [this] { return m_stop; });
+        }
+        ::close(fd);
+    });
+}
+
+FifoWriterGuard::~FifoWriterGuard()
+{
+    Stop();
+}
+
+std::string FifoWriterGuard::Stop()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
+    return m_received;
 }
 
 std::string ReadFileText(const std::string& path)

@@ -1,8 +1,12 @@
 #pragma once
 // Temporary folders and files for tests, and scoped environment variables.
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace testsupport {
@@ -15,6 +19,51 @@ std::string ReadFileText(const std::string& path);
 // waiting, trying for up to `ms` ms. Whether a reader was there. For tests
 // whose code should never wait there, so that they fail instead of hanging.
 bool ReleaseFifoReader(const std::string& path, int ms = 1000);
+
+// While it lives, a thread of its own lets go any reader held in the open of
+// the FIFO at `path`, as ReleaseFifoReader does, so that a test of code that
+// should never wait there fails instead of hanging. Made before the call it
+// guards; it must go before the FIFO's folder.
+class FifoReaderGuard {
+public:
+    explicit FifoReaderGuard(std::string path);
+    ~FifoReaderGuard();
+    FifoReaderGuard(const FifoReaderGuard&) = delete;
+    FifoReaderGuard& operator=(const FifoReaderGuard&) = delete;
+
+    // Ends the watch; whether a reader had waited in the open and was let go.
+    bool Stop();
+
+private:
+    std::string m_path;
+    std::atomic<bool> m_stop{false};
+    bool m_released = false;
+    std::thread m_thread;
+};
+
+// The other side: after `delayMs`, unless stopped before, a thread of its own
+// opens the read end of the FIFO at `path`, which lets go a writer held in
+// its open, and takes in whatever is written, so that a test of code that
+// should never write there fails instead of hanging. It must go before the
+// FIFO's folder.
+class FifoWriterGuard {
+public:
+    explicit FifoWriterGuard(std::string path, int delayMs = 500);
+    ~FifoWriterGuard();
+    FifoWriterGuard(const FifoWriterGuard&) = delete;
+    FifoWriterGuard& operator=(const FifoWriterGuard&) = delete;
+
+    // Ends the watch; the bytes that were written into the FIFO.
+    std::string Stop();
+
+private:
+    std::string m_path;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    std::string m_received;
+    std::thread m_thread;
+};
 
 // A fresh folder under the system's temporary folder, removed with its
 // contents when the object goes.

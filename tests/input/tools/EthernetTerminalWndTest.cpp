@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <thread>
 
@@ -185,6 +186,31 @@ TEST(EthernetTerminalTest, SendCommandsSendsOnlyTheCommandsOfTheScriptEachAfterI
     EXPECT_EQ(request.defaultExt, "txt");
     EXPECT_EQ(request.filter, "Text Files (*.txt)|*.txt|All Files (*.*)|*.*||");
     EXPECT_EQ(request.flags & OFN_FILEMUSTEXIST, OFN_FILEMUSTEXIST);
+}
+
+TEST(EthernetTerminalTest, AScriptThatIsNoRegularFileIsRefusedAtOnceAndTheCommandsStay)
+{
+    TerminalRig rig;
+    const std::string pipe = rig.dir.Fifo("script.txt");
+    std::filesystem::create_directory(rig.dir.File("folder.txt"));
+    const std::string chosen[] = {pipe, rig.dir.File("folder.txt"), "/dev/null"};
+    testsupport::FileDialogRecorder files;
+    for (const std::string& path : chosen)
+        files.Answer(path);
+    testsupport::FifoReaderGuard guard(pipe);
+    CEthernetTerminalWnd terminal;
+    testsupport::RunInModalLoop([&] {
+        rig.ConnectTo(terminal, rig.instrument->Port());
+        rig.Box(terminal, IDC_ET_COMMANDS)->setPlainText("CR1\nCK");
+        for (const std::string& path : chosen) {
+            testsupport::Click(terminal, IDC_ET_LOAD_SCRIPT);
+            EXPECT_EQ(rig.Box(terminal, IDC_ET_COMMANDS)->toPlainText().toStdString(), "CR1\nCK") << path;
+        }
+    });
+    terminal.DoModal();
+    EXPECT_EQ(files.Shown().size(), std::size(chosen));
+    EXPECT_FALSE(guard.Stop()) << "the open waited for a writer";
+    EXPECT_TRUE(rig.boxes.Texts().empty());
 }
 
 TEST(EthernetTerminalTest, BreakStopsAPingingCragenButNotOneThatIsNotPinging)
