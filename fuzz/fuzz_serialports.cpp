@@ -12,8 +12,8 @@
 //   passed over, a device may hold '=';
 // - a name (blanks around it ignored, a leading "\\.\" ignored) that holds
 //   '/' is its own device; else the first entry of its name in any letter
-//   case gives it, the registry's "Serial Ports" entries before the
-//   variable's; else COMn (n from 1, no leading zero) is /dev/ttyS(n-1);
+//   case gives it, the variable's entries before the registry's "Serial
+//   Ports" entries; else COMn (n from 1, no leading zero) is /dev/ttyS(n-1);
 //   else the name stands;
 // - the ports present are the upper-case names of the entries and COM1 to
 //   COM256, each once, whose device exists: COM ports first by number, the
@@ -181,33 +181,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     const std::string value(piece());
     std::remove(registry.c_str());
-    Entries entries;
+    Entries stored;
     if (data[0] & 3) {
         const std::string_view text = piece();
         if (!fuzzfiles::WriteBytes(registry, text.data(), text.size()))
             return 0;
-        entries = RegistryEntries(text);
+        stored = RegistryEntries(text);
     }
     std::vector<std::string> lookups = {"COM1",  "com3",  "COM5",        "Gps",    "GPS",          "COM0",   "COM01",
                                         "COM12", "modem", "\\\\.\\COM4", " COM7 ", "/dev/ttyUSB0", "COM256", "COM257"};
-    for (std::size_t i = 0; i < entries.size() && i < 8; ++i) {
-        lookups.push_back(entries[i].first);
-        lookups.push_back(Upper(entries[i].first));
+    for (std::size_t i = 0; i < stored.size() && i < 8; ++i) {
+        lookups.push_back(stored[i].first);
+        lookups.push_back(Upper(stored[i].first));
     }
     for (int i = 0; i < 16 && !rest.empty(); ++i)
         lookups.emplace_back(piece());
 
+    Entries entries;
     if (data[0] & 4) {
         unsetenv("OSTREL_SERIAL_PORTS");
     } else {
         setenv("OSTREL_SERIAL_PORTS", value.c_str(), 1);
-        const Entries fromVariable = VariableEntries(value);
-        entries.insert(entries.end(), fromVariable.begin(), fromVariable.end());
-        for (std::size_t i = 0; i < fromVariable.size() && i < 8; ++i) {
-            lookups.push_back(fromVariable[i].first);
-            lookups.push_back(Upper(fromVariable[i].first));
+        entries = VariableEntries(value);
+        for (std::size_t i = 0; i < entries.size() && i < 8; ++i) {
+            lookups.push_back(entries[i].first);
+            lookups.push_back(Upper(entries[i].first));
         }
     }
+    entries.insert(entries.end(), stored.begin(), stored.end());
     Require(SerialPortMapEntries() == entries);
 
     for (const std::string& name : lookups) {

@@ -337,9 +337,11 @@ std::unique_ptr<ISerialPort> CreateSerialPort()
 
 std::vector<std::pair<std::string, std::string>> SerialPortMapEntries()
 {
-    auto entries = RegistrySerialPortEntries();
-    auto env = EnvironmentSerialPortEntries();
-    entries.insert(entries.end(), std::make_move_iterator(env.begin()), std::make_move_iterator(env.end()));
+    // The variable is the setting for one start, so its entries win over
+    // the stored ones for the names it gives.
+    auto entries = EnvironmentSerialPortEntries();
+    auto stored = RegistrySerialPortEntries();
+    entries.insert(entries.end(), std::make_move_iterator(stored.begin()), std::make_move_iterator(stored.end()));
     return entries;
 }
 

@@ -64,8 +64,8 @@ std::unique_ptr<ISerialPort> CreateSerialPort();
 // the termios implementation sets for these settings.
 unsigned TermiosFramingFlags(const SerialLineSettings& settings);
 
-// The device path of a port name: an explicit map entry (registry store,
-// then OSTREL_SERIAL_PORTS), else COMn -> /dev/ttyS(n-1). A name that is
+// The device path of a port name: an explicit map entry (OSTREL_SERIAL_PORTS,
+// then the registry store), else COMn -> /dev/ttyS(n-1). A name that is
 // already a path (it holds a '/') is used as it stands; a leading "\\.\" is
 // ignored.
 std::string SerialDevicePath(const std::string& portName);

@@ -38,14 +38,21 @@ TEST(SerialPortTest, MapsPortNamesToDevices)
         EXPECT_EQ(SerialDevicePath(c.name), c.path) << c.name;
 }
 
-TEST(SerialPortTest, RegistryEntriesComeBeforeTheEnvironment)
+// The variable maps a name for one start even when the registry maps it for
+// good; the registry still gives the names the variable leaves out.
+TEST(SerialPortTest, EnvironmentEntriesWinOverTheRegistryForTheNamesTheyGive)
 {
-    ScopedSerialPortMap map("COM7=/dev/ttyUSB0:COM8=/dev/ttyUSB2");
-    ASSERT_TRUE(RegSetString("Serial Ports", "COM7", "/dev/ttyUSB1"));
+    PtyPair pty;
+    ScopedSerialPortMap map("com7=" + pty.SlavePath() + ":COM8=/dev/ttyUSB2");
+    ASSERT_TRUE(RegSetString("Serial Ports", "COM7", "/dev/no-such-tty"));
     ASSERT_TRUE(RegSetString("Serial Ports", "COM20", " /dev/ttyACM0 "));
-    EXPECT_EQ(SerialDevicePath("COM7"), "/dev/ttyUSB1");
+    EXPECT_EQ(SerialDevicePath("COM7"), pty.SlavePath());
     EXPECT_EQ(SerialDevicePath("COM8"), "/dev/ttyUSB2");
     EXPECT_EQ(SerialDevicePath("com20"), "/dev/ttyACM0");
+
+    // The port is offered by the device the variable gives.
+    const auto ports = ListSerialPorts();
+    EXPECT_EQ(std::count(ports.begin(), ports.end(), "COM7"), 1);
 }
 
 TEST(SerialPortTest, ListsMappedPortsWhoseDeviceExistsInNumberOrder)
