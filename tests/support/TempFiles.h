@@ -1,6 +1,7 @@
 #pragma once
 // Temporary folders and files for tests, and scoped environment variables.
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,24 @@ std::string ReadFileText(const std::string& path);
 // waiting, trying for up to `ms` ms. Whether a reader was there. For tests
 // whose code should never wait there, so that they fail instead of hanging.
 bool ReleaseFifoReader(const std::string& path, int ms = 1000);
+
+// Guards a test whose code should never wait in an open of the FIFO at
+// `path`, which waits for the other end, so that it fails instead of
+// hanging: unless the guard goes first, after `ms` ms a thread holds both
+// ends (opened without waiting), which releases an open of either, and
+// empties the FIFO until the guard goes. A write to the FIFO after that
+// fails (SIGPIPE is then ignored) rather than ending the test program.
+class FifoOpenGuard {
+public:
+    explicit FifoOpenGuard(std::string path, int ms = 3000);
+    ~FifoOpenGuard();
+    FifoOpenGuard(const FifoOpenGuard&) = delete;
+    FifoOpenGuard& operator=(const FifoOpenGuard&) = delete;
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
 
 // A fresh folder under the system's temporary folder, removed with its
 // contents when the object goes.
