@@ -181,9 +181,7 @@ bool CKvFile::Write(const void* buffer, int count)
 
 void CKvFile::CountFailedWrite(int records)
 {
-    // A write of bytes is at least one record lost, whatever it was said
-    // to hold.
-    m_nUnwritten += std::max(records, 1);
+    m_nUnwritten += std::max(records, 0);
     ++m_nFailedWrites;
 }
 
