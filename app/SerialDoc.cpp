@@ -18,6 +18,7 @@
 #include "input/Adcp.h"
 #include "input/NavDevice.h"
 #include "platform/MessageBox.h"
+#include "platform/RegularFile.h"
 #include "platform/StringTable.h"
 #include "platform/TextFormat.h"
 #include "platform/ui/MDIChildWnd.h"
@@ -425,14 +426,13 @@ bool CSerialDoc::OpenIoLogs()
     m_deployFileName.SetExtension(LoadStringText(IDS_EXT_LOG));
     auto open = [&](std::unique_ptr<CIoLogFile>& log) {
         // The log opens its file for every line; a folder that takes no file
-        // is found here, before any thread relies on the log.
+        // (or a name that holds no plain file) is found here, before any
+        // thread relies on the log.
         const std::string path = m_deployFileName.BuildFullPath();
-        std::FILE* file = std::fopen(path.c_str(), "ab");
-        if (!file) {
+        if (!OpenRegularFileForWriting(path)) {
             AfxMessageBox(LoadStringWithArgument(IDS_ERROR_OPENING_FILE, path), MB_OK);
             return false;
         }
-        std::fclose(file);
         log = std::make_unique<CIoLogFile>(m_deployFileName, m_nMaxFileSize, header);
         return true;
     };

@@ -1,5 +1,7 @@
 #include "core/KvFile.h"
 
+#include "platform/RegularFile.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -83,9 +85,16 @@ bool CKvFile::OpenPath(const std::string& path, UINT flags)
         return false;
     }
     int fd;
-    do
-        fd = ::open(path.c_str(), posixFlags | O_CLOEXEC, 0666);
-    while (fd < 0 && errno == EINTR);
+    if ((posixFlags & O_ACCMODE) != O_RDONLY) {
+        // Writes go only to a regular file, opened without waiting: a pipe at
+        // the name (the next file of a sequence, say) would hold the writer's
+        // thread in its open until a reader came.
+        fd = OpenRegularFileDescriptor(path, posixFlags);
+    } else {
+        do
+            fd = ::open(path.c_str(), posixFlags | O_CLOEXEC);
+        while (fd < 0 && errno == EINTR);
+    }
     if (fd < 0) {
         m_state = STATE_FAIL;
         return false;
@@ -172,9 +181,7 @@ bool CKvFile::Write(const void* buffer, int count)
 
 void CKvFile::CountFailedWrite(int records)
 {
-    // A write of bytes is at least one record lost, whatever it was said
-    // to hold.
-    m_nUnwritten += std::max(records, 1);
+    m_nUnwritten += std::max(records, 0);
     ++m_nFailedWrites;
 }
 

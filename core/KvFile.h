@@ -44,7 +44,8 @@ public:
     // that the file holds only whole records and the next one starts clean.
     virtual bool Write(const void* buffer, int count);
     // Write for bytes that hold `records` records of the file (the lines of
-    // a text file), which are lost together when the write fails.
+    // a text file), which are lost together when the write fails. 0 for
+    // bytes that only end a record begun by an earlier write.
     bool WriteRecords(const void* buffer, int count, int records);
     virtual bool IsEof() const;
     // Moves by n bytes (back for n < 0); false, at the end or at 0, when n
@@ -97,6 +98,9 @@ protected:
     // rolled over: once its writes append, the name leads to its own file and
     // there is nothing to ask the system.
     bool FlushOwnFile();
+    // A write of `records` records failed, or was refused before it began:
+    // they count as not written, and the write as failed.
+    void CountFailedWrite(int records);
     // Fills the read-ahead from the read position, so that the next Read
     // takes those bytes without asking the system again; the end of the
     // bytes held, the read position when none came, -1 without a file.
@@ -120,9 +124,6 @@ private:
     std::uint64_t m_nOpenCount = 0;
     // Size of the open file after this object's writes; -1 when not known.
     std::int64_t m_nOwnSize = -1;
-    // The record count of a failed write to add to m_nUnwritten.
-    void CountFailedWrite(int records);
-
     int m_nUnwritten = 0;
     int m_nFailedWrites = 0;
     int m_nLostBeforeResume = 0;

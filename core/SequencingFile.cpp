@@ -106,21 +106,24 @@ bool CSequencingFile::OpenNextFile(bool backward)
     return false;
 }
 
-bool CSequencingFile::IsFullAfterRollOver()
+bool CSequencingFile::IsFullAfterRollOver(int records)
 {
-    return IsFullAt(CurrentFileSize());
+    return IsFullAt(CurrentFileSize(), records);
 }
 
 bool CSequencingFile::IsFullAfterOwnWrites()
 {
-    return IsFullAt(IsOpen() ? WrittenFileSize() : CurrentFileSize());
+    return IsFullAt(IsOpen() ? WrittenFileSize() : CurrentFileSize(), 1);
 }
 
-bool CSequencingFile::IsFullAt(std::int64_t size)
+bool CSequencingFile::IsFullAt(std::int64_t size, int records)
 {
-    if (size >= static_cast<std::int64_t>(GetMaxFileSize()) - GetRecordSize())
-        return !OpenNextFile(false);
-    return false;
+    if (size < static_cast<std::int64_t>(GetMaxFileSize()) - GetRecordSize() || OpenNextFile(false))
+        return false;
+    // The writer stays on its file and tries the move again at its next
+    // write; the record it holds now is lost.
+    CountFailedWrite(records);
+    return true;
 }
 
 bool CSequencingFile::IsReady()

@@ -28,8 +28,10 @@ public:
     // gone on.
     bool IsReady();
     // Before every write: once the file has reached the maximum size less one
-    // record, moves to the next file; true only when that move failed.
-    bool IsFullAfterRollOver();
+    // record, moves to the next file; true only when that move failed. The
+    // write is then not made, and its `records` count as a failed write of
+    // this file, so that the loss is told as a full disk's is.
+    bool IsFullAfterRollOver(int records = 1);
     // The same for a file's only writer, which goes by the size its own
     // writes left.
     bool IsFullAfterOwnWrites();
@@ -62,7 +64,7 @@ protected:
 private:
     // The name of the file that follows the current one; false when there is none.
     bool NextName(CDeployFileName& next) const;
-    bool IsFullAt(std::int64_t size);
+    bool IsFullAt(std::int64_t size, int records);
 
     CDeployFileName m_deployName;
     // Always the full path of m_deployName while rolling over.

@@ -628,10 +628,10 @@ void CNavDevice::RemoveBytes(Port& port, int count)
 
 bool CNavDevice::WriteReceived(Port& port, int count)
 {
-    return WriteRaw(port, port.buffer, count, CNmeaFileIO::LinesIn(port.buffer, count));
+    return WriteRaw(port, port.buffer, count, true);
 }
 
-bool CNavDevice::WriteRaw(Port& port, const void* bytes, int count, int records)
+bool CNavDevice::WriteRaw(Port& port, const void* bytes, int count, bool received)
 {
     if (m_bNoRecord || count <= 0)
         return true;
@@ -639,11 +639,7 @@ bool CNavDevice::WriteRaw(Port& port, const void* bytes, int count, int records)
     for (CNmeaFileIO* file : {port.raw.get(), port.rawBackup.get()}) {
         if (!file)
             continue;
-        if (file->IsFull()) {
-            ok = false;
-            continue;
-        }
-        const bool written = file->WriteRecords(bytes, count, records);
+        const bool written = received ? file->AppendReceived(bytes, count) : file->AppendRecord(bytes, count);
         GetOwnerDoc()->ReportRecordWrite(*file, written);
         ok = ok && written;
     }
@@ -689,11 +685,11 @@ void CNavDevice::WriteTimeStamps()
 void CNavDevice::WriteStampLine(Port& port, const char* line)
 {
     if (GetOwnerDoc()->GetOptions().GetNmeaPortDataType(port.number) != NMEA_DATA_TEXT && port.simradPending) {
-        WriteRaw(port, port.line, SimradAttitudeRecord::SIZE, 1);
+        WriteRaw(port, port.line, SimradAttitudeRecord::SIZE, false);
         port.simradPending = false;
         port.lineLength = 0;
     }
-    WriteRaw(port, line, static_cast<int>(std::strlen(line)), 1);
+    WriteRaw(port, line, static_cast<int>(std::strlen(line)), false);
     port.stampsWritten = true;
 }
 

@@ -170,10 +170,10 @@ private:
     bool CheckSentence(Port& port);
     void HandleFullBuffer(Port& port);
     void RemoveBytes(Port& port, int count);
-    // False when the primary or backup raw file did not take the bytes,
-    // which hold `records` records of the file.
-    bool WriteRaw(Port& port, const void* bytes, int count, int records);
-    // The first `count` bytes received on the port, as the lines they hold.
+    // False when the primary or backup raw file did not take the bytes:
+    // `received` from the port, or else one record of the thread's own.
+    bool WriteRaw(Port& port, const void* bytes, int count, bool received);
+    // The first `count` bytes received on the port.
     bool WriteReceived(Port& port, int count);
     void ComputeClockOffset(Port& port, const CPsn& fix);
     void WriteTimeStamps();

@@ -4,20 +4,42 @@ CNmeaFileIO::CNmeaFileIO() = default;
 
 CNmeaFileIO::~CNmeaFileIO() = default;
 
-int CNmeaFileIO::LinesIn(const void* bytes, int count)
+bool CNmeaFileIO::AppendReceived(const void* bytes, int count)
 {
     const auto* p = static_cast<const BYTE*>(bytes);
-    int lines = 0;
-    bool open = false; // bytes since the last line end
+    bool afterCr = m_bAfterCr;
+    bool open = m_bLineOpen;
+    bool ownLine = false;   // the open line began in this write
+    bool continues = false; // this write holds bytes of the line left open
+    int started = 0;
     for (int i = 0; i < count; ++i) {
-        if (p[i] == '\n' || (p[i] == '\r' && (i + 1 == count || p[i + 1] != '\n'))) {
-            ++lines;
+        if (p[i] == '\n' && afterCr) {
+            afterCr = false;
+            continue;
+        }
+        afterCr = false;
+        if (!open) {
+            open = ownLine = true;
+            ++started;
+        } else if (!ownLine) {
+            continues = true;
+        }
+        if (p[i] == '\r' || p[i] == '\n') {
             open = false;
-        } else if (p[i] != '\r') {
-            open = true;
+            afterCr = p[i] == '\r';
         }
     }
-    return lines + (open ? 1 : 0);
+    const int records = started + (continues && !m_bOpenLineLost ? 1 : 0);
+    const bool written = !(IsRollOver() && IsFullAfterRollOver(records)) && WriteRecords(bytes, count, records);
+    m_bOpenLineLost = open && (!written || (!ownLine && m_bOpenLineLost));
+    m_bAfterCr = afterCr;
+    m_bLineOpen = open;
+    return written;
+}
+
+bool CNmeaFileIO::AppendRecord(const void* bytes, int count)
+{
+    return !(IsRollOver() && IsFullAfterRollOver(1)) && WriteRecords(bytes, count, 1);
 }
 
 bool CNmeaFileIO::Fail()

@@ -15,9 +15,15 @@ public:
     CNmeaFileIO();
     ~CNmeaFileIO() override;
 
-    // The lines a block of the file holds: each line end (LF, CR LF or a
-    // CR alone) ends one, and bytes after the last end make one more.
-    static int LinesIn(const void* bytes, int count);
+    // Appends bytes received from a port, moving on to the next file first
+    // when this one is full. Their records are the lines of the received
+    // bytes, counted across writes: each line end (LF, CR LF or a CR alone)
+    // ends one, a CR LF split between two writes is one end, and a line cut
+    // between writes counts once, in the first write that loses any of it.
+    bool AppendReceived(const void* bytes, int count);
+    // Appends one record of its own (a time-stamp line, an attitude record),
+    // apart from the received lines it may fall between.
+    bool AppendRecord(const void* bytes, int count);
 
     // The stream operations on the current file (each one the file's and the
     // stream's at once).
@@ -36,4 +42,11 @@ public:
     // only when that move failed. A plain file (no sequence) is never full.
     bool IsFull() override;
     int GetRecordSize() override;
+
+private:
+    // Where the received bytes written so far left off.
+    bool m_bAfterCr = false;
+    bool m_bLineOpen = false;
+    // Some of the line still open was lost, and counted with that write.
+    bool m_bOpenLineLost = false;
 };

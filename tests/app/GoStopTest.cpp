@@ -349,6 +349,29 @@ TEST_F(GoStopTest, GoCreatesTheBuiltInRecordingFoldersOfANewAccountButNoFolderTh
     }
 }
 
+// The free deployment is looked for in the primary folder only, so the
+// backup's I/O log name may hold a pipe: Go refuses it at once, as a log that
+// cannot be opened, instead of waiting in its open for a reader.
+TEST_F(GoStopTest, GoRefusesAPipeAtTheBackupLogNameAtOnce)
+{
+    const std::string kso = RecordCollection(3);
+    auto* doc = NewReprocess(kso);
+    ASSERT_NE(doc, nullptr);
+    doc->m_pOptions->m_RecSetup.EnableDualRecordDir = TRUE;
+    const std::string pipe = m_backup.Fifo(
+        std::filesystem::path(runtest::SurveyName(m_backup.Dir(), "LOG", 1, 0).BuildFullPath()).filename());
+    testsupport::FifoOpenGuard guard(pipe);
+    m_boxes.Clear();
+    doc->OnConnect();
+    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"Error while opening file \"" + pipe + "\"!"});
+    EXPECT_FALSE(doc->IsConnected());
+    EXPECT_FALSE(doc->HasLiveThreads());
+    EXPECT_EQ(doc->m_pIoLog, nullptr);
+    EXPECT_EQ(doc->m_pIoLogBackup, nullptr);
+    if (doc->IsConnected())
+        doc->OnConnectClose();
+}
+
 TEST_F(GoStopTest, StopNotesThatAnInstrumentSetUpFromTheCommandLineKeepsPinging)
 {
     auto* doc = NewCollect();

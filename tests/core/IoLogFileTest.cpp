@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -80,6 +81,38 @@ TEST(IoLogFileTest, RollsOverWithoutRepeatingTheHeader)
                 read.push_back(line.substr(line.find("]: ") + 3));
     }
     EXPECT_EQ(read, written);
+}
+
+// A pipe at a name of the log holds no thread in its open: at the next file
+// the log stays on the one it has, at its own name the line is refused.
+TEST(IoLogFileTest, APipeAtANameOfTheLogIsPassedOverAtOnce)
+{
+    FakeClock clock(LOG_TIME_MS);
+    TempDir dir;
+    const std::string next = dir.Fifo("Survey003_000001.LOG");
+    testsupport::FifoOpenGuard nextGuard(next);
+    CIoLogFile log(LogName(dir), 200, "HEADER");
+    std::vector<std::string> written;
+    for (int i = 0; i < 8; ++i) {
+        written.push_back("message " + std::to_string(i));
+        ASSERT_TRUE(log.Write(written.back()));
+    }
+    std::vector<std::string> read;
+    for (const auto& line : Lines(dir.Read("Survey003_000000.LOG")))
+        if (line != "HEADER\r")
+            read.push_back(line.substr(line.find("]: ") + 3));
+    EXPECT_EQ(read, written);
+
+    std::filesystem::remove(next);
+    ASSERT_TRUE(log.Write("moved on"));
+    EXPECT_NE(dir.Read("Survey003_000001.LOG").find("]: moved on\n"), std::string::npos);
+
+    const std::string own = dir.Fifo("Other003_000000.LOG");
+    testsupport::FifoOpenGuard ownGuard(own);
+    CIoLogFile other(LogName(dir, "Other"), 200, "HEADER");
+    EXPECT_FALSE(other.Write("refused"));
+    EXPECT_EQ(dir.FileNames(),
+              (std::vector<std::string>{"Other003_000000.LOG", "Survey003_000000.LOG", "Survey003_000001.LOG"}));
 }
 
 TEST(IoLogFileTest, LinesFromManyThreadsStayWhole)

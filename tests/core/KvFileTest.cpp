@@ -65,6 +65,25 @@ TEST(KvFileTest, OpenModesCreateTruncateAppendOrNeedTheFile)
     }
 }
 
+// A pipe whose reader nobody holds would keep an open for writing waiting; a
+// folder or a device takes no recording either.
+TEST(KvFileTest, EveryWritingModeRefusesANameThatHoldsNoRegularFileAtOnce)
+{
+    TempDir dir;
+    const std::string pipe = dir.Fifo("pipe");
+    testsupport::FifoOpenGuard guard(pipe);
+    std::filesystem::create_directory(dir.File("folder"));
+    for (const std::string& path : {pipe, dir.File("folder"), std::string("/dev/null")}) {
+        for (UINT flags : {FOM_WRITE, FOM_WRITE | FOM_APPEND, FOM_APPEND, FOM_READ | FOM_WRITE}) {
+            SCOPED_TRACE(path + " " + std::to_string(flags));
+            CKvFile file;
+            EXPECT_FALSE(file.Open(path, {flags | FOM_BINARY, 0, 0}));
+            EXPECT_FALSE(file.IsOpen());
+            EXPECT_TRUE(file.Fail());
+        }
+    }
+}
+
 TEST(KvFileTest, WriteAfterAFailedStateReturnsFalseOnceWithoutWriting)
 {
     TempDir dir;

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -636,6 +637,45 @@ TEST_F(NavDeviceTest, AfterAFullDiskTheLogCountsTheLinesMissingFromTheRawFile)
                             [](const std::string& line) { return line.rfind("Error while writing file", 0) == 0; }),
               1);
     EXPECT_EQ(boxes.Texts().size(), 1u);
+}
+
+// A raw file full to its size whose next file cannot be made: the line of
+// that moment is lost, logged once as a failed write of the file the thread
+// stays on, and counted once the next file takes the line after it.
+TEST_F(NavDeviceTest, ALineLostAtAFileChangeIsLoggedOnceAndCounted)
+{
+    UseClock(TestDayMs(12, 0, 0), 1.0);
+    PositionOnPort1();
+    NavDeviceCreateArgs args = Args();
+    args.serial[0] = SerialOnPty();
+    const std::string line = NmeaSentence("HEHDT,100.0,T");
+    // Two lines fill a file.
+    doc.m_nMaxFileSize = static_cast<UINT>(2 * line.size() + CNmeaFileIO::RECORD_SIZE);
+    CDeployFileName nextName = DeployName(dir.Dir());
+    nextName.SetExtension("N1R");
+    nextName.SetSequenceNumber(1);
+    const std::string next = nextName.BuildFullPath();
+    std::filesystem::create_directory(next);
+    ASSERT_TRUE(Start(args));
+    sink = NmeaFeeder::ToPty(*pty);
+    const auto send = [&](int n) {
+        NmeaFeeder feeder(sink);
+        feeder.Sentence("HEHDT," + std::to_string(100 + n) + ".0,T");
+        return feeder.Send() ? feeder.ScriptBytes() : std::string();
+    };
+    std::string first = send(0);
+    first += send(1);
+    ASSERT_TRUE(WaitForRaw(first)) << LogDump();
+    send(2);
+    const std::string path = RawPath(1);
+    ASSERT_TRUE(LogHas({"Error while writing file \"" + path + "\"!"})) << LogDump();
+    std::filesystem::remove(next);
+    const std::string later = send(3);
+    EXPECT_TRUE(WaitUntil([&] { return ReadFileText(next) == later; }, 5000)) << ReadFileText(next);
+    EXPECT_TRUE(LogHas({"Error while writing file \"" + path + "\"!",
+                        "Writing file \"" + next + "\" again: 1 record was not written."}))
+        << LogDump();
+    EXPECT_EQ(Raw(), first);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "input/NmeaFileIO.h"
 
+#include "tests/support/FullDisk.h"
 #include "tests/support/NmeaFeeder.h"
 #include "tests/support/TempFiles.h"
 
@@ -66,21 +67,56 @@ TEST(NmeaFileIOTest, TheWriterMovesOnALineBeforeTheLimitAndTheReaderFollowsItLin
     EXPECT_EQ(CKvFile::FileSizeOf(second.BuildFullPath()), 180);
 }
 
-TEST(NmeaFileIOTest, ABlockHoldsALinePerLineEndAndOneForWhatFollowsTheLast)
+// The lines lost on a full disk are counted as lines of the received bytes,
+// wherever the writes cut them: each is counted once, in the first write that
+// loses any of it.
+TEST(NmeaFileIOTest, AFullDiskLossCountsEveryLineOnceWhereverTheWritesCutIt)
 {
-    struct Case {
+    struct Piece {
         std::string bytes;
-        int lines;
+        bool lost;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Piece> pieces;
+        int lostLines;
     };
     const Case cases[] = {
-        {"", 0},
-        {"$A*00\r\n", 1},
-        {"$A*00\r\n$B*00\r\n", 2},
-        {"$A*00\r$B*00\n", 2}, // a CR or an LF alone ends a line too
-        {"$A*00\r\n$B*", 2},   // the start of a line still coming
-        {"\x01junk\xA0", 1},
-        {"\r\n\r\n", 2},
+        {"one line", {{"$A*00\r\n", true}}, 1},
+        {"two lines", {{"$A*00\r\n$B*00\r\n", true}}, 2},
+        {"a CR or an LF alone ends a line too", {{"$A*00\r$B*00\n", true}}, 2},
+        {"the start of a line still coming", {{"$A*00\r\n$B*", true}}, 2},
+        {"bytes without a line end", {{"\x01junk\xA0", true}}, 1},
+        {"empty lines", {{"\r\n\r\n", true}}, 2},
+        {"a CR LF split between two writes", {{"$A*00\r", true}, {"\n$B*00\r\n", true}}, 2},
+        {"the LF of a written CR", {{"$A*00\r", false}, {"\n", true}}, 0},
+        {"a line cut by a full buffer", {{"$GPHDT,1", true}, {"23.0,T*00\r\n", true}}, 1},
+        {"a line cut three times", {{"$GPHDT,1", true}, {"23.0", true}, {",T*00\r\n$B*00\r\n", true}}, 2},
+        {"the rest of a written piece", {{"$GPHDT,1", false}, {"23.0,T*00\r\n$B*00\r\n", true}}, 2},
+        {"the rest of a lost piece", {{"$GPHDT,1", true}, {"23.0,T*00\r\n", false}}, 1},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(CNmeaFileIO::LinesIn(c.bytes.data(), static_cast<int>(c.bytes.size())), c.lines) << c.bytes;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        CNmeaFileIO writer;
+        ASSERT_TRUE(writer.OpenSequence(RawName(dir), FileOpenMode{FOM_WRITE | FOM_BINARY, 0, 1u << 20}, true));
+        testsupport::ScopedFileSizeLimit disk(1u << 20);
+        int lost = 0;
+        const auto append = [&](const std::string& bytes) {
+            const bool written = writer.AppendReceived(bytes.data(), static_cast<int>(bytes.size()));
+            lost += writer.TakeRecordsLostBeforeResume();
+            return written;
+        };
+        for (const Piece& piece : c.pieces) {
+            // A full disk takes nothing more.
+            if (piece.lost)
+                disk.Set(static_cast<std::uint64_t>(writer.GetFileSize()));
+            else
+                disk.Lift();
+            EXPECT_EQ(append(piece.bytes), !piece.lost) << piece.bytes;
+        }
+        disk.Lift();
+        ASSERT_TRUE(append("$Z*00\r\n"));
+        EXPECT_EQ(lost, c.lostLines);
+    }
 }

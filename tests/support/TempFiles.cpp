@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -148,6 +151,49 @@ std::string FifoWriterGuard::Stop()
     if (m_thread.joinable())
         m_thread.join();
     return m_received;
+}
+
+struct FifoOpenGuard::State {
+    std::string path;
+    std::mutex lock;
+    std::condition_variable wake;
+    bool stop = false;
+    std::thread thread;
+};
+
+FifoOpenGuard::FifoOpenGuard(std::string path, int ms) : m_state(std::make_unique<State>())
+{
+    State& s = *m_state;
+    s.path = std::move(path);
+    s.thread = std::thread([&s, ms] {
+        std::unique_lock<std::mutex> held(s.lock);
+        if (s.wake.wait_for(held, std::chrono::milliseconds(ms), [&s] { return s.stop; }))
+            return;
+        ::signal(SIGPIPE, SIG_IGN);
+        // The read end opens without waiting, and the write end then too,
+        // as a reader is there.
+        const int fd = ::open(s.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        const int writeFd = ::open(s.path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        char sink[4096];
+        while (!s.wake.wait_for(held, std::chrono::milliseconds(10), [&s] { return s.stop; }))
+            while (::read(fd, sink, sizeof sink) > 0) {
+            }
+        if (writeFd >= 0)
+            ::close(writeFd);
+        ::close(fd);
+    });
+}
+
+FifoOpenGuard::~FifoOpenGuard()
+{
+    {
+        std::lock_guard<std::mutex> held(m_state->lock);
+        m_state->stop = true;
+    }
+    m_state->wake.notify_all();
+    m_state->thread.join();
 }
 
 std::string ReadFileText(const std::string& path)

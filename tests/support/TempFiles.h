@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -63,6 +64,24 @@ private:
     bool m_stop = false;
     std::string m_received;
     std::thread m_thread;
+};
+
+// Guards a test whose code should never wait in an open of the FIFO at
+// `path`, which waits for the other end, so that it fails instead of
+// hanging: unless the guard goes first, after `ms` ms a thread holds both
+// ends (opened without waiting), which releases an open of either, and
+// empties the FIFO until the guard goes. A write to the FIFO after that
+// fails (SIGPIPE is then ignored) rather than ending the test program.
+class FifoOpenGuard {
+public:
+    explicit FifoOpenGuard(std::string path, int ms = 3000);
+    ~FifoOpenGuard();
+    FifoOpenGuard(const FifoOpenGuard&) = delete;
+    FifoOpenGuard& operator=(const FifoOpenGuard&) = delete;
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
 };
 
 // A fresh folder under the system's temporary folder, removed with its
