@@ -5,8 +5,9 @@
 // the bars a crew asks about are named on the picture, and each picture is
 // reduced to a palette of the colours it uses most.
 //   guide_screenshots FOLDER
-// It fails, naming why, when a window shows no data or a message box other
-// than the simulation warning comes up.
+// It fails, naming why, when a window shows no data, a bar is missing or its
+// name does not fit, or a message box other than the simulation warning
+// comes up.
 
 #include "app/MainFrm.h"
 #include "app/OstrelApp.h"
@@ -25,14 +26,12 @@
 #include "tests/support/gui/GuiTest.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
 #include <QMainWindow>
 #include <QMdiSubWindow>
 #include <QPainter>
-#include <QStatusBar>
 #include <QToolBar>
 
 #include <algorithm>
@@ -75,7 +74,7 @@ void Require(bool ok, const std::string& what)
 }
 
 // The fresh home and per-user folder of the run, and the screen the
-// offscreen platform shows: the same pictures on every machine.
+// offscreen platform shows: one size and resolution on every machine.
 class Sandbox {
 public:
     Sandbox()
@@ -129,13 +128,19 @@ QRect RectIn(const QWidget* widget, const QWidget* window)
     return {widget->mapTo(window, QPoint(0, 0)), widget->size()};
 }
 
-// The part of a bar's controls that shows (a narrow window cuts the rest).
+// The bar's controls that show: a band the data lack hides its buttons, and
+// a narrow window cuts the bar.
 QRect BarRect(const CDialogBar& bar, const QWidget* window)
 {
     const QWidget* page = bar.GetWidget();
     const QToolBar* toolBar = testsupport::ToolBarOf(bar);
     Require(page && toolBar && page->isVisible() && toolBar->isVisible(), "a bar of the window is not shown");
-    return RectIn(page, window).intersected(RectIn(toolBar, window));
+    QRect controls;
+    for (const QWidget* control : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (control->isVisible())
+            controls |= RectIn(control, window);
+    Require(!controls.isEmpty(), "a bar of the window shows no control");
+    return controls.intersected(RectIn(toolBar, window));
 }
 
 QRect StatusIndicatorsRect(CMainFrame& mainFrame, const QWidget* window)
@@ -209,8 +214,27 @@ QFont LabelFont()
     return font;
 }
 
+// Whether the columns around x of the window, from its top down to
+// `bottom`, hold no text or line that a leader drawn along x would touch.
+bool ClearColumn(const QImage& window, int x, int bottom)
+{
+    if (x < 2 || x + 2 >= window.width())
+        return false;
+    const QRgb top = window.pixel(x, 0);
+    for (int column = x - 2; column <= x + 2; ++column) {
+        for (int y = 0; y < std::min(bottom, window.height()); ++y) {
+            const QRgb c = window.pixel(column, y);
+            if (std::abs(qRed(c) - qRed(top)) > 40 || std::abs(qGreen(c) - qGreen(top)) > 40 ||
+                std::abs(qBlue(c) - qBlue(top)) > 40)
+                return false;
+        }
+    }
+    return true;
+}
+
 // The window scaled to the guide's width, with a band above and below for
-// the names; each bar framed and joined to its name.
+// the names; each bar framed and joined to its name by a leader that crosses
+// nothing of the window (a name above goes over a gap of the menu bar).
 QImage Labelled(const QImage& window, const std::vector<Label>& labels)
 {
     const QImage scaled = window.scaledToWidth(kPictureWidth, Qt::SmoothTransformation);
@@ -234,30 +258,34 @@ QImage Labelled(const QImage& window, const std::vector<Label>& labels)
                         static_cast<int>(label.box.width() * scale), static_cast<int>(label.box.height() * scale));
         painter.setPen(QPen(colour, 2));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRect(box.adjusted(-1, -1, 1, 1));
+        painter.drawRect(box.adjusted(-2, -2, 2, 2));
         const int width = metrics.horizontalAdvance(label.text);
         QRect text;
         QLine leader;
         switch (label.place) {
-        case Label::Above:
-            text = QRect(std::max(box.left(), aboveFree), 4, width, metrics.height());
+        case Label::Above: {
+            int x = std::max(box.left() + 8, aboveFree + 8);
+            while (x < box.right() - 4 && !ClearColumn(scaled, x, box.top() - band - 3))
+                ++x;
+            text = QRect(x - 8, 4, width, metrics.height());
             aboveFree = text.right() + 24;
-            leader = QLine(text.left() + 8, text.bottom() + 1, text.left() + 8, box.top() - 2);
+            leader = QLine(x, text.bottom() + 1, x, box.top() - 3);
             break;
+        }
         case Label::Below:
             text = QRect(std::max(box.right() - width, 4), picture.height() - band + 6, width, metrics.height());
-            leader = QLine(text.right() - 8, box.bottom() + 2, text.right() - 8, text.top() - 1);
+            leader = QLine(text.right() - 8, box.bottom() + 3, text.right() - 8, text.top() - 1);
             break;
         case Label::Beside:
             text = QRect(box.right() + 14, box.center().y() - metrics.height() / 2, width, metrics.height());
-            leader = QLine(box.right() + 2, box.center().y(), text.left() - 3, box.center().y());
+            leader = QLine(box.right() + 3, box.center().y(), text.left() - 3, box.center().y());
             painter.fillRect(text.adjusted(-3, -1, 3, 1), Qt::white);
             break;
         }
         const std::string name = label.text.toStdString();
         Require(text.right() < picture.width() - 2, "the name \"" + name + "\" runs off the picture");
-        Require(label.place == Label::Beside || (box.left() < leader.x1() && leader.x1() < box.right()),
-                "the name \"" + name + "\" lies beside its bar");
+        Require(label.place == Label::Beside || (box.left() < leader.x1() && leader.x1() < box.right() - 4),
+                "the name \"" + name + "\" finds no clear way to its bar");
         for (const QRect& other : placed)
             Require(!other.intersects(text), "the name \"" + name + "\" covers another");
         placed.push_back(text);
@@ -309,6 +337,7 @@ void Maximise(CMDIChildWnd& frame)
 void CopyFirstEnsembles(const std::string& from, const fs::path& to, DWORD count)
 {
     std::ifstream in(from, std::ios::binary);
+    Require(in.is_open(), "cannot read the sample recording " + from);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::size_t end = 0;
     for (DWORD n = 0; n < count; ++n) {
