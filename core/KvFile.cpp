@@ -188,8 +188,9 @@ bool CKvFile::WriteRecords(const void* buffer, int count, int records)
     if (count < 0)
         return false;
     // A file taken away under the writer is made again at its name, once its
-    // folder is there.
-    if (m_bNameLost && !ReopenName()) {
+    // folder is there; so is one it lost on the way to its next file.
+    const bool lostFile = m_fd < 0 && m_nOpenCount > 0 && IsWritable();
+    if ((m_bNameLost || lostFile) && !ReopenName()) {
         m_state = 0;
         CountFailedWrite(records);
         return false;

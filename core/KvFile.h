@@ -43,7 +43,8 @@ public:
     // file (a full disk) cuts the file back to where the record began, so
     // that the file holds only whole records and the next one starts clean.
     // A record written to a file that its name no longer leads to fails too,
-    // and the next write opens the name again (appending).
+    // and the next write opens the name again (appending), as does a write
+    // of a writer whose file was closed.
     virtual bool Write(const void* buffer, int count);
     // Write for bytes that hold `records` records of the file (the lines of
     // a text file), which are lost together when the write fails.

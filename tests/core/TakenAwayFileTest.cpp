@@ -140,6 +140,32 @@ TEST(TakenAwayFileTest, RecordsWrittenFasterThanTheWriterLooksAreLostTogether)
     EXPECT_EQ(testsupport::ReadEnsembles(name), (std::vector<Bytes>{e.bytes[4]}));
 }
 
+TEST(TakenAwayFileTest, AWriterWhoseFolderGoesWhenItsFileIsFullGoesOnOnceTheFolderIsMadeAgain)
+{
+    // The move to the next file fails and leaves no file open.
+    testsupport::FakeClock clock;
+    RecordingFolder folder;
+    const CDeployFileName name = testsupport::SequenceName(folder.Dir(), "ENR");
+    const Ensembles e(6);
+    CEnsFileIO writer;
+    const UINT twoEnsembles = static_cast<UINT>(e.bytes[0].size() + e.bytes[1].size());
+    ASSERT_TRUE(writer.OpenSequence(name, {FOM_WRITE | FOM_BINARY, 0, twoEnsembles}, true));
+    const auto write = [&](int i) {
+        clock.Advance(1000);
+        return writer.WriteEnsemble(e.ens[i]);
+    };
+    ASSERT_TRUE(write(0));
+    ASSERT_TRUE(write(1));
+    folder.TakeAway(TakeAway::REMOVE_FOLDER, name.BuildFullPath());
+    EXPECT_FALSE(write(2));
+    EXPECT_FALSE(write(3));
+    ASSERT_TRUE(folder.MakeAgain());
+    ASSERT_TRUE(write(4));
+    ASSERT_TRUE(write(5));
+    writer.Close();
+    EXPECT_EQ(testsupport::ReadEnsembles(name), (std::vector<Bytes>{e.bytes[4], e.bytes[5]}));
+}
+
 TEST(TakenAwayFileTest, AReaderFollowingTheWriterGoesOnInTheFileMadeAgainAtItsName)
 {
     for (const TakeAway how : ALL_WAYS) {
