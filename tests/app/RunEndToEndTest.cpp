@@ -675,10 +675,10 @@ TEST_F(RunEndToEndTest, CollectionWhoseRecordingFolderIsRemovedShowsTheFailureAt
     // What every stage has written into the recording folder.
     std::string state;
     const auto everyStageRecords = [&](std::size_t atLeast) {
-        const std::size_t counts[] = {CountOf(RunName(dir, "ENR")), CountOf(RunName(dir, "ENS")),
-                                      CountOf(RunName(dir, "ENX")), CountOf(RunName(dir, "STA")),
-                                      NavRecords(RunName(dir, "NMS")),
-                                      SplitRawNmea(ReadFileText(RunName(dir, "N1R").BuildFullPath())).second};
+        const std::size_t counts[] = {
+            CountOf(RunName(dir, "ENR")),    CountOf(RunName(dir, "ENS")),
+            CountOf(RunName(dir, "ENX")),    CountOf(RunName(dir, "STA")),
+            NavRecords(RunName(dir, "NMS")), SplitRawNmea(ReadFileText(RunName(dir, "N1R").BuildFullPath())).second};
         state = "ENR, ENS, ENX, STA, NMS, N1R stamps:";
         for (const std::size_t n : counts)
             state += " " + std::to_string(n);
@@ -690,8 +690,9 @@ TEST_F(RunEndToEndTest, CollectionWhoseRecordingFolderIsRemovedShowsTheFailureAt
     // why, while the instrument goes on being read.
     folder.TakeAway(testsupport::TakeAway::REMOVE_FOLDER, dir);
     const int answeredAtRemoval = m_answered;
-    ASSERT_TRUE(ProcessEventsUntil([&] { return m_main.m_nAdcpState == INPUT_STATE_FAILED && !m_boxes.Texts().empty(); },
-                                   std::chrono::seconds(60)));
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return m_main.m_nAdcpState == INPUT_STATE_FAILED && !m_boxes.Texts().empty(); },
+                           std::chrono::seconds(60)));
     EXPECT_LE(m_answered - answeredAtRemoval, 2);
     EXPECT_NE(m_boxes.Texts()[0].find("its folder was removed"), std::string::npos) << m_boxes.Texts()[0];
     const int answeredAtFailure = m_answered;

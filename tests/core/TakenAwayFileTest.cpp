@@ -109,7 +109,9 @@ TEST(TakenAwayFileTest, AnEnsembleWriterTellsTheRecordsLostAndGoesOnAtItsNameOnc
         EXPECT_NE(boxes.Texts()[0].find("its folder was removed, moved"), std::string::npos) << boxes.Texts()[0];
         // What went into a moved file stays there; nothing written later does.
         if (how == TakeAway::MOVE_FILE || how == TakeAway::MOVE_FOLDER) {
-            const std::string moved = folder.MovedPath() + (how == TakeAway::MOVE_FOLDER ? "/" + testsupport::SequenceFileName("ENR", 0) : "");
+            const std::string moved =
+                folder.MovedPath() +
+                (how == TakeAway::MOVE_FOLDER ? "/" + testsupport::SequenceFileName("ENR", 0) : "");
             const Bytes held = testsupport::Join({e.bytes[0], e.bytes[1]});
             EXPECT_EQ(testsupport::ReadFileText(moved), std::string(held.begin(), held.end()));
         }

@@ -27,14 +27,11 @@ struct RawNmeaWriter {
     static constexpr const char* EXTENSION = "N1R";
     CNmeaFileIO file;
 
-    static std::string Record(int n)
-    {
-        return testsupport::NmeaSentence("HEHDT," + std::to_string(n) + ".0,T");
-    }
+    static std::string Record(int n) { return testsupport::NmeaSentence("HEHDT," + std::to_string(n) + ".0,T"); }
     bool Write(int n)
     {
         const std::string line = Record(n);
-        return file.WriteRecords(line.data(), static_cast<int>(line.size()), CNmeaFileIO::LinesIn(line.data(), static_cast<int>(line.size())));
+        return file.WriteRecords(line.data(), static_cast<int>(line.size()), 1);
     }
 };
 

@@ -94,10 +94,14 @@ bool RecordingFolder::Exists() const
 const char* RecordingFolder::Name(testsupport::TakeAway how)
 {
     switch (how) {
-    case TakeAway::REMOVE_FILE: return "file removed";
-    case TakeAway::MOVE_FILE: return "file moved away";
-    case TakeAway::REMOVE_FOLDER: return "folder removed";
-    case TakeAway::MOVE_FOLDER: return "folder moved away";
+    case TakeAway::REMOVE_FILE:
+        return "file removed";
+    case TakeAway::MOVE_FILE:
+        return "file moved away";
+    case TakeAway::REMOVE_FOLDER:
+        return "folder removed";
+    case TakeAway::MOVE_FOLDER:
+        return "folder moved away";
     }
     return "";
 }
