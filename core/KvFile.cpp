@@ -344,9 +344,9 @@ bool CKvFile::ReopenName()
 bool CKvFile::Flush()
 {
     // Writes go straight to the file, so nothing waits in a buffer; what
-    // remains is to follow the name to the file it now names.
-    // Records lost in a file taken away fail the flush, even once the name
-    // leads to a new file.
+    // remains is to follow the name to the file it now names. Records lost
+    // in a file taken away fail the flush, even once the name leads to a
+    // new file.
     bool kept = true;
     if (m_fd >= 0 && !m_bNameLost)
         kept = ConfirmAtName(true);

@@ -57,10 +57,6 @@ public:
     // Makes later writes append to the file named by GetName(), reopening it
     // when that name no longer leads to the open file. True unless failed.
     bool Flush();
-    // A write found that GetName() no longer leads to the file it wrote
-    // (removed, moved, or replaced), or the name could not be opened again
-    // since: the next write opens the name again first.
-    bool IsNameLost() const { return m_bNameLost; }
     bool Fail() const;
     void ClearState() { m_state = 0; }
     bool IsOpen() const { return m_fd >= 0; }
@@ -138,6 +134,8 @@ private:
     // Whether a write looks at the name is decided by time: at most one
     // look per interval, however fast the records come.
     static constexpr std::int64_t NAME_CHECK_INTERVAL_MS = 20;
+    // A write found that GetName() no longer leads to the file it wrote
+    // (removed, moved or replaced), and the name has not opened since.
     bool m_bNameLost = false;
     bool m_bNameLooked = false;
     std::int64_t m_nNameLookedMs = 0;
