@@ -25,8 +25,12 @@ bool CIoLogFile::Write(std::string_view message)
     CSingleLock lock(&m_lock, TRUE);
     const LocalClockReading now = ReadLocalClock();
     const FileOpenMode mode{FOM_WRITE | FOM_APPEND, 0, m_nLogMaxSize};
-    if (!OpenSequence(GetDeployFileName(), mode, true))
+    if (!OpenSequence(GetDeployFileName(), mode, true)) {
+        // Its folder gone or read-only: the line is lost as on a full disk,
+        // and counted for the note once the log can be written again.
+        CountFailedWrite(1);
         return false;
+    }
     if (GetFileSize() >= static_cast<std::int64_t>(m_nLogMaxSize) - static_cast<std::int64_t>(message.size()))
         OpenNextFile(false);
     bool written = true;

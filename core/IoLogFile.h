@@ -18,7 +18,8 @@ public:
     using CSequencingFile::Write;
     // Appends one line led by the local time; false when nothing was written.
     // A line that does not fit on the disk is not left torn, and the first
-    // line written after such losses is followed by one that counts them.
+    // line written after such losses (also of lines whose file could not be
+    // opened) is followed by one that counts them.
     bool Write(std::string_view message);
 
     // "[2024/03/05, 14:02:03.045]: message\n"

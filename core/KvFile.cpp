@@ -1,5 +1,6 @@
 #include "core/KvFile.h"
 
+#include "platform/Clock.h"
 #include "platform/RegularFile.h"
 
 #include <algorithm>
@@ -67,7 +68,10 @@ bool CKvFile::Open(const std::string& name, const FileOpenMode& mode)
     m_nOpenFlags = mode.nOpenFlags;
     m_nSpare = mode.nSpare;
     m_nMaxFileSize = mode.nMaxFileSize;
-    return OpenPath(name, m_nOpenFlags);
+    if (!OpenPath(name, m_nOpenFlags))
+        return false;
+    FoundAtName(false);
+    return true;
 }
 
 bool CKvFile::OpenPath(const std::string& path, UINT flags)
@@ -189,6 +193,14 @@ bool CKvFile::WriteRecords(const void* buffer, int count, int records)
 {
     if (count < 0)
         return false;
+    // A file taken away under the writer is made again at its name, once its
+    // folder is there; so is one it lost on the way to its next file.
+    const bool lostFile = m_fd < 0 && m_nOpenCount > 0 && IsWritable();
+    if ((m_bNameLost || lostFile) && !ReopenName()) {
+        m_state = 0;
+        CountFailedWrite(records);
+        return false;
+    }
     // Records refused here are lost as much as those the disk would not take.
     if (Fail()) {
         m_state = 0;
@@ -228,6 +240,9 @@ bool CKvFile::WriteRecords(const void* buffer, int count, int records)
         CountFailedWrite(records);
         return false;
     }
+    m_nUnconfirmed += std::max(records, 1);
+    if (!ConfirmAtName(false))
+        return false;
     if (m_nOwnSize >= 0)
         m_nOwnSize = m_append ? m_nOwnSize + done : std::max(m_nOwnSize, m_pos);
     if (m_nUnwritten > 0) {
@@ -258,23 +273,91 @@ int CKvFile::TakeRecordsLostBeforeResume()
     return lost;
 }
 
+CKvFile::NameLink CKvFile::LinkOfName() const
+{
+    struct stat byHandle{}, byName{};
+    if (m_fd < 0 || ::fstat(m_fd, &byHandle) != 0)
+        return NameLink::NONE;
+    const std::string name = GetName();
+    if (::stat(name.c_str(), &byName) != 0)
+        return NameLink::NONE;
+    if (byHandle.st_nlink == 0 || byName.st_dev != byHandle.st_dev || byName.st_ino != byHandle.st_ino)
+        return NameLink::OTHER_FILE;
+    return NameLink::OPEN_FILE;
+}
+
+bool CKvFile::NameCheckDue()
+{
+    // Each look costs the system two calls; records that come faster than
+    // this are looked after together.
+    const std::int64_t now = GetClock().MonotonicMs();
+    if (m_bNameLooked && now - m_nNameLookedMs < NAME_CHECK_INTERVAL_MS)
+        return false;
+    m_bNameLooked = true;
+    m_nNameLookedMs = now;
+    return true;
+}
+
+void CKvFile::FoundAtName(bool looked)
+{
+    m_bNameLost = false;
+    m_nUnconfirmed = 0;
+    m_bNameLooked = looked;
+    if (looked)
+        m_nNameLookedMs = GetClock().MonotonicMs();
+}
+
+bool CKvFile::ConfirmAtName(bool now)
+{
+    if (!now && !NameCheckDue())
+        return true;
+    if (LinkOfName() == NameLink::OPEN_FILE) {
+        FoundAtName(true);
+        return true;
+    }
+    // Removed or moved away, the file no longer holds a recording: what
+    // went into it since it was last seen at its name is lost with it.
+    m_bNameLost = true;
+    const int lost = m_nUnconfirmed;
+    m_nUnconfirmed = 0;
+    if (lost > 0)
+        CountFailedWrite(lost);
+    return lost == 0;
+}
+
+bool CKvFile::NameLeadsToAnotherFile()
+{
+    return NameCheckDue() && LinkOfName() == NameLink::OTHER_FILE;
+}
+
+bool CKvFile::ReopenName()
+{
+    // The file in hand stays until the name opens, so that the writer's
+    // owner never takes it for closed.
+    const int held = m_fd;
+    m_fd = -1;
+    if (!OpenPath(GetName(), m_nOpenFlags | FOM_APPEND)) {
+        m_fd = held;
+        m_bNameLost = true;
+        return false;
+    }
+    if (held >= 0)
+        ::close(held);
+    FoundAtName(false);
+    return true;
+}
+
 bool CKvFile::Flush()
 {
     // Writes go straight to the file, so nothing waits in a buffer; what
-    // remains is to follow the name to the file it now names.
-    const std::string name = GetName();
-    struct stat byName{}, byHandle{};
-    const bool same = m_fd >= 0 && ::stat(name.c_str(), &byName) == 0 && ::fstat(m_fd, &byHandle) == 0 &&
-                      byName.st_dev == byHandle.st_dev && byName.st_ino == byHandle.st_ino;
-    if (!same) {
-        if (m_fd >= 0 && ::close(m_fd) != 0 && errno != EINTR)
-            m_state |= STATE_FAIL;
-        m_fd = -1;
-        if (!OpenPath(name, m_nOpenFlags | FOM_APPEND))
-            return false;
-        m_state = 0;
-        return true;
-    }
+    // remains is to follow the name to the file it now names. Records lost
+    // in a file taken away fail the flush, even once the name leads to a
+    // new file.
+    bool kept = true;
+    if (m_fd >= 0 && !m_bNameLost)
+        kept = ConfirmAtName(true);
+    if (m_fd < 0 || m_bNameLost)
+        return ReopenName() && kept;
     if (!m_append) {
         const int fl = ::fcntl(m_fd, F_GETFL);
         if (fl < 0 || ::fcntl(m_fd, F_SETFL, fl | O_APPEND) < 0) {
@@ -291,7 +374,7 @@ bool CKvFile::Flush()
 
 bool CKvFile::FlushOwnFile()
 {
-    if (m_fd < 0 || !m_append)
+    if (m_fd < 0 || !m_append || m_bNameLost)
         return Flush();
     m_state = 0;
     return true;

@@ -42,6 +42,9 @@ public:
     // Each call writes one record: a failed or short write at the end of the
     // file (a full disk) cuts the file back to where the record began, so
     // that the file holds only whole records and the next one starts clean.
+    // A record written to a file that its name no longer leads to fails too,
+    // and the next write opens the name again (appending), as does a write
+    // of a writer whose file was closed.
     virtual bool Write(const void* buffer, int count);
     // Write for bytes that hold `records` records of the file (the lines of
     // a text file), which are lost together when the write fails. 0 for
@@ -94,12 +97,18 @@ protected:
     // only writer of a file; the size on disk when it is not known (a file
     // opened for reading and writing in place).
     std::int64_t WrittenFileSize() const;
-    // Flush for the only writer of a file, which knows when it opened or
-    // rolled over: once its writes append, the name leads to its own file and
-    // there is nothing to ask the system.
+    // Flush right after a write that succeeded: the write has just found
+    // the name leading to the open file, so once it appends there is nothing
+    // more to ask the system.
     bool FlushOwnFile();
-    // A write of `records` records failed, or was refused before it began:
-    // they count as not written, and the write as failed.
+    // Whether the name leads to a file other than the open one (the open
+    // one removed or moved away, and another made at the name); false
+    // without an open file or a file at the name, and when the name was
+    // looked at very recently.
+    bool NameLeadsToAnotherFile();
+    // A write of `records` records failed, or was refused before it began
+    // (no file to reach, no next file to move to): they count as not
+    // written, and the write as failed.
     void CountFailedWrite(int records);
     // Fills the read-ahead from the read position, so that the next Read
     // takes those bytes without asking the system again; the end of the
@@ -124,6 +133,33 @@ private:
     std::uint64_t m_nOpenCount = 0;
     // Size of the open file after this object's writes; -1 when not known.
     std::int64_t m_nOwnSize = -1;
+    // Whether a write looks at the name is decided by time: at most one
+    // look per interval, however fast the records come.
+    static constexpr std::int64_t NAME_CHECK_INTERVAL_MS = 20;
+    // A write found that GetName() no longer leads to the file it wrote
+    // (removed, moved or replaced), and the name has not opened since.
+    bool m_bNameLost = false;
+    bool m_bNameLooked = false;
+    std::int64_t m_nNameLookedMs = 0;
+    // Records written since the name was last seen leading to the file.
+    int m_nUnconfirmed = 0;
+
+    enum class NameLink { NONE, OPEN_FILE, OTHER_FILE };
+    // What GetName() leads to, seen from the open file: NONE without either.
+    NameLink LinkOfName() const;
+    // True, and the time noted, when the name is to be looked at now.
+    bool NameCheckDue();
+    // The name leads to the open file: nothing written is in doubt.
+    // `looked`: it was just seen to, so the next look waits its interval.
+    void FoundAtName(bool looked);
+    // Looks at the name (when due, or `now`): true while it leads to the
+    // open file. Otherwise the name is lost, the records written since the
+    // last look count as a failed write, and false when there were any.
+    bool ConfirmAtName(bool now);
+    // Opens GetName() again for appending; the file in hand is kept when
+    // that fails.
+    bool ReopenName();
+
     int m_nUnwritten = 0;
     int m_nFailedWrites = 0;
     int m_nLostBeforeResume = 0;

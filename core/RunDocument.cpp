@@ -58,8 +58,9 @@ void CRunDocument::ReportRecordWrite(CKvFile& file, bool written)
     WriteIoLog("Error while writing file \"" + file.GetName() + "\"!");
     if (!m_bRecordingAlarmRaised.exchange(true))
         AfxMessageBox("Error while writing file \"" + file.GetName() +
-                          "\"!\nThe disk may be full. Recording goes on by itself as soon as the file can be "
-                          "written again; the I/O log tells how many records were lost.",
+                          "\"!\nThe disk may be full, or the file or its folder was removed, moved or made "
+                          "read-only. Recording goes on by itself as soon as the file can be written again (a "
+                          "removed folder must be made again); the I/O log tells how many records were lost.",
                       MB_OK | MB_ICONERROR);
 }
 

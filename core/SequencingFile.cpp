@@ -164,8 +164,15 @@ bool CSequencingFile::IsReady()
         if (nextExists && Tell() < GetFileSize())
             return true;
         const bool nearMax = Tell() >= static_cast<std::int64_t>(GetMaxFileSize()) - GetRecordSize();
-        if (!nextExists && !(nearMax && IsWritable()))
-            return false;
+        if (!nextExists && !(nearMax && IsWritable())) {
+            // A writer whose file was taken away makes it again at its
+            // name, and writes on there.
+            if (!NameLeadsToAnotherFile())
+                return false;
+            if (!OpenSequence(m_deployName, GetOpenMode(), true))
+                return false;
+            continue;
+        }
         if (nextExists && RewindPartialRecord())
             continue;
         if (!OpenNextFile(false))

@@ -25,7 +25,8 @@ public:
     bool OpenNextFile(bool backward);
     // Before every read: true when bytes are there to read, moving on to the
     // next file of the sequence once this one is used up and the writer has
-    // gone on.
+    // gone on. A file used up whose name now leads to another one (taken
+    // away and made again by its writer) is left for that one.
     bool IsReady();
     // Before every write: once the file has reached the maximum size less one
     // record, moves to the next file; true only when that move failed. The

@@ -703,10 +703,16 @@ void CNavDevice::FlushRawFiles()
         port.stampsWritten = false;
         if (m_bNoRecord)
             continue;
-        if (port.raw)
-            port.raw->Flush();
-        if (port.rawBackup)
-            port.rawBackup->Flush();
+        for (CNmeaFileIO* file : {port.raw.get(), port.rawBackup.get()}) {
+            if (!file)
+                continue;
+            // The flush finds a file taken away since the last write looked,
+            // with the lines that went into it.
+            const int failed = file->GetFailedWrites();
+            file->Flush();
+            if (file->GetFailedWrites() != failed)
+                GetOwnerDoc()->ReportRecordWrite(*file, false);
+        }
     }
     if (any)
         GetOwnerDoc()->m_evNmeaRawReady.SetEvent();

@@ -659,6 +659,63 @@ TEST_F(RunEndToEndTest, CollectionOnADiskThatFillsUpKeepsItsFilesWholeAndRecords
         << log;
 }
 
+TEST_F(RunEndToEndTest, CollectionWhoseRecordingFolderIsRemovedShowsTheFailureAtOnceAndRecordsAgainInTheFolderMadeAgain)
+{
+    testsupport::RecordingFolder folder;
+    const std::string dir = folder.Dir();
+    Connect(1000);
+    auto* doc = NewCollect();
+    ASSERT_NE(doc, nullptr);
+    runtest::RunPeers::CollectOptions(*doc->m_pOptions, dir, m_backup.Dir());
+    doc->OnConnect();
+    ASSERT_TRUE(m_boxes.Texts().empty()) << m_boxes.Texts().front();
+    ASSERT_TRUE(doc->IsConnected());
+    ASSERT_TRUE(NmeaPortOpen(doc));
+    StartSensor();
+    // What every stage has written into the recording folder.
+    std::string state;
+    const auto everyStageRecords = [&](std::size_t atLeast) {
+        const std::size_t counts[] = {
+            CountOf(RunName(dir, "ENR")),    CountOf(RunName(dir, "ENS")),
+            CountOf(RunName(dir, "ENX")),    CountOf(RunName(dir, "STA")),
+            NavRecords(RunName(dir, "NMS")), SplitRawNmea(ReadFileText(RunName(dir, "N1R").BuildFullPath())).second};
+        state = "ENR, ENS, ENX, STA, NMS, N1R stamps:";
+        for (const std::size_t n : counts)
+            state += " " + std::to_string(n);
+        return std::all_of(std::begin(counts), std::end(counts), [&](std::size_t n) { return n >= atLeast; });
+    };
+    ASSERT_TRUE(ProcessEventsUntil([&] { return everyStageRecords(1); }, std::chrono::seconds(60))) << state;
+
+    // The next ensemble shows it: the ADCP indicator fails and the box tells
+    // why, while the instrument goes on being read.
+    folder.TakeAway(testsupport::TakeAway::REMOVE_FOLDER, dir);
+    const int answeredAtRemoval = m_answered;
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return m_main.m_nAdcpState == INPUT_STATE_FAILED && !m_boxes.Texts().empty(); },
+                           std::chrono::seconds(60)));
+    EXPECT_LE(m_answered - answeredAtRemoval, 2);
+    EXPECT_NE(m_boxes.Texts()[0].find("its folder was removed"), std::string::npos) << m_boxes.Texts()[0];
+    const int answeredAtFailure = m_answered;
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_answered >= answeredAtFailure + 3; }, std::chrono::seconds(60)));
+    EXPECT_EQ(m_main.m_nAdcpState, INPUT_STATE_FAILED);
+
+    // Only the user makes the folder again; then every stage records there.
+    ASSERT_TRUE(folder.MakeAgain());
+    ASSERT_TRUE(ProcessEventsUntil([&] { return everyStageRecords(2); }, std::chrono::seconds(60))) << state;
+    EXPECT_EQ(m_main.m_nAdcpState, INPUT_STATE_RUNNING);
+    doc->OnConnectClose();
+    ExpectIdleAfterStop(doc);
+
+    EXPECT_EQ(m_boxes.Texts().size(), 1u);
+    for (const char* extension : {"ENR", "ENS", "ENX", "STA"})
+        ExpectOnlyWholeEnsembles(RunName(dir, extension));
+    const std::string log = ReadFileText(RunName(dir, "LOG").BuildFullPath());
+    // The raw files tell what they lost.
+    for (const char* extension : {"ENR", "N1R"})
+        EXPECT_GT(LostRecordsLogged(log, RunName(dir, extension).BuildFullPath()), 0u) << extension << "\n" << log;
+    EXPECT_NE(log.find(" of this log w"), std::string::npos) << log;
+}
+
 INSTANTIATE_TEST_SUITE_P(AsciiOutput, WholeRunTest, ::testing::ValuesIn(WHOLE_RUN_CASES),
                          [](const ::testing::TestParamInfo<WholeRunCase>& info) { return std::string(info.param.name); });
 

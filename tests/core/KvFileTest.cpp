@@ -1,5 +1,6 @@
 #include "core/KvFile.h"
 
+#include "tests/support/FakeClock.h"
 #include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>
@@ -187,6 +188,8 @@ TEST(KvFileTest, SeekToInsideOrOutsideTheReadAheadReadsTheFileAsItIs)
 
 TEST(KvFileTest, FlushMakesLaterWritesAppendAndFollowsTheName)
 {
+    // Frozen: the writes come too fast for the writer to look at its name.
+    testsupport::FakeClock clock;
     TempDir dir;
     CKvFile writer, other;
     ASSERT_TRUE(writer.Open(dir.File("f"), WRITE_MODE));
@@ -197,12 +200,14 @@ TEST(KvFileTest, FlushMakesLaterWritesAppendAndFollowsTheName)
     ASSERT_TRUE(WriteText(writer, "def"));
     EXPECT_EQ(dir.Read("f"), "abcXYZdef");
 
-    // A file removed under the writer is created again at the next flush.
+    // A file removed under the writer is created again at the next flush,
+    // which fails for the record it was last seen without.
     std::filesystem::remove(dir.File("f"));
-    ASSERT_TRUE(writer.Flush());
+    EXPECT_FALSE(writer.Flush());
     ASSERT_TRUE(WriteText(writer, "ghi"));
     EXPECT_EQ(dir.Read("f"), "ghi");
     EXPECT_EQ(writer.GetFileSize(), 3);
+    EXPECT_EQ(writer.TakeRecordsLostBeforeResume(), 1);
 
     CKvFile missing;
     missing.Open(dir.File("none"), READ_MODE);

@@ -56,8 +56,13 @@ Bytes Slice(const Bytes& bytes, size_t from, size_t to)
 
 CDeployFileName SequenceName(const TempDir& dir, const std::string& extension, int sequence)
 {
+    return SequenceName(dir.Dir(), extension, sequence);
+}
+
+CDeployFileName SequenceName(const std::string& folder, const std::string& extension, int sequence)
+{
     DeployFileNameParts parts;
-    parts.directory = dir.Dir();
+    parts.directory = folder;
     parts.name = "Survey";
     parts.extension = extension;
     parts.namingType = DEPLOY_NAME_COLLECT;

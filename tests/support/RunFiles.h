@@ -30,6 +30,8 @@ Bytes Slice(const Bytes& bytes, size_t from, size_t to);
 // Sequence file `sequence` of deployment "Survey" #1 in the folder, and its
 // file name ("Survey001_000003.ENR").
 CDeployFileName SequenceName(const TempDir& dir, const std::string& extension, int sequence = 0);
+// The same in a folder given with its trailing '/'.
+CDeployFileName SequenceName(const std::string& folder, const std::string& extension, int sequence = 0);
 std::string SequenceFileName(const std::string& extension, int sequence);
 
 // Appends raw bytes to a file of the folder, as a writer on another thread

@@ -74,6 +74,58 @@ std::string TempDir::Fifo(const std::string& name) const
     return path;
 }
 
+RecordingFolder::RecordingFolder()
+{
+    fs::create_directory(m_root.File("rec"));
+}
+
+void RecordingFolder::TakeAway(testsupport::TakeAway how, const std::string& path) const
+{
+    const std::string folder = m_root.File("rec");
+    switch (how) {
+    case TakeAway::REMOVE_FILE:
+        fs::remove(path);
+        break;
+    case TakeAway::MOVE_FILE:
+        fs::rename(path, MovedPath());
+        break;
+    case TakeAway::REMOVE_FOLDER:
+        // Away in one step, so that no writer makes a file in it while its
+        // files are removed.
+        fs::rename(folder, m_root.File("removed"));
+        fs::remove_all(m_root.File("removed"));
+        break;
+    case TakeAway::MOVE_FOLDER:
+        fs::rename(folder, MovedPath());
+        break;
+    }
+}
+
+bool RecordingFolder::MakeAgain() const
+{
+    return fs::create_directory(m_root.File("rec"));
+}
+
+bool RecordingFolder::Exists() const
+{
+    return fs::exists(m_root.File("rec"));
+}
+
+const char* RecordingFolder::Name(testsupport::TakeAway how)
+{
+    switch (how) {
+    case TakeAway::REMOVE_FILE:
+        return "file removed";
+    case TakeAway::MOVE_FILE:
+        return "file moved away";
+    case TakeAway::REMOVE_FOLDER:
+        return "folder removed";
+    case TakeAway::MOVE_FOLDER:
+        return "folder moved away";
+    }
+    return "";
+}
+
 bool ReleaseFifoReader(const std::string& path, int ms)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);

@@ -112,6 +112,36 @@ private:
     std::string m_path;
 };
 
+// What a user does to a recording under its writers.
+enum class TakeAway { REMOVE_FILE, MOVE_FILE, REMOVE_FOLDER, MOVE_FOLDER };
+
+// A recording folder that a test takes away while it is written: one file
+// in it, or the folder itself, removed or moved elsewhere; a folder can be
+// made again. It lies in a fresh temporary folder of its own.
+class RecordingFolder {
+public:
+    RecordingFolder();
+
+    // With a trailing '/', as the program joins directories.
+    std::string Dir() const { return m_root.File("rec") + "/"; }
+    // Takes the file at `path` (a file of the folder) or the folder away.
+    void TakeAway(TakeAway how, const std::string& path) const;
+    // Makes the folder again; false when something had made it already.
+    bool MakeAgain() const;
+    bool Exists() const;
+    // Where a moved file or folder went.
+    std::string MovedPath() const { return m_root.File("moved"); }
+
+    static bool TakesFolder(testsupport::TakeAway how)
+    {
+        return how == TakeAway::REMOVE_FOLDER || how == TakeAway::MOVE_FOLDER;
+    }
+    static const char* Name(testsupport::TakeAway how);
+
+private:
+    TempDir m_root;
+};
+
 // Sets (or, with a null value, removes) an environment variable for the
 // object's lifetime.
 class ScopedEnv {

@@ -1,0 +1,93 @@
+// The navigation recording writers when their file or folder is taken away
+// while they write: the raw NMEA file and the navigation record file tell
+// the records that went into the file taken away and go on at their name
+// once the folder is there. The clock moves a second a record, so that
+// each write looks at its name.
+
+#include "input/NavFileIO.h"
+#include "input/NmeaFileIO.h"
+
+#include "tests/support/FakeClock.h"
+#include "tests/support/NavRecords.h"
+#include "tests/support/NmeaFeeder.h"
+#include "tests/support/RunFiles.h"
+#include "tests/support/TempFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using testsupport::RecordingFolder;
+using testsupport::TakeAway;
+
+namespace {
+
+// One line of the sensor's per record.
+struct RawNmeaWriter {
+    static constexpr const char* EXTENSION = "N1R";
+    CNmeaFileIO file;
+
+    static std::string Record(int n) { return testsupport::NmeaSentence("HEHDT," + std::to_string(n) + ".0,T"); }
+    bool Write(int n)
+    {
+        const std::string line = Record(n);
+        return file.WriteRecords(line.data(), static_cast<int>(line.size()), 1);
+    }
+};
+
+struct NavRecordWriter {
+    static constexpr const char* EXTENSION = "NMS";
+    CNavFileIO file;
+
+    static std::string Record(int n)
+    {
+        const testsupport::Bytes bytes = testsupport::NavRecordBytes(testsupport::SampleNavBlock(n));
+        return std::string(bytes.begin(), bytes.end());
+    }
+    bool Write(int n)
+    {
+        file.GetKvNav().GetNavBlock() = testsupport::SampleNavBlock(n);
+        return file.WriteRecord();
+    }
+};
+
+template <class Writer>
+class TakenAwayFileTest : public ::testing::Test {};
+
+using Writers = ::testing::Types<RawNmeaWriter, NavRecordWriter>;
+TYPED_TEST_SUITE(TakenAwayFileTest, Writers);
+
+} // namespace
+
+TYPED_TEST(TakenAwayFileTest, TellsTheRecordsLostAndGoesOnAtItsNameOnceTheFolderIsThere)
+{
+    for (const TakeAway how :
+         {TakeAway::REMOVE_FILE, TakeAway::MOVE_FILE, TakeAway::REMOVE_FOLDER, TakeAway::MOVE_FOLDER}) {
+        SCOPED_TRACE(RecordingFolder::Name(how));
+        testsupport::FakeClock clock;
+        RecordingFolder folder;
+        const CDeployFileName name = testsupport::SequenceName(folder.Dir(), TypeParam::EXTENSION);
+        TypeParam writer;
+        ASSERT_TRUE(writer.file.OpenSequence(name, {FOM_WRITE | FOM_BINARY, 0, 1u << 20}, true));
+        const auto write = [&](int n) {
+            clock.Advance(1000);
+            return writer.Write(n);
+        };
+
+        ASSERT_TRUE(write(1));
+        folder.TakeAway(how, name.BuildFullPath());
+        EXPECT_FALSE(write(2));
+        int next = 3;
+        if (RecordingFolder::TakesFolder(how)) {
+            EXPECT_FALSE(write(next++));
+            EXPECT_FALSE(folder.Exists());
+            ASSERT_TRUE(folder.MakeAgain());
+        }
+        ASSERT_TRUE(write(next));
+        EXPECT_EQ(writer.file.TakeRecordsLostBeforeResume(), next - 2);
+        ASSERT_TRUE(write(next + 1));
+        writer.file.Close();
+        EXPECT_EQ(testsupport::ReadFileText(name.BuildFullPath()),
+                  TypeParam::Record(next) + TypeParam::Record(next + 1));
+    }
+}
