@@ -60,6 +60,11 @@ bool CSequencingFile::NextName(CDeployFileName& next) const
     return next.NextDeploymentNumber();
 }
 
+bool CSequencingFile::OpenSequenceOnce(const CDeployFileName& name, const FileOpenMode& mode)
+{
+    return GetOpenCount() > 0 || OpenSequence(name, mode, true);
+}
+
 bool CSequencingFile::OpenNextFile(bool backward)
 {
     if (!m_bRollOver)

@@ -262,7 +262,7 @@ bool CEnsProcThread::OutputEnsemble(CEns& ens)
             LogOnce(m_bSpeedLogFailLogged, "Error in speed log output: " + lost);
         }
     }
-    if (!m_writer.IsOpen() && !m_writer.OpenSequence(m_outName, m_writeMode, true)) {
+    if (!m_writer.OpenSequenceOnce(m_outName, m_writeMode)) {
         if (Doc())
             Doc()->WriteIoLog(ENS_PROC_OUTPUT_FILE_ERROR);
         return false;

@@ -657,9 +657,7 @@ void CScreenAdcp::WriteEnsemble()
 {
     CEns& ens = *m_enrReader.GetEns();
     ens.update_checksum();
-    if (!m_ensWriter.IsOpen())
-        m_ensWriter.OpenSequence(m_ensName, m_ensMode, true);
-    if (m_ensWriter.IsOpen())
+    if (m_ensWriter.OpenSequenceOnce(m_ensName, m_ensMode))
         m_pDoc->ReportRecordWrite(m_ensWriter, m_ensWriter.WriteEnsemble(ens));
     m_pDoc->m_evEnsReady.SetEvent();
     if (m_bReprocess)

@@ -305,9 +305,7 @@ void CScreenNav::WriteNavRecord()
 {
     CKvNav& nav = GetKvNav();
     nav.BuildNavBlock();
-    if (!m_writer.IsOpen())
-        m_writer.OpenSequence(m_nmsName, FileOpenMode{FOM_WRITE | FOM_BINARY, 0, m_nMaxFileSize}, true);
-    if (m_writer.IsOpen())
+    if (m_writer.OpenSequenceOnce(m_nmsName, FileOpenMode{FOM_WRITE | FOM_BINARY, 0, m_nMaxFileSize}))
         GetOwnerDoc()->ReportRecordWrite(m_writer, m_writer.WriteRecord());
     GetOwnerDoc()->m_evNavReady.SetEvent();
 }

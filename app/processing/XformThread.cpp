@@ -185,7 +185,7 @@ void CXformThread::Run()
 
 bool CXformThread::WriteTransformedEnsemble(CEns& ens)
 {
-    if (!m_output.IsOpen() && !m_output.OpenSequence(m_outName, m_outMode, true))
+    if (!m_output.OpenSequenceOnce(m_outName, m_outMode))
         return false;
     const bool written = m_output.WriteEnsemble(ens);
     GetOwnerDoc()->ReportRecordWrite(m_output, written);

@@ -337,6 +337,46 @@ TEST(EnsFileIOTest, WriterRollsOverAfterTheEnsembleThatReachesTheMaximum)
     EXPECT_EQ(FileBytes(dir, FileOf(3)), written[0]);
 }
 
+TEST(EnsFileIOTest, AWriterThatLostItsFileAtAFailedMoveNeverEmptiesTheRunsFirstFile)
+{
+    // The last sequence number moves on to a new deployment number; when
+    // that file cannot be made, no file stays open.
+    TempDir dir;
+    DeployFileNameParts parts;
+    parts.directory = dir.Dir();
+    parts.name = "Survey";
+    parts.extension = "ENS";
+    parts.namingType = DEPLOY_NAME_COLLECT;
+    parts.deploymentNumber = 7;
+    parts.sequenceNumber = 999999;
+    const CDeployFileName first(parts);
+    const std::string firstFile = "Survey007_999999.ENS";
+    const std::string nextFile = "Survey008_000000.ENS";
+    std::filesystem::create_directory(dir.File(nextFile));
+
+    const FileOpenMode mode{FOM_WRITE | FOM_BINARY, 0, 1000};
+    CEnsFileIO writer;
+    std::vector<Bytes> written;
+    auto write = [&](int index) {
+        written.push_back(Ensemble(index, 998)); // 1000 bytes: one fills a file
+        CEns ens;
+        testsupport::LoadEnsemble(ens, written.back());
+        // As a stage writes: the sequence opened at its first record.
+        return writer.OpenSequenceOnce(first, mode) && writer.WriteEnsemble(ens);
+    };
+    ASSERT_TRUE(write(0));
+    EXPECT_FALSE(write(1));
+    EXPECT_FALSE(writer.IsOpen());
+    EXPECT_FALSE(write(2));
+    EXPECT_EQ(FileBytes(dir, firstFile), written[0]);
+
+    std::filesystem::remove(dir.File(nextFile));
+    ASSERT_TRUE(write(3));
+    EXPECT_EQ(FileBytes(dir, firstFile), written[0]);
+    EXPECT_EQ(FileBytes(dir, nextFile), written[3]);
+    EXPECT_EQ(writer.TakeRecordsLostBeforeResume(), 2);
+}
+
 TEST(EnsFileIOTest, WriterAndReaderThreadsPassEveryEnsembleOnceInOrder)
 {
     TempDir dir;
