@@ -42,6 +42,21 @@ int PosixFlags(UINT flags)
     }
 }
 
+// Read ends of recordings, of files played back and of simulation inputs,
+// all opened by name: a pipe at the name would hold the reader's thread in
+// its open and a device's bytes need not end, so only a regular file is
+// read. A folder opens too, as a stream library's would; its reads fail.
+int OpenForReading(const std::string& path)
+{
+    const int fd = OpenRegularFileDescriptor(path, O_RDONLY);
+    if (fd >= 0)
+        return fd;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return -1;
+    return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
 } // namespace
 
 CKvFile::CKvFile() = default;
@@ -95,9 +110,7 @@ bool CKvFile::OpenPath(const std::string& path, UINT flags)
         // thread in its open until a reader came.
         fd = OpenRegularFileDescriptor(path, posixFlags);
     } else {
-        do
-            fd = ::open(path.c_str(), posixFlags | O_CLOEXEC);
-        while (fd < 0 && errno == EINTR);
+        fd = OpenForReading(path);
     }
     if (fd < 0) {
         m_state = STATE_FAIL;

@@ -85,6 +85,24 @@ TEST(KvFileTest, EveryWritingModeRefusesANameThatHoldsNoRegularFileAtOnce)
     }
 }
 
+TEST(KvFileTest, ReadingRefusesAPipeOrADeviceAtOnceAndOpensAFolderWhoseReadsFail)
+{
+    TempDir dir;
+    const std::string pipe = dir.Fifo("pipe");
+    testsupport::FifoOpenGuard guard(pipe);
+    for (const std::string& path : {pipe, std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        CKvFile file;
+        EXPECT_FALSE(file.Open(path, {FOM_READ | FOM_BINARY, 0, 0}));
+        EXPECT_FALSE(file.IsOpen());
+    }
+    std::filesystem::create_directory(dir.File("folder"));
+    CKvFile folder;
+    ASSERT_TRUE(folder.Open(dir.File("folder"), {FOM_READ | FOM_BINARY, 0, 0}));
+    char c;
+    EXPECT_EQ(folder.Read(&c, 1), 0);
+}
+
 TEST(KvFileTest, WriteAfterAFailedStateReturnsFalseOnceWithoutWriting)
 {
     TempDir dir;
