@@ -601,7 +601,8 @@ int OpenLocked(const char* path)
     if (!*path)
         return -1;
     // A pipe in the file's place would hold the crashing program in the
-    // open, or take the report: only a regular file is written.
+    // open, or take the report: only a regular file is written. Inside the
+    // signal handler nothing may allocate, so not the shared opener.
     const int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_SYNC | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0)
         return -1;

@@ -205,7 +205,7 @@ TEST(CrashReportTest, AReportFileThatIsAPipeIsNotWrittenAndTheCrashEndsAtOnce)
     for (const Case& c : {Case{"crashy.RPT", 0}, Case{"crashy.TRC", 1}}) {
         TempDir dir;
         const std::string exe = PlaceHelper(dir.Path(), "crashy");
-        testsupport::FifoWriterGuard guard(dir.Fifo(c.pipe));
+        testsupport::FifoOpenGuard guard(dir.Fifo(c.pipe), 500);
         const int status = RunHelper(exe, "null");
         EXPECT_EQ(guard.Stop(), "") << c.pipe << ": the report went into the pipe";
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << c.pipe;

@@ -162,54 +162,12 @@ bool FifoReaderGuard::Stop()
     return m_released;
 }
 
-FifoWriterGuard::FifoWriterGuard(std::string path, int delayMs) : m_path(std::move(path))
-{
-    m_thread = std::thread([this, delayMs] {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        if (m_wake.wait_for(lock, std::chrono::milliseconds(delayMs), [this] { return m_stop; }))
-            return;
-        // Opening the read end without waiting succeeds with no writer too.
-        const int fd = ::open(m_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            return;
-        char chunk[4096];
-        for (bool last = false;;) {
-            lock.unlock();
-            ssize_t n;
-            while ((n = ::read(fd, chunk, sizeof chunk)) > 0)
-                m_received.append(chunk, static_cast<std::size_t>(n));
-            lock.lock();
-            if (last)
-                break;
-            // One more read after the stop takes what the writer left.
-            last = m_wake.wait_for(lock, std::chrono::milliseconds(10), [this] { return m_stop; });
-        }
-        ::close(fd);
-    });
-}
-
-FifoWriterGuard::~FifoWriterGuard()
-{
-    Stop();
-}
-
-std::string FifoWriterGuard::Stop()
-{
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_stop = true;
-    }
-    m_wake.notify_all();
-    if (m_thread.joinable())
-        m_thread.join();
-    return m_received;
-}
-
 struct FifoOpenGuard::State {
     std::string path;
     std::mutex lock;
     std::condition_variable wake;
     bool stop = false;
+    std::string received;
     std::thread thread;
 };
 
@@ -228,10 +186,14 @@ FifoOpenGuard::FifoOpenGuard(std::string path, int ms) : m_state(std::make_uniqu
         if (fd < 0)
             return;
         const int writeFd = ::open(s.path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        char sink[4096];
-        while (!s.wake.wait_for(held, std::chrono::milliseconds(10), [&s] { return s.stop; }))
-            while (::read(fd, sink, sizeof sink) > 0) {
-            }
+        char chunk[4096];
+        for (bool last = false; !last;) {
+            // One more read after the stop takes what the writer left.
+            last = s.wake.wait_for(held, std::chrono::milliseconds(10), [&s] { return s.stop; });
+            ssize_t n;
+            while ((n = ::read(fd, chunk, sizeof chunk)) > 0)
+                s.received.append(chunk, static_cast<std::size_t>(n));
+        }
         if (writeFd >= 0)
             ::close(writeFd);
         ::close(fd);
@@ -240,12 +202,19 @@ FifoOpenGuard::FifoOpenGuard(std::string path, int ms) : m_state(std::make_uniqu
 
 FifoOpenGuard::~FifoOpenGuard()
 {
+    Stop();
+}
+
+std::string FifoOpenGuard::Stop()
+{
     {
         std::lock_guard<std::mutex> held(m_state->lock);
         m_state->stop = true;
     }
     m_state->wake.notify_all();
-    m_state->thread.join();
+    if (m_state->thread.joinable())
+        m_state->thread.join();
+    return m_state->received;
 }
 
 std::string ReadFileText(const std::string& path)

@@ -2,9 +2,7 @@
 // Temporary folders and files for tests, and scoped environment variables.
 
 #include <atomic>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -42,42 +40,22 @@ private:
     std::thread m_thread;
 };
 
-// The other side: after `delayMs`, unless stopped before, a thread of its own
-// opens the read end of the FIFO at `path`, which lets go a writer held in
-// its open, and takes in whatever is written, so that a test of code that
-// should never write there fails instead of hanging. It must go before the
-// FIFO's folder.
-class FifoWriterGuard {
-public:
-    explicit FifoWriterGuard(std::string path, int delayMs = 500);
-    ~FifoWriterGuard();
-    FifoWriterGuard(const FifoWriterGuard&) = delete;
-    FifoWriterGuard& operator=(const FifoWriterGuard&) = delete;
-
-    // Ends the watch; the bytes that were written into the FIFO.
-    std::string Stop();
-
-private:
-    std::string m_path;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    bool m_stop = false;
-    std::string m_received;
-    std::thread m_thread;
-};
-
 // Guards a test whose code should never wait in an open of the FIFO at
 // `path`, which waits for the other end, so that it fails instead of
 // hanging: unless the guard goes first, after `ms` ms a thread holds both
 // ends (opened without waiting), which releases an open of either, and
 // empties the FIFO until the guard goes. A write to the FIFO after that
-// fails (SIGPIPE is then ignored) rather than ending the test program.
+// fails (SIGPIPE is then ignored) rather than ending the test program. It
+// must go before the FIFO's folder.
 class FifoOpenGuard {
 public:
     explicit FifoOpenGuard(std::string path, int ms = 3000);
     ~FifoOpenGuard();
     FifoOpenGuard(const FifoOpenGuard&) = delete;
     FifoOpenGuard& operator=(const FifoOpenGuard&) = delete;
+
+    // Ends the watch; the bytes that were written into the FIFO.
+    std::string Stop();
 
 private:
     struct State;
