@@ -23,6 +23,7 @@
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/WinApp.h"
 #include "tests/support/MessageBoxRecorder.h"
+#include "tests/support/TempFiles.h"
 #include "tests/support/gui/GuiTest.h"
 
 #include <QApplication>
@@ -77,11 +78,8 @@ void Require(bool ok, const std::string& what)
 // offscreen platform shows: one size and resolution on every machine.
 class Sandbox {
 public:
-    Sandbox()
+    Sandbox() : m_root(m_dir.Path())
     {
-        std::string pattern = (fs::temp_directory_path() / "ostrel-screenshots-XXXXXX").string();
-        Require(mkdtemp(pattern.data()) != nullptr, "cannot make a temporary folder");
-        m_root = pattern;
         fs::create_directories(m_root / "home");
         fs::create_directories(m_root / "xdg");
         fs::create_directories(m_root / "runtime");
@@ -98,17 +96,10 @@ public:
         unsetenv("OSTREL_REGISTRY_FILE");
         unsetenv("OSTREL_SERIAL_PORTS");
     }
-    ~Sandbox()
-    {
-        std::error_code ignored;
-        fs::remove_all(m_root, ignored);
-    }
-    Sandbox(const Sandbox&) = delete;
-    Sandbox& operator=(const Sandbox&) = delete;
-
     fs::path Folder() const { return m_root; }
 
 private:
+    testsupport::TempDir m_dir;
     fs::path m_root;
 };
 
