@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -132,6 +133,10 @@ void CKvFile::Close()
 {
     if (m_fd < 0)
         return;
+    // Records written since the last look went with a file taken away before
+    // the close: they count as not written.
+    if (m_nUnconfirmed > 0 && !m_bNameLost && IsWritable())
+        ConfirmAtName(true);
     if (::close(m_fd) != 0 && errno != EINTR)
         m_state |= STATE_FAIL;
     m_fd = -1;
@@ -198,14 +203,37 @@ bool CKvFile::Write(const void* buffer, int count)
 
 void CKvFile::CountFailedWrite(int records)
 {
+    if (m_nUnwritten == 0 && m_nFailedWrites == 0)
+        m_bFailureToTell = true;
     m_nUnwritten += std::max(records, 0);
     ++m_nFailedWrites;
+}
+
+bool CKvFile::TakeFailureToTell()
+{
+    const bool tell = m_bFailureToTell;
+    m_bFailureToTell = false;
+    return tell;
+}
+
+int CKvFile::TakeUnwrittenRecords()
+{
+    const int lost = m_nUnwritten;
+    m_nUnwritten = 0;
+    m_nFailedWrites = 0;
+    return lost;
 }
 
 bool CKvFile::WriteRecords(const void* buffer, int count, int records)
 {
     if (count < 0)
         return false;
+    // After a pause (the writer idle while its folder was gone, say) the
+    // name is looked at before the write, so that the record in hand goes
+    // to the file at the name rather than into one taken away.
+    const bool lookBefore = LookBeforeWriteDue();
+    if (lookBefore)
+        ConfirmAtName(true);
     // A file taken away under the writer is made again at its name, once its
     // folder is there; so is one it lost on the way to its next file.
     const bool lostFile = m_fd < 0 && m_nOpenCount > 0 && IsWritable();
@@ -254,7 +282,7 @@ bool CKvFile::WriteRecords(const void* buffer, int count, int records)
         return false;
     }
     m_nUnconfirmed += std::max(records, 1);
-    if (!ConfirmAtName(false))
+    if (!ConfirmAtName(lookBefore))
         return false;
     if (m_nOwnSize >= 0)
         m_nOwnSize = m_append ? m_nOwnSize + done : std::max(m_nOwnSize, m_pos);
@@ -289,11 +317,16 @@ int CKvFile::TakeRecordsLostBeforeResume()
 CKvFile::NameLink CKvFile::LinkOfName() const
 {
     struct stat byHandle{}, byName{};
-    if (m_fd < 0 || ::fstat(m_fd, &byHandle) != 0)
+    if (m_fd < 0)
         return NameLink::NONE;
+    if (::fstat(m_fd, &byHandle) != 0)
+        return NameLink::UNKNOWN;
     const std::string name = GetName();
-    if (::stat(name.c_str(), &byName) != 0)
-        return NameLink::NONE;
+    if (::stat(name.c_str(), &byName) != 0) {
+        // Only a name that is no longer there tells that the file went; a
+        // folder closed to the writer for a while or a failing disk does not.
+        return errno == ENOENT || errno == ENOTDIR ? NameLink::NONE : NameLink::UNKNOWN;
+    }
     if (byHandle.st_nlink == 0 || byName.st_dev != byHandle.st_dev || byName.st_ino != byHandle.st_ino)
         return NameLink::OTHER_FILE;
     return NameLink::OPEN_FILE;
@@ -311,23 +344,41 @@ bool CKvFile::NameCheckDue()
     return true;
 }
 
+bool CKvFile::LookBeforeWriteDue()
+{
+    // Right after an open the name has just been followed; the first write
+    // looks after itself.
+    if (m_fd < 0 || m_bNameLost)
+        return false;
+    const std::int64_t now = GetClock().MonotonicMs();
+    if (now - m_nNameLookedMs < NAME_CHECK_INTERVAL_MS)
+        return false;
+    m_bNameLooked = true;
+    m_nNameLookedMs = now;
+    return true;
+}
+
 void CKvFile::FoundAtName(bool looked)
 {
     m_bNameLost = false;
     m_nUnconfirmed = 0;
     m_bNameLooked = looked;
-    if (looked)
-        m_nNameLookedMs = GetClock().MonotonicMs();
+    m_nNameLookedMs = GetClock().MonotonicMs();
 }
 
 bool CKvFile::ConfirmAtName(bool now)
 {
     if (!now && !NameCheckDue())
         return true;
-    if (LinkOfName() == NameLink::OPEN_FILE) {
+    const NameLink link = LinkOfName();
+    if (link == NameLink::OPEN_FILE) {
         FoundAtName(true);
         return true;
     }
+    // Nothing known of the file: the writer writes on into it, and what it
+    // wrote stays in doubt until a later look.
+    if (link == NameLink::UNKNOWN)
+        return true;
     // Removed or moved away, the file no longer holds a recording: what
     // went into it since it was last seen at its name is lost with it.
     m_bNameLost = true;
@@ -338,9 +389,9 @@ bool CKvFile::ConfirmAtName(bool now)
     return lost == 0;
 }
 
-bool CKvFile::NameLeadsToAnotherFile()
+bool CKvFile::NameLeadsToAnotherFile(bool now)
 {
-    return NameCheckDue() && LinkOfName() == NameLink::OTHER_FILE;
+    return (now || NameCheckDue()) && LinkOfName() == NameLink::OTHER_FILE;
 }
 
 bool CKvFile::ReopenName()
@@ -348,14 +399,64 @@ bool CKvFile::ReopenName()
     // The file in hand stays until the name opens, so that the writer's
     // owner never takes it for closed.
     const int held = m_fd;
+    const std::int64_t heldPos = m_pos;
     m_fd = -1;
     if (!OpenPath(GetName(), m_nOpenFlags | FOM_APPEND)) {
         m_fd = held;
+        m_pos = heldPos;
         m_bNameLost = true;
         return false;
     }
     if (held >= 0)
         ::close(held);
+    FoundAtName(false);
+    return true;
+}
+
+namespace {
+
+ssize_t ReadAt(int fd, BYTE* buffer, std::size_t count, std::int64_t at)
+{
+    ssize_t n;
+    do
+        n = ::pread(fd, buffer, count, at);
+    while (n < 0 && errno == EINTR);
+    return n;
+}
+
+// Whether the first `length` bytes of the two open files are the same.
+bool SameFirstBytes(int a, int b, std::int64_t length)
+{
+    constexpr std::size_t CHUNK = 64 * 1024;
+    std::vector<BYTE> first(CHUNK), second(CHUNK);
+    for (std::int64_t at = 0; at < length;) {
+        const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(CHUNK, length - at));
+        const ssize_t n = ReadAt(a, first.data(), wanted, at);
+        if (n <= 0 || ReadAt(b, second.data(), static_cast<std::size_t>(n), at) != n ||
+            std::memcmp(first.data(), second.data(), static_cast<std::size_t>(n)) != 0)
+            return false;
+        at += n;
+    }
+    return true;
+}
+
+} // namespace
+
+bool CKvFile::FollowName(std::int64_t place)
+{
+    const int held = m_fd;
+    const std::int64_t heldPos = m_pos;
+    m_fd = -1;
+    if (!OpenPath(GetName(), m_nOpenFlags)) {
+        m_fd = held;
+        m_pos = heldPos;
+        return false;
+    }
+    if (held >= 0) {
+        if (place > 0 && SameFirstBytes(held, m_fd, place))
+            m_pos = place;
+        ::close(held);
+    }
     FoundAtName(false);
     return true;
 }

@@ -33,6 +33,8 @@ public:
     // read alone needs an existing file, read and write update one in place.
     virtual bool Open(const char* name, const FileOpenMode& mode);
     virtual bool Open(const std::string& name, const FileOpenMode& mode);
+    // A writer first looks whether its name still leads to the file: the
+    // records written since its last look went with a file taken away.
     virtual void Close();
     // Clears a failed state first; reads up to `count` bytes and returns how
     // many came. A short read sets the end-of-file and failed states.
@@ -44,7 +46,9 @@ public:
     // that the file holds only whole records and the next one starts clean.
     // A record written to a file that its name no longer leads to fails too,
     // and the next write opens the name again (appending), as does a write
-    // of a writer whose file was closed.
+    // of a writer whose file was closed. After a pause the name is looked at
+    // before the write as well, so that the record in hand goes to the file
+    // at the name.
     virtual bool Write(const void* buffer, int count);
     // Write for bytes that hold `records` records of the file (the lines of
     // a text file), which are lost together when the write fails. 0 for
@@ -79,6 +83,13 @@ public:
     // After the first record written since failures: how many were lost
     // before it, once; 0 otherwise.
     int TakeRecordsLostBeforeResume();
+    // True once for each run of lost records, from its first loss on: the
+    // owner tells the failure then, also when the write that found the loss
+    // went on to succeed.
+    bool TakeFailureToTell();
+    // The records lost since the last one written, which no later write
+    // will tell (the writer is closed for good); the count starts afresh.
+    int TakeUnwrittenRecords();
 
     static bool FileExists(const std::string& path);
     // Size on disk of the file at `path`; -1 when there is none.
@@ -103,9 +114,15 @@ protected:
     bool FlushOwnFile();
     // Whether the name leads to a file other than the open one (the open
     // one removed or moved away, and another made at the name); false
-    // without an open file or a file at the name, and when the name was
-    // looked at very recently.
-    bool NameLeadsToAnotherFile();
+    // without an open file or a file at the name, and, unless `now`, when
+    // the name was looked at very recently.
+    bool NameLeadsToAnotherFile(bool now = false);
+    // For a reader whose file was made again at its name: opens the file
+    // found there in place of the open one. A copy of the open file put
+    // back (a folder moved away and copied back) is read on from `place`,
+    // since its bytes before it are the ones read already; any other file
+    // from its start. The open file is kept when the name does not open.
+    bool FollowName(std::int64_t place);
     // A write of `records` records failed, or was refused before it began
     // (no file to reach, no next file to move to): they count as not
     // written, and the write as failed.
@@ -134,7 +151,8 @@ private:
     // Size of the open file after this object's writes; -1 when not known.
     std::int64_t m_nOwnSize = -1;
     // Whether a write looks at the name is decided by time: at most one
-    // look per interval, however fast the records come.
+    // look per interval however fast the records come, made on both sides
+    // of the write that finds it due.
     static constexpr std::int64_t NAME_CHECK_INTERVAL_MS = 20;
     // A write found that GetName() no longer leads to the file it wrote
     // (removed, moved or replaced), and the name has not opened since.
@@ -144,11 +162,17 @@ private:
     // Records written since the name was last seen leading to the file.
     int m_nUnconfirmed = 0;
 
-    enum class NameLink { NONE, OPEN_FILE, OTHER_FILE };
-    // What GetName() leads to, seen from the open file: NONE without either.
+    enum class NameLink { NONE, OPEN_FILE, OTHER_FILE, UNKNOWN };
+    // What GetName() leads to, seen from the open file: NONE without an open
+    // file or when nothing is at the name; UNKNOWN when the name cannot be
+    // looked at now (a folder without search permission, an I/O error),
+    // which says nothing of the file.
     NameLink LinkOfName() const;
     // True, and the time noted, when the name is to be looked at now.
     bool NameCheckDue();
+    // The same before a write: only once the interval has passed since the
+    // name was last followed, at an open or a look.
+    bool LookBeforeWriteDue();
     // The name leads to the open file: nothing written is in doubt.
     // `looked`: it was just seen to, so the next look waits its interval.
     void FoundAtName(bool looked);
@@ -163,6 +187,7 @@ private:
     int m_nUnwritten = 0;
     int m_nFailedWrites = 0;
     int m_nLostBeforeResume = 0;
+    bool m_bFailureToTell = false;
     // Read-ahead: the bytes of the file from m_bufStart on.
     std::unique_ptr<BYTE[]> m_buffer;
     std::int64_t m_bufStart = 0;

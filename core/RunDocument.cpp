@@ -44,24 +44,48 @@ void CRunDocument::LogNavFieldSource(int item, LONG chosen, LONG ensembleNumber,
         static_cast<CRunDocument*>(runDocument)->LogNavFieldSource(item, chosen, ensembleNumber);
 }
 
+namespace {
+
+const char* RecordsWere(int count)
+{
+    return count == 1 ? "record was" : "records were";
+}
+
+} // namespace
+
 void CRunDocument::ReportRecordWrite(CKvFile& file, bool written)
 {
-    if (written) {
-        const int lost = file.TakeRecordsLostBeforeResume();
-        if (lost > 0)
-            WriteIoLog(FormatText("Writing file \"%s\" again: %d %s not written.", file.GetName().c_str(), lost,
-                                  lost == 1 ? "record was" : "records were"));
-        return;
+    // A write that found records lost in a file taken away may itself have
+    // gone to the file made again: the failure is told all the same.
+    if (file.TakeFailureToTell()) {
+        WriteIoLog("Error while writing file \"" + file.GetName() + "\"!");
+        if (!m_bRecordingAlarmRaised.exchange(true))
+            AfxMessageBox("Error while writing file \"" + file.GetName() +
+                              "\"!\nThe disk may be full, or the file or its folder was removed, moved or made "
+                              "read-only. Recording goes on by itself as soon as the file can be written again (a "
+                              "removed folder must be made again); the I/O log tells how many records were lost.",
+                          MB_OK | MB_ICONERROR);
     }
-    if (file.GetFailedWrites() != 1)
+    if (!written)
         return;
-    WriteIoLog("Error while writing file \"" + file.GetName() + "\"!");
-    if (!m_bRecordingAlarmRaised.exchange(true))
-        AfxMessageBox("Error while writing file \"" + file.GetName() +
-                          "\"!\nThe disk may be full, or the file or its folder was removed, moved or made "
-                          "read-only. Recording goes on by itself as soon as the file can be written again (a "
-                          "removed folder must be made again); the I/O log tells how many records were lost.",
-                      MB_OK | MB_ICONERROR);
+    const int lost = file.TakeRecordsLostBeforeResume();
+    if (lost > 0)
+        WriteIoLog(FormatText("Writing file \"%s\" again: %d %s not written.", file.GetName().c_str(), lost,
+                              RecordsWere(lost)));
+}
+
+void CRunDocument::CloseRecordWriter(CKvFile& file)
+{
+    file.Close();
+    const bool untold = file.TakeFailureToTell();
+    const int lost = file.TakeUnwrittenRecords();
+    if (lost <= 0)
+        return;
+    // Found only by the look of the close: the run is over, so the log
+    // alone tells it.
+    if (untold)
+        WriteIoLog("Error while writing file \"" + file.GetName() + "\"!");
+    WriteIoLog(FormatText("Closing file \"%s\": %d %s not written.", file.GetName().c_str(), lost, RecordsWere(lost)));
 }
 
 void CRunDocument::SetPingTime(double seconds)

@@ -67,12 +67,26 @@ public:
     static void LogNavFieldSource(int item, LONG chosen, LONG ensembleNumber, void* runDocument);
 
     // --- Recording files (any thread) ---
-    // After every write to a recording file: the first failed write of a
-    // run of them is logged and, once per run, raised in a message box; the
+    // After every write to a recording file: the first failure of a run of
+    // them (a failed write, or records found lost with a file taken away) is
+    // logged and, once per run, raised in a message box; the
     // first write that succeeds after them logs how many records the failed
     // ones held (CKvFile::WriteRecords). A failed write has already cut the
     // file back to its last whole record.
     void ReportRecordWrite(CKvFile& file, bool written);
+    // Closes a recording writer for good (Stop, the end of a reprocessing
+    // run). Records it could not write since its last failure, the obstacle
+    // still there, are logged with the file's name now: no later write would
+    // tell them.
+    void CloseRecordWriter(CKvFile& file);
+    // The same for an owner that may have no document (never started).
+    static void CloseRecordWriter(CRunDocument* doc, CKvFile& file)
+    {
+        if (doc)
+            doc->CloseRecordWriter(file);
+        else
+            file.Close();
+    }
     // Go: the next failure raises the message box again.
     void ResetRecordingAlarm() { m_bRecordingAlarmRaised = false; }
 

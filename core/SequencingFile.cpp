@@ -165,22 +165,35 @@ bool CSequencingFile::IsReady()
         CDeployFileName next;
         const bool nextExists = NextName(next) && FileExists(next.BuildFullPath());
         // The writer finishes a file before it starts the next one: bytes
-        // that came meanwhile are still this file's.
-        if (nextExists && Tell() < GetFileSize())
+        // that came meanwhile are still this file's (the open one's: the
+        // name may lead to another file by now).
+        if (nextExists && Tell() < CurrentFileSize())
             return true;
-        const bool nearMax = Tell() >= static_cast<std::int64_t>(GetMaxFileSize()) - GetRecordSize();
-        if (!nextExists && !(nearMax && IsWritable())) {
-            // A writer whose file was taken away makes it again at its
-            // name, and writes on there.
-            if (!NameLeadsToAnotherFile())
-                return false;
-            if (!OpenSequence(m_deployName, GetOpenMode(), true))
-                return false;
-            continue;
+        // A writer whose file was taken away makes it again at its name and
+        // writes on there, perhaps on into the next file already: the file
+        // made again comes before that one, so once the next file is there
+        // the name is looked at whatever the time.
+        if (NameLeadsToAnotherFile(nextExists)) {
+            if (RewindPartialRecord())
+                continue;
+            if (FollowFileMadeAgain())
+                continue;
         }
+        const bool nearMax = Tell() >= static_cast<std::int64_t>(GetMaxFileSize()) - GetRecordSize();
+        if (!nextExists && !(nearMax && IsWritable()))
+            return false;
         if (nextExists && RewindPartialRecord())
             continue;
         if (!OpenNextFile(false))
             return false;
     }
+}
+
+bool CSequencingFile::FollowFileMadeAgain()
+{
+    if (!FollowName(Tell()))
+        return false;
+    m_nKnownSize = 0;
+    m_bFollowing = false;
+    return true;
 }

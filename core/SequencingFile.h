@@ -32,7 +32,9 @@ public:
     // Before every read: true when bytes are there to read, moving on to the
     // next file of the sequence once this one is used up and the writer has
     // gone on. A file used up whose name now leads to another one (taken
-    // away and made again by its writer) is left for that one.
+    // away and made again by its writer) is left for that one, before the
+    // next file of the sequence, and a copy of it is read on from the same
+    // place.
     bool IsReady();
     // Before every write: once the file has reached the maximum size less one
     // record, moves to the next file; true only when that move failed. The
@@ -72,6 +74,8 @@ private:
     // The name of the file that follows the current one; false when there is none.
     bool NextName(CDeployFileName& next) const;
     bool IsFullAt(std::int64_t size, int records);
+    // A reader goes on in the file made again at its name (FollowName).
+    bool FollowFileMadeAgain();
 
     CDeployFileName m_deployName;
     // Always the full path of m_deployName while rolling over.

@@ -707,10 +707,9 @@ void CAdcp::Close()
         m_pLink->Close();
     }
     if (IsRecording()) {
-        if (m_pRawWriter)
-            m_pRawWriter->Close();
-        if (m_pRawBackupWriter)
-            m_pRawBackupWriter->Close();
+        for (CEnsFileIO* writer : {m_pRawWriter.get(), m_pRawBackupWriter.get()})
+            if (writer)
+                GetOwnerDoc()->CloseRecordWriter(*writer);
     }
     if (m_pAsciiOutput)
         m_pAsciiOutput->Close();

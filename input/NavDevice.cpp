@@ -261,10 +261,9 @@ void CNavDevice::CloseAll()
             port.serial->Close();
         if (port.network)
             port.network->Close();
-        if (port.raw)
-            port.raw->Close();
-        if (port.rawBackup)
-            port.rawBackup->Close();
+        for (CNmeaFileIO* file : {port.raw.get(), port.rawBackup.get()})
+            if (file)
+                CRunDocument::CloseRecordWriter(GetOwnerDoc(), *file);
     }
 }
 

@@ -383,8 +383,7 @@ void CEnsProcThread::CloseAll()
     m_speedLog.Close();
     if (m_reader.IsOpen())
         m_reader.Close();
-    if (m_writer.IsOpen())
-        m_writer.Close();
+    CRunDocument::CloseRecordWriter(Doc(), m_writer);
     if (m_pAscii) {
         m_pAscii->Close();
         m_pAscii.reset();

@@ -485,6 +485,7 @@ void CScreenAdcp::Run()
 {
     while (!IsStopRequested())
         Step();
+    m_pDoc->CloseRecordWriter(m_ensWriter);
 }
 
 void CScreenAdcp::Step()

@@ -290,7 +290,7 @@ void CScreenNav::Run()
     }
     for (CNmeaFileIO& reader : m_readers)
         reader.Close();
-    m_writer.Close();
+    GetOwnerDoc()->CloseRecordWriter(m_writer);
 }
 
 void CScreenNav::WaitForNmeaInputEnd()

@@ -125,8 +125,7 @@ void CXformThread::CloseAll()
 {
     if (m_input.IsOpen())
         m_input.Close();
-    if (m_output.IsOpen())
-        m_output.Close();
+    CRunDocument::CloseRecordWriter(GetOwnerDoc(), m_output);
     CloseAsciiOutputs();
     m_pAscii.reset();
 }

@@ -173,6 +173,27 @@ protected:
 
     static bool NmeaPortOpen(CSerialDoc* doc) { return runtest::NmeaPortOpen(doc); }
 
+    // Go with `pings` ensembles recorded into `dir`, the sensor sending:
+    // the collecting document, or null (with the failure added) when the
+    // run did not start cleanly.
+    CSerialDoc* StartCollection(const std::string& dir, int pings)
+    {
+        Connect(pings);
+        CSerialDoc* doc = NewCollect();
+        if (!doc) {
+            ADD_FAILURE() << "no collect document";
+            return nullptr;
+        }
+        runtest::RunPeers::CollectOptions(*doc->m_pOptions, dir, m_backup.Dir());
+        doc->OnConnect();
+        if (!m_boxes.Texts().empty() || !doc->IsConnected() || !NmeaPortOpen(doc)) {
+            ADD_FAILURE() << "Go failed: " << (m_boxes.Texts().empty() ? "" : m_boxes.Texts().front());
+            return nullptr;
+        }
+        StartSensor();
+        return doc;
+    }
+
     // What the recording holds, as far as the run must settle before Stop.
     auto Recorded(int deployment = 1) const
     {
@@ -663,15 +684,8 @@ TEST_F(RunEndToEndTest, CollectionWhoseRecordingFolderIsRemovedShowsTheFailureAt
 {
     testsupport::RecordingFolder folder;
     const std::string dir = folder.Dir();
-    Connect(1000);
-    auto* doc = NewCollect();
+    CSerialDoc* doc = StartCollection(dir, 1000);
     ASSERT_NE(doc, nullptr);
-    runtest::RunPeers::CollectOptions(*doc->m_pOptions, dir, m_backup.Dir());
-    doc->OnConnect();
-    ASSERT_TRUE(m_boxes.Texts().empty()) << m_boxes.Texts().front();
-    ASSERT_TRUE(doc->IsConnected());
-    ASSERT_TRUE(NmeaPortOpen(doc));
-    StartSensor();
     // What every stage has written into the recording folder.
     std::string state;
     const auto everyStageRecords = [&](std::size_t atLeast) {
@@ -714,6 +728,35 @@ TEST_F(RunEndToEndTest, CollectionWhoseRecordingFolderIsRemovedShowsTheFailureAt
     for (const char* extension : {"ENR", "N1R"})
         EXPECT_GT(LostRecordsLogged(log, RunName(dir, extension).BuildFullPath()), 0u) << extension << "\n" << log;
     EXPECT_NE(log.find(" of this log w"), std::string::npos) << log;
+}
+
+// The screened file is taken away and a folder put at its name: from then
+// on until Stop no ensemble of that stage can be written. Stop tells how
+// many were lost, naming the file, although no write worked again.
+TEST_F(RunEndToEndTest, CollectionWhoseScreenedFileCannotBeWrittenUntilStopLogsTheLossAtStop)
+{
+    testsupport::TempDir folder;
+    const std::string dir = folder.Dir();
+    CSerialDoc* doc = StartCollection(dir, 1000);
+    ASSERT_NE(doc, nullptr);
+    const std::string ens = RunName(dir, "ENS").BuildFullPath();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return CountOf(RunName(dir, "ENS")) >= 2; }, std::chrono::seconds(60)));
+
+    std::filesystem::remove(ens);
+    std::filesystem::create_directory(ens);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !m_boxes.Texts().empty(); }, std::chrono::seconds(60)));
+    const int answeredAtFailure = m_answered;
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_answered >= answeredAtFailure + 3; }, std::chrono::seconds(60)));
+    doc->OnConnectClose();
+    ExpectIdleAfterStop(doc);
+
+    const std::string log = ReadFileText(RunName(dir, "LOG").BuildFullPath());
+    EXPECT_EQ(log.find("Writing file \"" + ens + "\" again"), std::string::npos) << log;
+    const std::string head = "Closing file \"" + ens + "\": ";
+    const std::size_t at = log.find(head);
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_GE(std::stoi(log.substr(at + head.size())), 1) << log;
+    EXPECT_NE(log.find(" not written.", at), std::string::npos) << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(AsciiOutput, WholeRunTest, ::testing::ValuesIn(WHOLE_RUN_CASES),

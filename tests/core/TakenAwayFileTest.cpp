@@ -4,12 +4,13 @@
 // on there, once the folder is there again; a reader that follows the
 // writer goes on in the file made again.
 //
-// The clock stands still but where a test moves it, a second a record as
-// an instrument sends them, so that each write looks at its name.
+// The clock stands still but where a test moves it, mostly a second a
+// record as an instrument sends them, so that each write looks at its name.
 
 #include "core/EnsFileIO.h"
 #include "core/IoLogFile.h"
 
+#include "tests/support/ChildProcess.h"
 #include "tests/support/EnsembleBuilder.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/FakeRunDocument.h"
@@ -19,9 +20,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 using testsupport::Bytes;
 using testsupport::RecordingFolder;
@@ -59,6 +64,26 @@ std::vector<Bytes> ReadAll(CEnsFileIO& reader)
     return got;
 }
 
+// The ensembles a reader gives, by their number in `e`, read in a child
+// process: nothing when the reader does not come back.
+std::optional<std::string> ReadNumbersInChild(CEnsFileIO& reader, const Ensembles& e)
+{
+    return testsupport::RunInChild([&] {
+        std::string numbers;
+        for (const Bytes& got : ReadAll(reader))
+            for (std::size_t i = 0; i < e.bytes.size(); ++i)
+                if (got == e.bytes[i])
+                    numbers += std::to_string(i) + " ";
+        return numbers;
+    });
+}
+
+std::string LostLine(const std::string& path, int lost)
+{
+    return "Closing file \"" + path + "\": " + std::to_string(lost) + (lost == 1 ? " record was" : " records were") +
+           " not written.";
+}
+
 } // namespace
 
 TEST(TakenAwayFileTest, AnEnsembleWriterTellsTheRecordsLostAndGoesOnAtItsNameOnceTheFolderIsThere)
@@ -74,8 +99,8 @@ TEST(TakenAwayFileTest, AnEnsembleWriterTellsTheRecordsLostAndGoesOnAtItsNameOnc
         const Ensembles e(6);
         CEnsFileIO writer;
         ASSERT_TRUE(writer.OpenSequence(name, ENS_WRITE_MODE, true));
-        const auto write = [&](int i) {
-            clock.Advance(1000);
+        const auto write = [&](int i, std::int64_t afterMs = 1000) {
+            clock.Advance(afterMs);
             const bool written = writer.WriteEnsemble(e.ens[i]);
             doc.ReportRecordWrite(writer, written);
             return written;
@@ -83,8 +108,9 @@ TEST(TakenAwayFileTest, AnEnsembleWriterTellsTheRecordsLostAndGoesOnAtItsNameOnc
 
         ASSERT_TRUE(write(0));
         folder.TakeAway(how, path);
-        // The next ensemble goes into the file taken away: lost to the recording.
-        EXPECT_FALSE(write(1));
+        // The next ensemble comes before the writer looks again: it goes into
+        // the file taken away, lost to the recording.
+        EXPECT_TRUE(write(1, 5));
         int next = 2;
         if (RecordingFolder::TakesFolder(how)) {
             // No folder, no file: each ensemble is lost, and the writer does
@@ -94,6 +120,8 @@ TEST(TakenAwayFileTest, AnEnsembleWriterTellsTheRecordsLostAndGoesOnAtItsNameOnc
             EXPECT_FALSE(folder.Exists());
             ASSERT_TRUE(folder.MakeAgain());
         }
+        // The look before the write finds the file gone: the ensemble in hand
+        // goes into the file made again at the name.
         ASSERT_TRUE(write(next));
         ASSERT_TRUE(write(next + 1));
         EXPECT_TRUE(writer.IsOpen());
@@ -120,8 +148,10 @@ TEST(TakenAwayFileTest, AnEnsembleWriterTellsTheRecordsLostAndGoesOnAtItsNameOnc
 
 TEST(TakenAwayFileTest, RecordsWrittenFasterThanTheWriterLooksAreLostTogether)
 {
-    // Three ensembles within one look: the writer cannot tell which of them
-    // the file still held when it went, so none of them counts as kept.
+    // Ensembles within one look after the first: the writer cannot tell
+    // which of them the file still held when it went, so none of them
+    // counts as kept. The next write, a while later, looks first and goes
+    // to the file made again.
     testsupport::FakeClock clock;
     RecordingFolder folder;
     const CDeployFileName name = testsupport::SequenceName(folder.Dir(), "ENS");
@@ -132,12 +162,12 @@ TEST(TakenAwayFileTest, RecordsWrittenFasterThanTheWriterLooksAreLostTogether)
     ASSERT_TRUE(writer.WriteEnsemble(e.ens[1]));
     ASSERT_TRUE(writer.WriteEnsemble(e.ens[2]));
     folder.TakeAway(TakeAway::REMOVE_FILE, name.BuildFullPath());
+    ASSERT_TRUE(writer.WriteEnsemble(e.ens[3]));
     clock.Advance(1000);
-    EXPECT_FALSE(writer.WriteEnsemble(e.ens[3]));
-    EXPECT_EQ(writer.GetUnwrittenRecords(), 3);
-    EXPECT_EQ(writer.GetFailedWrites(), 1);
     ASSERT_TRUE(writer.WriteEnsemble(e.ens[4]));
     EXPECT_EQ(writer.TakeRecordsLostBeforeResume(), 3);
+    EXPECT_TRUE(writer.TakeFailureToTell());
+    EXPECT_FALSE(writer.TakeFailureToTell());
     writer.Close();
     EXPECT_EQ(testsupport::ReadEnsembles(name), (std::vector<Bytes>{e.bytes[4]}));
 }
@@ -183,8 +213,9 @@ TEST(TakenAwayFileTest, AReaderFollowingTheWriterGoesOnInTheFileMadeAgainAtItsNa
         EXPECT_EQ(ReadAll(reader), std::vector<Bytes>{e.bytes[0]});
 
         folder.TakeAway(how, name.BuildFullPath());
-        clock.Advance(1000);
-        EXPECT_FALSE(writer.WriteEnsemble(e.ens[1]));
+        // Before the writer looks again: into the file taken away.
+        clock.Advance(5);
+        EXPECT_TRUE(writer.WriteEnsemble(e.ens[1]));
         if (RecordingFolder::TakesFolder(how)) {
             clock.Advance(1000);
             EXPECT_FALSE(writer.WriteEnsemble(e.ens[2]));
@@ -221,4 +252,202 @@ TEST(TakenAwayFileTest, TheIoLogCountsTheLinesLostWhileItsFolderIsGone)
     for (std::string line; std::getline(in, line);)
         lines.push_back(line.substr(line.find("]: ") + 3));
     EXPECT_EQ(lines, (std::vector<std::string>{"back", "2 lines of this log were not written."}));
+}
+
+// A reader still in a file taken away, when its writer has made the file
+// again at its name and gone on into the next file of the sequence: the
+// file made again is larger than the reader's place in the old one (a stage
+// that waited while the folder was gone) or smaller (a writer that found no
+// file to move to). Either way the reader gives every ensemble of the file
+// made again, then those of the next file, and comes back.
+TEST(TakenAwayFileTest, AReaderOneFileBehindAFileMadeAgainReadsItBeforeTheNextOne)
+{
+    struct Case {
+        const char* what;
+        std::vector<int> madeAgain;
+        std::vector<int> next;
+        const char* expected;
+    };
+    // Ensembles 0 and 1 (601 bytes) are read before the file goes.
+    const Case cases[] = {
+        {"larger", {2, 3, 4, 5}, {6}, "2 3 4 5 6 "},
+        {"smaller", {3}, {4}, "3 4 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingFolder folder;
+        const CDeployFileName name = testsupport::SequenceName(folder.Dir(), "ENR");
+        CDeployFileName second = name;
+        ASSERT_TRUE(second.NextSequenceNumber());
+        const Ensembles e(7);
+        const auto write = [&](const CDeployFileName& file, const std::vector<int>& which) {
+            std::ofstream out(file.BuildFullPath(), std::ios::binary | std::ios::app);
+            for (const int i : which)
+                out.write(reinterpret_cast<const char*>(e.bytes[i].data()),
+                          static_cast<std::streamsize>(e.bytes[i].size()));
+        };
+        CEnsFileIO reader;
+        write(name, {0, 1});
+        ASSERT_TRUE(reader.OpenSequence(name, ENS_READ_MODE, true));
+        ASSERT_EQ(ReadAll(reader), (std::vector<Bytes>{e.bytes[0], e.bytes[1]}));
+
+        folder.TakeAway(TakeAway::REMOVE_FILE, name.BuildFullPath());
+        write(name, c.madeAgain);
+        write(second, c.next);
+        EXPECT_EQ(ReadNumbersInChild(reader, e), std::optional<std::string>(c.expected));
+    }
+}
+
+// The crew moves the recording folder away and puts it back, moved or as a
+// copy. The writer goes on at the end of the file it finds, keeping what it
+// wrote before; its reader gives each ensemble once.
+TEST(TakenAwayFileTest, AFolderPutBackKeepsItsEnsemblesAndItsReaderGivesEachOnce)
+{
+    for (const auto how : {RecordingFolder::Back::MOVED, RecordingFolder::Back::COPIED}) {
+        SCOPED_TRACE(how == RecordingFolder::Back::MOVED ? "moved back" : "copied back");
+        testsupport::FakeClock clock;
+        RecordingFolder folder;
+        const CDeployFileName name = testsupport::SequenceName(folder.Dir(), "ENS");
+        const Ensembles e(4);
+        CEnsFileIO writer, reader;
+        ASSERT_TRUE(writer.OpenSequence(name, ENS_WRITE_MODE, true));
+        ASSERT_TRUE(reader.OpenSequence(name, ENS_READ_MODE, true));
+        const auto write = [&](int i) {
+            clock.Advance(1000);
+            return writer.WriteEnsemble(e.ens[i]);
+        };
+        ASSERT_TRUE(write(0));
+        ASSERT_TRUE(write(1));
+        ASSERT_EQ(ReadAll(reader), (std::vector<Bytes>{e.bytes[0], e.bytes[1]}));
+
+        folder.TakeAway(TakeAway::MOVE_FOLDER, name.BuildFullPath());
+        // While the folder is away, an ensemble is lost.
+        EXPECT_FALSE(write(2));
+        folder.PutBack(how);
+        ASSERT_TRUE(write(3));
+        EXPECT_EQ(writer.TakeRecordsLostBeforeResume(), 1);
+        writer.Close();
+
+        EXPECT_EQ(testsupport::ReadEnsembles(name), (std::vector<Bytes>{e.bytes[0], e.bytes[1], e.bytes[3]}));
+        clock.Advance(1000);
+        EXPECT_EQ(ReadNumbersInChild(reader, e), std::optional<std::string>("3 "));
+    }
+}
+
+// A writer with nothing to write while its file or folder was gone (its
+// stage had no input) writes its next ensemble into the file at its name:
+// nothing of it is lost.
+TEST(TakenAwayFileTest, AWriterIdleWhileItsFileWasGoneWritesItsNextEnsembleAtItsName)
+{
+    for (const TakeAway how : ALL_WAYS) {
+        SCOPED_TRACE(RecordingFolder::Name(how));
+        testsupport::FakeClock clock;
+        testsupport::FakeRunDocument doc;
+        testsupport::MessageBoxRecorder boxes;
+        RecordingFolder folder;
+        const CDeployFileName name = testsupport::SequenceName(folder.Dir(), "ENS");
+        const Ensembles e(2);
+        CEnsFileIO writer;
+        ASSERT_TRUE(writer.OpenSequence(name, ENS_WRITE_MODE, true));
+        clock.Advance(1000);
+        ASSERT_TRUE(writer.WriteEnsemble(e.ens[0]));
+        folder.TakeAway(how, name.BuildFullPath());
+        clock.Advance(1000);
+        if (RecordingFolder::TakesFolder(how)) {
+            ASSERT_TRUE(folder.MakeAgain());
+        }
+        clock.Advance(1000);
+        const bool written = writer.WriteEnsemble(e.ens[1]);
+        doc.ReportRecordWrite(writer, written);
+        EXPECT_TRUE(written);
+        doc.CloseRecordWriter(writer);
+
+        EXPECT_EQ(testsupport::ReadEnsembles(name), std::vector<Bytes>{e.bytes[1]});
+        EXPECT_EQ(doc.IoLogLines(), std::vector<std::string>{});
+        EXPECT_EQ(boxes.Texts().size(), 0u);
+    }
+}
+
+// A writer closed for good while records it could not write are still
+// untold (the obstacle stays until Stop), or with records written since its
+// last look in a file taken away before the close: the log names the file
+// and tells how many.
+TEST(TakenAwayFileTest, AWriterClosedWithRecordsNotWrittenLogsTheirCount)
+{
+    testsupport::MessageBoxRecorder boxes;
+    {
+        SCOPED_TRACE("file removed after the last look");
+        testsupport::FakeClock clock;
+        testsupport::FakeRunDocument doc;
+        RecordingFolder folder;
+        const CDeployFileName name = testsupport::SequenceName(folder.Dir(), "ENS");
+        const std::string path = name.BuildFullPath();
+        const Ensembles e(3);
+        CEnsFileIO writer;
+        ASSERT_TRUE(writer.OpenSequence(name, ENS_WRITE_MODE, true));
+        for (const CEns& ens : e.ens)
+            doc.ReportRecordWrite(writer, writer.WriteEnsemble(ens));
+        folder.TakeAway(TakeAway::REMOVE_FILE, path);
+        doc.CloseRecordWriter(writer);
+        // The first ensemble was seen in the file; the two after it went with it.
+        EXPECT_EQ(doc.IoLogLines(),
+                  (std::vector<std::string>{"Error while writing file \"" + path + "\"!", LostLine(path, 2)}));
+    }
+    {
+        SCOPED_TRACE("next file blocked until the close");
+        testsupport::FakeRunDocument doc;
+        testsupport::TempDir dir;
+        const CDeployFileName name = testsupport::SequenceName(dir, "ENS");
+        CDeployFileName second = name;
+        ASSERT_TRUE(second.NextSequenceNumber());
+        std::filesystem::create_directory(second.BuildFullPath());
+        const Ensembles e(5);
+        CEnsFileIO writer;
+        ASSERT_TRUE(writer.OpenSequence(name, {FOM_WRITE | FOM_BINARY, 0, 600}, true));
+        for (const CEns& ens : e.ens)
+            doc.ReportRecordWrite(writer, writer.WriteEnsemble(ens));
+        doc.CloseRecordWriter(writer);
+        const std::string path = name.BuildFullPath();
+        EXPECT_EQ(doc.IoLogLines(),
+                  (std::vector<std::string>{"Error while writing file \"" + path + "\"!", LostLine(path, 3)}));
+        // Closed again (a stage's object going away): nothing more to tell.
+        doc.CloseRecordWriter(writer);
+        EXPECT_EQ(doc.IoLogLines().size(), 2u);
+    }
+}
+
+// A folder that cannot be searched for a while (or a name the system cannot
+// look up) tells nothing of the open file: the writer writes on into it and
+// loses nothing. Run in a child process, which meets the permissions as a
+// user does even when the tests run as root.
+TEST(TakenAwayFileTest, AFolderThatCannotBeSearchedForAWhileLosesNoEnsemble)
+{
+    testsupport::FakeClock clock;
+    RecordingFolder folder;
+    const CDeployFileName name = testsupport::SequenceName(folder.Dir(), "ENS");
+    const Ensembles e(4);
+    const std::string rec = folder.Dir();
+    const std::optional<std::string> result = testsupport::RunInChild([&] {
+        if (!testsupport::MeetFilePermissions())
+            return std::string("permissions not met");
+        CEnsFileIO writer;
+        if (!writer.OpenSequence(name, ENS_WRITE_MODE, true))
+            return std::string("not opened");
+        std::string written;
+        for (int i = 0; i < 4; ++i) {
+            if (i == 1)
+                ::chmod(rec.c_str(), 0);
+            if (i == 3)
+                ::chmod(rec.c_str(), 0755);
+            clock.Advance(1000);
+            written += writer.WriteEnsemble(e.ens[i]) ? "1" : "0";
+        }
+        writer.Close();
+        return written + " unwritten " + std::to_string(writer.GetUnwrittenRecords()) + " lost " +
+               std::to_string(writer.TakeRecordsLostBeforeResume()) + " failed " +
+               std::to_string(writer.GetFailedWrites());
+    });
+    ::chmod(rec.c_str(), 0755);
+    EXPECT_EQ(result, std::optional<std::string>("1111 unwritten 0 lost 0 failed 0"));
+    EXPECT_EQ(testsupport::ReadEnsembles(name), e.bytes);
 }

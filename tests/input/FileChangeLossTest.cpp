@@ -90,6 +90,11 @@ const Obstacle kObstacles[] = {
     {"a pipe", [](const TempDir& dir, const std::string& name) { dir.Fifo(name); }},
 };
 
+std::string FileNameOf(const CDeployFileName& name)
+{
+    return std::filesystem::path(name.BuildFullPath()).filename().string();
+}
+
 } // namespace
 
 TEST(FileChangeLossTest, ARecordLostAtAFileChangeIsLoggedOnceAndCountedWhenWritingResumes)
@@ -153,4 +158,33 @@ TEST(FileChangeLossTest, EveryRecordLostWhileTheNextFileIsBlockedIsCountedOnce)
                   "Writing file \"" + dir.File(second) + "\" again: 3 records were not written."}));
     EXPECT_EQ(testsupport::ReadEnsembles(testsupport::SequenceName(dir, "ENS")),
               (std::vector<Bytes>{Ensemble(0), Ensemble(1), Ensemble(5)}));
+}
+
+// At the last sequence number the next file is the first of a new
+// deployment; when it cannot be made, no file stays open. The flush that
+// follows the time stamps opens the writer's file again for appending, and
+// it keeps its lines.
+TEST(FileChangeLossTest, ARawNmeaWriterWhoseMoveToANewDeploymentFailedKeepsItsFileWhenFlushed)
+{
+    TempDir dir;
+    const CDeployFileName name = testsupport::SequenceName(dir, "N1R", DEPLOY_MAX_LONG_SEQUENCE);
+    CDeployFileName next = name;
+    next.SetSequenceNumber(0);
+    ASSERT_TRUE(next.NextDeploymentNumber());
+    std::filesystem::create_directory(next.BuildFullPath());
+    CNmeaFileIO writer;
+    ASSERT_TRUE(writer.OpenSequence(name, {FOM_WRITE | FOM_BINARY, 0, kRawNmeaFile.maxFileSize}, true));
+    EXPECT_TRUE(kRawNmeaFile.write(writer, 0));
+    EXPECT_TRUE(kRawNmeaFile.write(writer, 1));
+    EXPECT_FALSE(kRawNmeaFile.write(writer, 2));
+    EXPECT_FALSE(writer.IsOpen());
+    EXPECT_TRUE(writer.Flush());
+    const Bytes kept = testsupport::Join({kRawNmeaFile.bytes(0), kRawNmeaFile.bytes(1)});
+    EXPECT_EQ(testsupport::FileBytes(dir, FileNameOf(name)), kept);
+
+    std::filesystem::remove(next.BuildFullPath());
+    EXPECT_TRUE(kRawNmeaFile.write(writer, 3));
+    writer.Close();
+    EXPECT_EQ(testsupport::FileBytes(dir, FileNameOf(name)), kept);
+    EXPECT_EQ(testsupport::FileBytes(dir, FileNameOf(next)), kRawNmeaFile.bytes(3));
 }

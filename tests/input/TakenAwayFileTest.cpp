@@ -1,8 +1,8 @@
 // The navigation recording writers when their file or folder is taken away
 // while they write: the raw NMEA file and the navigation record file tell
 // the records that went into the file taken away and go on at their name
-// once the folder is there. The clock moves a second a record, so that
-// each write looks at its name.
+// once the folder is there. The clock moves mostly a second a record, so
+// that each write looks at its name.
 
 #include "input/NavFileIO.h"
 #include "input/NmeaFileIO.h"
@@ -69,14 +69,16 @@ TYPED_TEST(TakenAwayFileTest, TellsTheRecordsLostAndGoesOnAtItsNameOnceTheFolder
         const CDeployFileName name = testsupport::SequenceName(folder.Dir(), TypeParam::EXTENSION);
         TypeParam writer;
         ASSERT_TRUE(writer.file.OpenSequence(name, {FOM_WRITE | FOM_BINARY, 0, 1u << 20}, true));
-        const auto write = [&](int n) {
-            clock.Advance(1000);
+        const auto write = [&](int n, std::int64_t afterMs = 1000) {
+            clock.Advance(afterMs);
             return writer.Write(n);
         };
 
         ASSERT_TRUE(write(1));
         folder.TakeAway(how, name.BuildFullPath());
-        EXPECT_FALSE(write(2));
+        // Into the file taken away, before the raw writer looks again (the
+        // record writer looks at once, as it flushes every record): lost.
+        write(2, 5);
         int next = 3;
         if (RecordingFolder::TakesFolder(how)) {
             EXPECT_FALSE(write(next++));
@@ -90,4 +92,24 @@ TYPED_TEST(TakenAwayFileTest, TellsTheRecordsLostAndGoesOnAtItsNameOnceTheFolder
         EXPECT_EQ(testsupport::ReadFileText(name.BuildFullPath()),
                   TypeParam::Record(next) + TypeParam::Record(next + 1));
     }
+}
+
+TYPED_TEST(TakenAwayFileTest, AWriterIdleWhileItsFolderWasGoneWritesItsNextRecordIntoTheFolderMadeAgain)
+{
+    testsupport::FakeClock clock;
+    RecordingFolder folder;
+    const CDeployFileName name = testsupport::SequenceName(folder.Dir(), TypeParam::EXTENSION);
+    TypeParam writer;
+    ASSERT_TRUE(writer.file.OpenSequence(name, {FOM_WRITE | FOM_BINARY, 0, 1u << 20}, true));
+    clock.Advance(1000);
+    ASSERT_TRUE(writer.Write(1));
+    folder.TakeAway(TakeAway::REMOVE_FOLDER, name.BuildFullPath());
+    clock.Advance(1000);
+    ASSERT_TRUE(folder.MakeAgain());
+    clock.Advance(1000);
+    EXPECT_TRUE(writer.Write(2));
+    EXPECT_EQ(writer.file.GetUnwrittenRecords(), 0);
+    EXPECT_EQ(writer.file.TakeRecordsLostBeforeResume(), 0);
+    writer.file.Close();
+    EXPECT_EQ(testsupport::ReadFileText(name.BuildFullPath()), TypeParam::Record(2));
 }

@@ -106,6 +106,14 @@ bool RecordingFolder::MakeAgain() const
     return fs::create_directory(m_root.File("rec"));
 }
 
+void RecordingFolder::PutBack(Back how) const
+{
+    if (how == Back::MOVED)
+        fs::rename(MovedPath(), m_root.File("rec"));
+    else
+        fs::copy(MovedPath(), m_root.File("rec"), fs::copy_options::recursive);
+}
+
 bool RecordingFolder::Exists() const
 {
     return fs::exists(m_root.File("rec"));

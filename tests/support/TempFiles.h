@@ -106,6 +106,10 @@ public:
     void TakeAway(TakeAway how, const std::string& path) const;
     // Makes the folder again; false when something had made it already.
     bool MakeAgain() const;
+    // Puts a folder moved away back at its place: the same folder moved
+    // back, or a copy of it (the moved one stays where it went).
+    enum class Back { MOVED, COPIED };
+    void PutBack(Back how) const;
     bool Exists() const;
     // Where a moved file or folder went.
     std::string MovedPath() const { return m_root.File("moved"); }
