@@ -15,7 +15,9 @@
 #include "input/EnsComIO.h"
 #include "options/Options.h"
 #include "platform/Clock.h"
+#include "platform/LastError.h"
 #include "platform/MessageBox.h"
+#include "platform/SerialPort.h"
 #include "platform/StringTable.h"
 #include "platform/TextFormat.h"
 
@@ -41,6 +43,9 @@ DWORD EnsembleNumberOf(CEns& ens)
 constexpr BYTE FAKE_PERCENT_GOOD = 100;
 constexpr int ENSEMBLES_TO_HIDE_LOG = 2;
 
+// What every failure of Create shows before its own text.
+constexpr const char* kCreateFailure = "CAdcp::Create: ";
+
 } // namespace
 
 CAdcp::CAdcp() = default;
@@ -61,7 +66,7 @@ bool CAdcp::Create(AdcpCreateArgs args)
         ok = false;
     }
     if (!ok) {
-        AfxMessageBox("CAdcp::Create: " + error);
+        AfxMessageBox(kCreateFailure + error);
         FreeDevices();
         return false;
     }
@@ -179,6 +184,12 @@ bool CAdcp::OpenLink(const AdcpCreateArgs& args, std::string& error)
         }
         if (!args.serial || !m_pLink->OpenSerial(&m_serialSettings)) {
             error = "Can't open serial port " + m_serialSettings.m_strPortName;
+            if (args.serial) {
+                // The device and the system's cause point to the port map or
+                // the device's group; the I/O log keeps them once the box is gone.
+                error += "\n" + SerialOpenFailureText(m_serialSettings.m_strPortName, GetLastError());
+                Log(kCreateFailure + error);
+            }
             return false;
         }
     }

@@ -8,7 +8,9 @@
 #include "options/HprSourceCodes.h"
 #include "options/Options.h"
 #include "platform/Endian.h"
+#include "platform/LastError.h"
 #include "platform/MessageBox.h"
+#include "platform/SerialPort.h"
 #include "platform/StringTable.h"
 #include "platform/TextFormat.h"
 
@@ -239,8 +241,17 @@ void CNavDevice::OpenPortSlot(Port& port, const NavDeviceCreateArgs& args)
         } else {
             port.serial = Allocate<CNmeaComIO>(allocText);
         }
-        if (!port.serial->Open(port.serialSettings))
-            Fail("Can't open %s serial port!", kind);
+        if (!port.serial->Open(port.serialSettings)) {
+            std::string text = FormatText("Can't open %s serial port!", kind);
+            if (!m_bSimulation) {
+                // The device and the system's cause point to the port map or
+                // the device's group; the I/O log keeps them once the box is gone.
+                text += "\n" + SerialOpenFailureText(port.serialSettings.m_strPortName, GetLastError());
+                if (!m_bNoRecord)
+                    GetOwnerDoc()->WriteIoLog(text);
+            }
+            throw CreateFailure(text);
+        }
         return;
     }
     port.kind = KIND_NETWORK;

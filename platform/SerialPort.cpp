@@ -367,6 +367,14 @@ std::string SerialDevicePath(const std::string& portName)
     return DevicePath(SerialPortMapEntries(), portName);
 }
 
+std::string SerialOpenFailureText(const std::string& portName, DWORD cause)
+{
+    std::string reason = SystemErrorText(cause);
+    if (reason.empty())
+        reason = "Unknown error " + std::to_string(cause);
+    return SerialDevicePath(portName) + ": " + reason;
+}
+
 std::vector<std::string> ListSerialPorts()
 {
     std::vector<std::string> names;

@@ -70,6 +70,11 @@ unsigned TermiosFramingFlags(const SerialLineSettings& settings);
 // ignored.
 std::string SerialDevicePath(const std::string& portName);
 
+// What a port that did not open tells the user on a line of its own: the
+// device its name maps to and the system's text for the cause of the failed
+// open (its last error), "/dev/ttyS0: Permission denied".
+std::string SerialOpenFailureText(const std::string& portName, DWORD cause);
+
 // The names of the ports whose device exists, COM ports in number order.
 std::vector<std::string> ListSerialPorts();
 

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 using adcptest::AdcpRig;
@@ -486,7 +487,11 @@ TEST(AdcpRunTest, CreateFailuresAreShownAndStartNothing)
          [&](AdcpRig& rig) { return "CAdcp::Create: Error while opening file \"" + withBackup(rig) + "\"!"; }},
         {"serial port",
          [](AdcpRig& rig) { rig.serial->m_strPortName = "/dev/ostrel-no-such-port"; },
-         [](AdcpRig&) { return std::string("CAdcp::Create: Can't open serial port /dev/ostrel-no-such-port"); }},
+         [](AdcpRig&) {
+             return std::string("CAdcp::Create: Can't open serial port /dev/ostrel-no-such-port\n"
+                                "/dev/ostrel-no-such-port: ") +
+                    std::strerror(ENOENT);
+         }},
         {"simulation file",
          [](AdcpRig& rig) {
              rig.doc.GetOptions().AdcpSimCollectionType = ADCP_SIM_FILE;
@@ -503,5 +508,26 @@ TEST(AdcpRunTest, CreateFailuresAreShownAndStartNothing)
         EXPECT_FALSE(rig.doc.m_evAdcpDone.Lock(0));
         std::lock_guard hold(rig.output->lock);
         EXPECT_EQ(rig.output->closes, rig.output->opens);
+    }
+}
+
+// A port whose device does not open says, after the words of every failed
+// open, which device its name maps to and the system's cause, in the box
+// and in the I/O log.
+TEST(AdcpRunTest, APortThatDoesNotOpenNamesItsDeviceAndTheCause)
+{
+    for (const testsupport::UnopenableDevice& device : testsupport::kUnopenableDevices) {
+        SCOPED_TRACE(device.name);
+        AdcpRig rig(Wire::None);
+        const std::string path = testsupport::MakeUnopenableDevice(rig.dir, device);
+        testsupport::ScopedSerialPortMap map("COM1=" + path);
+        rig.serial = SerialPortSettings{};
+        rig.serial->m_strPortName = "COM1";
+        EXPECT_FALSE(rig.Start());
+        const std::string expected =
+            "CAdcp::Create: Can't open serial port COM1\n" + path + ": " + std::strerror(device.error);
+        EXPECT_EQ(rig.boxes.Texts(), std::vector<std::string>{expected});
+        EXPECT_EQ(rig.doc.IoLogLines(), std::vector<std::string>{expected});
+        EXPECT_FALSE(rig.doc.m_evAdcpDone.Lock(0));
     }
 }

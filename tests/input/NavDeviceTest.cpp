@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -725,7 +726,9 @@ TEST_P(NavDeviceCreateTest, FailsWithItsMessageAndLeavesNothingOpen)
     }
 
     EXPECT_FALSE(Start(args));
-    const std::string expected = path.empty() ? c.text : c.text + "\n'" + path + "'";
+    std::string expected = path.empty() ? c.text : c.text + "\n'" + path + "'";
+    if (problem == "serial")
+        expected += "\n" + dir.File("no-such-device") + ": " + std::strerror(ENOENT);
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{expected + "\nCheck options and restart."});
     EXPECT_FALSE(doc.m_bNmeaNetRunning[i]);
 }
@@ -738,6 +741,33 @@ INSTANTIATE_TEST_SUITE_P(
                       CreateFailureCase{"NavSerial", 1, "serial", "Can't open Nav serial port!"},
                       CreateFailureCase{"Port3Network", 3, "network", "Can't initialize 3 ethernet!"}),
     [](const testing::TestParamInfo<CreateFailureCase>& info) { return std::string(info.param.name); });
+
+// A serial port whose device does not open says, after the words of every
+// failed open, which device its name maps to and the system's cause: in the
+// box before the advice, and in the I/O log.
+TEST_F(NavDeviceTest, ASerialPortThatDoesNotOpenNamesItsDeviceAndTheCause)
+{
+    const char* const kinds[] = {"Nav", "RPH", "3"};
+    for (int port = 1; port <= 3; ++port) {
+        const testsupport::UnopenableDevice& device = testsupport::kUnopenableDevices[port - 1];
+        SCOPED_TRACE(std::string(kinds[port - 1]) + " on a " + device.name + " device");
+        const std::string path = testsupport::MakeUnopenableDevice(dir, device, "device" + std::to_string(port));
+        ScopedSerialPortMap map("COM4=" + path);
+        NavDeviceCreateArgs args = Args();
+        args.serial[port - 1] = SerialPortSettings{};
+        args.serial[port - 1]->m_strPortName = "COM4";
+        boxes.Clear();
+        const std::size_t logged = doc.IoLogLines().size();
+
+        EXPECT_FALSE(Start(args));
+        const std::string expected = std::string("Can't open ") + kinds[port - 1] + " serial port!\n" + path + ": " +
+                                     std::strerror(device.error);
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string>{expected + "\nCheck options and restart."});
+        const std::vector<std::string> log = doc.IoLogLines();
+        EXPECT_EQ(std::vector<std::string>(log.begin() + static_cast<long>(logged), log.end()),
+                  std::vector<std::string>{expected});
+    }
+}
 
 TEST_F(NavDeviceTest, ASimulatedPortReplaysItsFileOverAndOver)
 {

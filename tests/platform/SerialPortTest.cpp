@@ -11,6 +11,7 @@
 #include <sys/ioctl.h>
 
 #include <algorithm>
+#include <cstring>
 
 using testsupport::PtyPair;
 using testsupport::ScopedSerialPortMap;
@@ -124,4 +125,29 @@ TEST(SerialPortTest, OpenOfAMissingDeviceGivesItsCause)
     EXPECT_FALSE(port->Open("/dev/no-such-tty"));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ENOENT));
     EXPECT_FALSE(port->IsOpen());
+}
+
+// The line a failed open shows names the device the port's name maps to, by
+// the variable or by the registry store, and the system's text for the
+// errno the open saw.
+TEST(SerialPortTest, AFailedOpenTellsTheMappedDeviceAndTheSystemsCause)
+{
+    for (const bool stored : {false, true}) {
+        for (const testsupport::UnopenableDevice& device : testsupport::kUnopenableDevices) {
+            SCOPED_TRACE(std::string(device.name) + (stored ? " in the registry store" : " in the variable"));
+            testsupport::TempDir dir;
+            const std::string path = testsupport::MakeUnopenableDevice(dir, device);
+            ScopedSerialPortMap map(stored ? "" : "COM9=" + path);
+            if (stored) {
+                ASSERT_TRUE(RegSetString("Serial Ports", "COM9", path));
+            }
+
+            auto port = CreateSerialPort();
+            SetLastError(0);
+            EXPECT_FALSE(port->Open(SerialDevicePath("COM9")));
+            EXPECT_FALSE(port->IsOpen());
+            ASSERT_EQ(GetLastError(), static_cast<DWORD>(device.error));
+            EXPECT_EQ(SerialOpenFailureText("com9", GetLastError()), path + ": " + std::strerror(device.error));
+        }
+    }
 }

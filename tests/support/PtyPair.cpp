@@ -144,4 +144,14 @@ ScopedSerialPortMap::ScopedSerialPortMap(const std::string& map)
 {
 }
 
+std::string MakeUnopenableDevice(const TempDir& dir, const UnopenableDevice& device, const std::string& name)
+{
+    const std::string path = dir.File(name);
+    if (device.kind == UnopenableDevice::FOLDER)
+        std::filesystem::create_directory(path);
+    else if (device.kind == UnopenableDevice::PLAIN_FILE)
+        dir.Write(name, "not a line");
+    return path;
+}
+
 } // namespace testsupport

@@ -12,6 +12,7 @@
 
 #include "tests/support/TempFiles.h"
 
+#include <cerrno>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -70,5 +71,25 @@ private:
     ScopedEnv m_registry;
     ScopedEnv m_map;
 };
+
+// A device path that no open of a serial port takes, not even root's (who
+// passes any permission bits): nothing at the path, a folder, or a plain
+// file, which is no terminal. `error` is the errno the system gives there.
+struct UnopenableDevice {
+    enum Kind { MISSING, FOLDER, PLAIN_FILE };
+    const char* name;
+    Kind kind;
+    int error;
+};
+
+inline constexpr UnopenableDevice kUnopenableDevices[] = {
+    {"missing", UnopenableDevice::MISSING, ENOENT},
+    {"folder", UnopenableDevice::FOLDER, EISDIR},
+    {"plain file", UnopenableDevice::PLAIN_FILE, ENOTTY},
+};
+
+// Makes `device` as `name` in `dir`; its path.
+std::string MakeUnopenableDevice(const TempDir& dir, const UnopenableDevice& device,
+                                 const std::string& name = "device");
 
 } // namespace testsupport
