@@ -1,18 +1,23 @@
 // Makes the user guide's pictures from the program itself, on the offscreen
 // platform with a fresh home: a collection replaying the sample recording
 // beside the program (the simulation inputs), the options sheet of that
-// collection, and a playback of what it recorded. The windows are grabbed,
-// the bars a crew asks about are named on the picture, and each picture is
-// reduced to a palette of the colours it uses most.
+// collection, and a playback of the ensembles it recorded in earth
+// coordinates. The windows are grabbed, the bars a crew asks about are named
+// on the picture, and each picture is reduced to a palette of the colours it
+// uses most.
 //   guide_screenshots FOLDER
-// It fails, naming why, when a window shows no data, a bar is missing or its
-// name does not fit, or a message box other than the simulation warning
-// comes up.
+// It fails, naming why, when a window shows no data, a velocity chart's
+// default scale does not hold the profile, a bar is missing or its name does
+// not fit, or a message box other than the simulation warning comes up.
 
 #include "app/MainFrm.h"
 #include "app/OstrelApp.h"
 #include "app/Resource.h"
 #include "app/SerialDoc.h"
+#include "core/Ens.h"
+#include "core/FixedLeader.h"
+#include "core/Profile.h"
+#include "core/Unit.h"
 #include "core/VariableLeader.h"
 #include "display/DocTemplates.h"
 #include "display/frames/ChildFramePlayback.h"
@@ -37,6 +42,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -311,6 +317,53 @@ DWORD ShownEnsembleNumber(CProfileView* view)
     return leader.IsPresent() ? leader.GetEnsembleNumber() : 0;
 }
 
+// Every good velocity of the chart's ensemble lies inside its value window,
+// so that the profiles show and none is cut at the chart's edge: the
+// components of a velocity chart, the magnitude of an earth-coordinate one.
+// Both the ensemble as recorded and as shown count: a display that cannot
+// take the ship's motion off draws the first.
+void RequireProfilesOnChart(CProfileView* view, const std::string& window)
+{
+    Require(view != nullptr, "the " + window + " shows no velocity chart");
+    const CChartEns& chart = view->m_chart;
+    const bool magnitude = chart.m_nKind == CHART_KIND_MAG_DIR;
+    Require(magnitude || chart.m_nKind == CHART_KIND_VELOCITY,
+            "the " + window + "'s velocity chart shows neither components nor magnitudes");
+    const double factor = CUnitVel().GetFactor(VEL_UNIT_MM_S, chart.GetVelUnit());
+    const BOOL set = chart.m_nProfileSet != 0;
+    for (CEns* ens : {&view->m_ens, &view->GetShownEnsemble()}) {
+        const char* which = ens == &view->m_ens ? "as recorded" : "as shown";
+        CFixedLeader fixed(set);
+        CProfile profile(set);
+        *ens >> fixed >> profile;
+        Require(fixed.IsPresent() && profile.m_velocity.IsPresent(),
+                "the " + window + "'s velocity chart has no profile");
+        int good = 0;
+        auto inside = [&](double mmPerSecond, int bin) {
+            const double v = mmPerSecond * factor;
+            Require(chart.m_dValueMin <= v && v <= chart.m_dValueMax,
+                    "the " + window + "'s velocity chart runs from " + std::to_string(chart.m_dValueMin) + " to " +
+                        std::to_string(chart.m_dValueMax) + ", but bin " + std::to_string(bin + 1) + " holds " +
+                        std::to_string(v) + " " + which +
+                        ": the sample recording's velocities must fit the default scale");
+            ++good;
+        };
+        for (int bin = 0; bin < fixed.GetBinCount(); ++bin) {
+            if (magnitude) {
+                const SHORT east = profile.m_velocity.GetVelocity(bin, 0);
+                const SHORT north = profile.m_velocity.GetVelocity(bin, 1);
+                if (!is_bad_value(east) && !is_bad_value(north))
+                    inside(std::hypot(static_cast<double>(east), static_cast<double>(north)), bin);
+                continue;
+            }
+            for (int beam = 0; beam < 4; ++beam)
+                if (const SHORT v = profile.m_velocity.GetVelocity(bin, beam); !is_bad_value(v))
+                    inside(v, bin);
+        }
+        Require(good > 0, "the " + window + "'s velocity chart has no good velocity to show");
+    }
+}
+
 template <class Frame>
 Frame* FrameOf(CDocument* doc)
 {
@@ -354,9 +407,9 @@ void UseSimulatedInputs(COptions& o, const fs::path& work)
     o.FakeDataTimeBetweenEnsembles = 0.2;
     o.NmeaNavComEnable = TRUE;
     o.EnableGGASource = TRUE;
-    o.NmeaPortForGGASource = 0;
+    o.NmeaPortForGGASource = 1;
     o.EnableVTGSource = TRUE;
-    o.NmeaPortForVTGSource = 0;
+    o.NmeaPortForVTGSource = 1;
 }
 
 void CloseDocument(CDocument* doc, CDocTemplate* docTemplate)
@@ -429,6 +482,8 @@ std::string ShootCollection(COstrelApp& app, const testsupport::MessageBoxRecord
             [&] { return shown(ROLE_VELOCITY) == kCollectedEnsembles && shown(ROLE_QUALITY) == kCollectedEnsembles; },
             60s),
         "the collect window's charts show no data");
+    RequireProfilesOnChart(dynamic_cast<CProfileView*>(frame->GetView(frame->m_nDisplayMode, ROLE_VELOCITY)),
+                           "collect window");
     QWidget* window = app.GetMainFrame()->GetMainWindow();
     const QImage shot = Grab(window);
     Save(Labelled(shot, {{BarRect(frame->m_wndProcessingBar, window), "Processing bar: Go, Stop", Label::Above},
@@ -451,15 +506,17 @@ std::string ShootCollection(COstrelApp& app, const testsupport::MessageBoxRecord
     return recorded;
 }
 
+// A playback of the collection's ensembles in earth coordinates, which the
+// guide tells a crew to open: its current profiles, contour and ship tracks.
 void ShootPlayback(COstrelApp& app, const std::string& recordingFolder, const fs::path& folder)
 {
-    std::string screened;
+    std::string earth;
     for (const auto& entry : fs::directory_iterator(recordingFolder))
-        if (entry.path().extension() == ".ENS")
-            screened = entry.path().string();
-    Require(!screened.empty(), "the collection recorded no ENS file in " + recordingFolder);
+        if (entry.path().extension() == ".ENX")
+            earth = entry.path().string();
+    Require(!earth.empty(), "the collection recorded no ENX file in " + recordingFolder);
 
-    CDocument* doc = app.OpenDocumentFile(screened.c_str());
+    CDocument* doc = app.OpenDocumentFile(earth.c_str());
     auto* frame = FrameOf<CChildFramePlayback>(doc);
     Require(frame != nullptr, "the recording did not open in a playback window");
     Maximise(*frame);
@@ -468,6 +525,7 @@ void ShootPlayback(COstrelApp& app, const std::string& recordingFolder, const fs
     ProcessEventsFor(300ms);
     Require(ShownEnsembleNumber(frame->GetProfileView(PV_BB_VELOCITY)) > 1,
             "the playback window's charts show no data");
+    RequireProfilesOnChart(frame->GetProfileView(PV_BB_VELOCITY), "playback window");
     QWidget* window = app.GetMainFrame()->GetMainWindow();
     const QImage shot = Grab(window);
     Save(Labelled(shot, {{BarRect(frame->m_wndProcessingBar, window),

@@ -1,6 +1,9 @@
 // Writes a short recording of a ship steaming east over a varying current:
 // the raw ensembles (SimAdcp.enr) and the navigation sentences of the same
 // minutes (SimNav.nmr), the files the simulation inputs replay by default.
+// The current, and the water as the moving ship meets it, stay below 1 m/s:
+// the profile charts' default scale shows them whether or not the display
+// takes the ship's motion off.
 //   sample_recording FOLDER
 
 #include "tests/support/EnsembleFactory.h"
@@ -20,7 +23,7 @@ using testsupport::EnsembleOptions;
 constexpr int kEnsembles = 120;
 constexpr int kSecondsApart = 2;
 constexpr int kBins = 25;
-constexpr double kShipMmPerSecond = 2000.0; // about 3.9 knots, east
+constexpr double kShipMmPerSecond = 1200.0; // about 2.3 knots, east
 constexpr double kBottomCm = 9000.0;
 constexpr double kPi = 3.14159265358979323846;
 
@@ -29,8 +32,8 @@ SHORT Mm(double v)
     return static_cast<SHORT>(std::lround(v));
 }
 
-// Beam velocities of a 30-degree, four-beam head for a motion (x starboard,
-// y forward, z up) relative to the instrument.
+// Beam velocities of a 30-degree, four-beam convex head for a motion (x
+// starboard, y forward, z up) relative to the instrument.
 void ToBeams(double x, double y, double z, SHORT beams[4])
 {
     const double s = 0.5, c = std::sqrt(3.0) / 2.0;
@@ -42,8 +45,13 @@ void ToBeams(double x, double y, double z, SHORT beams[4])
 
 EnsembleClock ClockAt(int seconds)
 {
-    return {24, 3, 5, static_cast<BYTE>(12 + seconds / 3600), static_cast<BYTE>(seconds / 60 % 60),
-            static_cast<BYTE>(seconds % 60), 0};
+    return {24,
+            3,
+            5,
+            static_cast<BYTE>(12 + seconds / 3600),
+            static_cast<BYTE>(seconds / 60 % 60),
+            static_cast<BYTE>(seconds % 60),
+            0};
 }
 
 std::string Ensembles()
@@ -55,12 +63,16 @@ std::string Ensembles()
         options.bins = kBins;
         options.ensembleNumber = static_cast<DWORD>(n + 1);
         options.clock = ClockAt(t);
+        // 307 kHz, 30-degree beams, a down-looking convex head.
+        options.systemConfig = 0x0202 | 0x0008;
         EnsembleFactory ens(options);
-        // Heading 90: forward is east, starboard is south.
+        // Heading 90: forward is east, starboard is south. The current runs
+        // east at 0.4 to 0.8 m/s, slower than the ship, which therefore
+        // meets the water at under 1 m/s from ahead.
         for (int bin = 0; bin < kBins; ++bin) {
             const double depth = 6.0 + 4.0 * bin;
-            const double east = 350.0 + 250.0 * std::sin(depth / 25.0 + t / 40.0);
-            const double north = 200.0 * std::cos(depth / 35.0 - t / 60.0);
+            const double east = 600.0 + 200.0 * std::sin(depth / 25.0 + t / 40.0);
+            const double north = 150.0 * std::cos(depth / 35.0 - t / 60.0);
             SHORT beams[4];
             ToBeams(-north, east - kShipMmPerSecond, 5.0 * std::sin(t / 7.0 + bin), beams);
             ens.BinVelocities(bin, beams[0], beams[1], beams[2], beams[3]);
@@ -99,7 +111,8 @@ std::string Navigation()
         const std::string time = Text("%02.0f%02.0f%05.2f", hh, mm, ss);
         const std::string lat = Text("%02.0f%07.4f", std::floor(startLat), (startLat - std::floor(startLat)) * 60.0);
         const std::string lonText = Text("%03.0f%07.4f", std::floor(lon), lonMinutes);
-        lines += testsupport::NmeaSentence("GPGGA," + time + "," + lat + ",N," + lonText + ",E,1,09,0.9,12.0,M,39.0,M,,");
+        lines +=
+            testsupport::NmeaSentence("GPGGA," + time + "," + lat + ",N," + lonText + ",E,1,09,0.9,12.0,M,39.0,M,,");
         lines += testsupport::NmeaSentence(Text("GPVTG,%05.1f,T,,M,%.1f,N,%.1f,K,A", 90.0,
                                                 kShipMmPerSecond / 1000.0 * 3600.0 / 1852.0,
                                                 kShipMmPerSecond / 1000.0 * 3.6));
