@@ -83,6 +83,25 @@ protected:
         o.SaveStartupConfig();
     }
 
+    // Stored start-up options of an automatic start that records deployment
+    // `name` into `folder` from the instrument on UDP.
+    void StoreAutomaticCollection(const FakeInstrument& instrument, const std::string& folder,
+                                  const std::string& name) const
+    {
+        StoreStartupOptions([&](COptions& o) {
+            o.FileRecordPath = folder;
+            o.DeploymentName = name;
+            o.ADCPSetupMethod = 2;
+            o.AdcpComEnable = FALSE;
+            o.AdcpComPortName = "None";
+            o.AdcpEthernetEnable = TRUE;
+            o.AdcpEthernetConnectionTypeTcpUdp = 2;
+            o.AdcpEthernetServiceTypeServerClient = 1;
+            o.AdcpIpAddy = FakeInstrument::UDP_HOST;
+            o.AdcpEthernetPort = instrument.Port();
+        });
+    }
+
     std::string ShownTexts() const
     {
         std::string all;
@@ -284,18 +303,7 @@ TEST_F(StartUpTest, AutostartWithYesStartsACollectionOfTheStoredOptions)
 {
     auto instrument = FreeRunningInstrument();
     const std::string folder = m_data.Dir();
-    StoreStartupOptions([&](COptions& o) {
-        o.FileRecordPath = folder;
-        o.DeploymentName = "Auto";
-        o.ADCPSetupMethod = 2;
-        o.AdcpComEnable = FALSE;
-        o.AdcpComPortName = "None";
-        o.AdcpEthernetEnable = TRUE;
-        o.AdcpEthernetConnectionTypeTcpUdp = 2;
-        o.AdcpEthernetServiceTypeServerClient = 1;
-        o.AdcpIpAddy = FakeInstrument::UDP_HOST;
-        o.AdcpEthernetPort = instrument->Port();
-    });
+    StoreAutomaticCollection(*instrument, folder, "Auto");
 
     AnswerCountdown(IDC_AUTOSTART_YES);
     ASSERT_TRUE(Start({"/autostart"}));
@@ -351,6 +359,10 @@ TEST_F(StartUpTest, RefusedPortsAndBaudRatesAreNamedInOneBoxAndNothingStarts)
 // the refusal shown over its countdown.
 TEST_F(StartUpTest, ARefusedArgumentShowsOverTheCountdownAndTheAutomaticStartGoesOn)
 {
+    // The start records into the test's folder from an instrument of its
+    // own, not into the built-in folder from the machine's first port.
+    auto instrument = FreeRunningInstrument();
+    StoreAutomaticCollection(*instrument, m_data.Dir(), "Auto");
     std::vector<std::string> shownInCountdown;
     testsupport::RunInNextModalLoop([&] {
         auto* dialog = dynamic_cast<CDlgAutostart*>(CWnd::FromWidget(QApplication::activeModalWidget()));
@@ -368,7 +380,10 @@ TEST_F(StartUpTest, ARefusedArgumentShowsOverTheCountdownAndTheAutomaticStartGoe
     EXPECT_EQ(m_app->m_nCmdBaudRate, 9600);
     // Yes made the collect document and pressed Go.
     EXPECT_EQ(m_app->m_bAutoStart, 0);
-    EXPECT_EQ(m_app->m_pCollectTemplate->GetDocuments().size(), 1u);
+    ASSERT_EQ(m_app->m_pCollectTemplate->GetDocuments().size(), 1u);
+    auto* doc = dynamic_cast<CSerialDoc*>(m_app->m_pCollectTemplate->GetFirstDocument());
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(doc->IsConnected()) << ShownTexts();
 }
 
 TEST_F(StartUpTest, HelpAndTheHelpKeyOpenTheUserGuideWithTheDesktopsOpener)

@@ -8,10 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 extern char** environ;
@@ -43,18 +45,24 @@ std::string PlaceHelper(const std::string& folder, const std::string& name)
 
 // Runs the helper in `mode` and returns its wait status. Its sanitizer
 // runtime, when there is one, leaves the fault signals to the reporter, whose
-// previous action is then the system's own. As root the child can run as
-// `user`, for whom folder permissions count.
+// previous action is then the system's own. The variables of `extraEnv`
+// ("NAME=value") take the place of ours of the same name. As root the child
+// can run as `user`, for whom folder permissions count.
 int RunHelper(const std::string& exe, const std::string& mode, const std::vector<std::string>& extraEnv = {},
               uid_t user = 0)
 {
+    std::vector<std::string> given = extraEnv;
+    given.emplace_back("ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:"
+                       "handle_abort=0:detect_leaks=0");
+    const auto isGiven = [&given](std::string_view variable) {
+        const std::string_view name = variable.substr(0, variable.find('=') + 1);
+        return std::any_of(given.begin(), given.end(), [name](const std::string& g) { return g.rfind(name, 0) == 0; });
+    };
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
-        if (std::string_view(*e).rfind("ASAN_OPTIONS=", 0) != 0)
+        if (!isGiven(*e))
             env.emplace_back(*e);
-    env.emplace_back("ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:"
-                     "handle_abort=0:detect_leaks=0");
-    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    env.insert(env.end(), given.begin(), given.end());
     std::vector<char*> envp;
     for (std::string& e : env)
         envp.push_back(e.data());

@@ -73,6 +73,11 @@ TEST(ProcessTest, TheExitStatusReachesTheCallerOnceTheProgramEnds)
 TEST(ProcessTest, FailuresGiveTheErrnoOfTheStart)
 {
     TempDir dir;
+    // A bare name is looked for in an empty folder alone: a folder of the
+    // caller's PATH that cannot be searched would make the start's error
+    // EACCES.
+    const TempDir programs;
+    const testsupport::ScopedEnv path("PATH", programs.Path().c_str());
     EXPECT_EQ(SpawnProcess({dir.File("missing")}), ENOENT);
     EXPECT_EQ(SpawnProcess({"no-such-program-anywhere"}), ENOENT);
     EXPECT_EQ(SpawnProcess({}), ENOENT);

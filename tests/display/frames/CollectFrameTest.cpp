@@ -28,17 +28,19 @@
 #include "platform/Ini.h"
 #include "platform/StringTable.h"
 #include "platform/ui/Chart2D.h"
-#include "platform/ui/PropertyPage.h"
 #include "platform/ui/DocTemplate.h"
+#include "platform/ui/PropertyPage.h"
 #include "plotra/ContourInterfaces.h"
 #include "plotra/XYChartInterfaces.h"
 #include "tests/app/RunPeers.h"
 #include "tests/app/RunTestSupport.h"
-#include "tests/options/OptionTestHost.h"
-#include "tests/support/FakeClock.h"
-#include "tests/support/MessageBoxRecorder.h"
 #include "tests/display/frames/HiderTestSupport.h"
 #include "tests/display/views/PassThroughChart.h"
+#include "tests/options/OptionTestHost.h"
+#include "tests/support/EnsembleBuilder.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/MessageBoxRecorder.h"
+#include "tests/support/RunFiles.h"
 #include "tests/support/TempFiles.h"
 #include "tests/support/gui/DialogActions.h"
 #include "tests/support/gui/GuiTest.h"
@@ -744,6 +746,20 @@ TEST_F(CollectFrameTest, AReferenceChangeDuringACollectionRedrawsTheProfilesWith
 
 namespace {
 
+// The number of the last ensemble a stage's file holds, by its second set's
+// leader; 0 while it holds none.
+DWORD LastSecondSetEnsemble(const CDeployFileName& name)
+{
+    const std::vector<testsupport::Bytes> recorded = testsupport::ReadEnsembles(name);
+    if (recorded.empty())
+        return 0;
+    CEns ens;
+    testsupport::LoadEnsemble(ens, recorded.back());
+    CVariableLeader leader(FALSE);
+    ens >> leader;
+    return leader.IsPresent() ? leader.GetEnsembleNumber() : 0;
+}
+
 // An instrument set to ping only its second profile set, of the band given
 // by its profiling mode (10 narrow band, 1 broad band).
 class CollectSecondSetTest : public CollectFrameTest, public testing::WithParamInterface<BYTE> {
@@ -808,13 +824,29 @@ TEST_P(CollectSecondSetTest, EveryStageRecordsTheSetAndTheFrameShowsItsProfilesI
                 << mode;
         }
     }
-    ASSERT_TRUE(ProcessEventsUntil([&] { return m_peers.Answered() == kPings; }, 60s));
+    // Stop ends each stage where it is, so the run waits until the raw,
+    // screened and transformed files hold the last ping; at Stop the
+    // averages read what is left of the transformed one.
+    const std::string dir = m_data.Dir();
+    std::string lastRecorded;
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] {
+            lastRecorded.clear();
+            bool caughtUp = m_peers.Answered() == kPings;
+            for (const char* extension : {"ENR", "ENS", "ENX"}) {
+                const DWORD last = LastSecondSetEnsemble(runtest::SurveyName(dir, extension));
+                lastRecorded += std::string(" ") + extension + " " + std::to_string(last);
+                caughtUp = caughtUp && last == static_cast<DWORD>(kPings);
+            }
+            return caughtUp;
+        },
+        60s))
+        << "pings answered " << m_peers.Answered() << ", last ensembles" << lastRecorded;
     doc->OnConnectClose();
     ASSERT_TRUE(RunOver(doc));
 
     // Every stage wrote the set alone, the transformed and averaged ones in
     // earth coordinates.
-    const std::string dir = m_data.Dir();
     for (const char* extension : {"ENR", "ENS", "ENX", "STA", "LTA"}) {
         const std::vector<testsupport::Bytes> recorded =
             testsupport::ReadEnsembles(runtest::SurveyName(dir, extension));
