@@ -1,5 +1,6 @@
 #include "tests/support/TestHome.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -42,6 +43,16 @@ TestHome::~TestHome()
         return;
     std::error_code ignored;
     fs::remove_all(m_path, ignored);
+}
+
+std::unique_ptr<TestHome> TestHome::Make()
+{
+    try {
+        return std::make_unique<TestHome>();
+    } catch (const std::runtime_error& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return nullptr;
+    }
 }
 
 const std::string& CallerHome()

@@ -4,6 +4,7 @@
 // writes a user's files and none depends on the caller's XDG variables.
 // Each test program's main makes one before anything asks for a folder.
 
+#include <memory>
 #include <string>
 
 #include <sys/types.h>
@@ -20,6 +21,10 @@ public:
     ~TestHome();
     TestHome(const TestHome&) = delete;
     TestHome& operator=(const TestHome&) = delete;
+
+    // For a test main: the home, or null (with the reason on stderr) when
+    // it cannot be made.
+    static std::unique_ptr<TestHome> Make();
 
 private:
     std::string m_path;

@@ -5,19 +5,11 @@
 
 #include <gmock/gmock.h>
 
-#include <cstdio>
-#include <memory>
-#include <stdexcept>
-
 int main(int argc, char** argv)
 {
-    std::unique_ptr<testsupport::TestHome> home;
-    try {
-        home = std::make_unique<testsupport::TestHome>();
-    } catch (const std::runtime_error& e) {
-        std::fprintf(stderr, "%s\n", e.what());
+    const auto home = testsupport::TestHome::Make();
+    if (!home)
         return 1;
-    }
     testing::InitGoogleMock(&argc, argv);
     return RUN_ALL_TESTS();
 }
