@@ -42,7 +42,10 @@ bool CIoLogFile::Write(std::string_view message)
     written = CKvFile::Write(line.data(), static_cast<int>(line.size())) && written;
     // Lines lost on a full disk leave no torn line behind; once the log can
     // be written again it says how many are missing.
-    if (const int lost = TakeRecordsLostBeforeResume(); lost > 0) {
+    for (const CRecordLoss::Event& event : TakeLossNews()) {
+        const int lost = event.records;
+        if (event.kind != CRecordLoss::Event::RESUMED || lost <= 0)
+            continue;
         const std::string note = FormatLine(
             now, std::to_string(lost) + (lost == 1 ? " line of this log was" : " lines of this log were") +
                      " not written.");

@@ -90,6 +90,22 @@ bool CKvFile::Open(const std::string& name, const FileOpenMode& mode)
     return true;
 }
 
+namespace {
+
+// Writes go only to a regular file, opened without waiting: a pipe at the
+// name (the next file of a sequence, say) would hold the writer's thread in
+// its open until a reader came.
+int OpenDescriptor(const std::string& path, int posixFlags)
+{
+    if (posixFlags < 0 || path.empty())
+        return -1;
+    if ((posixFlags & O_ACCMODE) != O_RDONLY)
+        return OpenRegularFileDescriptor(path, posixFlags);
+    return OpenForReading(path);
+}
+
+} // namespace
+
 bool CKvFile::OpenPath(const std::string& path, UINT flags)
 {
     if (m_fd >= 0) {
@@ -100,33 +116,30 @@ bool CKvFile::OpenPath(const std::string& path, UINT flags)
     m_pos = 0;
     m_nOwnSize = -1;
     const int posixFlags = PosixFlags(flags);
-    if (posixFlags < 0 || path.empty()) {
-        m_state = STATE_FAIL;
-        return false;
-    }
-    int fd;
-    if ((posixFlags & O_ACCMODE) != O_RDONLY) {
-        // Writes go only to a regular file, opened without waiting: a pipe at
-        // the name (the next file of a sequence, say) would hold the writer's
-        // thread in its open until a reader came.
-        fd = OpenRegularFileDescriptor(path, posixFlags);
-    } else {
-        fd = OpenForReading(path);
-    }
+    const int fd = OpenDescriptor(path, posixFlags);
     if (fd < 0) {
         m_state = STATE_FAIL;
         return false;
     }
+    Adopt(fd, posixFlags, flags);
+    return true;
+}
+
+void CKvFile::Adopt(int fd, int posixFlags, UINT flags, std::int64_t pos)
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    DropReadBuffer();
     m_fd = fd;
     m_append = (posixFlags & O_APPEND) != 0;
     m_state = 0;
     ++m_nOpenCount;
+    m_pos = pos;
     m_nOwnSize = (posixFlags & O_TRUNC) ? 0 : -1;
     if (m_append || (flags & FLAG_AT_END)) {
-        m_pos = OpenFileSize();
+        m_pos = HeldFileSize();
         m_nOwnSize = m_pos;
     }
-    return true;
 }
 
 void CKvFile::Close()
@@ -135,7 +148,7 @@ void CKvFile::Close()
         return;
     // Records written since the last look went with a file taken away before
     // the close: they count as not written.
-    if (m_nUnconfirmed > 0 && !m_bNameLost && IsWritable())
+    if (m_loss.InDoubt() > 0 && !m_bNameLost && IsWritable())
         ConfirmAtName(true);
     if (::close(m_fd) != 0 && errno != EINTR)
         m_state |= STATE_FAIL;
@@ -203,25 +216,14 @@ bool CKvFile::Write(const void* buffer, int count)
 
 void CKvFile::CountFailedWrite(int records)
 {
-    if (m_nUnwritten == 0 && m_nFailedWrites == 0)
-        m_bFailureToTell = true;
-    m_nUnwritten += std::max(records, 0);
-    ++m_nFailedWrites;
+    m_loss.Lost(records, GetName());
 }
 
-bool CKvFile::TakeFailureToTell()
+CRecordLoss::News CKvFile::TakeLossNews(bool closedForGood)
 {
-    const bool tell = m_bFailureToTell;
-    m_bFailureToTell = false;
-    return tell;
-}
-
-int CKvFile::TakeUnwrittenRecords()
-{
-    const int lost = m_nUnwritten;
-    m_nUnwritten = 0;
-    m_nFailedWrites = 0;
-    return lost;
+    if (closedForGood)
+        m_loss.Closed();
+    return m_loss.TakeNews();
 }
 
 bool CKvFile::WriteRecords(const void* buffer, int count, int records)
@@ -231,7 +233,7 @@ bool CKvFile::WriteRecords(const void* buffer, int count, int records)
     // After a pause (the writer idle while its folder was gone, say) the
     // name is looked at before the write, so that the record in hand goes
     // to the file at the name rather than into one taken away.
-    const bool lookBefore = LookBeforeWriteDue();
+    const bool lookBefore = m_fd >= 0 && !m_bNameLost && LookDue(false);
     if (lookBefore)
         ConfirmAtName(true);
     // A file taken away under the writer is made again at its name, once its
@@ -276,21 +278,17 @@ bool CKvFile::WriteRecords(const void* buffer, int count, int records)
     if (Fail()) {
         // Appending, the record began where the file ended before it. Once
         // the file is whole again, the next record is written normally.
-        if (CutBackTo(m_append ? OpenFileSize() - done : startPos, done))
+        if (CutBackTo(m_append ? HeldFileSize() - done : startPos, done))
             m_state = 0;
         CountFailedWrite(records);
         return false;
     }
-    m_nUnconfirmed += std::max(records, 1);
+    m_loss.WrittenInDoubt(std::max(records, 1));
     if (!ConfirmAtName(lookBefore))
         return false;
     if (m_nOwnSize >= 0)
         m_nOwnSize = m_append ? m_nOwnSize + done : std::max(m_nOwnSize, m_pos);
-    if (m_nUnwritten > 0) {
-        m_nLostBeforeResume = m_nUnwritten;
-        m_nUnwritten = 0;
-    }
-    m_nFailedWrites = 0;
+    m_loss.Written();
     return true;
 }
 
@@ -298,20 +296,13 @@ bool CKvFile::CutBackTo(std::int64_t start, std::int64_t done)
 {
     // Only a record that ended the file is cut: bytes after it belong to
     // another writer.
-    const bool cut = start >= 0 && OpenFileSize() == start + done && (done == 0 || ::ftruncate(m_fd, start) == 0);
+    const bool cut = start >= 0 && HeldFileSize() == start + done && (done == 0 || ::ftruncate(m_fd, start) == 0);
     const std::int64_t end = cut ? start : start + done;
     if (!m_append)
         m_pos = end;
     if (m_nOwnSize >= 0)
         m_nOwnSize = m_append ? (cut ? start : m_nOwnSize + done) : std::max(m_nOwnSize, end);
     return cut;
-}
-
-int CKvFile::TakeRecordsLostBeforeResume()
-{
-    const int lost = m_nLostBeforeResume;
-    m_nLostBeforeResume = 0;
-    return lost;
 }
 
 CKvFile::NameLink CKvFile::LinkOfName() const
@@ -332,26 +323,13 @@ CKvFile::NameLink CKvFile::LinkOfName() const
     return NameLink::OPEN_FILE;
 }
 
-bool CKvFile::NameCheckDue()
+bool CKvFile::LookDue(bool firstAfterOpen)
 {
     // Each look costs the system two calls; records that come faster than
-    // this are looked after together.
+    // the interval are looked after together. Right after an open the name
+    // has just been followed: the first write looks after itself.
     const std::int64_t now = GetClock().MonotonicMs();
-    if (m_bNameLooked && now - m_nNameLookedMs < NAME_CHECK_INTERVAL_MS)
-        return false;
-    m_bNameLooked = true;
-    m_nNameLookedMs = now;
-    return true;
-}
-
-bool CKvFile::LookBeforeWriteDue()
-{
-    // Right after an open the name has just been followed; the first write
-    // looks after itself.
-    if (m_fd < 0 || m_bNameLost)
-        return false;
-    const std::int64_t now = GetClock().MonotonicMs();
-    if (now - m_nNameLookedMs < NAME_CHECK_INTERVAL_MS)
+    if (!(firstAfterOpen && !m_bNameLooked) && now - m_nNameLookedMs < NAME_CHECK_INTERVAL_MS)
         return false;
     m_bNameLooked = true;
     m_nNameLookedMs = now;
@@ -361,14 +339,14 @@ bool CKvFile::LookBeforeWriteDue()
 void CKvFile::FoundAtName(bool looked)
 {
     m_bNameLost = false;
-    m_nUnconfirmed = 0;
+    m_loss.Kept();
     m_bNameLooked = looked;
     m_nNameLookedMs = GetClock().MonotonicMs();
 }
 
 bool CKvFile::ConfirmAtName(bool now)
 {
-    if (!now && !NameCheckDue())
+    if (!now && !LookDue(true))
         return true;
     const NameLink link = LinkOfName();
     if (link == NameLink::OPEN_FILE) {
@@ -382,33 +360,26 @@ bool CKvFile::ConfirmAtName(bool now)
     // Removed or moved away, the file no longer holds a recording: what
     // went into it since it was last seen at its name is lost with it.
     m_bNameLost = true;
-    const int lost = m_nUnconfirmed;
-    m_nUnconfirmed = 0;
-    if (lost > 0)
-        CountFailedWrite(lost);
-    return lost == 0;
+    return !m_loss.InDoubtLost(GetName());
 }
 
 bool CKvFile::NameLeadsToAnotherFile(bool now)
 {
-    return (now || NameCheckDue()) && LinkOfName() == NameLink::OTHER_FILE;
+    return (now || LookDue(true)) && LinkOfName() == NameLink::OTHER_FILE;
 }
 
 bool CKvFile::ReopenName()
 {
-    // The file in hand stays until the name opens, so that the writer's
-    // owner never takes it for closed.
-    const int held = m_fd;
-    const std::int64_t heldPos = m_pos;
-    m_fd = -1;
-    if (!OpenPath(GetName(), m_nOpenFlags | FOM_APPEND)) {
-        m_fd = held;
-        m_pos = heldPos;
+    // The held file stays until the name opens, so that the writer's owner
+    // never takes it for closed.
+    const UINT flags = m_nOpenFlags | FOM_APPEND;
+    const int posixFlags = PosixFlags(flags);
+    const int fd = OpenDescriptor(GetName(), posixFlags);
+    if (fd < 0) {
         m_bNameLost = true;
         return false;
     }
-    if (held >= 0)
-        ::close(held);
+    Adopt(fd, posixFlags, flags);
     FoundAtName(false);
     return true;
 }
@@ -444,19 +415,12 @@ bool SameFirstBytes(int a, int b, std::int64_t length)
 
 bool CKvFile::FollowName(std::int64_t place)
 {
-    const int held = m_fd;
-    const std::int64_t heldPos = m_pos;
-    m_fd = -1;
-    if (!OpenPath(GetName(), m_nOpenFlags)) {
-        m_fd = held;
-        m_pos = heldPos;
+    const int posixFlags = PosixFlags(m_nOpenFlags);
+    const int fd = OpenDescriptor(GetName(), posixFlags);
+    if (fd < 0)
         return false;
-    }
-    if (held >= 0) {
-        if (place > 0 && SameFirstBytes(held, m_fd, place))
-            m_pos = place;
-        ::close(held);
-    }
+    const bool copy = m_fd >= 0 && place > 0 && SameFirstBytes(m_fd, fd, place);
+    Adopt(fd, posixFlags, m_nOpenFlags, copy ? place : 0);
     FoundAtName(false);
     return true;
 }
@@ -479,7 +443,7 @@ bool CKvFile::Flush()
             return false;
         }
         m_append = true;
-        m_pos = OpenFileSize();
+        m_pos = HeldFileSize();
         m_nOwnSize = m_pos;
     }
     m_state = 0;
@@ -512,7 +476,7 @@ bool CKvFile::Seek(std::int64_t n)
     }
     DropReadBuffer();
     if (n >= 0) {
-        const std::int64_t size = OpenFileSize();
+        const std::int64_t size = HeldFileSize();
         if (n > size - m_pos) {
             m_pos = std::max<std::int64_t>(size, 0);
             return false;
@@ -552,7 +516,7 @@ bool CKvFile::SeekFromEnd(std::int64_t n)
         return false;
     }
     DropReadBuffer();
-    const std::int64_t size = OpenFileSize();
+    const std::int64_t size = HeldFileSize();
     if (n > size) {
         m_state |= STATE_FAIL;
         return false;
@@ -575,7 +539,7 @@ std::int64_t CKvFile::FileSizeOf(const std::string& path)
     return st.st_size;
 }
 
-std::int64_t CKvFile::OpenFileSize() const
+std::int64_t CKvFile::HeldFileSize() const
 {
     struct stat st{};
     if (m_fd < 0 || ::fstat(m_fd, &st) != 0)
@@ -585,7 +549,7 @@ std::int64_t CKvFile::OpenFileSize() const
 
 std::int64_t CKvFile::WrittenFileSize() const
 {
-    return (m_fd >= 0 && m_nOwnSize >= 0) ? m_nOwnSize : OpenFileSize();
+    return (m_fd >= 0 && m_nOwnSize >= 0) ? m_nOwnSize : HeldFileSize();
 }
 
 std::int64_t CKvFile::ReadAhead()

@@ -3,6 +3,7 @@
 // same time, with a maximum size for the writers that roll over. Every write
 // reaches the file (and so any reader) before Write returns.
 
+#include "core/RecordLoss.h"
 #include "platform/Types.h"
 
 #include <cstdint>
@@ -76,20 +77,13 @@ public:
     bool IsWritable() const { return (m_nOpenFlags & (FOM_WRITE | FOM_APPEND)) != 0; }
     // Counts the successful opens, so that readers notice a change of file.
     std::uint64_t GetOpenCount() const { return m_nOpenCount; }
-    // Records that failed since the last one written, across reopenings,
-    // and the writes that held them.
-    int GetUnwrittenRecords() const { return m_nUnwritten; }
-    int GetFailedWrites() const { return m_nFailedWrites; }
-    // After the first record written since failures: how many were lost
-    // before it, once; 0 otherwise.
-    int TakeRecordsLostBeforeResume();
-    // True once for each run of lost records, from its first loss on: the
-    // owner tells the failure then, also when the write that found the loss
-    // went on to succeed.
-    bool TakeFailureToTell();
-    // The records lost since the last one written, which no later write
-    // will tell (the writer is closed for good); the count starts afresh.
-    int TakeUnwrittenRecords();
+    // Records lost since the last one written, across reopenings.
+    int GetUnwrittenRecords() const { return m_loss.Unwritten(); }
+    // What the owner has to tell of lost records since it last asked, in
+    // order: a run of losses begun, a run ended by a record written, and,
+    // `closedForGood` (after the last Close, no later write will tell it),
+    // the run still on.
+    CRecordLoss::News TakeLossNews(bool closedForGood = false);
 
     static bool FileExists(const std::string& path);
     // Size on disk of the file at `path`; -1 when there is none.
@@ -102,30 +96,33 @@ protected:
     std::string m_strPath;
 
 protected:
-    // Size of the open file; 0 when none is open.
-    std::int64_t OpenFileSize() const;
-    // Size of the open file as this object's own writes left it, for the
-    // only writer of a file; the size on disk when it is not known (a file
-    // opened for reading and writing in place).
+    // The two files a recording object can mean: the one it holds open (0
+    // when none), whose bytes it reads and writes, and the one at its name
+    // (-1 when none), which may be another by now.
+    std::int64_t HeldFileSize() const;
+    std::int64_t NameFileSize() const { return FileSizeOf(GetName()); }
+    // Size of the held file as this object's own writes left it, for the
+    // only writer of a file; the held file's size when it is not known (a
+    // file opened for reading and writing in place).
     std::int64_t WrittenFileSize() const;
     // Flush right after a write that succeeded: the write has just found
-    // the name leading to the open file, so once it appends there is nothing
-    // more to ask the system.
+    // the name leading to the held file, so once it appends there is
+    // nothing more to ask the system.
     bool FlushOwnFile();
-    // Whether the name leads to a file other than the open one (the open
+    // Whether the name leads to a file other than the held one (the held
     // one removed or moved away, and another made at the name); false
-    // without an open file or a file at the name, and, unless `now`, when
+    // without a held file or a file at the name, and, unless `now`, when
     // the name was looked at very recently.
     bool NameLeadsToAnotherFile(bool now = false);
     // For a reader whose file was made again at its name: opens the file
-    // found there in place of the open one. A copy of the open file put
+    // found there in place of the held one. A copy of the held file put
     // back (a folder moved away and copied back) is read on from `place`,
     // since its bytes before it are the ones read already; any other file
-    // from its start. The open file is kept when the name does not open.
+    // from its start. The held file is kept when the name does not open.
     bool FollowName(std::int64_t place);
     // A write of `records` records failed, or was refused before it began
-    // (no file to reach, no next file to move to): they count as not
-    // written, and the write as failed.
+    // (no file to reach, no next file to move to): they are lost from the
+    // file at the name.
     void CountFailedWrite(int records);
     // Fills the read-ahead from the read position, so that the next Read
     // takes those bytes without asking the system again; the end of the
@@ -137,6 +134,9 @@ private:
     static constexpr int READ_BUFFER_SIZE = 64 * 1024;
 
     bool OpenPath(const std::string& path, UINT flags);
+    // Puts the open descriptor `fd` in place of the held file, which is
+    // closed; reading starts at `pos`, or at the end for an appending mode.
+    void Adopt(int fd, int posixFlags, UINT flags, std::int64_t pos = 0);
     // A write that began at `start` and put `done` bytes of a record into the
     // file failed: the file goes back to `start` when the record ended it.
     // True when the file ends at `start` now.
@@ -148,46 +148,43 @@ private:
     unsigned m_state = 0;
     std::int64_t m_pos = 0;
     std::uint64_t m_nOpenCount = 0;
-    // Size of the open file after this object's writes; -1 when not known.
+    // Size of the held file after this object's writes; -1 when not known.
     std::int64_t m_nOwnSize = -1;
-    // Whether a write looks at the name is decided by time: at most one
-    // look per interval however fast the records come, made on both sides
-    // of the write that finds it due.
+
+    // Whether the name still leads to the held file is asked at most once
+    // per interval however fast the records come; a write that finds a look
+    // due looks on both sides of itself.
     static constexpr std::int64_t NAME_CHECK_INTERVAL_MS = 20;
-    // A write found that GetName() no longer leads to the file it wrote
+    // A look found that GetName() no longer leads to the held file
     // (removed, moved or replaced), and the name has not opened since.
     bool m_bNameLost = false;
+    // Since the name was last followed (an open, or a look that found the
+    // held file there, at m_nNameLookedMs), whether a look was made.
     bool m_bNameLooked = false;
     std::int64_t m_nNameLookedMs = 0;
-    // Records written since the name was last seen leading to the file.
-    int m_nUnconfirmed = 0;
 
     enum class NameLink { NONE, OPEN_FILE, OTHER_FILE, UNKNOWN };
-    // What GetName() leads to, seen from the open file: NONE without an open
+    // What GetName() leads to, seen from the held file: NONE without a held
     // file or when nothing is at the name; UNKNOWN when the name cannot be
     // looked at now (a folder without search permission, an I/O error),
     // which says nothing of the file.
     NameLink LinkOfName() const;
-    // True, and the time noted, when the name is to be looked at now.
-    bool NameCheckDue();
-    // The same before a write: only once the interval has passed since the
-    // name was last followed, at an open or a look.
-    bool LookBeforeWriteDue();
-    // The name leads to the open file: nothing written is in doubt.
+    // The one rule for looking at the name: true, and the time noted, once
+    // the interval has passed since the name was last followed or, with
+    // `firstAfterOpen`, when no look was made since the open.
+    bool LookDue(bool firstAfterOpen);
+    // The name leads to the held file: nothing written is in doubt.
     // `looked`: it was just seen to, so the next look waits its interval.
     void FoundAtName(bool looked);
     // Looks at the name (when due, or `now`): true while it leads to the
-    // open file. Otherwise the name is lost, the records written since the
-    // last look count as a failed write, and false when there were any.
+    // held file. Otherwise the name is lost, the records in doubt are lost,
+    // and false when there were any.
     bool ConfirmAtName(bool now);
-    // Opens GetName() again for appending; the file in hand is kept when
-    // that fails.
+    // Opens GetName() again for appending; the held file is kept when that
+    // fails.
     bool ReopenName();
 
-    int m_nUnwritten = 0;
-    int m_nFailedWrites = 0;
-    int m_nLostBeforeResume = 0;
-    bool m_bFailureToTell = false;
+    CRecordLoss m_loss;
     // Read-ahead: the bytes of the file from m_bufStart on.
     std::unique_ptr<BYTE[]> m_buffer;
     std::int64_t m_bufStart = 0;

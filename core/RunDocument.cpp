@@ -53,39 +53,43 @@ const char* RecordsWere(int count)
 
 } // namespace
 
-void CRunDocument::ReportRecordWrite(CKvFile& file, bool written)
+void CRunDocument::ReportRecordWrite(CKvFile& file)
 {
-    // A write that found records lost in a file taken away may itself have
-    // gone to the file made again: the failure is told all the same.
-    if (file.TakeFailureToTell()) {
-        WriteIoLog("Error while writing file \"" + file.GetName() + "\"!");
-        if (!m_bRecordingAlarmRaised.exchange(true))
-            AfxMessageBox("Error while writing file \"" + file.GetName() +
-                              "\"!\nThe disk may be full, or the file or its folder was removed, moved or made "
-                              "read-only. Recording goes on by itself as soon as the file can be written again (a "
-                              "removed folder must be made again); the I/O log tells how many records were lost.",
-                          MB_OK | MB_ICONERROR);
-    }
-    if (!written)
-        return;
-    const int lost = file.TakeRecordsLostBeforeResume();
-    if (lost > 0)
-        WriteIoLog(FormatText("Writing file \"%s\" again: %d %s not written.", file.GetName().c_str(), lost,
-                              RecordsWere(lost)));
+    TellRecordLoss(file.TakeLossNews(), file.GetName(), true);
 }
 
 void CRunDocument::CloseRecordWriter(CKvFile& file)
 {
     file.Close();
-    const bool untold = file.TakeFailureToTell();
-    const int lost = file.TakeUnwrittenRecords();
-    if (lost <= 0)
-        return;
-    // Found only by the look of the close: the run is over, so the log
-    // alone tells it.
-    if (untold)
-        WriteIoLog("Error while writing file \"" + file.GetName() + "\"!");
-    WriteIoLog(FormatText("Closing file \"%s\": %d %s not written.", file.GetName().c_str(), lost, RecordsWere(lost)));
+    // The run is over: the log alone tells what the close found.
+    TellRecordLoss(file.TakeLossNews(true), file.GetName(), false);
+}
+
+void CRunDocument::TellRecordLoss(const CRecordLoss::News& news, const std::string& file, bool raiseAlarm)
+{
+    for (const CRecordLoss::Event& event : news) {
+        switch (event.kind) {
+        case CRecordLoss::Event::FAILED:
+            WriteIoLog("Error while writing file \"" + file + "\"!");
+            if (raiseAlarm && !m_bRecordingAlarmRaised.exchange(true))
+                AfxMessageBox("Error while writing file \"" + file +
+                                  "\"!\nThe disk may be full, or the file or its folder was removed, moved or made "
+                                  "read-only. Recording goes on by itself as soon as the file can be written again (a "
+                                  "removed folder must be made again); the I/O log tells how many records were lost.",
+                              MB_OK | MB_ICONERROR);
+            break;
+        case CRecordLoss::Event::RESUMED:
+            if (event.records > 0)
+                WriteIoLog(FormatText("Writing file \"%s\" again: %d %s not written.", file.c_str(), event.records,
+                                      RecordsWere(event.records)));
+            break;
+        case CRecordLoss::Event::CLOSED:
+            if (event.records > 0)
+                WriteIoLog(FormatText("Closing file \"%s\": %d %s not written.", file.c_str(), event.records,
+                                      RecordsWere(event.records)));
+            break;
+        }
+    }
 }
 
 void CRunDocument::SetPingTime(double seconds)

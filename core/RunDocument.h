@@ -67,13 +67,14 @@ public:
     static void LogNavFieldSource(int item, LONG chosen, LONG ensembleNumber, void* runDocument);
 
     // --- Recording files (any thread) ---
-    // After every write to a recording file: the first failure of a run of
-    // them (a failed write, or records found lost with a file taken away) is
-    // logged and, once per run, raised in a message box; the
-    // first write that succeeds after them logs how many records the failed
-    // ones held (CKvFile::WriteRecords). A failed write has already cut the
-    // file back to its last whole record.
-    void ReportRecordWrite(CKvFile& file, bool written);
+    // After every write to a recording file (and every flush): tells what
+    // the file's news holds. The first loss of a run of them (a failed
+    // write, or records found lost with a file taken away) is logged with
+    // the file the run began in and, once per run, raised in a message box;
+    // the first write that succeeds after them logs how many records the
+    // run lost. A failed write has already cut the file back to its last
+    // whole record.
+    void ReportRecordWrite(CKvFile& file);
     // Closes a recording writer for good (Stop, the end of a reprocessing
     // run). Records it could not write since its last failure, the obstacle
     // still there, are logged with the file's name now: no later write would
@@ -172,6 +173,9 @@ public:
     CDeployFileName m_deployFileName;
 
 private:
+    // The I/O log lines of a writer's news, and the box with `raiseAlarm`.
+    void TellRecordLoss(const CRecordLoss::News& news, const std::string& file, bool raiseAlarm);
+
     std::atomic<bool> m_bRecordingAlarmRaised{false};
 
     mutable CCriticalSection m_csTiming;

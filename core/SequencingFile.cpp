@@ -17,12 +17,6 @@ void CSequencingFile::SetDeployFileName(const CDeployFileName& name)
     m_strFullPath = m_deployName.BuildFullPath();
 }
 
-std::int64_t CSequencingFile::CurrentFileSize() const
-{
-    const std::int64_t size = IsOpen() ? OpenFileSize() : FileSizeOf(GetName());
-    return std::max<std::int64_t>(size, 0);
-}
-
 bool CSequencingFile::Open(const char* name, const FileOpenMode& mode)
 {
     return Open(std::string(name ? name : ""), mode);
@@ -113,16 +107,21 @@ bool CSequencingFile::OpenNextFile(bool backward)
 
 bool CSequencingFile::IsFullAfterRollOver(int records)
 {
-    return IsFullAt(CurrentFileSize(), records);
+    return IsFullAt(false, records);
 }
 
 bool CSequencingFile::IsFullAfterOwnWrites()
 {
-    return IsFullAt(IsOpen() ? WrittenFileSize() : CurrentFileSize(), 1);
+    return IsFullAt(true, 1);
 }
 
-bool CSequencingFile::IsFullAt(std::int64_t size, int records)
+bool CSequencingFile::IsFullAt(bool ownWrites, int records)
 {
+    // Without a held file (lost on the way to the next one) the size is the
+    // name's, where the next write would go.
+    const std::int64_t size = !IsOpen()   ? std::max<std::int64_t>(NameFileSize(), 0)
+                              : ownWrites ? WrittenFileSize()
+                                          : HeldFileSize();
     if (size < static_cast<std::int64_t>(GetMaxFileSize()) - GetRecordSize() || OpenNextFile(false))
         return false;
     // The writer stays on its file and tries the move again at its next
@@ -141,7 +140,7 @@ bool CSequencingFile::IsReady()
             return true;
         if (!m_bFollowing) {
             // The first look at a file: it must still be there.
-            m_nKnownSize = FileSizeOf(GetName());
+            m_nKnownSize = NameFileSize();
             if (m_nKnownSize < 0) {
                 m_nKnownSize = 0;
                 return false;
@@ -167,7 +166,7 @@ bool CSequencingFile::IsReady()
         // The writer finishes a file before it starts the next one: bytes
         // that came meanwhile are still this file's (the open one's: the
         // name may lead to another file by now).
-        if (nextExists && Tell() < CurrentFileSize())
+        if (nextExists && Tell() < HeldFileSize())
             return true;
         // A writer whose file was taken away makes it again at its name and
         // writes on there, perhaps on into the next file already: the file

@@ -64,8 +64,6 @@ protected:
     virtual bool RewindPartialRecord() { return false; }
     // Names the current file of the sequence without opening it.
     void SetDeployFileName(const CDeployFileName& name);
-    // Size of the open file (of the named one when none is open).
-    std::int64_t CurrentFileSize() const;
 
     WORD m_wFirstSeqNumber = 0;
     BYTE m_bRollOver = 1;
@@ -73,7 +71,7 @@ protected:
 private:
     // The name of the file that follows the current one; false when there is none.
     bool NextName(CDeployFileName& next) const;
-    bool IsFullAt(std::int64_t size, int records);
+    bool IsFullAt(bool ownWrites, int records);
     // A reader goes on in the file made again at its name (FollowName).
     bool FollowFileMadeAgain();
 

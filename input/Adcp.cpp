@@ -679,7 +679,7 @@ bool CAdcp::WriteRaw(CEns& ens)
         if (!writer)
             continue;
         const bool ok = writer->WriteEnsemble(ens);
-        GetOwnerDoc()->ReportRecordWrite(*writer, ok);
+        GetOwnerDoc()->ReportRecordWrite(*writer);
         written = written && ok;
     }
     return written;

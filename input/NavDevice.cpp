@@ -650,7 +650,7 @@ bool CNavDevice::WriteRaw(Port& port, const void* bytes, int count, bool receive
         if (!file)
             continue;
         const bool written = received ? file->AppendReceived(bytes, count) : file->AppendRecord(bytes, count);
-        GetOwnerDoc()->ReportRecordWrite(*file, written);
+        GetOwnerDoc()->ReportRecordWrite(*file);
         ok = ok && written;
     }
     return ok && port.raw;
@@ -718,10 +718,8 @@ void CNavDevice::FlushRawFiles()
                 continue;
             // The flush finds a file taken away since the last write looked,
             // with the lines that went into it.
-            const int failed = file->GetFailedWrites();
             file->Flush();
-            if (file->GetFailedWrites() != failed)
-                GetOwnerDoc()->ReportRecordWrite(*file, false);
+            GetOwnerDoc()->ReportRecordWrite(*file);
         }
     }
     if (any)

@@ -269,7 +269,7 @@ bool CEnsProcThread::OutputEnsemble(CEns& ens)
     }
     const bool written = m_writer.WriteEnsemble(ens);
     if (Doc())
-        Doc()->ReportRecordWrite(m_writer, written);
+        Doc()->ReportRecordWrite(m_writer);
     SendAscii(ens);
     return written;
 }

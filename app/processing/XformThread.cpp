@@ -187,7 +187,7 @@ bool CXformThread::WriteTransformedEnsemble(CEns& ens)
     if (!m_output.OpenSequenceOnce(m_outName, m_outMode))
         return false;
     const bool written = m_output.WriteEnsemble(ens);
-    GetOwnerDoc()->ReportRecordWrite(m_output, written);
+    GetOwnerDoc()->ReportRecordWrite(m_output);
 
     if (m_pAscii)
         m_pAscii->Output(ens);

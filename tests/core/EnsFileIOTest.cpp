@@ -374,7 +374,7 @@ TEST(EnsFileIOTest, AWriterThatLostItsFileAtAFailedMoveNeverEmptiesTheRunsFirstF
     ASSERT_TRUE(write(3));
     EXPECT_EQ(FileBytes(dir, firstFile), written[0]);
     EXPECT_EQ(FileBytes(dir, nextFile), written[3]);
-    EXPECT_EQ(writer.TakeRecordsLostBeforeResume(), 2);
+    EXPECT_EQ(testsupport::TakeResumedRecords(writer), 2);
 }
 
 TEST(EnsFileIOTest, WriterAndReaderThreadsPassEveryEnsembleOnceInOrder)

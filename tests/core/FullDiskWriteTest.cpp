@@ -65,7 +65,7 @@ TEST(FullDiskWriteTest, ARecordCutShortIsTakenBackAndTheNextOneIsWrittenOnceTher
             EXPECT_EQ(dir.Read("f"), Record('a') + Record('b'));
             EXPECT_FALSE(WriteRecord(file, 'd'));
             EXPECT_EQ(file.GetUnwrittenRecords(), 2);
-            EXPECT_EQ(file.TakeRecordsLostBeforeResume(), 0);
+            EXPECT_EQ(testsupport::TakeResumedRecords(file), 0);
             EXPECT_EQ(dir.Read("f"), Record('a') + Record('b'));
         }
         // Room again: the very next record goes in, right behind the last
@@ -73,10 +73,10 @@ TEST(FullDiskWriteTest, ARecordCutShortIsTakenBackAndTheNextOneIsWrittenOnceTher
         ASSERT_TRUE(WriteRecord(file, 'e'));
         EXPECT_EQ(dir.Read("f"), Record('a') + Record('b') + Record('e'));
         EXPECT_EQ(file.GetUnwrittenRecords(), 0);
-        EXPECT_EQ(file.TakeRecordsLostBeforeResume(), 2);
-        EXPECT_EQ(file.TakeRecordsLostBeforeResume(), 0);
+        EXPECT_EQ(testsupport::TakeResumedRecords(file), 2);
+        EXPECT_EQ(testsupport::TakeResumedRecords(file), 0);
         ASSERT_TRUE(WriteRecord(file, 'f'));
-        EXPECT_EQ(file.TakeRecordsLostBeforeResume(), 0);
+        EXPECT_EQ(testsupport::TakeResumedRecords(file), 0);
     }
 }
 
@@ -90,7 +90,7 @@ TEST(FullDiskWriteTest, ARecordRefusedInTheFailedStateCountsAsNotWritten)
     EXPECT_FALSE(WriteRecord(file, 'a'));
     EXPECT_EQ(file.GetUnwrittenRecords(), 1);
     ASSERT_TRUE(WriteRecord(file, 'b'));
-    EXPECT_EQ(file.TakeRecordsLostBeforeResume(), 1);
+    EXPECT_EQ(testsupport::TakeResumedRecords(file), 1);
     EXPECT_EQ(dir.Read("f"), Record('b'));
 }
 
@@ -102,7 +102,7 @@ TEST(FullDiskWriteTest, AFailedWriteOfSeveralRecordsLosesThemAllAndTheLogCountsE
     testsupport::MessageBoxRecorder boxes;
     ASSERT_TRUE(file.Open(dir.File("f"), {FOM_WRITE | FOM_APPEND | FOM_BINARY, 0, 0}));
     const auto report = [&](bool written) {
-        doc.ReportRecordWrite(file, written);
+        doc.ReportRecordWrite(file);
         return written;
     };
     ASSERT_TRUE(report(WriteRecord(file, 'a')));
@@ -150,7 +150,7 @@ TEST(FullDiskWriteTest, AnEnsembleWriterLeavesNoTornFrameAndTheReaderFindsEveryW
     }
     ASSERT_TRUE(writer.WriteEnsemble(ens[4]));
     ASSERT_TRUE(writer.WriteEnsemble(ens[5]));
-    EXPECT_EQ(writer.TakeRecordsLostBeforeResume(), 2);
+    EXPECT_EQ(testsupport::TakeResumedRecords(writer), 2);
     writer.Close();
 
     const Bytes expected = testsupport::Join({ensembles[0], ensembles[1], ensembles[4], ensembles[5]});

@@ -1,6 +1,7 @@
 #include "core/KvFile.h"
 
 #include "tests/support/FakeClock.h"
+#include "tests/support/RunFiles.h"
 #include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>
@@ -225,7 +226,7 @@ TEST(KvFileTest, FlushMakesLaterWritesAppendAndFollowsTheName)
     ASSERT_TRUE(WriteText(writer, "ghi"));
     EXPECT_EQ(dir.Read("f"), "ghi");
     EXPECT_EQ(writer.GetFileSize(), 3);
-    EXPECT_EQ(writer.TakeRecordsLostBeforeResume(), 1);
+    EXPECT_EQ(testsupport::TakeResumedRecords(writer), 1);
 
     CKvFile missing;
     missing.Open(dir.File("none"), READ_MODE);

@@ -102,7 +102,7 @@ TEST(TakenAwayFileTest, AnEnsembleWriterTellsTheRecordsLostAndGoesOnAtItsNameOnc
         const auto write = [&](int i, std::int64_t afterMs = 1000) {
             clock.Advance(afterMs);
             const bool written = writer.WriteEnsemble(e.ens[i]);
-            doc.ReportRecordWrite(writer, written);
+            doc.ReportRecordWrite(writer);
             return written;
         };
 
@@ -165,9 +165,10 @@ TEST(TakenAwayFileTest, RecordsWrittenFasterThanTheWriterLooksAreLostTogether)
     ASSERT_TRUE(writer.WriteEnsemble(e.ens[3]));
     clock.Advance(1000);
     ASSERT_TRUE(writer.WriteEnsemble(e.ens[4]));
-    EXPECT_EQ(writer.TakeRecordsLostBeforeResume(), 3);
-    EXPECT_TRUE(writer.TakeFailureToTell());
-    EXPECT_FALSE(writer.TakeFailureToTell());
+    const std::string path = name.BuildFullPath();
+    EXPECT_EQ(writer.TakeLossNews(),
+              (CRecordLoss::News{{CRecordLoss::Event::FAILED, path, 0}, {CRecordLoss::Event::RESUMED, path, 3}}));
+    EXPECT_TRUE(writer.TakeLossNews().empty());
     writer.Close();
     EXPECT_EQ(testsupport::ReadEnsembles(name), (std::vector<Bytes>{e.bytes[4]}));
 }
@@ -325,7 +326,7 @@ TEST(TakenAwayFileTest, AFolderPutBackKeepsItsEnsemblesAndItsReaderGivesEachOnce
         EXPECT_FALSE(write(2));
         folder.PutBack(how);
         ASSERT_TRUE(write(3));
-        EXPECT_EQ(writer.TakeRecordsLostBeforeResume(), 1);
+        EXPECT_EQ(testsupport::TakeResumedRecords(writer), 1);
         writer.Close();
 
         EXPECT_EQ(testsupport::ReadEnsembles(name), (std::vector<Bytes>{e.bytes[0], e.bytes[1], e.bytes[3]}));
@@ -358,7 +359,7 @@ TEST(TakenAwayFileTest, AWriterIdleWhileItsFileWasGoneWritesItsNextEnsembleAtIts
         }
         clock.Advance(1000);
         const bool written = writer.WriteEnsemble(e.ens[1]);
-        doc.ReportRecordWrite(writer, written);
+        doc.ReportRecordWrite(writer);
         EXPECT_TRUE(written);
         doc.CloseRecordWriter(writer);
 
@@ -385,8 +386,10 @@ TEST(TakenAwayFileTest, AWriterClosedWithRecordsNotWrittenLogsTheirCount)
         const Ensembles e(3);
         CEnsFileIO writer;
         ASSERT_TRUE(writer.OpenSequence(name, ENS_WRITE_MODE, true));
-        for (const CEns& ens : e.ens)
-            doc.ReportRecordWrite(writer, writer.WriteEnsemble(ens));
+        for (const CEns& ens : e.ens) {
+            writer.WriteEnsemble(ens);
+            doc.ReportRecordWrite(writer);
+        }
         folder.TakeAway(TakeAway::REMOVE_FILE, path);
         doc.CloseRecordWriter(writer);
         // The first ensemble was seen in the file; the two after it went with it.
@@ -404,8 +407,10 @@ TEST(TakenAwayFileTest, AWriterClosedWithRecordsNotWrittenLogsTheirCount)
         const Ensembles e(5);
         CEnsFileIO writer;
         ASSERT_TRUE(writer.OpenSequence(name, {FOM_WRITE | FOM_BINARY, 0, 600}, true));
-        for (const CEns& ens : e.ens)
-            doc.ReportRecordWrite(writer, writer.WriteEnsemble(ens));
+        for (const CEns& ens : e.ens) {
+            writer.WriteEnsemble(ens);
+            doc.ReportRecordWrite(writer);
+        }
         doc.CloseRecordWriter(writer);
         const std::string path = name.BuildFullPath();
         EXPECT_EQ(doc.IoLogLines(),
@@ -443,11 +448,10 @@ TEST(TakenAwayFileTest, AFolderThatCannotBeSearchedForAWhileLosesNoEnsemble)
             written += writer.WriteEnsemble(e.ens[i]) ? "1" : "0";
         }
         writer.Close();
-        return written + " unwritten " + std::to_string(writer.GetUnwrittenRecords()) + " lost " +
-               std::to_string(writer.TakeRecordsLostBeforeResume()) + " failed " +
-               std::to_string(writer.GetFailedWrites());
+        return written + " unwritten " + std::to_string(writer.GetUnwrittenRecords()) + " news " +
+               std::to_string(writer.TakeLossNews(true).size());
     });
     ::chmod(rec.c_str(), 0755);
-    EXPECT_EQ(result, std::optional<std::string>("1111 unwritten 0 lost 0 failed 0"));
+    EXPECT_EQ(result, std::optional<std::string>("1111 unwritten 0 news 0"));
     EXPECT_EQ(testsupport::ReadEnsembles(name), e.bytes);
 }

@@ -120,7 +120,7 @@ TEST(FileChangeLossTest, ARecordLostAtAFileChangeIsLoggedOnceAndCountedWhenWriti
                 if (n == 3)
                     std::filesystem::remove(dir.File(second));
                 written.push_back(kind->write(*writer, n));
-                doc.ReportRecordWrite(*writer, written.back());
+                doc.ReportRecordWrite(*writer);
             }
             writer->Close();
 
@@ -150,7 +150,8 @@ TEST(FileChangeLossTest, EveryRecordLostWhileTheNextFileIsBlockedIsCountedOnce)
     for (int n = 0; n < 6; ++n) {
         if (n == 5)
             std::filesystem::remove(dir.File(second));
-        doc.ReportRecordWrite(writer, kEnsembleFile.write(writer, n));
+        kEnsembleFile.write(writer, n);
+        doc.ReportRecordWrite(writer);
     }
     EXPECT_EQ(doc.IoLogLines(),
               (std::vector<std::string>{

@@ -38,7 +38,7 @@ TEST(FullDiskWriteTest, TheRawNmeaFileKeepsWholeLinesAndTakesTheNextOneWhenThere
     ASSERT_TRUE(write(hdt));
     // No "$GPV$GPVTG": the line cut short is gone, the next one whole.
     EXPECT_EQ(dir.Read(testsupport::SequenceFileName("N1R", 0)), gga + vtg + hdt);
-    EXPECT_EQ(writer.TakeRecordsLostBeforeResume(), 1);
+    EXPECT_EQ(testsupport::TakeResumedRecords(writer), 1);
 }
 
 TEST(FullDiskWriteTest, TheNavigationRecordFileKeepsWholeRecordsAndTakesTheNextOneWhenThereIsRoom)
@@ -58,7 +58,7 @@ TEST(FullDiskWriteTest, TheNavigationRecordFileKeepsWholeRecordsAndTakesTheNextO
         EXPECT_FALSE(write(3));
     }
     ASSERT_TRUE(write(4));
-    EXPECT_EQ(writer.TakeRecordsLostBeforeResume(), 2);
+    EXPECT_EQ(testsupport::TakeResumedRecords(writer), 2);
     writer.Close();
     EXPECT_EQ(testsupport::FileBytes(dir, testsupport::SequenceFileName("NMS", 0)),
               testsupport::Join({testsupport::NavRecordBytes(testsupport::SampleNavBlock(1)),

@@ -2,6 +2,7 @@
 
 #include "tests/support/FullDisk.h"
 #include "tests/support/NmeaFeeder.h"
+#include "tests/support/RunFiles.h"
 #include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>
@@ -104,7 +105,7 @@ TEST(NmeaFileIOTest, AFullDiskLossCountsEveryLineOnceWhereverTheWritesCutIt)
         int lost = 0;
         const auto append = [&](const std::string& bytes) {
             const bool written = writer.AppendReceived(bytes.data(), static_cast<int>(bytes.size()));
-            lost += writer.TakeRecordsLostBeforeResume();
+            lost += testsupport::TakeResumedRecords(writer);
             return written;
         };
         for (const Piece& piece : c.pieces) {

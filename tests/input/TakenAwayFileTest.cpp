@@ -86,7 +86,7 @@ TYPED_TEST(TakenAwayFileTest, TellsTheRecordsLostAndGoesOnAtItsNameOnceTheFolder
             ASSERT_TRUE(folder.MakeAgain());
         }
         ASSERT_TRUE(write(next));
-        EXPECT_EQ(writer.file.TakeRecordsLostBeforeResume(), next - 2);
+        EXPECT_EQ(testsupport::TakeResumedRecords(writer.file), next - 2);
         ASSERT_TRUE(write(next + 1));
         writer.file.Close();
         EXPECT_EQ(testsupport::ReadFileText(name.BuildFullPath()),
@@ -109,7 +109,7 @@ TYPED_TEST(TakenAwayFileTest, AWriterIdleWhileItsFolderWasGoneWritesItsNextRecor
     clock.Advance(1000);
     EXPECT_TRUE(writer.Write(2));
     EXPECT_EQ(writer.file.GetUnwrittenRecords(), 0);
-    EXPECT_EQ(writer.file.TakeRecordsLostBeforeResume(), 0);
+    EXPECT_EQ(testsupport::TakeResumedRecords(writer.file), 0);
     writer.file.Close();
     EXPECT_EQ(testsupport::ReadFileText(name.BuildFullPath()), TypeParam::Record(2));
 }

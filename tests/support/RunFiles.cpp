@@ -91,4 +91,13 @@ Bytes FileBytes(const TempDir& dir, const std::string& name)
     return Bytes(text.begin(), text.end());
 }
 
+int TakeResumedRecords(CKvFile& file)
+{
+    int records = 0;
+    for (const CRecordLoss::Event& event : file.TakeLossNews())
+        if (event.kind == CRecordLoss::Event::RESUMED)
+            records += event.records;
+    return records;
+}
+
 } // namespace testsupport

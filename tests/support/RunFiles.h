@@ -5,6 +5,7 @@
 
 #include "core/DeployFileName.h"
 #include "core/Ens.h"
+#include "core/KvFile.h"
 #include "tests/support/EnsembleBuilder.h"
 
 #include <initializer_list>
@@ -38,5 +39,10 @@ std::string SequenceFileName(const std::string& extension, int sequence);
 // would; the whole file as bytes.
 void AppendBytes(const TempDir& dir, const std::string& name, const Bytes& bytes);
 Bytes FileBytes(const TempDir& dir, const std::string& name);
+
+// For tests that read a writer's news without a document: the records of
+// the runs of losses that a record written has ended since the last look.
+// The rest of the news goes with it.
+int TakeResumedRecords(CKvFile& file);
 
 } // namespace testsupport
