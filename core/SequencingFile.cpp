@@ -139,12 +139,12 @@ bool CSequencingFile::IsReady()
         if (Tell() < m_nKnownSize)
             return true;
         if (!m_bFollowing) {
-            // The first look at a file: it must still be there.
-            m_nKnownSize = NameFileSize();
-            if (m_nKnownSize < 0) {
-                m_nKnownSize = 0;
+            // The first look at a file: it must still be there. Its bytes
+            // come from the file held, which may be another than the one at
+            // the name by now (removed and made again since the open).
+            if (NameFileSize() < 0)
                 return false;
-            }
+            m_nKnownSize = HeldFileSize();
             m_bFollowing = true;
         } else {
             // Following the writer: what it appended since comes with one

@@ -299,6 +299,39 @@ TEST(TakenAwayFileTest, AReaderOneFileBehindAFileMadeAgainReadsItBeforeTheNextOn
     }
 }
 
+TEST(TakenAwayFileTest, AReaderWhoseFileIsMadeAgainBeforeItsFirstReadReadsTheFileItHoldsThenTheNewOne)
+{
+    // The reader is open (a stage waiting for its other input) when its file
+    // goes and is made again, larger or smaller than the one it holds.
+    struct Case {
+        const char* what;
+        std::vector<int> madeAgain;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"larger", {2, 3, 4, 5}, "0 1 2 3 4 5 "},
+        {"smaller", {2}, "0 1 2 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingFolder folder;
+        const CDeployFileName name = testsupport::SequenceName(folder.Dir(), "ENR");
+        const Ensembles e(6);
+        const auto write = [&](const std::vector<int>& which) {
+            std::ofstream out(name.BuildFullPath(), std::ios::binary | std::ios::app);
+            for (const int i : which)
+                out.write(reinterpret_cast<const char*>(e.bytes[i].data()),
+                          static_cast<std::streamsize>(e.bytes[i].size()));
+        };
+        write({0, 1});
+        CEnsFileIO reader;
+        ASSERT_TRUE(reader.OpenSequence(name, ENS_READ_MODE, true));
+        folder.TakeAway(TakeAway::REMOVE_FILE, name.BuildFullPath());
+        write(c.madeAgain);
+        EXPECT_EQ(ReadNumbersInChild(reader, e), std::optional<std::string>(c.expected));
+    }
+}
+
 // The crew moves the recording folder away and puts it back, moved or as a
 // copy. The writer goes on at the end of the file it finds, keeping what it
 // wrote before; its reader gives each ensemble once.

@@ -6,6 +6,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -71,6 +72,25 @@ int CountOpenDescriptors()
         --count; // the directory's own descriptor
     }
     return count;
+}
+
+bool HoldsFileOpen(const std::string& path)
+{
+    struct stat file {};
+    if (::stat(path.c_str(), &file) != 0)
+        return false;
+    bool held = false;
+    if (DIR* dir = ::opendir("/proc/self/fd")) {
+        while (const dirent* e = ::readdir(dir)) {
+            struct stat open {};
+            const std::string entry = std::string("/proc/self/fd/") + e->d_name;
+            if (e->d_name[0] != '.' && ::stat(entry.c_str(), &open) == 0 && open.st_dev == file.st_dev &&
+                open.st_ino == file.st_ino)
+                held = true;
+        }
+        ::closedir(dir);
+    }
+    return held;
 }
 
 bool WaitUntil(const std::function<bool()>& condition, int ms, std::chrono::microseconds poll)

@@ -17,6 +17,8 @@ namespace testsupport {
 
 // Open descriptors of this process (entries of /proc/self/fd).
 int CountOpenDescriptors();
+// Whether a descriptor of this process holds the file now at `path`.
+bool HoldsFileOpen(const std::string& path);
 
 // Polls `condition` every `poll` until it holds or `ms` pass (real time).
 bool WaitUntil(const std::function<bool()>& condition, int ms = 5000,

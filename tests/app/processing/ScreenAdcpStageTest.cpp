@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -227,6 +228,40 @@ TEST_F(ScreenAdcpStageTest, CollectionGivesEveryEnsembleItsRecordAndScreensIt)
     EXPECT_GE(FilesEndingWith(".ENS"), 2u);
     EXPECT_EQ(WaitForSingleObject(&doc.m_evEnsReady, 0), WAIT_OBJECT_0);
     EXPECT_TRUE(doc.Notify().MessagesOf(WM_END_OF_DATA).empty());
+}
+
+TEST_F(ScreenAdcpStageTest, ARawFileMadeAgainWhileTheStageWaitsForNavigationLosesNoEnsembleAndStopEndsIt)
+{
+    // The stage holds the ENR open and waits for the first NMS file when the
+    // ENR is removed and made again, larger.
+    doc.m_bNavigationNeeded = true;
+    const FileOpenMode mode{WRITE_FLAGS, 0, doc.m_nMaxFileSize};
+    const auto writeRaw = [&](DWORD from, DWORD to) {
+        CEnsFileIO enr;
+        ASSERT_TRUE(enr.Open(Name("ENR").BuildFullPath(), {WRITE_FLAGS | FOM_APPEND, 0, doc.m_nMaxFileSize}));
+        for (DWORD n = from; n <= to; ++n)
+            WriteEnsembles(enr, {Ensemble(n)});
+    };
+    writeRaw(1, 2);
+    Start();
+    doc.m_evRawEnsReady.SetEvent();
+    ASSERT_TRUE(WaitUntil([&] { return testsupport::HoldsFileOpen(Name("ENR").BuildFullPath()); }));
+    ASSERT_TRUE(std::filesystem::remove(Name("ENR").BuildFullPath()));
+    writeRaw(3, 6);
+
+    CNavFileIO nms;
+    ASSERT_TRUE(nms.OpenSequence(Name("NMS"), mode, true));
+    for (LONG n = 1; n <= 6; ++n)
+        WriteRecord(nms, n);
+    doc.m_evNavReady.SetEvent();
+    doc.m_evRawEnsReady.SetEvent();
+
+    EXPECT_TRUE(WaitForEnsembles(Name("ENS"), 6));
+    Stop();
+    std::vector<DWORD> numbers;
+    for (const Screened& s : ReadScreened(Name("ENS")))
+        numbers.push_back(s.number);
+    EXPECT_EQ(numbers, (std::vector<DWORD>{1, 2, 3, 4, 5, 6}));
 }
 
 TEST_F(ScreenAdcpStageTest, ReprocessingPairsRecordedFilesAndEndsWithEndOfData)
