@@ -55,24 +55,24 @@ const char* RecordsWere(int count)
 
 void CRunDocument::ReportRecordWrite(CKvFile& file)
 {
-    TellRecordLoss(file.TakeLossNews(), file.GetName(), true);
+    TellRecordLoss(file.TakeLossNews(), true);
 }
 
 void CRunDocument::CloseRecordWriter(CKvFile& file)
 {
     file.Close();
     // The run is over: the log alone tells what the close found.
-    TellRecordLoss(file.TakeLossNews(true), file.GetName(), false);
+    TellRecordLoss(file.TakeLossNews(true), false);
 }
 
-void CRunDocument::TellRecordLoss(const CRecordLoss::News& news, const std::string& file, bool raiseAlarm)
+void CRunDocument::TellRecordLoss(const CRecordLoss::News& news, bool raiseAlarm)
 {
     for (const CRecordLoss::Event& event : news) {
         switch (event.kind) {
         case CRecordLoss::Event::FAILED:
-            WriteIoLog("Error while writing file \"" + file + "\"!");
+            WriteIoLog("Error while writing file \"" + event.file + "\"!");
             if (raiseAlarm && !m_bRecordingAlarmRaised.exchange(true))
-                AfxMessageBox("Error while writing file \"" + file +
+                AfxMessageBox("Error while writing file \"" + event.file +
                                   "\"!\nThe disk may be full, or the file or its folder was removed, moved or made "
                                   "read-only. Recording goes on by itself as soon as the file can be written again (a "
                                   "removed folder must be made again); the I/O log tells how many records were lost.",
@@ -80,12 +80,12 @@ void CRunDocument::TellRecordLoss(const CRecordLoss::News& news, const std::stri
             break;
         case CRecordLoss::Event::RESUMED:
             if (event.records > 0)
-                WriteIoLog(FormatText("Writing file \"%s\" again: %d %s not written.", file.c_str(), event.records,
-                                      RecordsWere(event.records)));
+                WriteIoLog(FormatText("Writing file \"%s\" again: %d %s not written.", event.file.c_str(),
+                                      event.records, RecordsWere(event.records)));
             break;
         case CRecordLoss::Event::CLOSED:
             if (event.records > 0)
-                WriteIoLog(FormatText("Closing file \"%s\": %d %s not written.", file.c_str(), event.records,
+                WriteIoLog(FormatText("Closing file \"%s\": %d %s not written.", event.file.c_str(), event.records,
                                       RecordsWere(event.records)));
             break;
         }

@@ -174,7 +174,8 @@ public:
 
 private:
     // The I/O log lines of a writer's news, and the box with `raiseAlarm`.
-    void TellRecordLoss(const CRecordLoss::News& news, const std::string& file, bool raiseAlarm);
+    // Each line names the file its run of losses began in.
+    void TellRecordLoss(const CRecordLoss::News& news, bool raiseAlarm);
 
     std::atomic<bool> m_bRecordingAlarmRaised{false};
 

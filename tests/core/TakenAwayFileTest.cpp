@@ -173,6 +173,44 @@ TEST(TakenAwayFileTest, RecordsWrittenFasterThanTheWriterLooksAreLostTogether)
     EXPECT_EQ(testsupport::ReadEnsembles(name), (std::vector<Bytes>{e.bytes[4]}));
 }
 
+TEST(TakenAwayFileTest, RecordsLostWithAFileFoundAtItsRollOverAreToldForThatFile)
+{
+    // The second ensemble comes within a look of the first and fills the
+    // file; the file is removed before the third, which moves to the next
+    // file. The close of the move finds the second lost with the file.
+    testsupport::FakeClock clock;
+    testsupport::FakeRunDocument doc;
+    testsupport::MessageBoxRecorder boxes;
+    RecordingFolder folder;
+    const CDeployFileName name = testsupport::SequenceName(folder.Dir(), "ENS");
+    const Ensembles e(4);
+    CEnsFileIO writer;
+    const UINT twoEnsembles = static_cast<UINT>(e.bytes[0].size() + e.bytes[1].size());
+    ASSERT_TRUE(writer.OpenSequence(name, {FOM_WRITE | FOM_BINARY, 0, twoEnsembles}, true));
+    const auto write = [&](int i, std::int64_t afterMs) {
+        clock.Advance(afterMs);
+        const bool written = writer.WriteEnsemble(e.ens[i]);
+        doc.ReportRecordWrite(writer);
+        return written;
+    };
+    ASSERT_TRUE(write(0, 1000));
+    ASSERT_TRUE(write(1, 5));
+    folder.TakeAway(TakeAway::REMOVE_FILE, name.BuildFullPath());
+    ASSERT_TRUE(write(2, 5));
+    ASSERT_TRUE(write(3, 1000));
+    doc.CloseRecordWriter(writer);
+
+    const std::string path = name.BuildFullPath();
+    EXPECT_EQ(doc.IoLogLines(),
+              (std::vector<std::string>{"Error while writing file \"" + path + "\"!",
+                                        "Writing file \"" + path + "\" again: 1 record was not written."}));
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_NE(boxes.Texts()[0].find(path), std::string::npos);
+    CDeployFileName second = name;
+    ASSERT_TRUE(second.NextSequenceNumber());
+    EXPECT_EQ(testsupport::ReadEnsembles(second), (std::vector<Bytes>{e.bytes[2], e.bytes[3]}));
+}
+
 TEST(TakenAwayFileTest, AWriterWhoseFolderGoesWhenItsFileIsFullGoesOnOnceTheFolderIsMadeAgain)
 {
     // The move to the next file fails and leaves no file open.

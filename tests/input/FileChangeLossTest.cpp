@@ -129,7 +129,7 @@ TEST(FileChangeLossTest, ARecordLostAtAFileChangeIsLoggedOnceAndCountedWhenWriti
             EXPECT_EQ(testsupport::FileBytes(dir, second), testsupport::Join({kind->bytes(3), kind->bytes(4)}));
             EXPECT_EQ(doc.IoLogLines(),
                       (std::vector<std::string>{"Error while writing file \"" + dir.File(first) + "\"!",
-                                                "Writing file \"" + dir.File(second) +
+                                                "Writing file \"" + dir.File(first) +
                                                     "\" again: 1 record was not written."}));
             EXPECT_EQ(boxes.Texts().size(), 1u);
         }
@@ -154,9 +154,10 @@ TEST(FileChangeLossTest, EveryRecordLostWhileTheNextFileIsBlockedIsCountedOnce)
         doc.ReportRecordWrite(writer);
     }
     EXPECT_EQ(doc.IoLogLines(),
-              (std::vector<std::string>{
-                  "Error while writing file \"" + dir.File(testsupport::SequenceFileName("ENS", 0)) + "\"!",
-                  "Writing file \"" + dir.File(second) + "\" again: 3 records were not written."}));
+              (std::vector<std::string>{"Error while writing file \"" +
+                                            dir.File(testsupport::SequenceFileName("ENS", 0)) + "\"!",
+                                        "Writing file \"" + dir.File(testsupport::SequenceFileName("ENS", 0)) +
+                                            "\" again: 3 records were not written."}));
     EXPECT_EQ(testsupport::ReadEnsembles(testsupport::SequenceName(dir, "ENS")),
               (std::vector<Bytes>{Ensemble(0), Ensemble(1), Ensemble(5)}));
 }

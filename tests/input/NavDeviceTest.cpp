@@ -674,7 +674,7 @@ TEST_F(NavDeviceTest, ALineLostAtAFileChangeIsLoggedOnceAndCounted)
     const std::string later = send(3);
     EXPECT_TRUE(WaitUntil([&] { return ReadFileText(next) == later; }, 5000)) << ReadFileText(next);
     EXPECT_TRUE(LogHas({"Error while writing file \"" + path + "\"!",
-                        "Writing file \"" + next + "\" again: 1 record was not written."}))
+                        "Writing file \"" + path + "\" again: 1 record was not written."}))
         << LogDump();
     EXPECT_EQ(Raw(), first);
 }
