@@ -8,6 +8,9 @@
 #include "input/NmeaFileIO.h"
 
 #include "tests/support/FakeClock.h"
+#include "tests/support/FakeRunDocument.h"
+#include "tests/support/FullDisk.h"
+#include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/NavRecords.h"
 #include "tests/support/NmeaFeeder.h"
 #include "tests/support/RunFiles.h"
@@ -16,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using testsupport::RecordingFolder;
 using testsupport::TakeAway;
@@ -112,4 +116,43 @@ TYPED_TEST(TakenAwayFileTest, AWriterIdleWhileItsFolderWasGoneWritesItsNextRecor
     EXPECT_EQ(testsupport::TakeResumedRecords(writer.file), 0);
     writer.file.Close();
     EXPECT_EQ(testsupport::ReadFileText(name.BuildFullPath()), TypeParam::Record(2));
+}
+
+// Two navigation records lost on a full disk, then room again, and the file
+// removed just before the third, which comes within a look: its write ends
+// the first run of losses, and its flush finds it lost with the file, which
+// begins a second. Both runs are counted.
+TEST(TakenAwayNavRecordFileTest, TwoRunsOfLossesThatMeetInOneWriteAreBothCounted)
+{
+    testsupport::FakeClock clock;
+    testsupport::FakeRunDocument doc;
+    testsupport::MessageBoxRecorder boxes;
+    RecordingFolder folder;
+    const CDeployFileName name = testsupport::SequenceName(folder.Dir(), NavRecordWriter::EXTENSION);
+    NavRecordWriter writer;
+    ASSERT_TRUE(writer.file.OpenSequence(name, {FOM_WRITE | FOM_BINARY, 0, 1u << 20}, true));
+    const auto write = [&](int n, std::int64_t afterMs) {
+        clock.Advance(afterMs);
+        const bool written = writer.Write(n);
+        doc.ReportRecordWrite(writer.file);
+        return written;
+    };
+    ASSERT_TRUE(write(0, 1000));
+    {
+        testsupport::ScopedFileSizeLimit disk(NavFileRecord::SIZE);
+        EXPECT_FALSE(write(1, 1000));
+        EXPECT_FALSE(write(2, 1000));
+    }
+    folder.TakeAway(TakeAway::REMOVE_FILE, name.BuildFullPath());
+    EXPECT_FALSE(write(3, 5));
+    ASSERT_TRUE(write(4, 1000));
+    doc.CloseRecordWriter(writer.file);
+
+    const std::string path = name.BuildFullPath();
+    const std::string failed = "Error while writing file \"" + path + "\"!";
+    EXPECT_EQ(doc.IoLogLines(),
+              (std::vector<std::string>{failed, "Writing file \"" + path + "\" again: 2 records were not written.",
+                                        failed, "Writing file \"" + path + "\" again: 1 record was not written."}));
+    EXPECT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_EQ(testsupport::ReadFileText(path), NavRecordWriter::Record(4));
 }
