@@ -56,7 +56,13 @@ bool CSequencingFile::NextName(CDeployFileName& next) const
 
 bool CSequencingFile::OpenSequenceOnce(const CDeployFileName& name, const FileOpenMode& mode)
 {
-    return GetOpenCount() > 0 || OpenSequence(name, mode, true);
+    if (GetOpenCount() > 0 || OpenSequence(name, mode, true))
+        return true;
+    // The first file cannot be made (a pipe or a folder at its name, no
+    // folder, no right to create it): the record in hand is lost from it,
+    // and told as any other lost record.
+    CountFailedWrite(1);
+    return false;
 }
 
 bool CSequencingFile::OpenNextFile(bool backward)

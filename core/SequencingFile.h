@@ -24,7 +24,8 @@ public:
     // (rolling over) only while no file of the sequence has been open. Once
     // one has, a file lost on the way (a failed move, a folder taken away) is
     // found again by the next write, appending; opening the first name
-    // afresh would empty the run's first file. True when a write can be tried.
+    // afresh would empty the run's first file. True when a write can be tried;
+    // otherwise the record the writer holds counts as lost from `name`.
     bool OpenSequenceOnce(const CDeployFileName& name, const FileOpenMode& mode);
     // Moves to the next (or previous) file of the sequence; false, on the
     // file it was on, when that file cannot be opened.

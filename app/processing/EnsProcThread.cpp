@@ -263,8 +263,10 @@ bool CEnsProcThread::OutputEnsemble(CEns& ens)
         }
     }
     if (!m_writer.OpenSequenceOnce(m_outName, m_writeMode)) {
-        if (Doc())
-            Doc()->WriteIoLog(ENS_PROC_OUTPUT_FILE_ERROR);
+        if (Doc()) {
+            Doc()->WriteIoLog(FormatText(ENS_PROC_OUTPUT_FILE_ERROR, m_writer.GetName().c_str()));
+            Doc()->ReportRecordWrite(m_writer);
+        }
         return false;
     }
     const bool written = m_writer.WriteEnsemble(ens);

@@ -47,7 +47,8 @@ constexpr DWORD ENS_PROC_INPUT_WAIT_MS = 2000;
 // comes well within the owner's 30 s wait.
 constexpr DWORD ENS_PROC_DRAIN_LIMIT_MS = 20000;
 
-inline constexpr const char* ENS_PROC_OUTPUT_FILE_ERROR = "CEnsProcThread::OutputEnsemble - Could not open output file\n";
+inline constexpr const char* ENS_PROC_OUTPUT_FILE_ERROR =
+    "CEnsProcThread::OutputEnsemble - Could not open output file \"%s\"\n";
 
 class CEnsProcThread : public CSerialThread {
 public:

@@ -658,10 +658,9 @@ void CScreenAdcp::WriteEnsemble()
 {
     CEns& ens = *m_enrReader.GetEns();
     ens.update_checksum();
-    if (m_ensWriter.OpenSequenceOnce(m_ensName, m_ensMode)) {
+    if (m_ensWriter.OpenSequenceOnce(m_ensName, m_ensMode))
         m_ensWriter.WriteEnsemble(ens);
-        m_pDoc->ReportRecordWrite(m_ensWriter);
-    }
+    m_pDoc->ReportRecordWrite(m_ensWriter);
     m_pDoc->m_evEnsReady.SetEvent();
     if (m_bReprocess)
         WaitForStop(SCREEN_ADCP_REPROCESS_PAUSE_MS);

@@ -305,10 +305,9 @@ void CScreenNav::WriteNavRecord()
 {
     CKvNav& nav = GetKvNav();
     nav.BuildNavBlock();
-    if (m_writer.OpenSequenceOnce(m_nmsName, FileOpenMode{FOM_WRITE | FOM_BINARY, 0, m_nMaxFileSize})) {
+    if (m_writer.OpenSequenceOnce(m_nmsName, FileOpenMode{FOM_WRITE | FOM_BINARY, 0, m_nMaxFileSize}))
         m_writer.WriteRecord();
-        GetOwnerDoc()->ReportRecordWrite(m_writer);
-    }
+    GetOwnerDoc()->ReportRecordWrite(m_writer);
     GetOwnerDoc()->m_evNavReady.SetEvent();
 }
 

@@ -184,8 +184,10 @@ void CXformThread::Run()
 
 bool CXformThread::WriteTransformedEnsemble(CEns& ens)
 {
-    if (!m_output.OpenSequenceOnce(m_outName, m_outMode))
+    if (!m_output.OpenSequenceOnce(m_outName, m_outMode)) {
+        GetOwnerDoc()->ReportRecordWrite(m_output);
         return false;
+    }
     const bool written = m_output.WriteEnsemble(ens);
     GetOwnerDoc()->ReportRecordWrite(m_output);
 

@@ -7,8 +7,8 @@
 #include "tests/app/RunPeers.h"
 
 #include "app/LogWnd.h"
-#include "core/VariableLeader.h"
 #include "app/processing/AsciiOutput.h"
+#include "core/VariableLeader.h"
 #include "input/NavFileRecord.h"
 #include "options/SerialPortList.h"
 #include "platform/StringTable.h"
@@ -20,11 +20,14 @@
 #include "tests/support/NmeaFeeder.h"
 #include "tests/support/PtyPair.h"
 #include "tests/support/RunFiles.h"
+#include "tests/support/TempFiles.h"
 #include "tests/support/gui/GuiTest.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -32,6 +35,8 @@
 #include <tuple>
 #include <utility>
 #include <vector>
+
+#include <sys/stat.h>
 
 using runtest::EnsembleTimes;
 using runtest::ExpectedAverages;
@@ -757,6 +762,62 @@ TEST_F(RunEndToEndTest, CollectionWhoseScreenedFileCannotBeWrittenUntilStopLogsT
     ASSERT_NE(at, std::string::npos) << log;
     EXPECT_GE(std::stoi(log.substr(at + head.size())), 1) << log;
     EXPECT_NE(log.find(" not written.", at), std::string::npos) << log;
+}
+
+// Right after Go, before the first ensemble reaches them, a pipe is put at
+// the first screened and the first short-average file: those stages cannot
+// make their file. Each tells it as any recording loss, naming the file,
+// with the count once the screened file can be made (the pipe taken away)
+// and, for the averages, at Stop.
+TEST_F(RunEndToEndTest, CollectionWhoseFirstScreenedAndAverageFilesCannotBeMadeTellsTheirLosses)
+{
+    constexpr int kPings = 24;
+    testsupport::TempDir folder;
+    const std::string dir = folder.Dir();
+    const std::string ens = RunName(dir, "ENS").BuildFullPath();
+    const std::string sta = RunName(dir, "STA").BuildFullPath();
+    CSerialDoc* doc = StartCollection(dir, kPings);
+    ASSERT_NE(doc, nullptr);
+    // The navigation sensor has only just started, so that no ensemble has
+    // been screened yet.
+    for (const std::string& path : {ens, sta})
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << path << ": " << std::strerror(errno);
+    // Should a stage wait in the open of a pipe, the test fails instead of hanging.
+    testsupport::FifoOpenGuard ensGuard(ens, 20000), staGuard(sta, 20000);
+    const std::string log = RunName(dir, "LOG").BuildFullPath();
+    const auto logHas = [&](const std::string& text) { return ReadFileText(log).find(text) != std::string::npos; };
+    ASSERT_TRUE(ProcessEventsUntil([&] { return logHas("Error while writing file \"" + ens + "\"!"); },
+                                   std::chrono::seconds(60)))
+        << ReadFileText(log);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return CountOf(RunName(dir, "ENR")) >= 8; }, std::chrono::seconds(60)));
+    std::filesystem::remove(ens);
+    // Every ensemble of the instrument is then in the screened file or
+    // counted as lost from it.
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] {
+            return CountOf(RunName(dir, "ENR")) == kPings &&
+                   CountOf(RunName(dir, "ENS")) + LostRecordsLogged(ReadFileText(log), ens) == kPings;
+        },
+        std::chrono::seconds(60)))
+        << ReadFileText(log);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return logHas("Error while writing file \"" + sta + "\"!"); },
+                                   std::chrono::seconds(60)))
+        << ReadFileText(log);
+    doc->OnConnectClose();
+    ExpectIdleAfterStop(doc);
+    EXPECT_FALSE(ensGuard.Stop().size() + staGuard.Stop().size()) << "a stage wrote into a pipe";
+
+    const std::string text = ReadFileText(log);
+    EXPECT_GE(LostRecordsLogged(text, ens), 1u) << text;
+    EXPECT_NE(text.find("CEnsProcThread::OutputEnsemble - Could not open output file \"" + sta + "\""),
+              std::string::npos)
+        << text;
+    const std::string closing = "Closing file \"" + sta + "\": ";
+    const std::size_t at = text.find(closing);
+    ASSERT_NE(at, std::string::npos) << text;
+    EXPECT_GE(std::stoi(text.substr(at + closing.size())), 1) << text;
+    ASSERT_EQ(m_boxes.Texts().size(), 1u);
+    EXPECT_NE(m_boxes.Texts()[0].find(ens), std::string::npos) << m_boxes.Texts()[0];
 }
 
 INSTANTIATE_TEST_SUITE_P(AsciiOutput, WholeRunTest, ::testing::ValuesIn(WHOLE_RUN_CASES),

@@ -136,6 +136,44 @@ TEST(FileChangeLossTest, ARecordLostAtAFileChangeIsLoggedOnceAndCountedWhenWriti
     }
 }
 
+// A stage opens its file at its first record. While a pipe or a folder
+// stands at that name, every record is lost, told as a failed write of that
+// file; once the name is free the stage records there.
+TEST(FileChangeLossTest, RecordsLostWhileAStagesFirstFileCannotBeMadeAreTold)
+{
+    for (const WriterKind* kind : {&kEnsembleFile, &kNavigationFile}) {
+        for (const Obstacle& obstacle : kObstacles) {
+            SCOPED_TRACE(std::string(kind->extension) + " with " + obstacle.what);
+            TempDir dir;
+            testsupport::FakeRunDocument doc;
+            testsupport::MessageBoxRecorder boxes;
+            const std::string first = testsupport::SequenceFileName(kind->extension, 0);
+            obstacle.place(dir, first);
+            testsupport::FifoOpenGuard guard(dir.File(first));
+            std::unique_ptr<CSequencingFile> writer = kind->make();
+            std::vector<bool> written;
+            for (int n = 0; n < 5; ++n) {
+                if (n == 2)
+                    std::filesystem::remove(dir.File(first));
+                written.push_back(writer->OpenSequenceOnce(testsupport::SequenceName(dir, kind->extension),
+                                                           {FOM_WRITE | FOM_BINARY, 0, 1u << 20}) &&
+                                  kind->write(*writer, n));
+                doc.ReportRecordWrite(*writer);
+            }
+            doc.CloseRecordWriter(*writer);
+
+            EXPECT_EQ(written, (std::vector<bool>{false, false, true, true, true}));
+            EXPECT_EQ(testsupport::FileBytes(dir, first),
+                      testsupport::Join({kind->bytes(2), kind->bytes(3), kind->bytes(4)}));
+            EXPECT_EQ(doc.IoLogLines(),
+                      (std::vector<std::string>{"Error while writing file \"" + dir.File(first) + "\"!",
+                                                "Writing file \"" + dir.File(first) +
+                                                    "\" again: 2 records were not written."}));
+            EXPECT_EQ(boxes.Texts().size(), 1u);
+        }
+    }
+}
+
 // While the next file stays blocked, every record is lost, and the failure is
 // logged only once.
 TEST(FileChangeLossTest, EveryRecordLostWhileTheNextFileIsBlockedIsCountedOnce)
