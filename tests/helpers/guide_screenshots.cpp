@@ -1,8 +1,9 @@
 // Makes the user guide's pictures from the program itself, on the offscreen
 // platform with a fresh home: a collection replaying the sample recording
-// beside the program (the simulation inputs), the options sheet of that
-// collection, and a playback of the ensembles it recorded in earth
-// coordinates. The windows are grabbed, the bars a crew asks about are named
+// beside the program (the simulation inputs, at the pace the options sheet
+// offers a crew), the options sheet of that collection, and a playback of
+// the ensembles it recorded in earth coordinates, with the reference the
+// guide tells a crew to choose there. The windows are grabbed, the bars a crew asks about are named
 // on the picture, and each picture is reduced to a palette of the colours it
 // uses most.
 //   guide_screenshots FOLDER
@@ -12,6 +13,7 @@
 
 #include "app/MainFrm.h"
 #include "app/OstrelApp.h"
+#include "app/OstrelDoc.h"
 #include "app/Resource.h"
 #include "app/SerialDoc.h"
 #include "core/Ens.h"
@@ -25,10 +27,14 @@
 #include "display/views/ProfileView.h"
 #include "options/OptionCodes.h"
 #include "options/Options.h"
+#include "options/pages/PageIds.h"
 #include "platform/ui/DocTemplate.h"
+#include "platform/ui/PropertyPage.h"
+#include "platform/ui/PropertySheet.h"
 #include "platform/ui/WinApp.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/TempFiles.h"
+#include "tests/support/gui/DialogActions.h"
 #include "tests/support/gui/GuiTest.h"
 
 #include <QApplication>
@@ -396,7 +402,8 @@ void CopyFirstEnsembles(const std::string& from, const fs::path& to, DWORD count
 
 // The simulated route of the guide's first collection: the sample
 // recording's ensembles and sentences, NMEA 1 input on without a port, GGA
-// and VTG from it; the ensembles come as fast as the simulation reads them.
+// and VTG from it. The time between ensembles stays the default, as in the
+// README's collection.
 void UseSimulatedInputs(COptions& o, const fs::path& work)
 {
     const fs::path ensembles = work / "SimAdcp.enr";
@@ -404,7 +411,6 @@ void UseSimulatedInputs(COptions& o, const fs::path& work)
     o.AdcpSimCollectionType = ADCP_SIM_FILE;
     o.AdcpFakeDataFilename = ensembles.string();
     o.NMEAFakeDataEnable = TRUE;
-    o.FakeDataTimeBetweenEnsembles = 0.2;
     o.NmeaNavComEnable = TRUE;
     o.EnableGGASource = TRUE;
     o.NmeaPortForGGASource = 1;
@@ -506,9 +512,35 @@ std::string ShootCollection(COstrelApp& app, const testsupport::MessageBoxRecord
     return recorded;
 }
 
+// The Speed reference chosen as a crew does, on the Reference page of
+// Options > Edit Display Options, answering Yes when the sheet asks to erase
+// the ship tracks drawn so far. The replayed navigation starts over every few
+// seconds, so the default Delta Position reference would take a made-up ship
+// velocity off many ensembles; the VTG speed and course are the ship's own.
+void ChooseSpeedReference(CChildFramePlayback& frame, CDocument* doc, testsupport::MessageBoxRecorder& boxes)
+{
+    auto* options = dynamic_cast<COstrelDoc*>(doc);
+    Require(options != nullptr, "the playback window has no options");
+    boxes.SetAnswer(IDYES);
+    bool clicked = false;
+    testsupport::RunInModalLoop([&clicked] {
+        auto* sheet = dynamic_cast<CPropertySheet*>(CWnd::FromWidget(QApplication::activeModalWidget()));
+        if (!sheet || sheet->GetPageCount() < 1)
+            return;
+        testsupport::Click(*sheet->GetPage(0), IDC_REF_SPEED);
+        testsupport::Click(*sheet, IDOK);
+        clicked = true;
+    });
+    frame.SendMessage(WM_COMMAND, ID_OPTIONS_EDIT_DISPLAY);
+    boxes.SetAnswer(IDOK);
+    Require(clicked, "Options > Edit Display Options opened no sheet");
+    Require(options->m_pOptions->RefVelSelect == REF_VEL_SPEED_COURSE, "the display options did not take the Speed reference");
+}
+
 // A playback of the collection's ensembles in earth coordinates, which the
 // guide tells a crew to open: its current profiles, contour and ship tracks.
-void ShootPlayback(COstrelApp& app, const std::string& recordingFolder, const fs::path& folder)
+void ShootPlayback(COstrelApp& app, testsupport::MessageBoxRecorder& boxes, const std::string& recordingFolder,
+                   const fs::path& folder)
 {
     std::string earth;
     for (const auto& entry : fs::directory_iterator(recordingFolder))
@@ -522,6 +554,8 @@ void ShootPlayback(COstrelApp& app, const std::string& recordingFolder, const fs
     Maximise(*frame);
     for (int i = 0; i < kPlaybackSteps; ++i)
         frame->SendMessage(WM_COMMAND, IDC_PLAYBACK_FORWARD);
+    ProcessEventsFor(300ms);
+    ChooseSpeedReference(*frame, doc, boxes);
     ProcessEventsFor(300ms);
     Require(ShownEnsembleNumber(frame->GetProfileView(PV_BB_VELOCITY)) > 1,
             "the playback window's charts show no data");
@@ -554,7 +588,7 @@ void Run(int& argc, char** argv, const fs::path& folder)
     app.GetMainFrame()->GetMainWindow()->setGeometry(0, 0, kWindowWidth, kWindowHeight);
     ProcessEventsFor(200ms);
     const std::string recorded = ShootCollection(app, boxes, sandbox.Folder(), folder);
-    ShootPlayback(app, recorded, folder);
+    ShootPlayback(app, boxes, recorded, folder);
 }
 
 } // namespace
