@@ -272,9 +272,17 @@ void CNavDevice::CloseAll()
             port.serial->Close();
         if (port.network)
             port.network->Close();
-        for (CNmeaFileIO* file : {port.raw.get(), port.rawBackup.get()})
-            if (file)
-                CRunDocument::CloseRecordWriter(GetOwnerDoc(), *file);
+        // Lines the port delivered that are still held are lost with the
+        // stop (an attitude port keeps its records here by design).
+        const bool dropsLines = port.readerType != NMEA_DATA_SIMRAD && port.count > 0;
+        for (CNmeaFileIO* file : {port.raw.get(), port.rawBackup.get()}) {
+            if (!file)
+                continue;
+            if (dropsLines)
+                file->DropReceived(port.buffer, port.count);
+            CRunDocument::CloseRecordWriter(GetOwnerDoc(), *file);
+        }
+        port.count = 0;
     }
 }
 

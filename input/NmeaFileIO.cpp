@@ -42,6 +42,30 @@ bool CNmeaFileIO::AppendRecord(const void* bytes, int count)
     return !(IsRollOver() && IsFullAfterRollOver(1)) && WriteRecords(bytes, count, 1);
 }
 
+void CNmeaFileIO::DropReceived(const void* bytes, int count)
+{
+    const auto* p = static_cast<const BYTE*>(bytes);
+    bool afterCr = m_bAfterCr;
+    bool first = true;
+    int ended = 0;
+    for (int i = 0; i < count; ++i) {
+        const bool lf = p[i] == '\n';
+        if (lf && afterCr) {
+            afterCr = false;
+            continue;
+        }
+        afterCr = p[i] == '\r';
+        if (!afterCr && !lf)
+            continue;
+        // The line left open by the last write, whose loss was counted then.
+        if (!(first && m_bLineOpen && m_bOpenLineLost))
+            ++ended;
+        first = false;
+    }
+    if (ended > 0)
+        CountFailedWrite(ended);
+}
+
 bool CNmeaFileIO::Fail()
 {
     return CKvFile::Fail();

@@ -24,6 +24,10 @@ public:
     // Appends one record of its own (a time-stamp line, an attitude record),
     // apart from the received lines it may fall between.
     bool AppendRecord(const void* bytes, int count);
+    // Bytes received that will never be written (still held when the input
+    // stops): the lines they end count as lost, but for one whose loss was
+    // counted already. An unfinished line at their end was never received.
+    void DropReceived(const void* bytes, int count);
 
     // The stream operations on the current file (each one the file's and the
     // stream's at once).

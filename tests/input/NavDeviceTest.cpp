@@ -679,6 +679,44 @@ TEST_F(NavDeviceTest, ALineLostAtAFileChangeIsLoggedOnceAndCounted)
     EXPECT_EQ(Raw(), first);
 }
 
+// The next raw file cannot be made until Stop, while the sensor sends more
+// than the port's buffer holds: each pass loses the line it takes, the
+// buffer fills meanwhile, and what it holds at Stop is lost too. Every line
+// sent after the file filled is told as lost.
+TEST_F(NavDeviceTest, LinesStillHeldAtStopWhileTheRawFileCannotBeWrittenAreCounted)
+{
+    UseClock(TestDayMs(12, 0, 0), 1.0);
+    PositionOnPort1();
+    NavDeviceCreateArgs args = Args();
+    args.serial[0] = SerialOnPty();
+    const std::string line = NmeaSentence("HEHDT,100.0,T");
+    doc.m_nMaxFileSize = static_cast<UINT>(2 * line.size() + CNmeaFileIO::RECORD_SIZE);
+    CDeployFileName nextName = DeployName(dir.Dir());
+    nextName.SetExtension("N1R");
+    nextName.SetSequenceNumber(1);
+    const std::string next = nextName.BuildFullPath();
+    dir.Fifo(std::filesystem::path(next).filename().string());
+    testsupport::FifoOpenGuard guard(next);
+    ASSERT_TRUE(Start(args));
+    ASSERT_TRUE(pty->Send(line + line));
+    ASSERT_TRUE(WaitForRaw(line + line)) << LogDump();
+
+    std::string burst;
+    int lines = 0;
+    for (; burst.size() < 5 * CNavDevice::BUFFER_SIZE / 2; ++lines)
+        burst += NmeaSentence("HEHDT," + std::to_string(lines % 360) + ".0,T");
+    ASSERT_TRUE(pty->Send(burst));
+    ASSERT_TRUE(pty->WaitReadByProgram());
+    StopDevice();
+
+    const std::string path = RawPath(1);
+    EXPECT_EQ(Raw(), line + line);
+    EXPECT_TRUE(LogHas({"Error while writing file \"" + path + "\"!",
+                        "Closing file \"" + path + "\": " + std::to_string(lines) + " records were not written."}))
+        << LogDump();
+    EXPECT_EQ(guard.Stop(), "");
+}
+
 namespace {
 
 struct CreateFailureCase {
