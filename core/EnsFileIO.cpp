@@ -59,6 +59,15 @@ bool CEnsFileIO::RewindPartialRecord()
     return SeekTo(m_nFrameStart + 1);
 }
 
+std::int64_t CEnsFileIO::SharedRecordEnd(std::int64_t common)
+{
+    const std::int64_t start = FindEnsembleEndingBefore(common);
+    BYTE header[ENS_HEADER_SIZE];
+    if (start < 0 || !SeekTo(start) || Read(header, ENS_HEADER_SIZE) != ENS_HEADER_SIZE)
+        return 0;
+    return start + get_le16(header + 2) + 2;
+}
+
 void CEnsFileIO::ShiftFalseStart()
 {
     // m_header holds four bytes starting with 0x7F 0x7F. The next frame may

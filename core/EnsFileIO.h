@@ -46,6 +46,8 @@ public:
 
 protected:
     bool RewindPartialRecord() override;
+    // The end of the last whole ensemble within the first `common` bytes.
+    std::int64_t SharedRecordEnd(std::int64_t common) override;
 
 private:
     void ResetFraming();

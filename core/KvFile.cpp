@@ -395,34 +395,68 @@ ssize_t ReadAt(int fd, BYTE* buffer, std::size_t count, std::int64_t at)
     return n;
 }
 
-// Whether the first `length` bytes of the two open files are the same.
-bool SameFirstBytes(int a, int b, std::int64_t length)
+// How many of the first `length` bytes of the two open files are the same,
+// as far as both hold them.
+std::int64_t CommonFirstBytes(int a, int b, std::int64_t length)
 {
     constexpr std::size_t CHUNK = 64 * 1024;
     std::vector<BYTE> first(CHUNK), second(CHUNK);
-    for (std::int64_t at = 0; at < length;) {
+    std::int64_t at = 0;
+    while (at < length) {
         const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(CHUNK, length - at));
         const ssize_t n = ReadAt(a, first.data(), wanted, at);
-        if (n <= 0 || ReadAt(b, second.data(), static_cast<std::size_t>(n), at) != n ||
-            std::memcmp(first.data(), second.data(), static_cast<std::size_t>(n)) != 0)
-            return false;
-        at += n;
+        const ssize_t m = n > 0 ? ReadAt(b, second.data(), static_cast<std::size_t>(n), at) : 0;
+        if (m <= 0)
+            break;
+        const auto same = static_cast<std::int64_t>(
+            std::mismatch(first.begin(), first.begin() + m, second.begin()).first - first.begin());
+        at += same;
+        if (same < m)
+            break;
     }
-    return true;
+    return at;
+}
+
+std::int64_t SizeOfDescriptor(int fd)
+{
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? st.st_size : 0;
 }
 
 } // namespace
 
-bool CKvFile::FollowName(std::int64_t place)
+CKvFile::Follow CKvFile::FollowName(std::int64_t place)
 {
+    // Only a regular file is followed: a folder or a pipe put at the name
+    // is no recording, and the reader waits for the file to come back.
     const int posixFlags = PosixFlags(m_nOpenFlags);
-    const int fd = OpenDescriptor(GetName(), posixFlags);
+    const int fd = posixFlags < 0 ? -1 : OpenRegularFileDescriptor(GetName(), posixFlags);
     if (fd < 0)
-        return false;
-    const bool copy = m_fd >= 0 && place > 0 && SameFirstBytes(m_fd, fd, place);
-    Adopt(fd, posixFlags, m_nOpenFlags, copy ? place : 0);
+        return Follow::REFUSED;
+    std::int64_t from = 0;
+    if (m_fd >= 0 && place > 0) {
+        // A copy of the held file put back holds the bytes read so far: it is
+        // read on from the place, and waited for while it is still shorter.
+        // One the writer went on in after bytes only the held file got (in
+        // doubt, lost with it) is read on after the last record both hold.
+        const std::int64_t common = CommonFirstBytes(m_fd, fd, place);
+        if (common == place) {
+            from = place;
+        } else if (common > 0 && common == SizeOfDescriptor(fd)) {
+            ::close(fd);
+            return Follow::WAITING;
+        } else if (common > 0) {
+            from = SharedRecordEnd(common);
+        }
+    }
+    Adopt(fd, posixFlags, m_nOpenFlags, from);
     FoundAtName(false);
-    return true;
+    return Follow::FOLLOWED;
+}
+
+std::int64_t CKvFile::SharedRecordEnd(std::int64_t)
+{
+    return 0;
 }
 
 bool CKvFile::Flush()
@@ -534,17 +568,14 @@ std::int64_t CKvFile::GetFileSize() const
 std::int64_t CKvFile::FileSizeOf(const std::string& path)
 {
     struct stat st{};
-    if (path.empty() || ::stat(path.c_str(), &st) != 0)
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return -1;
     return st.st_size;
 }
 
 std::int64_t CKvFile::HeldFileSize() const
 {
-    struct stat st{};
-    if (m_fd < 0 || ::fstat(m_fd, &st) != 0)
-        return 0;
-    return st.st_size;
+    return m_fd < 0 ? 0 : SizeOfDescriptor(m_fd);
 }
 
 std::int64_t CKvFile::WrittenFileSize() const

@@ -86,7 +86,8 @@ public:
     CRecordLoss::News TakeLossNews(bool closedForGood = false);
 
     static bool FileExists(const std::string& path);
-    // Size on disk of the file at `path`; -1 when there is none.
+    // Size on disk of the regular file at `path`; -1 when there is none (a
+    // folder or a pipe holds no recording).
     static std::int64_t FileSizeOf(const std::string& path);
 
 protected:
@@ -97,8 +98,8 @@ protected:
 
 protected:
     // The two files a recording object can mean: the one it holds open (0
-    // when none), whose bytes it reads and writes, and the one at its name
-    // (-1 when none), which may be another by now.
+    // when none, or a folder), whose bytes it reads and writes, and the one
+    // at its name (-1 when none), which may be another by now.
     std::int64_t HeldFileSize() const;
     std::int64_t NameFileSize() const { return FileSizeOf(GetName()); }
     // Size of the held file as this object's own writes left it, for the
@@ -114,12 +115,20 @@ protected:
     // without a held file or a file at the name, and, unless `now`, when
     // the name was looked at very recently.
     bool NameLeadsToAnotherFile(bool now = false);
-    // For a reader whose file was made again at its name: opens the file
-    // found there in place of the held one. A copy of the held file put
-    // back (a folder moved away and copied back) is read on from `place`,
-    // since its bytes before it are the ones read already; any other file
-    // from its start. The held file is kept when the name does not open.
-    bool FollowName(std::int64_t place);
+    // For a reader whose file was made again at its name: opens the regular
+    // file found there in place of the held one, the held file kept when it
+    // does not open (REFUSED). A copy of the held file put back (a folder
+    // moved away and copied back) is read on from `place`, since its bytes
+    // before it are the ones read already, and not yet followed while it is
+    // shorter than that (WAITING); a copy that parts from the held file
+    // before `place` is read on from SharedRecordEnd; any other file from
+    // its start.
+    enum class Follow { FOLLOWED, WAITING, REFUSED };
+    Follow FollowName(std::int64_t place);
+    // For FollowName: where, in the held file, the last whole record ends
+    // that lies within its first `common` bytes. 0 when the records are not
+    // known: the other file is then read from its start.
+    virtual std::int64_t SharedRecordEnd(std::int64_t common);
     // A write of `records` records failed, or was refused before it began
     // (no file to reach, no next file to move to): they are lost from the
     // file at the name.

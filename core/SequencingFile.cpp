@@ -178,6 +178,9 @@ bool CSequencingFile::IsReady()
         // writes on there, perhaps on into the next file already: the file
         // made again comes before that one, so once the next file is there
         // the name is looked at whatever the time.
+        // A copy of this file still being made at the name is waited for
+        // like the writer; once the writer is on the next file, the copy
+        // holds nothing this reader has not read.
         if (NameLeadsToAnotherFile(nextExists)) {
             if (RewindPartialRecord())
                 continue;
@@ -196,7 +199,7 @@ bool CSequencingFile::IsReady()
 
 bool CSequencingFile::FollowFileMadeAgain()
 {
-    if (!FollowName(Tell()))
+    if (FollowName(Tell()) != Follow::FOLLOWED)
         return false;
     m_nKnownSize = 0;
     m_bFollowing = false;

@@ -55,6 +55,11 @@ bool CNavFileIO::IsFull()
     return IsRollOver() && IsFullAfterRollOver();
 }
 
+std::int64_t CNavFileIO::SharedRecordEnd(std::int64_t common)
+{
+    return common / NavFileRecord::SIZE * NavFileRecord::SIZE;
+}
+
 int CNavFileIO::GetRecordSize()
 {
     return NavFileRecord::SIZE;

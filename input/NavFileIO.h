@@ -33,6 +33,11 @@ public:
     bool IsFull() override;
     int GetRecordSize() override;
 
+protected:
+    // The file holds whole records from its start: the last one within the
+    // first `common` bytes ends at a multiple of their size.
+    std::int64_t SharedRecordEnd(std::int64_t common) override;
+
 private:
     // Where the last byte read came from. A record never continues into
     // another file, but a failed move that reopens the same file where it

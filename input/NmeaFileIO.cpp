@@ -1,5 +1,7 @@
 #include "input/NmeaFileIO.h"
 
+#include <algorithm>
+
 CNmeaFileIO::CNmeaFileIO() = default;
 
 CNmeaFileIO::~CNmeaFileIO() = default;
@@ -104,6 +106,23 @@ bool CNmeaFileIO::IsReady()
 bool CNmeaFileIO::IsFull()
 {
     return IsRollOver() && IsFullAfterRollOver();
+}
+
+std::int64_t CNmeaFileIO::SharedRecordEnd(std::int64_t common)
+{
+    constexpr int CHUNK = 4096;
+    BYTE bytes[CHUNK];
+    for (std::int64_t hi = common; hi > 0;) {
+        const std::int64_t lo = std::max<std::int64_t>(hi - CHUNK, 0);
+        if (!SeekTo(lo))
+            return 0;
+        const int got = Read(bytes, static_cast<int>(hi - lo));
+        for (int i = got - 1; i >= 0; --i)
+            if (bytes[i] == '\n' || bytes[i] == '\r')
+                return lo + i + 1;
+        hi = lo;
+    }
+    return 0;
 }
 
 int CNmeaFileIO::GetRecordSize()

@@ -47,6 +47,10 @@ public:
     bool IsFull() override;
     int GetRecordSize() override;
 
+protected:
+    // After the last line end within the first `common` bytes.
+    std::int64_t SharedRecordEnd(std::int64_t common) override;
+
 private:
     // Where the received bytes written so far left off.
     bool m_bAfterCr = false;

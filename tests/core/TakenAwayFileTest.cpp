@@ -409,6 +409,114 @@ TEST(TakenAwayFileTest, AFolderPutBackKeepsItsEnsemblesAndItsReaderGivesEachOnce
 // A writer with nothing to write while its file or folder was gone (its
 // stage had no input) writes its next ensemble into the file at its name:
 // nothing of it is lost.
+namespace {
+
+// A writer and its reader of one ensemble file in a recording folder, on a
+// test clock, for sequences whose reader steps are run in one child
+// process: what each step gave, by ensemble number, "|" between steps.
+struct WriterAndReader {
+    explicit WriterAndReader(int ensembles) : e(ensembles) {}
+
+    testsupport::FakeClock clock;
+    RecordingFolder folder;
+    const CDeployFileName name = testsupport::SequenceName(folder.Dir(), "ENS");
+    const Ensembles e;
+    CEnsFileIO writer, reader;
+    std::string steps;
+
+    bool Open()
+    {
+        return writer.OpenSequence(name, ENS_WRITE_MODE, true) && reader.OpenSequence(name, ENS_READ_MODE, true);
+    }
+    bool Write(int i, std::int64_t afterMs = 1000)
+    {
+        clock.Advance(afterMs);
+        return writer.WriteEnsemble(e.ens[i]);
+    }
+    void Read()
+    {
+        clock.Advance(1000);
+        if (!steps.empty())
+            steps += "|";
+        for (const Bytes& got : ReadAll(reader))
+            for (std::size_t i = 0; i < e.bytes.size(); ++i)
+                if (got == e.bytes[i])
+                    steps += std::to_string(i);
+    }
+};
+
+} // namespace
+
+// A folder moved away and copied back by a program that writes each file in
+// pieces: the reader that finds the copy not yet as long as what it has read
+// waits for it, then reads on from its place.
+TEST(TakenAwayFileTest, AReaderFindingACopyStillBeingMadeWaitsForItAndGivesEachEnsembleOnce)
+{
+    const std::optional<std::string> steps = testsupport::RunInChild([] {
+        WriterAndReader run(4);
+        if (!run.Open() || !run.Write(0) || !run.Write(1) || !run.Write(2))
+            return std::string("not written");
+        run.Read();
+        run.folder.TakeAway(TakeAway::MOVE_FOLDER, run.name.BuildFullPath());
+        run.folder.CopyBackUpTo(run.e.bytes[0].size() / 2);
+        run.Read();
+        run.folder.CopyBackUpTo(run.e.bytes[0].size() + run.e.bytes[1].size() / 2);
+        run.Read();
+        run.folder.CopyBackUpTo(1u << 20);
+        if (!run.Write(3))
+            return std::string("3 not written");
+        run.Read();
+        return run.steps;
+    });
+    EXPECT_EQ(steps, std::optional<std::string>("012|||3"));
+}
+
+// A folder moved away and copied back within one look of the writer, while
+// an ensemble comes: that ensemble goes into the moved file (and the reader
+// reads it there), the next one into the copy. The copy then holds what the
+// reader read up to that ensemble, and a new one after it: the reader gives
+// the new one, and none twice.
+TEST(TakenAwayFileTest, AReaderOfACopyPutBackBeforeAnEnsembleCameGivesEachEnsembleOnce)
+{
+    const std::optional<std::string> steps = testsupport::RunInChild([] {
+        WriterAndReader run(3);
+        if (!run.Open() || !run.Write(0))
+            return std::string("not written");
+        run.folder.TakeAway(TakeAway::MOVE_FOLDER, run.name.BuildFullPath());
+        run.folder.PutBack(RecordingFolder::Back::COPIED);
+        if (!run.Write(1, 5))
+            return std::string("1 not written");
+        run.Read();
+        run.Write(2);
+        run.Read();
+        return run.steps;
+    });
+    EXPECT_EQ(steps, std::optional<std::string>("01|2"));
+}
+
+// A folder stands at the name for a while in place of the file removed: the
+// reader does not take it for its file, and once the writer makes the file
+// again it reads it.
+TEST(TakenAwayFileTest, AReaderOfAFileRemovedWhileAFolderStoodAtItsNameReadsTheFileMadeAgain)
+{
+    const std::optional<std::string> steps = testsupport::RunInChild([] {
+        WriterAndReader run(3);
+        if (!run.Open() || !run.Write(0))
+            return std::string("not written");
+        run.Read();
+        const std::string path = run.name.BuildFullPath();
+        run.folder.TakeAway(TakeAway::REMOVE_FILE, path);
+        std::filesystem::create_directory(path);
+        run.Read();
+        std::filesystem::remove(path);
+        if (!run.Write(1) || !run.Write(2))
+            return std::string("not written again");
+        run.Read();
+        return run.steps;
+    });
+    EXPECT_EQ(steps, std::optional<std::string>("0||12"));
+}
+
 TEST(TakenAwayFileTest, AWriterIdleWhileItsFileWasGoneWritesItsNextEnsembleAtItsName)
 {
     for (const TakeAway how : ALL_WAYS) {

@@ -114,6 +114,21 @@ void RecordingFolder::PutBack(Back how) const
         fs::copy(MovedPath(), m_root.File("rec"), fs::copy_options::recursive);
 }
 
+void RecordingFolder::CopyBackUpTo(std::size_t bytes) const
+{
+    const fs::path back = m_root.File("rec");
+    fs::create_directories(back);
+    for (const fs::directory_entry& entry : fs::directory_iterator(MovedPath())) {
+        const std::string whole = ReadFileText(entry.path().string());
+        const fs::path copy = back / entry.path().filename();
+        const std::size_t done = fs::exists(copy) ? static_cast<std::size_t>(fs::file_size(copy)) : 0;
+        if (done >= std::min(bytes, whole.size()))
+            continue;
+        std::ofstream out(copy, std::ios::binary | std::ios::app);
+        out << whole.substr(done, std::min(bytes, whole.size()) - done);
+    }
+}
+
 bool RecordingFolder::Exists() const
 {
     return fs::exists(m_root.File("rec"));

@@ -110,6 +110,10 @@ public:
     // back, or a copy of it (the moved one stays where it went).
     enum class Back { MOVED, COPIED };
     void PutBack(Back how) const;
+    // Copies the folder moved away back to its place as a copy in pieces
+    // does: of each file its first `bytes` (all of it when shorter); a later
+    // call goes on where the last one stopped.
+    void CopyBackUpTo(std::size_t bytes) const;
     bool Exists() const;
     // Where a moved file or folder went.
     std::string MovedPath() const { return m_root.File("moved"); }
