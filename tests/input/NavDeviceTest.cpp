@@ -112,6 +112,17 @@ protected:
 
     std::string Raw(int port = 1) const { return ReadFileText(RawPath(port)); }
 
+    // Makes two lines like `line` fill a raw file (after Args); the path of
+    // port 1's second raw file.
+    std::string RawFilesOfTwoLines(const std::string& line)
+    {
+        doc.m_nMaxFileSize = static_cast<UINT>(2 * line.size() + CNmeaFileIO::RECORD_SIZE);
+        CDeployFileName name = DeployName(dir.Dir());
+        name.SetExtension("N1R");
+        name.SetSequenceNumber(1);
+        return name.BuildFullPath();
+    }
+
     bool WaitForRaw(const std::string& expected, int port = 1, int ms = 5000)
     {
         return WaitUntil([&] { return Raw(port) == expected; }, ms);
@@ -649,13 +660,7 @@ TEST_F(NavDeviceTest, ALineLostAtAFileChangeIsLoggedOnceAndCounted)
     PositionOnPort1();
     NavDeviceCreateArgs args = Args();
     args.serial[0] = SerialOnPty();
-    const std::string line = NmeaSentence("HEHDT,100.0,T");
-    // Two lines fill a file.
-    doc.m_nMaxFileSize = static_cast<UINT>(2 * line.size() + CNmeaFileIO::RECORD_SIZE);
-    CDeployFileName nextName = DeployName(dir.Dir());
-    nextName.SetExtension("N1R");
-    nextName.SetSequenceNumber(1);
-    const std::string next = nextName.BuildFullPath();
+    const std::string next = RawFilesOfTwoLines(NmeaSentence("HEHDT,100.0,T"));
     std::filesystem::create_directory(next);
     ASSERT_TRUE(Start(args));
     sink = NmeaFeeder::ToPty(*pty);
@@ -690,11 +695,7 @@ TEST_F(NavDeviceTest, LinesStillHeldAtStopWhileTheRawFileCannotBeWrittenAreCount
     NavDeviceCreateArgs args = Args();
     args.serial[0] = SerialOnPty();
     const std::string line = NmeaSentence("HEHDT,100.0,T");
-    doc.m_nMaxFileSize = static_cast<UINT>(2 * line.size() + CNmeaFileIO::RECORD_SIZE);
-    CDeployFileName nextName = DeployName(dir.Dir());
-    nextName.SetExtension("N1R");
-    nextName.SetSequenceNumber(1);
-    const std::string next = nextName.BuildFullPath();
+    const std::string next = RawFilesOfTwoLines(line);
     dir.Fifo(std::filesystem::path(next).filename().string());
     testsupport::FifoOpenGuard guard(next);
     ASSERT_TRUE(Start(args));
