@@ -1,32 +1,27 @@
 #pragma once
-// Recording files for the fuzz targets: a folder of this process (removed
-// with everything in it at exit), the names of a file sequence in it, and a
-// plain write of bytes.
+// Recording files for the fuzz targets: a folder of this process, in the
+// process's own home (fuzz/FuzzHome.cpp) and removed with it at exit, the
+// names of a file sequence in it, and a plain write of bytes.
 
 #include "core/DeployFileName.h"
+#include "tests/support/TempFiles.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 namespace fuzzfiles {
 
+// With a trailing '/'.
 inline const std::string& Folder()
 {
-    static const std::string folder = [] {
-        char pattern[] = "/tmp/ostrel-fuzz-XXXXXX";
-        if (!mkdtemp(pattern))
-            std::abort();
-        static std::string made = std::string(pattern) + "/";
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(made, ignored);
-        });
-        return made;
-    }();
-    return folder;
+    static const testsupport::TempDir folder;
+    static const std::string dir = folder.Dir();
+    return dir;
 }
+
+// Removes the process's home at once, for a target that ends without its
+// exit handlers.
+void RemoveHome();
 
 // File `sequence` of deployment 1 of "Fuzz" with the extension.
 inline CDeployFileName SequenceName(const char* extension, int sequence)

@@ -12,6 +12,7 @@
 // streams its charts save (their seed corpus) and ends.
 
 #include "fuzz/FuzzChecks.h"
+#include "fuzz/FuzzFiles.h"
 #include "platform/Stream.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/WinApp.h"
@@ -296,12 +297,9 @@ void Exercise(CBaseChart* chart)
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    // The registry file and Qt's folders are those of the process's own
+    // home (fuzz/FuzzHome.cpp).
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    // No user's registry file is read or written.
-    const std::filesystem::path data = std::filesystem::temp_directory_path() / "ostrel-fuzz-chartsettings";
-    std::filesystem::create_directories(data);
-    setenv("XDG_DATA_HOME", data.c_str(), 1);
-    unsetenv("OSTREL_REGISTRY_FILE");
     // Kept to the end of the process: Qt must not go before its windows,
     // and the charts are the library's own to delete.
     g_fixture = new Fixture;
@@ -311,6 +309,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     MakeCharts(*g_fixture);
     if (const char* seeds = std::getenv("FUZZ_CHARTSETTINGS_SEEDS")) {
         WriteSeeds(*g_fixture, seeds);
+        fuzzfiles::RemoveHome();
         std::_Exit(0);
     }
     return 0;

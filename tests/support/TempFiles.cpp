@@ -39,9 +39,10 @@ bool OpenWriteEnd(const std::string& path)
 
 TempDir::TempDir()
 {
-    std::string pattern = (fs::temp_directory_path() / "ostrel-test-XXXXXX").string();
+    const fs::path temp = fs::temp_directory_path();
+    std::string pattern = (temp / "ostrel-test-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("cannot create a temporary folder");
+        throw std::runtime_error("cannot create a temporary folder in " + temp.string());
     m_path = pattern;
 }
 

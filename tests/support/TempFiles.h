@@ -62,8 +62,9 @@ private:
     std::unique_ptr<State> m_state;
 };
 
-// A fresh folder under the system's temporary folder, removed with its
-// contents when the object goes.
+// A fresh folder in the temporary folder (TMPDIR), removed with its contents
+// when the object goes. In a test program that is a folder of its home
+// (TestHome.h), so that a program killed midway leaves none beside it.
 class TempDir {
 public:
     TempDir();

@@ -39,6 +39,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <utility>
 #include <vector>
@@ -84,6 +85,18 @@ std::vector<EnsembleKey> KeysOf(const CDeployFileName& name)
 std::size_t CountOf(const CDeployFileName& name)
 {
     return testsupport::ReadEnsembles(name).size();
+}
+
+// The ensemble number of the last whole time-stamp line ("$PADCP,<number>,")
+// the program wrote into a raw NMEA file; 0 while it holds none.
+long LastStampedEnsemble(const CDeployFileName& name)
+{
+    const std::string raw = testsupport::ReadFileText(name.BuildFullPath());
+    long last = 0;
+    for (std::size_t at = 0, end; (end = raw.find('\n', at)) != std::string::npos; at = end + 1)
+        if (raw.compare(at, 7, "$PADCP,") == 0)
+            last = std::strtol(raw.c_str() + at + 7, nullptr, 10);
+    return last;
 }
 
 // The clock runs fast, so that averaging intervals pass in a short test.
@@ -135,12 +148,19 @@ TEST_F(ProgramRunTest, CollectsStopsReopensAndReprocessesThroughItsCommands)
     ASSERT_TRUE(NmeaPortOpen(doc));
     m_peers.StartSensor();
     const std::string dir = m_data.Dir();
+    // Stop ends the navigation input where it is: the run goes on until the
+    // raw NMEA file holds the last ping's time stamp, without which the
+    // reprocessing has no navigation for the last ensemble.
+    std::size_t raw = 0;
+    long stamped = 0;
     ASSERT_TRUE(ProcessEventsUntil(
         [&] {
-            return CountOf(Recorded(dir, "ENR")) == kPings &&
-                   !testsupport::ReadFileText(Recorded(dir, "N1R").BuildFullPath()).empty();
+            raw = CountOf(Recorded(dir, "ENR"));
+            stamped = LastStampedEnsemble(Recorded(dir, "N1R"));
+            return raw == kPings && stamped >= kPings;
         },
-        60s));
+        60s))
+        << "ENR " << raw << ", last time stamp of the N1R for ensemble " << stamped;
     Command(ID_CONTROL_STOP);
     ASSERT_TRUE(RunOver(doc));
     EXPECT_TRUE(m_boxes.Texts().empty());

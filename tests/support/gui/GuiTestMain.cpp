@@ -5,8 +5,8 @@
 
 int main(int argc, char** argv)
 {
-    // Made before Qt starts, which keeps the configuration and cache
-    // folders it first finds.
+    // Made before Qt starts, which keeps the configuration, cache and
+    // runtime folders it first finds.
     const auto home = testsupport::TestHome::Make();
     if (!home)
         return 1;
