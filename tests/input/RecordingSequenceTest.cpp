@@ -193,3 +193,38 @@ TEST(RecordingSequenceTest, AReaderThatMetAFolderAtItsNameReadsTheFileMadeAgain)
                        {Op::TICK, 3},
                        {Op::READER_STEP}}));
 }
+
+// Records written within the look interval, then a roll-over whose close
+// cannot see the name (a folder without search permission): they stay in
+// doubt, and once the folder opens again and the file is gone, the writer's
+// next open tells them lost rather than forgetting them.
+TEST(RecordingSequenceTest, RecordsInDoubtAtARollOverThatCannotSeeTheNameAreSettledByTheNextOpen)
+{
+    constexpr std::uint8_t NO_SEARCH = 1;
+    ExpectAgrees(Make(Kind::ENS, 2,
+                      {{Op::RECORD, PLUS_25_MS},
+                       {Op::LOCK_FOLDER, NO_SEARCH},
+                       {Op::RECORD, PLUS_5_MS},
+                       {Op::RECORD, PLUS_5_MS},
+                       {Op::UNLOCK_FOLDER},
+                       {Op::REMOVE_FILE},
+                       {Op::RECORD, AT_ONCE}}));
+}
+
+// Records lost on a full disk in a file just rolled over to; the first
+// record written there after a look ends their run, and the flush after it
+// finds the file removed: both runs are told by the close, with no record
+// written after them.
+TEST(RecordingSequenceTest, ARunEndedByAWriteWhoseFlushLosesItIsToldAtTheClose)
+{
+    constexpr std::uint8_t NOTHING_FITS = 0;
+    ExpectAgrees(Make(Kind::ENS, 2,
+                      {{Op::RECORD, AT_ONCE},
+                       {Op::RECORD, AT_ONCE},
+                       {Op::FULL_DISK, NOTHING_FITS},
+                       {Op::RECORD, AT_ONCE},
+                       {Op::RECORD, PLUS_25_MS},
+                       {Op::DISK_ROOM},
+                       {Op::REMOVE_FILE},
+                       {Op::RECORD, PLUS_5_MS}}));
+}

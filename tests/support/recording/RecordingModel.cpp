@@ -12,9 +12,9 @@ constexpr std::int64_t LOOK_INTERVAL_MS = 20;
 
 } // namespace
 
-RecordingModel::RecordingModel(std::int64_t maxSize, std::int64_t reserve,
+RecordingModel::RecordingModel(std::int64_t maxSize, std::int64_t reserve, bool flushAfterFirstWrite,
                                std::function<std::string(int)> pathOf, std::function<std::int64_t(int)> folderSize)
-    : m_max(maxSize), m_reserve(reserve), m_pathOf(std::move(pathOf)),
+    : m_max(maxSize), m_flushAfterFirstWrite(flushAfterFirstWrite), m_reserve(reserve), m_pathOf(std::move(pathOf)),
       m_folderSize(std::move(folderSize))
 {
 }
@@ -268,8 +268,9 @@ RecordingModel::Seen RecordingModel::LinkOf(int seq, int object) const
     return it != m_entries.end() && it->second == object ? Seen::FOUND : Seen::LOST;
 }
 
-void RecordingModel::Adopt(int object, int seq)
+void RecordingModel::Adopt(int object, int seq, bool empty)
 {
+    m_openedEmpty = empty;
     // Records still in doubt (a close that could not see the name) are
     // settled by what is at their name now.
     if (m_inDoubt > 0 && LinkOf(m_seq, m_doubtObject) != Seen::FOUND)
@@ -332,7 +333,7 @@ void RecordingModel::OpenAtStart()
     const int object = OpenAt(0, true);
     if (object >= 0) {
         m_opened = true;
-        Adopt(object, 0);
+        Adopt(object, 0, true);
     }
 }
 
@@ -347,7 +348,7 @@ bool RecordingModel::Write(const std::vector<Record>& records)
             return false;
         }
         m_opened = true;
-        Adopt(object, 0);
+        Adopt(object, 0, true);
     }
     const std::int64_t size =
         m_held >= 0 ? static_cast<std::int64_t>(ObjectOf(m_held).bytes.size()) : SizeAt(m_seq);
@@ -355,12 +356,12 @@ bool RecordingModel::Write(const std::vector<Record>& records)
         CloseHeld();
         const int next = OpenAt(m_seq + 1, true);
         if (next >= 0) {
-            Adopt(next, m_seq + 1);
+            Adopt(next, m_seq + 1, true);
         } else {
             // The writer stays on its file and tries again at its next write.
             const int back = OpenAt(m_seq, false);
             if (back >= 0)
-                Adopt(back, m_seq);
+                Adopt(back, m_seq, false);
             Lose(count, m_seq);
             return false;
         }
@@ -377,7 +378,7 @@ bool RecordingModel::Write(const std::vector<Record>& records)
             Lose(count, m_seq);
             return false;
         }
-        Adopt(object, m_seq);
+        Adopt(object, m_seq, false);
     }
     std::int64_t bytes = 0;
     for (const Record& r : records)
@@ -393,6 +394,13 @@ bool RecordingModel::Write(const std::vector<Record>& records)
     if ((lookedBefore || !m_lookedSinceOpen) && Look(true) == Seen::LOST)
         return false;
     Written();
+    // The ensemble writer flushes a file it opened empty once, after its
+    // first record written there: from then on it appends.
+    if (m_flushAfterFirstWrite && m_openedEmpty) {
+        m_openedEmpty = false;
+        Flush();
+        return !m_runOpen;
+    }
     return true;
 }
 
@@ -404,7 +412,7 @@ void RecordingModel::Flush()
         return;
     const int object = OpenAt(m_seq, false);
     if (object >= 0)
-        Adopt(object, m_seq);
+        Adopt(object, m_seq, false);
     else
         m_nameLost = true;
 }
@@ -473,8 +481,13 @@ void RecordingModel::ReaderStep()
     m_readerOnFolder = false;
     // It reads its file to the end and goes on to the next file once that
     // is there.
-    while (Searchable() && At(m_readerSeq + 1) == Entry::FILE)
+    while (Searchable() && At(m_readerSeq + 1) == Entry::FILE) {
+        std::set<int>& read = m_readerLeft[m_readerSeq];
+        if (const Object* file = FileAt(m_readerSeq))
+            for (const Placed& p : file->records)
+                read.insert(p.id);
         ++m_readerSeq;
+    }
 }
 
 std::vector<int> RecordingModel::Names() const
@@ -493,8 +506,12 @@ std::vector<int> RecordingModel::RecordsForReader() const
     for (const auto& [seq, object] : m_entries) {
         if (seq > m_readerSeq || ObjectOf(object).type != Entry::FILE)
             continue;
+        // A file the reader has left is finished for it: what a copy still
+        // being made adds to it afterwards is not waited for.
+        const auto left = m_readerLeft.find(seq);
         for (const Placed& p : ObjectOf(object).records)
-            ids.push_back(p.id);
+            if (seq == m_readerSeq || (left != m_readerLeft.end() && left->second.count(p.id)))
+                ids.push_back(p.id);
     }
     std::sort(ids.begin(), ids.end());
     return ids;

@@ -10,6 +10,8 @@
 //   the writer last looked (at a write) or opened a file or found its file;
 //   the first write after an open looks after writing; a flush looks at
 //   once; a close looks while records are in doubt.
+//   The ensemble writer flushes a file it opened empty once, after its
+//   first record written there.
 // - Records written since the last look that found the held file at the
 //   name are in doubt. A look that finds the held file confirms them; one
 //   that cannot see the name decides nothing; one that finds nothing or
@@ -28,6 +30,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,8 +68,9 @@ public:
     // `reserve`: the room below the maximum at which the writer moves on;
     // `pathOf`: the full path of a sequence number; `folderSize`: the size
     // the system gives a folder at a sequence name.
-    RecordingModel(std::int64_t maxSize, std::int64_t reserve, std::function<std::string(int)> pathOf,
-                   std::function<std::int64_t(int)> folderSize);
+    // `flushAfterFirstWrite`: the ensemble writer's flush.
+    RecordingModel(std::int64_t maxSize, std::int64_t reserve, bool flushAfterFirstWrite,
+                   std::function<std::string(int)> pathOf, std::function<std::int64_t(int)> folderSize);
 
     void Advance(std::int64_t ms) { m_now += ms; }
 
@@ -146,7 +150,7 @@ private:
     void Append(int object, const Record& record, bool counted);
     // Opens the name (emptied or appending); the object, -1 when it cannot.
     int OpenAt(int seq, bool empty);
-    void Adopt(int object, int seq);
+    void Adopt(int object, int seq, bool empty);
     Seen LinkOf(int seq, int object) const;
     Seen Look(bool byWrite);
     void CloseHeld();
@@ -155,6 +159,7 @@ private:
     void Touch(int seq);
 
     const std::int64_t m_max;
+    const bool m_flushAfterFirstWrite;
     const std::int64_t m_reserve;
     const std::function<std::string(int)> m_pathOf;
     const std::function<std::int64_t(int)> m_folderSize;
@@ -178,6 +183,7 @@ private:
     bool m_opened = false;
     bool m_nameLost = false;
     bool m_lookedSinceOpen = false;
+    bool m_openedEmpty = false;
     std::int64_t m_lastLook = 0;
     int m_inDoubt = 0;
     // The file the records in doubt went into, at the writer's name.
@@ -191,6 +197,8 @@ private:
 
     int m_readerSeq = -1;
     bool m_readerOnFolder = false;
+    // The records of each file the reader went on from, as it left them.
+    std::map<int, std::set<int>> m_readerLeft;
 };
 
 } // namespace testsupport::recording

@@ -18,12 +18,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string_view>
 #include <utility>
@@ -47,7 +50,7 @@ constexpr Op WEIGHTED_OPS[] = {
     Op::MAKE_FOLDER, Op::MAKE_FOLDER, Op::LOCK_FOLDER, Op::UNLOCK_FOLDER, Op::UNLOCK_FOLDER, Op::FIFO_AT,
     Op::FOLDER_AT, Op::CLEAR_NAMES, Op::CLEAR_NAMES, Op::FULL_DISK, Op::DISK_ROOM,
 };
-constexpr std::size_t MAX_EVENTS = 200;
+constexpr std::size_t MAX_EVENTS = (MAX_SEQUENCE_BYTES - 2) / 2;
 
 constexpr std::int64_t RECORD_ADVANCE_MS[] = {0, 5, 15, 25, 1000};
 constexpr std::int64_t TICK_MS[] = {5, 10, 20, 25};
@@ -314,7 +317,7 @@ Driver::Driver(const Sequence& sequence, const RecordingFolder& folder)
     if (m_kind == Kind::LOG)
         m_max += static_cast<std::int64_t>(RecordingModel::LOG_HEADER.size());
     m_model = std::make_unique<RecordingModel>(
-        m_max, reserve, [this](int seq) { return Path(seq); },
+        m_max, reserve, m_kind == Kind::ENS, [this](int seq) { return Path(seq); },
         [this](int seq) {
             struct stat st {};
             return ::stat(Path(seq).c_str(), &st) == 0 ? static_cast<std::int64_t>(st.st_size) : 0;
@@ -715,10 +718,11 @@ std::string Driver::DescribeBytes(const std::string& bytes) const
     };
     if (m_kind == Kind::LOG) {
         std::istringstream lines(bytes);
-        for (std::string line; std::getline(lines, line);)
-            add("\"" + Quoted(line.substr(std::min(line.size(), line.rfind("]: ") == std::string::npos
-                                                                     ? std::size_t{0}
-                                                                     : line.rfind("]: ") + 3))) + "\"");
+        // Each line without its stamp.
+        for (std::string line; std::getline(lines, line);) {
+            const std::size_t stamp = line.rfind(RecordingModel::STAMP, 0) == 0 ? RecordingModel::STAMP.size() : 0;
+            add("\"" + Quoted(line.substr(stamp)) + "\"");
+        }
         return text + "]";
     }
     const std::size_t size = static_cast<std::size_t>(m_recordSize);
@@ -950,6 +954,9 @@ std::string Driver::Run()
     } catch (const std::exception& ex) {
         Fail(std::string("the sequence could not be carried out: ") + ex.what());
     }
+    // Whatever happened, the folder can be removed after.
+    m_limit.reset();
+    ::chmod(FolderPath().c_str(), 0755);
     std::string report;
     for (const std::string& f : m_failures)
         report += "  " + f + "\n";
@@ -991,6 +998,19 @@ Sequence DecodeSequence(const std::uint8_t* data, std::size_t size)
     for (std::size_t at = 2; at + 1 < size && s.events.size() < MAX_EVENTS; at += 2)
         s.events.push_back({WEIGHTED_OPS[data[at] % std::size(WEIGHTED_OPS)], data[at + 1]});
     return s;
+}
+
+std::vector<std::uint8_t> EncodeSequence(const Sequence& sequence)
+{
+    std::vector<std::uint8_t> bytes = {static_cast<std::uint8_t>(sequence.kind),
+                                       static_cast<std::uint8_t>(std::max(sequence.recordsPerFile - 2, 0))};
+    for (std::size_t i = 0; i < sequence.events.size() && i < MAX_EVENTS; ++i) {
+        const Event& e = sequence.events[i];
+        const auto at = std::find(std::begin(WEIGHTED_OPS), std::end(WEIGHTED_OPS), e.op);
+        bytes.push_back(static_cast<std::uint8_t>(at - std::begin(WEIGHTED_OPS)));
+        bytes.push_back(e.arg);
+    }
+    return bytes;
 }
 
 Sequence GenerateSequence(std::uint64_t seed)

@@ -62,6 +62,10 @@ struct Sequence {
 // event for each two bytes (its operation, weighted toward records and reader
 // steps, and its argument). Any bytes make a sequence.
 Sequence DecodeSequence(const std::uint8_t* data, std::size_t size);
+// The bytes that decode to the sequence (events past the limit dropped).
+std::vector<std::uint8_t> EncodeSequence(const Sequence& sequence);
+// The longest input that decodes to events: what the fuzz round is given.
+constexpr std::size_t MAX_SEQUENCE_BYTES = 2 + 2 * 200;
 // A sequence of 10 to 40 events from the seed, of the kind seed % 4.
 Sequence GenerateSequence(std::uint64_t seed);
 // One line per event, for a failure message.
