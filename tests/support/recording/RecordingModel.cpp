@@ -13,9 +13,8 @@ constexpr std::int64_t LOOK_INTERVAL_MS = 20;
 } // namespace
 
 RecordingModel::RecordingModel(std::int64_t maxSize, std::int64_t reserve, bool flushAfterFirstWrite,
-                               std::function<std::string(int)> pathOf, std::function<std::int64_t(int)> folderSize)
-    : m_max(maxSize), m_flushAfterFirstWrite(flushAfterFirstWrite), m_reserve(reserve), m_pathOf(std::move(pathOf)),
-      m_folderSize(std::move(folderSize))
+                               std::function<std::string(int)> pathOf)
+    : m_max(maxSize), m_flushAfterFirstWrite(flushAfterFirstWrite), m_reserve(reserve), m_pathOf(std::move(pathOf))
 {
 }
 
@@ -52,14 +51,8 @@ const RecordingModel::Object* RecordingModel::FileAt(int seq) const
 
 std::int64_t RecordingModel::SizeAt(int seq) const
 {
-    switch (Searchable() ? At(seq) : Entry::NONE) {
-    case Entry::FILE:
-        return static_cast<std::int64_t>(FileAt(seq)->bytes.size());
-    case Entry::FOLDER:
-        return m_folderSize(seq);
-    default:
-        return 0;
-    }
+    // Only a file holds records; a FIFO or a folder at the name holds none.
+    return Searchable() && At(seq) == Entry::FILE ? static_cast<std::int64_t>(FileAt(seq)->bytes.size()) : 0;
 }
 
 int RecordingModel::NewObject(Entry type)

@@ -66,11 +66,10 @@ public:
     };
 
     // `reserve`: the room below the maximum at which the writer moves on;
-    // `pathOf`: the full path of a sequence number; `folderSize`: the size
-    // the system gives a folder at a sequence name.
-    // `flushAfterFirstWrite`: the ensemble writer's flush.
+    // `flushAfterFirstWrite`: the ensemble writer's flush; `pathOf`: the
+    // full path of a sequence number.
     RecordingModel(std::int64_t maxSize, std::int64_t reserve, bool flushAfterFirstWrite,
-                   std::function<std::string(int)> pathOf, std::function<std::int64_t(int)> folderSize);
+                   std::function<std::string(int)> pathOf);
 
     void Advance(std::int64_t ms) { m_now += ms; }
 
@@ -162,7 +161,6 @@ private:
     const bool m_flushAfterFirstWrite;
     const std::int64_t m_reserve;
     const std::function<std::string(int)> m_pathOf;
-    const std::function<std::int64_t(int)> m_folderSize;
     std::int64_t m_now = 0;
     std::int64_t m_limit = -1;
 

@@ -317,11 +317,7 @@ Driver::Driver(const Sequence& sequence, const RecordingFolder& folder)
     if (m_kind == Kind::LOG)
         m_max += static_cast<std::int64_t>(RecordingModel::LOG_HEADER.size());
     m_model = std::make_unique<RecordingModel>(
-        m_max, reserve, m_kind == Kind::ENS, [this](int seq) { return Path(seq); },
-        [this](int seq) {
-            struct stat st {};
-            return ::stat(Path(seq).c_str(), &st) == 0 ? static_cast<std::int64_t>(st.st_size) : 0;
-        });
+        m_max, reserve, m_kind == Kind::ENS, [this](int seq) { return Path(seq); });
     m_nmeaReader.SetDataType(NMEA_DATA_TEXT);
 }
 
@@ -376,9 +372,8 @@ void Driver::WriteRecords(int count)
         const std::string& b = records[0].bytes;
         LoadEnsemble(ens, std::span<const BYTE>(reinterpret_cast<const BYTE*>(b.data()), b.size()));
         if (m_ensWriter.OpenSequenceOnce(Name(0), WriteMode()))
-            m_doc.ReportRecordWrite(m_ensWriter, m_ensWriter.WriteEnsemble(ens));
-        else
-            m_doc.ReportRecordWrite(m_ensWriter, false);
+            m_ensWriter.WriteEnsemble(ens);
+        m_doc.ReportRecordWrite(m_ensWriter);
         m_model->Write(records);
         break;
     }
@@ -386,16 +381,16 @@ void Driver::WriteRecords(int count)
         std::string bytes;
         for (const auto& r : records)
             bytes += r.bytes;
-        m_doc.ReportRecordWrite(m_nmeaWriter, m_nmeaWriter.AppendReceived(bytes.data(), static_cast<int>(bytes.size())));
+        m_nmeaWriter.AppendReceived(bytes.data(), static_cast<int>(bytes.size()));
+        m_doc.ReportRecordWrite(m_nmeaWriter);
         m_model->Write(records);
         break;
     }
     case Kind::NMS:
         m_navWriter.GetKvNav().GetNavBlock() = SampleNavBlock(records[0].id);
         if (m_navWriter.OpenSequenceOnce(Name(0), WriteMode()))
-            m_doc.ReportRecordWrite(m_navWriter, m_navWriter.WriteRecord());
-        else
-            m_doc.ReportRecordWrite(m_navWriter, false);
+            m_navWriter.WriteRecord();
+        m_doc.ReportRecordWrite(m_navWriter);
         // The record is flushed once written.
         if (m_model->Write(records))
             m_model->Flush();
@@ -414,11 +409,12 @@ void Driver::WriteStamps(int count)
         return;
     }
     for (const auto& r : NewRecords(count, true)) {
-        m_doc.ReportRecordWrite(m_nmeaWriter, m_nmeaWriter.AppendRecord(r.bytes.data(), static_cast<int>(r.bytes.size())));
+        m_nmeaWriter.AppendRecord(r.bytes.data(), static_cast<int>(r.bytes.size()));
+        m_doc.ReportRecordWrite(m_nmeaWriter);
         m_model->Write({r});
     }
     m_nmeaWriter.Flush();
-    m_doc.ReportRecordWrite(m_nmeaWriter, false);
+    m_doc.ReportRecordWrite(m_nmeaWriter);
     m_model->Flush();
 }
 
