@@ -228,3 +228,16 @@ TEST(RecordingSequenceTest, ARunEndedByAWriteWhoseFlushLosesItIsToldAtTheClose)
                        {Op::REMOVE_FILE},
                        {Op::RECORD, PLUS_5_MS}}));
 }
+
+// A reader opened on its first file, which is removed before the reader's
+// first read while the writer goes on into the next file: the reader reads
+// the file it holds and follows the writer there.
+TEST(RecordingSequenceTest, AReaderWhoseFileIsRemovedBeforeItsFirstReadFollowsTheWriterToTheNextFile)
+{
+    ExpectAgrees(Make(Kind::ENS, 2,
+                      {{Op::RECORD, AT_ONCE},
+                       {Op::READER_OPEN},
+                       {Op::RECORD, AT_ONCE},
+                       {Op::REMOVE_FILE},
+                       {Op::RECORD, PLUS_25_MS}}));
+}
