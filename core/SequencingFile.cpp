@@ -145,11 +145,16 @@ bool CSequencingFile::IsReady()
         if (Tell() < m_nKnownSize)
             return true;
         if (!m_bFollowing) {
-            // The first look at a file: it must still be there. Its bytes
-            // come from the file held, which may be another than the one at
-            // the name by now (removed and made again since the open).
-            if (NameFileSize() < 0)
-                return false;
+            // The first look at a file: it must still be there, or else be
+            // waited for, unless the writer is on the next file already. Its
+            // bytes come from the file held, which may be another than the
+            // one at the name by now (removed and made again since the open).
+            if (NameFileSize() < 0) {
+                CDeployFileName next;
+                if (!m_bRollOver || !NextName(next) || !FileExists(next.BuildFullPath()) || !OpenNextFile(false))
+                    return false;
+                continue;
+            }
             m_nKnownSize = HeldFileSize();
             m_bFollowing = true;
         } else {
