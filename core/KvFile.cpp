@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -66,6 +67,8 @@ CKvFile::~CKvFile()
 {
     if (m_fd >= 0)
         ::close(m_fd);
+    if (m_nDoubtFd >= 0)
+        ::close(m_nDoubtFd);
 }
 
 std::string CKvFile::GetName() const
@@ -108,6 +111,7 @@ int OpenDescriptor(const std::string& path, int posixFlags)
 
 bool CKvFile::OpenPath(const std::string& path, UINT flags)
 {
+    SettleClosedInDoubt(false);
     if (m_fd >= 0) {
         ::close(m_fd);
         m_fd = -1;
@@ -150,8 +154,16 @@ void CKvFile::Close()
     // the close: they count as not written.
     if (m_loss.InDoubt() > 0 && !m_bNameLost && IsWritable())
         ConfirmAtName(true);
-    if (::close(m_fd) != 0 && errno != EINTR)
+    // The look could not tell (the folder closed to the writer for a while):
+    // the file is kept aside, so that the next open settles them by whether
+    // the name still leads to it.
+    if (m_loss.InDoubt() > 0 && IsWritable()) {
+        SettleClosedInDoubt(true);
+        m_nDoubtFd = std::exchange(m_fd, -1);
+        m_strDoubtName = GetName();
+    } else if (::close(m_fd) != 0 && errno != EINTR) {
         m_state |= STATE_FAIL;
+    }
     m_fd = -1;
     m_nOwnSize = -1;
     DropReadBuffer();
@@ -221,8 +233,10 @@ void CKvFile::CountFailedWrite(int records)
 
 CRecordLoss::News CKvFile::TakeLossNews(bool closedForGood)
 {
-    if (closedForGood)
+    if (closedForGood) {
+        SettleClosedInDoubt(true);
         m_loss.Closed();
+    }
     return m_loss.TakeNews();
 }
 
@@ -323,6 +337,28 @@ CKvFile::NameLink CKvFile::LinkOfName() const
     return NameLink::OPEN_FILE;
 }
 
+void CKvFile::SettleClosedInDoubt(bool forGood)
+{
+    if (m_nDoubtFd < 0)
+        return;
+    struct stat byHandle {
+    }, byName{};
+    const bool named = ::stat(m_strDoubtName.c_str(), &byName) == 0;
+    // A name that still cannot be looked at decides nothing: they wait, or,
+    // closed for good, stay in doubt as they would in a file still open.
+    const bool unknown = !named && errno != ENOENT && errno != ENOTDIR;
+    if (unknown && !forGood)
+        return;
+    if (!unknown && ::fstat(m_nDoubtFd, &byHandle) == 0) {
+        if (named && byHandle.st_nlink > 0 && byName.st_dev == byHandle.st_dev && byName.st_ino == byHandle.st_ino)
+            m_loss.Kept();
+        else
+            m_loss.InDoubtLost(m_strDoubtName);
+    }
+    ::close(m_nDoubtFd);
+    m_nDoubtFd = -1;
+}
+
 bool CKvFile::LookDue(bool firstAfterOpen)
 {
     // Each look costs the system two calls; records that come faster than
@@ -374,6 +410,7 @@ bool CKvFile::ReopenName()
     // never takes it for closed.
     const UINT flags = m_nOpenFlags | FOM_APPEND;
     const int posixFlags = PosixFlags(flags);
+    SettleClosedInDoubt(false);
     const int fd = OpenDescriptor(GetName(), posixFlags);
     if (fd < 0) {
         m_bNameLost = true;

@@ -194,6 +194,14 @@ private:
     bool ReopenName();
 
     CRecordLoss m_loss;
+    // A writer's file closed with records in doubt that its look could not
+    // settle (no search permission), held aside with its name until then.
+    int m_nDoubtFd = -1;
+    std::string m_strDoubtName;
+    // Before the next open: records in doubt in the file closed so are kept
+    // when its name still leads to it and lost with it otherwise; while the
+    // name cannot be looked at they wait, unless `forGood`.
+    void SettleClosedInDoubt(bool forGood);
     // Read-ahead: the bytes of the file from m_bufStart on.
     std::unique_ptr<BYTE[]> m_buffer;
     std::int64_t m_bufStart = 0;

@@ -445,6 +445,15 @@ void RecordingModel::Close()
 {
     m_closing = true;
     CloseHeld();
+    // Records still in doubt in a file closed earlier without a look are
+    // settled by what is at their name, when it can be looked at.
+    if (m_held < 0 && m_inDoubt > 0) {
+        const Seen seen = LinkOf(m_seq, m_doubtObject);
+        if (seen == Seen::LOST)
+            Lose(m_inDoubt, m_seq);
+        if (seen != Seen::UNKNOWN)
+            m_inDoubt = 0;
+    }
     if (m_runOpen) {
         m_runs.push_back(m_run);
         m_runOpen = false;
