@@ -291,9 +291,14 @@ TEST(CrashReportTest, UnwritableProgramFolderSendsReportsToTheUserDataFolder)
     const std::string exe = PlaceHelper(program, "crashy");
     fs::permissions(program, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                  fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-    // Root may write anywhere: the child then runs as nobody.
+    // Root may write anywhere: the child then runs as nobody, who must reach
+    // the folder through the caller's temporary folder.
     const uid_t user = IsRunningAsRoot() ? NOBODY : 0;
     if (user != 0) {
+        for (fs::path up = fs::path(dir.Path()).parent_path(); !up.empty() && up != up.root_path();
+             up = up.parent_path())
+            if ((fs::status(up).permissions() & fs::perms::others_exec) == fs::perms::none)
+                GTEST_SKIP() << up << " is closed to other users";
         fs::permissions(dir.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                         fs::perms::others_read | fs::perms::others_exec);
         fs::permissions(data, fs::perms::all);
