@@ -95,12 +95,21 @@ TEST(AsciiStageOutputTest, SendsEachEnsembleAndLogsALostPeer)
     EXPECT_EQ(peer.Receive(expected.size()), expected);
     EXPECT_TRUE(doc.IoLogLines().empty());
 
-    // A peer gone: the failure is logged, ensemble after ensemble.
-    peer.Abort();
-    EXPECT_TRUE(WaitUntil([&] {
-        output.Output(ens);
-        return !doc.IoLogLines().empty();
-    }));
+    // A peer gone under a write: the failure is logged. The server's reader
+    // may see the peer go first and drop it without a word (peers of a
+    // server come and go); then a new peer is taken and lost again.
+    for (int round = 0; round < 20 && doc.IoLogLines().empty(); ++round) {
+        if (round > 0) {
+            peer = TcpPeer::Connect(output.GetNetworkDevice().GetDevice()->GetLocalPort());
+            ASSERT_TRUE(WaitUntil([&] { return Connections(output.GetNetworkDevice()) == 1; }));
+        }
+        peer.Abort();
+        ASSERT_TRUE(WaitUntil([&] {
+            output.Output(ens);
+            return !doc.IoLogLines().empty() || Connections(output.GetNetworkDevice()) == 0;
+        }));
+    }
+    ASSERT_FALSE(doc.IoLogLines().empty());
     EXPECT_EQ(doc.IoLogLines().front().rfind("Error in ensemble ASCII output: ", 0), 0u);
 
     output.Close();
