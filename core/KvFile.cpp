@@ -297,11 +297,13 @@ bool CKvFile::WriteRecords(const void* buffer, int count, int records)
         CountFailedWrite(records);
         return false;
     }
+    // The bytes are in the held file even when the look after them finds it
+    // taken away: the size the writer knows stays the held file's.
+    if (m_nOwnSize >= 0)
+        m_nOwnSize = m_append ? m_nOwnSize + done : std::max(m_nOwnSize, m_pos);
     m_loss.WrittenInDoubt(std::max(records, 1));
     if (!ConfirmAtName(lookBefore))
         return false;
-    if (m_nOwnSize >= 0)
-        m_nOwnSize = m_append ? m_nOwnSize + done : std::max(m_nOwnSize, m_pos);
     m_loss.Written();
     return true;
 }

@@ -211,6 +211,45 @@ TEST(RecordingSequenceTest, RecordsInDoubtAtARollOverThatCannotSeeTheNameAreSett
                        {Op::RECORD, AT_ONCE}}));
 }
 
+// The same records in doubt, held aside, when the folder is then removed:
+// the next open fails for want of the folder but can see that their file is
+// gone, and tells them lost, even though the folder made again later cannot
+// be searched at the close.
+TEST(RecordingSequenceTest, RecordsInDoubtHeldAsideAreLostWhenTheNextOpenFindsTheirFolderGone)
+{
+    constexpr std::uint8_t NO_SEARCH = 1;
+    ExpectAgrees(Make(Kind::ENS, 2,
+                      {{Op::RECORD, PLUS_25_MS},
+                       {Op::LOCK_FOLDER, NO_SEARCH},
+                       {Op::RECORD, PLUS_5_MS},
+                       {Op::RECORD, PLUS_5_MS},
+                       {Op::UNLOCK_FOLDER},
+                       {Op::REMOVE_FOLDER},
+                       {Op::RECORD, PLUS_5_MS},
+                       {Op::MAKE_FOLDER},
+                       {Op::LOCK_FOLDER, NO_SEARCH}}));
+}
+
+// A record written into the held file and then found lost with it (the
+// folder moved away under it) still fills that file: once the copy put back
+// holds as many records, the next record moves on to the next file (a FIFO
+// there: it is lost) instead of going into a file already full.
+TEST(RecordingSequenceTest, ARecordLostWithItsFileStillCountsInTheSizeTheWriterRollsOverAt)
+{
+    constexpr std::uint8_t NEXT_NAME = 1, TWO_RECORDS = 0;
+    ExpectAgrees(Make(Kind::ENS, 4,
+                      {{Op::FIFO_AT, NEXT_NAME},
+                       {Op::BURST, TWO_RECORDS},
+                       {Op::MOVE_FOLDER},
+                       {Op::RECORD, PLUS_5_MS},
+                       {Op::COPY_BACK},
+                       {Op::BURST, TWO_RECORDS},
+                       {Op::MOVE_FOLDER},
+                       {Op::RECORD, PLUS_5_MS},
+                       {Op::COPY_BACK},
+                       {Op::RECORD, PLUS_5_MS}}));
+}
+
 // Records lost on a full disk in a file just rolled over to; the first
 // record written there after a look ends their run, and the flush after it
 // finds the file removed: both runs are told by the close, with no record

@@ -229,6 +229,8 @@ bool RecordingModel::ClearAt(int seq)
 
 int RecordingModel::OpenAt(int seq, bool empty)
 {
+    // Before each open, whether or not it succeeds.
+    SettleHeldAside();
     if (!Searchable())
         return -1;
     const auto it = m_entries.find(seq);
@@ -264,10 +266,6 @@ RecordingModel::Seen RecordingModel::LinkOf(int seq, int object) const
 void RecordingModel::Adopt(int object, int seq, bool empty)
 {
     m_openedEmpty = empty;
-    // Records still in doubt (a close that could not see the name) are
-    // settled by what is at their name now.
-    if (m_inDoubt > 0 && LinkOf(m_seq, m_doubtObject) != Seen::FOUND)
-        Lose(m_inDoubt, m_seq);
     m_inDoubt = 0;
     m_held = object;
     m_seq = seq;
@@ -294,6 +292,20 @@ RecordingModel::Seen RecordingModel::Look(bool byWrite)
         m_inDoubt = 0;
     }
     return seen;
+}
+
+void RecordingModel::SettleHeldAside()
+{
+    // Records still in doubt in a file closed without a look (a close that
+    // could not see the name) are settled by what is at their name, once it
+    // can be looked at.
+    if (m_held >= 0 || m_inDoubt == 0)
+        return;
+    const Seen seen = LinkOf(m_seq, m_doubtObject);
+    if (seen == Seen::LOST)
+        Lose(m_inDoubt, m_seq);
+    if (seen != Seen::UNKNOWN)
+        m_inDoubt = 0;
 }
 
 void RecordingModel::CloseHeld()
@@ -445,15 +457,7 @@ void RecordingModel::Close()
 {
     m_closing = true;
     CloseHeld();
-    // Records still in doubt in a file closed earlier without a look are
-    // settled by what is at their name, when it can be looked at.
-    if (m_held < 0 && m_inDoubt > 0) {
-        const Seen seen = LinkOf(m_seq, m_doubtObject);
-        if (seen == Seen::LOST)
-            Lose(m_inDoubt, m_seq);
-        if (seen != Seen::UNKNOWN)
-            m_inDoubt = 0;
-    }
+    SettleHeldAside();
     if (m_runOpen) {
         m_runs.push_back(m_run);
         m_runOpen = false;

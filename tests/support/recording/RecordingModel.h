@@ -16,7 +16,9 @@
 //   name are in doubt. A look that finds the held file confirms them; one
 //   that cannot see the name decides nothing; one that finds nothing or
 //   another thing loses them all, and the next write opens the name again
-//   (appending, creating the file when the folder lets it).
+//   (appending, creating the file when the folder lets it). Records in
+//   doubt in a file closed without a look are settled before the writer's
+//   next open, whether or not it succeeds, once their name can be looked at.
 // - A write that cannot be made loses its records.
 // - Before a write, a file that holds its maximum less the room the format
 //   keeps moves on to the next name, opened empty; when that fails, the
@@ -153,6 +155,7 @@ private:
     Seen LinkOf(int seq, int object) const;
     Seen Look(bool byWrite);
     void CloseHeld();
+    void SettleHeldAside();
     void Lose(int records, int seq);
     void Written();
     void Touch(int seq);
