@@ -321,14 +321,13 @@ bool CKvFile::CutBackTo(std::int64_t start, std::int64_t done)
     return cut;
 }
 
-CKvFile::NameLink CKvFile::LinkOfName() const
+CKvFile::NameLink CKvFile::LinkOf(int fd, const std::string& name)
 {
     struct stat byHandle{}, byName{};
-    if (m_fd < 0)
+    if (fd < 0)
         return NameLink::NONE;
-    if (::fstat(m_fd, &byHandle) != 0)
+    if (::fstat(fd, &byHandle) != 0)
         return NameLink::UNKNOWN;
-    const std::string name = GetName();
     if (::stat(name.c_str(), &byName) != 0) {
         // Only a name that is no longer there tells that the file went; a
         // folder closed to the writer for a while or a failing disk does not.
@@ -343,20 +342,15 @@ void CKvFile::SettleClosedInDoubt(bool forGood)
 {
     if (m_nDoubtFd < 0)
         return;
-    struct stat byHandle {
-    }, byName{};
-    const bool named = ::stat(m_strDoubtName.c_str(), &byName) == 0;
+    const NameLink link = LinkOf(m_nDoubtFd, m_strDoubtName);
     // A name that still cannot be looked at decides nothing: they wait, or,
     // closed for good, stay in doubt as they would in a file still open.
-    const bool unknown = !named && errno != ENOENT && errno != ENOTDIR;
-    if (unknown && !forGood)
+    if (link == NameLink::UNKNOWN && !forGood)
         return;
-    if (!unknown && ::fstat(m_nDoubtFd, &byHandle) == 0) {
-        if (named && byHandle.st_nlink > 0 && byName.st_dev == byHandle.st_dev && byName.st_ino == byHandle.st_ino)
-            m_loss.Kept();
-        else
-            m_loss.InDoubtLost(m_strDoubtName);
-    }
+    if (link == NameLink::OPEN_FILE)
+        m_loss.Kept();
+    else if (link != NameLink::UNKNOWN)
+        m_loss.InDoubtLost(m_strDoubtName);
     ::close(m_nDoubtFd);
     m_nDoubtFd = -1;
 }

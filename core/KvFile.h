@@ -177,7 +177,9 @@ private:
     // file or when nothing is at the name; UNKNOWN when the name cannot be
     // looked at now (a folder without search permission, an I/O error),
     // which says nothing of the file.
-    NameLink LinkOfName() const;
+    NameLink LinkOfName() const { return LinkOf(m_fd, GetName()); }
+    // The same for the open descriptor `fd` and the name it was opened by.
+    static NameLink LinkOf(int fd, const std::string& name);
     // The one rule for looking at the name: true, and the time noted, once
     // the interval has passed since the name was last followed or, with
     // `firstAfterOpen`, when no look was made since the open.

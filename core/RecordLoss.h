@@ -43,7 +43,6 @@ public:
 
     // The records lost in the run under way.
     int Unwritten() const { return m_bRun ? m_nRunRecords : 0; }
-    bool HasNews() const { return !m_news.empty(); }
     News TakeNews();
 
 private:

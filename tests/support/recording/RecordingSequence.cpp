@@ -250,7 +250,9 @@ private:
     using Entry = RecordingModel::Entry;
 
     CDeployFileName Name(int seq) const;
-    std::string Path(int seq) const { return Name(seq).BuildFullPath(); }
+    // Where file `seq` must lie, spelt out here rather than by the name the
+    // writer is given, so that a wrong name shows as a file in the wrong place.
+    std::string Path(int seq) const;
     std::string FolderPath() const { return m_folder.Dir().substr(0, m_folder.Dir().size() - 1); }
     std::string MovedPath(int seq) const;
     FileOpenMode WriteMode() const { return {FOM_WRITE | FOM_BINARY, 0, static_cast<UINT>(m_max)}; }
@@ -331,6 +333,13 @@ CDeployFileName Driver::Name(int seq) const
     parts.deploymentNumber = 1;
     parts.sequenceNumber = seq;
     return CDeployFileName(parts);
+}
+
+std::string Driver::Path(int seq) const
+{
+    char name[48];
+    std::snprintf(name, sizeof name, "Survey001_%06d.%s", seq, ExtensionOf(m_kind));
+    return m_folder.Dir() + name;
 }
 
 std::string Driver::MovedPath(int seq) const
