@@ -4,7 +4,8 @@
 // tests/support/recording/RecordingModel.h: the files at their names, the
 // losses told for each file, what the reader gives, the descriptors held.
 // Each sequence runs in a child process with a time limit, so that a reader
-// that never returns fails it. OSTREL_RECORDING_SEED=N runs seed N alone.
+// that never returns fails it. OSTREL_RECORDING_SEED=N runs seed N alone,
+// OSTREL_RECORDING_SEED=N-M the seeds N to M.
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempFiles.h"
@@ -64,8 +65,9 @@ TEST(RecordingSequenceTest, SeededSequencesAgreeWithTheModel)
     constexpr int REPORTED = 6;
     std::uint64_t first = 0, last = SEEDS;
     if (const char* only = std::getenv("OSTREL_RECORDING_SEED")) {
-        first = std::strtoull(only, nullptr, 10);
-        last = first + 1;
+        char* end = nullptr;
+        first = std::strtoull(only, &end, 10);
+        last = (*end == '-' ? std::strtoull(end + 1, nullptr, 10) : first) + 1;
     }
     int failed = 0;
     for (std::uint64_t seed = first; seed < last && failed < REPORTED; ++seed) {
@@ -248,6 +250,25 @@ TEST(RecordingSequenceTest, ARecordLostWithItsFileStillCountsInTheSizeTheWriterR
                        {Op::RECORD, PLUS_5_MS},
                        {Op::COPY_BACK},
                        {Op::RECORD, PLUS_5_MS}}));
+}
+
+// A reader that opened a folder standing at its first name, whose file is
+// then made and moved away while the writer goes on into the next files:
+// it goes on to those as from a file gone before its first read, and the
+// first file copied back later is behind it.
+TEST(RecordingSequenceTest, AReaderOnAFolderAtItsFirstNameGoesOnOnceTheNextFileIsThere)
+{
+    constexpr std::uint8_t FIVE_RECORDS = 3;
+    ExpectAgrees(Make(Kind::ENS, 2,
+                      {{Op::FOLDER_AT, CURRENT_NAME},
+                       {Op::READER_STEP},
+                       {Op::MOVE_FOLDER},
+                       {Op::MAKE_FOLDER},
+                       {Op::RECORD, AT_ONCE},
+                       {Op::MOVE_FILE},
+                       {Op::BURST, FIVE_RECORDS},
+                       {Op::READER_STEP},
+                       {Op::COPY_BACK}}));
 }
 
 // Records lost on a full disk in a file just rolled over to; the first

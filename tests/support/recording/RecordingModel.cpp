@@ -481,8 +481,11 @@ void RecordingModel::ReaderStep()
     ReaderOpen();
     if (m_readerSeq < 0)
         return;
-    // A reader on a folder waits there until a file is made at its name.
-    if (m_readerOnFolder && !(Searchable() && At(m_readerSeq) == Entry::FILE))
+    // A reader on a folder waits there until a file is made at its name, or,
+    // as one whose file went before its first read, until the next file is
+    // there: then it goes on to that one.
+    if (m_readerOnFolder &&
+        !(Searchable() && (At(m_readerSeq) == Entry::FILE || At(m_readerSeq + 1) == Entry::FILE)))
         return;
     m_readerOnFolder = false;
     // It reads its file to the end and goes on to the next file once that
