@@ -29,6 +29,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <set>
 #include <thread>
@@ -180,8 +181,10 @@ protected:
 
     // Go with `pings` ensembles recorded into `dir`, the sensor sending:
     // the collecting document, or null (with the failure added) when the
-    // run did not start cleanly.
-    CSerialDoc* StartCollection(const std::string& dir, int pings)
+    // run did not start cleanly. `beforeSensor` runs between Go and the
+    // sensor's start, while no ensemble can be screened for want of
+    // navigation.
+    CSerialDoc* StartCollection(const std::string& dir, int pings, const std::function<void()>& beforeSensor = {})
     {
         Connect(pings);
         CSerialDoc* doc = NewCollect();
@@ -195,6 +198,8 @@ protected:
             ADD_FAILURE() << "Go failed: " << (m_boxes.Texts().empty() ? "" : m_boxes.Texts().front());
             return nullptr;
         }
+        if (beforeSensor)
+            beforeSensor();
         StartSensor();
         return doc;
     }
@@ -776,12 +781,18 @@ TEST_F(RunEndToEndTest, CollectionWhoseFirstScreenedAndAverageFilesCannotBeMadeT
     const std::string dir = folder.Dir();
     const std::string ens = RunName(dir, "ENS").BuildFullPath();
     const std::string sta = RunName(dir, "STA").BuildFullPath();
-    CSerialDoc* doc = StartCollection(dir, kPings);
+    // Made before the sensor starts, so that no ensemble has been screened
+    // yet (files there before Go would make it start deployment 2).
+    bool pipesMade = true;
+    CSerialDoc* doc = StartCollection(dir, kPings, [&] {
+        for (const std::string& path : {ens, sta}) {
+            const bool made = ::mkfifo(path.c_str(), 0600) == 0;
+            EXPECT_TRUE(made) << path << ": " << std::strerror(errno);
+            pipesMade = pipesMade && made;
+        }
+    });
     ASSERT_NE(doc, nullptr);
-    // The navigation sensor has only just started, so that no ensemble has
-    // been screened yet.
-    for (const std::string& path : {ens, sta})
-        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << path << ": " << std::strerror(errno);
+    ASSERT_TRUE(pipesMade);
     // Should a stage wait in the open of a pipe, the test fails instead of hanging.
     testsupport::FifoOpenGuard ensGuard(ens, 20000), staGuard(sta, 20000);
     const std::string log = RunName(dir, "LOG").BuildFullPath();
